@@ -174,8 +174,8 @@ void contentpath(WindowRef window) {
     }
     if (!reaches) {
         selectwindow(window);
-        putdownfield();
-        putdownmodes();
+        (void)putdownfield();  // the window changes whatever its handler answers; errors were shown
+        (void)putdownmodes();  // as above
         if (ismetal(window)) setmetaleraseprocs(GetQDPort());
         return;
     }
@@ -288,8 +288,8 @@ void activatepath() {
     WindowRef window = mainglobals.curwind.window;
     if (!(window && hook(window, hookactivate))) {
         if (windowkind(window, classexternal) || windowkind(window, classdisplay)) {
-            putdownfield();
-            putdownmodes();
+            (void)putdownfield();  // the window changes whatever its handler answers; errors were shown
+            (void)putdownmodes();  // as above
         } else {
             mainglobals.flag1786 = 1;
         }

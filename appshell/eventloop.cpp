@@ -244,7 +244,7 @@ void checkcursor() {
         SetPortWindowPort(had);
         windloc record{};
         if (getwind(had, &record)) mainglobals.curwind = record;
-        sendmous(tkmouseleave);
+        (void)sendmous(tkmouseleave);  // a message of the event loop: its handler's errors were shown
     }
 }
 

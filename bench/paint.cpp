@@ -79,7 +79,10 @@ void BM_BucketFill1024x768(benchmark::State& state) {
     for (auto _ : state) {
         mainglobals.fillfore = black ? 255 : 0;
         mainglobals.curwind.tool = 301;
-        handletools(Point{5, 5}, Point{5, 5}, sourceclick);
+        if (handletools(Point{5, 5}, Point{5, 5}, sourceclick) != 0) {
+            state.SkipWithError("the bucket did not paint");
+            break;
+        }
         black = !black;
     }
     closeall();
@@ -93,7 +96,10 @@ void BM_BrushStroke1000(benchmark::State& state) {
     // set for every stroke.
     for (auto _ : state) {
         mainglobals.curwind.tool = 300;
-        handletools(Point{300, 10}, Point{300, 1010}, sourcedrag);
+        if (handletools(Point{300, 10}, Point{300, 1010}, sourcedrag) != 0) {
+            state.SkipWithError("the brush did not paint");
+            break;
+        }
     }
     state.counters["stamps/s"] = benchmark::Counter(1001.0 * double(state.iterations()), benchmark::Counter::kIsRate);
     closeall();

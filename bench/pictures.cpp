@@ -55,7 +55,7 @@ struct Scene {
         s.draw[spotfield::showfill] = 0;
         s.draw[spotfield::showpen] = 0;
         s.rect = Rect{10, 10, 310, 410};
-        New_PictInfoHandle(&s);
+        (void)New_PictInfoHandle(&s);  // as the world above: a scene without memory only measures less
         SetPictInfoHandle(&s, gradientpicture(400, 300), 1);
     }
     ~Scene() {

@@ -103,7 +103,7 @@ void track(Handle list, SInt16 index, UInt16 serial) {
     mainglobals.mousewind = mainglobals.curwind.window;
     mousbail = serial;
     objectcursor(mouseentertoken);
-    sendmous(mouseentertoken);
+    (void)sendmous(mouseentertoken);  // a message of the event loop: its handler's errors were shown
 }
 
 void mousemoved(Point where) {
@@ -118,7 +118,7 @@ void mousemoved(Point where) {
     SInt16 index = -1;
     if (!PtInRect(where, &interior) || !partunder(where, &list, &index)) {
         objectcursor(mouseleavetoken);
-        sendmous(mouseleavetoken);
+        (void)sendmous(mouseleavetoken);  // as above
         return;
     }
     if (mainglobals.mousespot < 0) {
@@ -130,7 +130,7 @@ void mousemoved(Point where) {
         if (mainglobals.allowmousewithin && SInt32(now - deltime) > 0) {
             deltime = now + 30;
             mousbail = mainglobals.layerserial;
-            sendmous(mousewithintoken);
+            (void)sendmous(mousewithintoken);  // as above
         }
         return;
     }

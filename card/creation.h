@@ -9,24 +9,24 @@
 #include "storage/records.h"
 
 // Lines: straight (kind 1) or free lines (0).
-SInt16 createdrawline(Handle parts, Point where, SInt16 kind);
+[[nodiscard]] SInt16 createdrawline(Handle parts, Point where, SInt16 kind);
 // Rectangles (kind 1), rounded rectangles (2) and ovals (3).
-SInt16 createdrawrect(Handle parts, Point where, SInt16 kind);
-SInt16 createdrawpoly(Handle parts, Point where);
-SInt16 createdrawarc(Handle parts, Point where);
-SInt16 createdrawfree(Handle parts, Point where);
+[[nodiscard]] SInt16 createdrawrect(Handle parts, Point where, SInt16 kind);
+[[nodiscard]] SInt16 createdrawpoly(Handle parts, Point where);
+[[nodiscard]] SInt16 createdrawarc(Handle parts, Point where);
+[[nodiscard]] SInt16 createdrawfree(Handle parts, Point where);
 // A button of the kind (1 rectangle ... 30 browser) over the dragged rectangle.
-SInt16 createbutrect(Handle parts, Point where, SInt16 kind);
-SInt16 createbutpoly(Handle parts, Point where);
+[[nodiscard]] SInt16 createbutrect(Handle parts, Point where, SInt16 kind);
+[[nodiscard]] SInt16 createbutpoly(Handle parts, Point where);
 // A field of the field tool's number (500-503, or 1 for a rectangle field).
-SInt16 createfieldrect(Handle parts, Point where, SInt16 tool);
+[[nodiscard]] SInt16 createfieldrect(Handle parts, Point where, SInt16 tool);
 
 // Appends the record at the top of the list (index = the former count) and
 // draws it: native-control styles get their value defaults, a part inside a
 // visible container control is marked as held. 0 when made; -993 when the
 // record's rectangle is empty both ways (the part is removed again), or when
 // the list could not grow (nothing appended, the record's handles freed).
-SInt16 lastcreate(Handle parts, spot* record);
+[[nodiscard]] SInt16 lastcreate(Handle parts, spot* record);
 
 // A new graphic of the style over the rectangle with the current drawing
 // settings (colours, patterns of the pattern list, pen size), selected, with

@@ -13,25 +13,25 @@ struct objread;
 // whose record stays cached) and all the tool modes (putdownmodes: 0 or an
 // error).
 void putdownfieldutil();
-SInt16 putdownmodes();
+[[nodiscard]] SInt16 putdownmodes();
 // True when the reference names a text field (style 300 or 301) on the card
 // its window shows now, and the field has a cached text record.
 bool readhaswerec(const objread* ref);
 // Packs a text field's live record back into the part when it changed; with
 // dispose set the record is freed and the part's reference cleared. When it
 // is the open field's record the field is closed first: that status, else 0.
-SInt16 putdownspotwerec(spot* part, int dispose);
+[[nodiscard]] SInt16 putdownspotwerec(spot* part, int dispose);
 // The same for every field of the list.
 void putdownwerecs(Handle partlist, int dispose);
 // Closes the open field, sending "closeField" when its text changed since
 // it was opened (the card marked changed), else "leaveField": 0 when none
 // is open, else the handler's status.
-SInt16 putdownfield();
+[[nodiscard]] SInt16 putdownfield();
 // Opens the field of the list in the window for editing, sending
 // "openField": the status of the handler (0 and nothing done when a field
 // is open already). A handler that closed the field again without changing
 // the parts gets it reopened.
-SInt16 putupfield(WindowRef window, Handle list, SInt16 index);
+[[nodiscard]] SInt16 putupfield(WindowRef window, Handle list, SInt16 index);
 // Opens it without the message: the record made current and active, the
 // field redrawn.
 void putupfieldutil(WindowRef window, Handle list, SInt16 index);

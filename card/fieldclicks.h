@@ -9,12 +9,12 @@
 // fieldtrack when the field is to be tracked as any other part (a locked
 // field, after its click texts were made).
 enum : SInt16 { fieldtrack = -993 };
-SInt16 fieldclick(Handle parts, SInt16 n, Point where, SInt16 sender);
+[[nodiscard]] SInt16 fieldclick(Handle parts, SInt16 n, Point where, SInt16 sender);
 // Empties clickText, clickLine and clickChunk and clears the clicked object.
 void clearclicks();
 // A click in a field's text or scroll bar: the status; *textclick (when
 // given) is set when the click went to the text.
-SInt16 scrollclick(Handle parts, Point where, SInt16* textclick);
+[[nodiscard]] SInt16 scrollclick(Handle parts, Point where, SInt16* textclick);
 // Sends "clickFieldObject index, id, "KIND"" to part n of the list, with the
 // link's target and text (when given) as two more parameters: their values
 // reach the handler as they are, never read as script.

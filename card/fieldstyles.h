@@ -14,31 +14,31 @@
 #include <string>
 
 // The property over the record's selection.
-SInt16 werectostring(UInt16 word, WEReference we, std::string* out, Handle clut);
+[[nodiscard]] SInt16 werectostring(UInt16 word, WEReference we, std::string* out, Handle clut);
 // Applies the value's text to the record's selection: 0 or a script error.
-SInt16 westyletorec(UInt16 word, WEReference we, Handle value, Handle clut);
+[[nodiscard]] SInt16 westyletorec(UInt16 word, WEReference we, Handle value, Handle clut);
 // The same on a live record over start..end (clipped to its text) when
 // range is set, else over its selection; the selection is put back after.
 // Setting marks the record changed and, with relayout, lays its text out
 // again (not for textColor) with redrawing held off meanwhile.
-SInt16 liverecordget(WEReference we, UInt16 word, std::string* out, Handle clut, bool range, SInt32 start, SInt32 end);
-SInt16 liverecordset(WEReference we, UInt16 word, Handle value, Handle clut, bool range, SInt32 start, SInt32 end,
+[[nodiscard]] SInt16 liverecordget(WEReference we, UInt16 word, std::string* out, Handle clut, bool range, SInt32 start, SInt32 end);
+[[nodiscard]] SInt16 liverecordset(WEReference we, UInt16 word, Handle value, Handle clut, bool range, SInt32 start, SInt32 end,
                      bool relayout);
 // The same over start..end (clipped to the text) of the part's stored text.
 // Writing packs the changed text back into the part; a failure packs nothing.
-SInt16 fieldtextget(const spot* part, UInt16 word, std::string* out, Handle clut, SInt32 start, SInt32 end);
-SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 start, SInt32 end);
+[[nodiscard]] SInt16 fieldtextget(const spot* part, UInt16 word, std::string* out, Handle clut, SInt32 start, SInt32 end);
+[[nodiscard]] SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 start, SInt32 end);
 // Setting keeps its record of a styled field for the next change of the same
 // field, while the field's stored form stays what it wrote (checked at each
 // use); this lets it go (when a card's fields are put away).
 void forgetrestylingrecord();
 // An alignment word (left, right, default, center, full) as its code -2..2: 0 or 2.
-SInt16 getalign(Handle value, SInt16* code);
+[[nodiscard]] SInt16 getalign(Handle value, SInt16* code);
 // The word of an alignment code; "default" for another code.
 const char* alignword(SInt16 code);
 // The style bits of a text of style words separated by blanks or commas: 0,
 // or 83 at the first word that is no style word (bits holds those before it).
-SInt16 textstylebits(Handle value, UInt16* bits);
+[[nodiscard]] SInt16 textstylebits(Handle value, UInt16* bits);
 // Underline styles by word and by four-character code: 0 or 2.
-SInt16 underlinecode(Handle value, UInt32* code);
+[[nodiscard]] SInt16 underlinecode(Handle value, UInt32* code);
 const char* underlineword(UInt32 code);

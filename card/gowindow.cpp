@@ -284,7 +284,9 @@ SInt16 tocard(SInt32 cardpos, SInt16 wasediting) {
     draweffect(1, RgnHandle{});
     addrecent();
     putleftcard(left);
-    if (wasediting) sendcard("editBackgroundChange false", mainglobals.curwind.window, 2);
+    if (wasediting) {
+        if (SInt16 err = sendcard("editBackgroundChange false", mainglobals.curwind.window, 2)) return err;
+    }
     if (mainglobals.lockmessages) return 0;
     const UInt32 serial = mainglobals.curwind.windstamp;
     if (sameback) return sendall({"openCard"}, serial);
@@ -362,7 +364,7 @@ SInt16 gotosecond(starfile* project, SInt32 cardpos, SInt32 windnum) {
     if (IsValidWindowPtr(c.window)) SetPort(GetWindowPort(c.window));
     draweffect(IsMetalWindow(c.window) ? 1 : 0, RgnHandle{});
     addrecent();
-    if (wasediting) sendcard("editBackgroundChange false", mainglobals.curwind.window, 2);
+    if (wasediting) return sendcard("editBackgroundChange false", mainglobals.curwind.window, 2);
     return 0;
 }
 

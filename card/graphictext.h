@@ -7,7 +7,7 @@
 // Replaces the graphic's text by the bytes, in the style of its first style
 // run and the format of its first paragraph: 0, or 37 when the text record
 // cannot be made.
-SInt16 setgraphictext(spot* part, const UInt8* bytes, SInt32 length);
+[[nodiscard]] SInt16 setgraphictext(spot* part, const UInt8* bytes, SInt32 length);
 // The graphic's text becomes that of the field open for editing, with its
 // styles: 0 or 37.
-SInt16 graphictextfromopenfield(spot* part);
+[[nodiscard]] SInt16 graphictextfromopenfield(spot* part);

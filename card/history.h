@@ -36,11 +36,11 @@ void getrecent(Handle* out);
 // Fill the destination of going back (through the recent list, keeping the
 // card left in the forth list) and of going forth; 0 with an empty
 // destination when there is nowhere to go, else the status of parsing it.
-SInt16 backcard(hier* h, Handle vars, form* destination);
-SInt16 forthcard(hier* h, Handle vars, form* destination);
+[[nodiscard]] SInt16 backcard(hier* h, Handle vars, form* destination);
+[[nodiscard]] SInt16 forthcard(hier* h, Handle vars, form* destination);
 
 // push [recent] card | push object: puts a card description on the push
 // list. pop card [into|before|after container]: takes the newest one and goes
 // there or puts it into the container.
-SInt16 compush(hier* h, atom* tokens, const UInt8* text, Handle vars);
-SInt16 compop(hier* h, atom* tokens, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 compush(hier* h, atom* tokens, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 compop(hier* h, atom* tokens, const UInt8* text, Handle vars);

@@ -41,7 +41,7 @@ WindowRef tooltipwindow();
 // without a message when the tool is not browse, the parts were re-layered
 // or the program is in the background. After "mouseLeave" no part is
 // tracked. The status of the handler, or 0.
-SInt16 sendmous(SInt16 token);
+[[nodiscard]] SInt16 sendmous(SInt16 token);
 // Keeps the object cursor (the user property "objectcursor" of the part,
 // card, background, window or project) in step: when leaving, entering, or
 // when a user property was set.

@@ -184,7 +184,7 @@ SInt16 bringforward(SInt16 invisible, SInt16 wasediting) {
     SetPort(GetWindowPort(c.window));
     draweffect(IsMetalWindow(c.window) ? 1 : 0, RgnHandle{});
     addrecent();
-    if (wasediting) sendcard("editBackgroundChange false", c.window, 2);
+    if (wasediting) return sendcard("editBackgroundChange false", c.window, 2);
     return 0;
 }
 
@@ -215,7 +215,9 @@ SInt16 changecard(SInt32 cardpos, SInt16 invisible, SInt16 wasediting) {
     addrecent();
     putleftcard(left);
     const WindowRef window = mainglobals.curwind.window;
-    if (wasediting) sendcard("editBackgroundChange false", window, 2);
+    if (wasediting) {
+        if (SInt16 err = sendcard("editBackgroundChange false", window, 2)) return err;
+    }
     if (mainglobals.lockmessages) return 0;
     const UInt32 serial = mainglobals.curwind.windstamp;
     if (!sameback) {

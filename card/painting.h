@@ -14,16 +14,16 @@
 // Opens the bitmap under the click, paints into the one already open, or
 // drags out a new one: 0 paint, -992 a new bitmap was made and opened, -993
 // nothing to paint into, else an error (37, 104, a handler's status).
-SInt16 firstbits(Handle parts, Point where);
+[[nodiscard]] SInt16 firstbits(Handle parts, Point where);
 // Opens bitmap index of the list for painting, sending "openPaint" when send
 // is set; 0 or an error (37, 104).
-SInt16 putupbits(Handle parts, SInt16 index, SInt16 send);
+[[nodiscard]] SInt16 putupbits(Handle parts, SInt16 index, SInt16 send);
 // Ends the paint session, keeping what was painted; the status of
 // "closePaint" (0 when nothing was open).
-SInt16 putdownbmap();
+[[nodiscard]] SInt16 putdownbmap();
 // Converts a 1-bit bitmap record to 8-bit pixels in place; 0 or 37.
 struct spot;
-SInt16 convertocolor(spot* part);
+[[nodiscard]] SInt16 convertocolor(spot* part);
 // Makes the port current and draws it into the pixel buffer (8-bit, bounds
 // of the bitmap being painted), with the paint colour table.
 void portup(GrafPtr port, SInt16 colour, Handle pixels);

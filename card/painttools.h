@@ -7,12 +7,12 @@
 
 #include "platform/mactypes.h"
 
-SInt16 genericbrush(Handle parts, Point where, SInt16 kind);  // 1 brush, 2 spray
-SInt16 dobucket(Handle parts, Point where);
-SInt16 genericpen(Handle parts, Point where, SInt16 kind);    // 1 eraser, 2 pencil
-SInt16 dolasso(Handle parts, Point where);
-SInt16 genericline(Handle parts, Point where);
-SInt16 genericpoly(Handle parts, Point where);
-SInt16 genericrect(Handle parts, Point where, SInt16 kind);   // 1 rectangle, 2 rounded, 3 oval
-SInt16 doselect(Handle parts, Point where);
-SInt16 dotext(Handle parts, Point where);
+[[nodiscard]] SInt16 genericbrush(Handle parts, Point where, SInt16 kind);  // 1 brush, 2 spray
+[[nodiscard]] SInt16 dobucket(Handle parts, Point where);
+[[nodiscard]] SInt16 genericpen(Handle parts, Point where, SInt16 kind);    // 1 eraser, 2 pencil
+[[nodiscard]] SInt16 dolasso(Handle parts, Point where);
+[[nodiscard]] SInt16 genericline(Handle parts, Point where);
+[[nodiscard]] SInt16 genericpoly(Handle parts, Point where);
+[[nodiscard]] SInt16 genericrect(Handle parts, Point where, SInt16 kind);   // 1 rectangle, 2 rounded, 3 oval
+[[nodiscard]] SInt16 doselect(Handle parts, Point where);
+[[nodiscard]] SInt16 dotext(Handle parts, Point where);

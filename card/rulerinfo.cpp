@@ -133,7 +133,7 @@ SInt16 chooserecord(objread* ref, spot* part, bool* open, bool* temporary, WERef
         *out = live;
         return 0;
     }
-    if (part->textrec && !usesnewtext(part)) putdownspotwerec(part, 1);
+    if (part->textrec && !usesnewtext(part)) (void)putdownspotwerec(part, 1);  // not the open field (answered above): packing cannot fail
     LongRect dest, view;
     longdestview(part, &dest, &view);
     *out = createwerec(part, &dest, &view);

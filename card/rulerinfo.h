@@ -42,7 +42,7 @@ Size GetRulerInfoFromWERec(WEReference we, Handle text, UInt16 token);
 // The text of the property token for the chunk of the field the reference
 // names (or the open field's selection, or the whole text), appended to the
 // handle: 0 or the errors of ApplyRulerInfoToRead.
-SInt16 rulerinfoofread(objread* ref, UInt16 token, Handle text);
+[[nodiscard]] SInt16 rulerinfoofread(objread* ref, UInt16 token, Handle text);
 // Applies the settings to the record's selection and marks it changed: true
 // when the mask named a field (null settings apply nothing).
 Boolean ApplyRulerInfoToWERec(WEReference we, const rulersettings* settings);
@@ -50,4 +50,4 @@ Boolean ApplyRulerInfoToWERec(WEReference we, const rulersettings* settings);
 // open field's selection, or the whole text), through its live record or a
 // temporary one packed back: 0, 11 not a part, 210 not a styled field that
 // allows objects, 1 no record.
-SInt16 ApplyRulerInfoToRead(objread* ref, const rulersettings* settings);
+[[nodiscard]] SInt16 ApplyRulerInfoToRead(objread* ref, const rulersettings* settings);

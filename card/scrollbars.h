@@ -25,7 +25,7 @@ void PeditRTscrollcard(ControlRef control, ControlPartCode part);
 
 // The colour table of that ID from the project's resources (1 when found,
 // the table in native order with a fresh seed into out), else 0.
-SInt16 lowclut(starfile* project, SInt32 id, Handle* out);
+[[nodiscard]] SInt16 lowclut(starfile* project, SInt32 id, Handle* out);
 // The colour table of that ID: from the project, else from the shared
 // project, else a copy of the application's default table for the screen
 // depth (whose first entry is always white and last black). The caller owns it.

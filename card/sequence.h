@@ -12,7 +12,7 @@ struct starfile;
 
 // Sends the message to the current card of the window (mode 0: not while
 // messages are locked; 2: always); the handlers' status.
-SInt16 sendcard(const char* message, WindowRef window, SInt16 mode = 0);
+[[nodiscard]] SInt16 sendcard(const char* message, WindowRef window, SInt16 mode = 0);
 // The current window's use stamp changed since stamp: a handler went elsewhere.
 bool movedsince(UInt32 stamp);
 
@@ -57,7 +57,7 @@ void disposecardwindow(windloc& location);
 SInt32 thiscard(SInt32 cardpos, SInt32 current);
 // Closes the paint session and puts away the edited graphic text, redrawing
 // the current window when either was open; the paint session's error.
-SInt16 putawaymodes();
+[[nodiscard]] SInt16 putawaymodes();
 // Takes the window record of the window index entry into the location, as
 // window number windnum at the card position; 0, or the record cache's
 // error with the location unchanged.

@@ -14,13 +14,13 @@ void wekey(SInt16 character, WEReference we);
 // open field is closed without messages and this one opened quietly, locked
 // or not ("openField" is not sent); a click that went into the text sends
 // "editText", and *textclick tells of it. 0 or a handler's status.
-SInt16 textutil(Handle parts, SInt16 n, Point where, SInt16* textclick);
+[[nodiscard]] SInt16 textutil(Handle parts, SInt16 n, Point where, SInt16* textclick);
 // Closes the open field without messages, its changed text packed into the
 // part in the form the part's records are kept in.
 void putdowntextfieldutil();
 // The same, and the record of the open field's card or background marked
 // changed when its text changed; 0.
-SInt16 putdowntextfield();
+[[nodiscard]] SInt16 putdowntextfield();
 
 // Inserts the text at the record's selection, also in a read-only record
 // (which stays read-only); smart cut and paste is off for the insertion and

@@ -14,4 +14,4 @@ void calgraphrect();
 void graphkey(SInt16 character);
 // The draw text tool: a new text graphic where the mouse went down; 0 when
 // made (the last entry of the list), -993 when not, else an error.
-SInt16 createdrawtext(Handle parts, Point where);
+[[nodiscard]] SInt16 createdrawtext(Handle parts, Point where);

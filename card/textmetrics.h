@@ -12,9 +12,9 @@ enum class textmeasure { heightsum, widthmax };
 // laid out without wrapping, plus one (widthmax), of the part the reference
 // names: 0, 133 when it is not a field or text graphic, 37 when no record
 // can be made.
-SInt16 parttextmeasure(const objread* ref, textmeasure what, SInt32* result);
+[[nodiscard]] SInt16 parttextmeasure(const objread* ref, textmeasure what, SInt32* result);
 
 // The four margins between the part's rectangle and its text, in the order
 // they are written (left, top, right, bottom for a field; the inset twice for
 // a text graphic): 0 or 133.
-SInt16 parttextmargins(const objread* ref, SInt32 margins[4]);
+[[nodiscard]] SInt16 parttextmargins(const objread* ref, SInt32 margins[4]);

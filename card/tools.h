@@ -16,7 +16,7 @@ enum : SInt16 { sourcemouse = 0, sourceclick = 1, sourcedrag = 2 };
 // handled by the window's tool; finish is the end of a dragged path. 0, an
 // error, or -991 when a handler moved elsewhere or changed the part lists.
 // Every tracking loop reads the mouse through the source given here.
-SInt16 handletools(Point start, Point end, SInt16 sender);
+[[nodiscard]] SInt16 handletools(Point start, Point end, SInt16 sender);
 
 // The mouse point by the current source (also the result).
 Point getmouse(Point* where);
@@ -25,7 +25,7 @@ SInt16 stilldown();
 
 // The browse click on part n of the list: fields first go to the field
 // click; buttons, graphics and locked fields are tracked until the release.
-SInt16 contutil(Handle parts, SInt16 n, Point where, SInt16 sender);
+[[nodiscard]] SInt16 contutil(Handle parts, SInt16 n, Point where, SInt16 sender);
 // The highlight of a classic autoHilite button while it is tracked: check
 // boxes and radio buttons toggle (not on the final call), others follow on.
 void invertutil(Handle parts, SInt16 n, SInt16 on, SInt16 final);
@@ -37,13 +37,13 @@ SInt16 PtoolsRTfalseproc();
 
 // The result of a creation tool as a message: -993 gives 0; 0 sends
 // "newButton", "newField" or "newGraphic" to the last part of the list.
-SInt16 newmessage(Handle parts, SInt16 result);
+[[nodiscard]] SInt16 newmessage(Handle parts, SInt16 result);
 // The result of a paint tool: 0 sends "cardPaint", -992 "newGraphic" and then
 // "openPaint" to the new bitmap graphic; -993 gives 0.
-SInt16 cardpaintmessage(Handle parts, SInt16 result);
+[[nodiscard]] SInt16 cardpaintmessage(Handle parts, SInt16 result);
 // "newButton", "newField" or "newGraphic" to the last part of the list, as if
 // the window of the record were current.
-SInt16 sendnewspotmessage(const windloc* location, Handle parts);
+[[nodiscard]] SInt16 sendnewspotmessage(const windloc* location, Handle parts);
 // Removes part n from the list with everything it owns.
 void squashutil(Handle parts, SInt16 n);
 // Shrinks the rectangle, its corner at the start point kept, until the bitmap

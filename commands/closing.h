@@ -10,7 +10,7 @@
 // closed so far stay closed), the status of a close sequence that failed;
 // otherwise the player ends and nothing returns. With showcard the hand-over
 // preferences keep the current card.
-SInt16 shutdown(SInt16 showcard);
+[[nodiscard]] SInt16 shutdown(SInt16 showcard);
 
 // The longest line the do command runs.
 constexpr SInt32 dolinelimit = 8192;

@@ -44,4 +44,4 @@ struct starfile;
 // likes, 1 shown, 2 hidden ("new project show extension").
 extern SInt16 extensionmode;
 // Goes to the card after the current one, wrapping to the first.
-SInt16 bumpcard();
+[[nodiscard]] SInt16 bumpcard();

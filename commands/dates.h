@@ -11,4 +11,4 @@
 // when the text is none of them, or names a moment whose year does not fit
 // the long date record's 16 bits (a number of seconds or an item out of
 // range); *secs is 0 first.
-SInt16 getlongdatetime(const fred* value, SInt64* secs);
+[[nodiscard]] SInt16 getlongdatetime(const fred* value, SInt64* secs);

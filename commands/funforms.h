@@ -37,10 +37,10 @@ const UInt8* fredbytes(fred* v, SInt32* size);
 // The start of the operand after *the F of*, *F of* or *F(*: *c is its
 // first atom, paren tells whether a closing parenthesis must follow it. 5
 // for *the F* without "of", 49 for a bare word followed by neither.
-SInt16 operandstart(const atom* atoms, SInt32* c, bool* paren);
+[[nodiscard]] SInt16 operandstart(const atom* atoms, SInt32* c, bool* paren);
 
 // One operand after the function word, evaluated by factor: *the F of x*
 // (5 without "of"), *F of x*, *F(x)* (the parenthesised expression is the
 // operand); 49 for any other form. count covers "the", the word, "of" and the
 // operand.
-SInt16 oneoperand(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 oneoperand(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);

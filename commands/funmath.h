@@ -16,4 +16,4 @@ double compound(double rate, double periods);
 
 // Average, maximum, minimum or sum (function is the word's token) of the
 // comma-separated expressions at the atoms; count covers them and the commas.
-SInt16 lowlist(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value, int function);
+[[nodiscard]] SInt16 lowlist(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value, int function);

@@ -23,14 +23,14 @@ struct zerocall {
 };
 
 // Selection, find and script-state words.
-SInt16 zeroscript(hier* path, Handle vars, const zerocall& call, fred* value);
+[[nodiscard]] SInt16 zeroscript(hier* path, Handle vars, const zerocall& call, fred* value);
 // Windows, menus, projects and screens.
-SInt16 zerowindows(const zerocall& call, fred* value);
+[[nodiscard]] SInt16 zerowindows(const zerocall& call, fred* value);
 // The clipboard words written without a clipboard keyword.
-SInt16 zeroclipboard(const zerocall& call, fred* value);
+[[nodiscard]] SInt16 zeroclipboard(const zerocall& call, fred* value);
 // clipBoard( followed by a clipboard keyword: its own forms.
-SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // Environment and system words.
-SInt16 zeroenvironment(const zerocall& call, fred* value);
+[[nodiscard]] SInt16 zeroenvironment(const zerocall& call, fred* value);
 // Sound, speech and printing words.
-SInt16 zerosound(const zerocall& call, fred* value);
+[[nodiscard]] SInt16 zerosound(const zerocall& call, fred* value);

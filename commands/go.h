@@ -12,4 +12,4 @@ struct form;
 // recent, forth), a quoted project name, a value that holds a destination,
 // or any other destination of the parser. 0, 19 when words are left, or the
 // parser's error.
-SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* destination);
+[[nodiscard]] SInt16 scangoto(hier* h, atom* tokens, const UInt8* text, Handle vars, form* destination);

@@ -5,6 +5,6 @@
 
 // Makes the selected parts of the list one group: 0 or an error; grouped
 // tells whether anything was grouped.
-SInt16 setgroup(Handle list, bool* grouped);
+[[nodiscard]] SInt16 setgroup(Handle list, bool* grouped);
 // Breaks the selected groups apart.
-SInt16 setungroup(Handle list, bool* ungrouped);
+[[nodiscard]] SInt16 setungroup(Handle list, bool* ungrouped);

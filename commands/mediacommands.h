@@ -14,29 +14,29 @@ struct hier;
 // "close file", "close movie", "close sound", "close film", "close pics" and
 // "close print job" (a batch print job open): the statement from its command
 // word; 0 or an error.
-SInt16 closemedia(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 closemedia(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // Shows (1) or hides (0) the controllers of the open movies.
 void showhidecontrollers(SInt16 show);
 // "start listening" and "stop listening": the statement from its command word.
-SInt16 comlisten(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 comlisten(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // The forms of "open" that the media layer takes: "open film", "open movie",
 // "open sound", "open file" and "open pics", each from the atom after
 // "open"; 0 or an error.
-SInt16 openfilm(hier* path, atom* atoms, const UInt8* text, Handle vars);
-SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars);
-SInt16 opensound(hier* path, atom* atoms, const UInt8* text, Handle vars);
-SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars);
-SInt16 openpics(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 openfilm(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 opensound(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 openpics(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // The page-setup dialog and the printing dialog that opens a print job
 // (mainglobals.printstate: 1 without the print dialog, 2 without the page
 // setup); 62 when cancelled.
-SInt16 pagesetup();
-SInt16 pagefile();
+[[nodiscard]] SInt16 pagesetup();
+[[nodiscard]] SInt16 pagefile();
 // Opens a batch print job to the printer (1), a file (2, named by the path)
 // or a preview (4), named by mainglobals.printname, with the options of
 // mainglobals.printstate and mainglobals.printflags1906; 62 when cancelled.
-SInt16 openbatchprintsession(SInt16 kind, Handle path);
+[[nodiscard]] SInt16 openbatchprintsession(SInt16 kind, Handle path);
 // Closes every file a script opened (and a picture sequence or movie being
 // recorded): before the script-error alert.
 void closealluserfiles();
@@ -76,10 +76,10 @@ enum : UInt32 {
     printbatchopen = 0x10000000,
 };
 // Session and print settings made and validated: 0, 217 or 135.
-SInt16 printpreamble();
+[[nodiscard]] SInt16 printpreamble();
 // A print system error as a command error (62 cancelled, 217 no printer,
 // else other), with result text 109 and the number in the result; 0 for none.
-SInt16 printerror(OSStatus error, SInt16 other);
+[[nodiscard]] SInt16 printerror(OSStatus error, SInt16 other);
 void printresultitem(SInt16 item);
 // The page rectangle at the origin and the orientation; false without one.
 bool printablearea(Rect* r, UInt16* orientation);
@@ -89,14 +89,14 @@ bool printablearea(Rect* r, UInt16* orientation);
 // The print dialog unless the settings were accepted; then the page range.
 [[nodiscard]] OSStatus printdialog(Boolean* accepted);
 // The document goes to a PDF file named as the script gave it.
-SInt16 printtofile(ConstStr255Param name, OSStatus* status);
+[[nodiscard]] SInt16 printtofile(ConstStr255Param name, OSStatus* status);
 // Ends a batch print job when one is open.
 void closebatchprintsession();
 // set printer, printCopies, printOrientation, printRange, paperSize.
-SInt16 setprinting(SInt16 word, fred* value);
+[[nodiscard]] SInt16 setprinting(SInt16 word, fred* value);
 // Releases the shared page format, print settings and session.
 void resetprinting();
 // The current card of the current window printed with the print dialogs,
 // as the print-documents event asks: 37 when memory is short; painting, text
 // graphics and the open field are put away first. 0 or an error number.
-SInt16 printcurrentwindow();
+[[nodiscard]] SInt16 printcurrentwindow();

@@ -12,7 +12,7 @@ struct hier;
 // (backquotes become double quotes first); an expression that does not
 // evaluate stays, marked [?...?]. The value is released and becomes a new
 // owned text. Always 0.
-SInt16 merge(hier* path, atom* atoms, const UInt8* text, Handle vars, fred* value);
+[[nodiscard]] SInt16 merge(hier* path, atom* atoms, const UInt8* text, Handle vars, fred* value);
 
 // Replaces the bracketed expression whose "[[" starts at *position of the
 // handle (a text ending in CR and NUL) and leaves in *position the offset

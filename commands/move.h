@@ -12,7 +12,7 @@ struct hier;
 // the tokens used in *count; or 2 (no numbers, an odd count), 39 (a point's
 // numbers not separated by a comma), 209 (outside -32768..32767), the
 // conversion's or evaluation's error, and no block.
-SInt16 getloclist(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
+[[nodiscard]] SInt16 getloclist(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
 
 // One step from the running point towards the target of a segment that
 // started at start: along the axis of the larger difference by the size of

@@ -90,7 +90,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     writeobj(r);
     const SInt16 result = putdownfield();
     if (haspart && partof(r, &part)) {
-        putdownspotwerec(&part, 0);
+        (void)putdownspotwerec(&part, 0);  // no longer the open field: only the packing is left, which cannot fail
         storeentry(r->partlist, r->partindex, part);
     }
     return result;
@@ -109,7 +109,7 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     SetWERecDirtyFlag(we, 1);
     WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
-    putdownspotwerec(&part, 0);
+    (void)putdownspotwerec(&part, 0);  // not the open field (putfieldtext sends that elsewhere): packing cannot fail
     storeentry(r->partlist, r->partindex, part);
     changed(r, SInt32(r->partowner));
     changed(r, r->location.cardrec);

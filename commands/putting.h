@@ -25,12 +25,12 @@ constexpr SInt32 fieldtextlimit = 600000000;
 // Writes the value into the container. Releases the value and the
 // container's value on every path but a memory failure before anything was
 // written (37), where the container's value is left alone.
-SInt16 pututil(objread* r, fred* value, UInt16 preposition);
+[[nodiscard]] SInt16 pututil(objread* r, fred* value, UInt16 preposition);
 // What pututil does with a whole variable, for callers that hold the
 // variable's own fred (heldfred of its value handle, variables.h) instead of
 // a resolved container: the value goes into, before or after the variable's
 // value. Releases the value; 37 for a null variable.
-SInt16 putvariable(fred* variable, fred* value, UInt16 preposition);
+[[nodiscard]] SInt16 putvariable(fred* variable, fred* value, UInt16 preposition);
 
 // The keyword a word of a statement stands for: a property, constant, name
 // form or other word is taken as it is (count 1); anything else is evaluated
@@ -38,9 +38,9 @@ SInt16 putvariable(fred* variable, fred* value, UInt16 preposition);
 SInt16 getoken(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count);
 // Expressions separated by commas, their texts joined by commas into a new
 // handle (null on an error); count includes the commas.
-SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
+[[nodiscard]] SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
 // The same list as a new owned text value (empty on an error).
-SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* out);
+[[nodiscard]] SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* out);
 // A copy of the atoms up to the first "and" outside parentheses (or the end
 // of the statement), ended by an end of line: a value read from it stops
 // before the "and" that joins it to the next clause.
@@ -48,4 +48,4 @@ std::vector<atom> cutatand(const atom* tokens);
 // A colour written as three values from 0 to 255: 2 without exactly three,
 // 39 without a comma between them, 209 for a value out of range. Each
 // component is max(value x 256 - 1, 0).
-SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, RGBColor* out);
+[[nodiscard]] SInt16 getRGBColor(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, RGBColor* out);

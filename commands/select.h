@@ -8,4 +8,4 @@
 struct atom;
 struct hier;
 
-SInt16 lowselect(hier* path, atom* a, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 lowselect(hier* path, atom* a, const UInt8* text, Handle vars);

@@ -25,15 +25,15 @@ using comproc = SInt16 (*)(hier* path, atom* atoms, const UInt8* text, Handle va
 // commands refused while the current window is restricted; 1 for a word
 // that is no command; positive errors of handlers have their position
 // recorded as the run's first error.
-SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // Words without a handler: 0 for the end of the line and every command and
 // message word, 1 for anything else.
-SInt16 comothers(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 comothers(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // --- command handlers -------------------------------------------------------------
 // One declaration for each handler of the table of words (state/words.def), so
 // that a new command is its row and its handler's body.
-#define VELMORA_COMMAND(name) SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars);
+#define VELMORA_COMMAND(name) [[nodiscard]] SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars);
 #define WORD(name, number, kind, spellings, command, ...) WORDS_IFSET(command, VELMORA_COMMAND)
 #include "state/words.def"
 #undef WORD

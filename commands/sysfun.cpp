@@ -57,4 +57,4 @@ SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* c
     return status;
 }
 
-SInt16 neverfunproc(hier*, atom*, const UInt8*, Handle, SInt32*, fred*) { return 41; }
+SInt16 neverfunproc(hier*, atom*, const UInt8*, Handle, SInt32*, fred*) { return errnofunction; }

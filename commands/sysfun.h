@@ -20,19 +20,19 @@ using funproc = SInt16 (*)(hier* path, atom* atoms, const UInt8* text, Handle va
 // Runs the built-in function at the atoms. 176 for the functions refused
 // while the current window is restricted; 41 for a word that is no
 // function; positive errors of handlers have their position recorded.
-SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // Function words without a handler: 41.
-SInt16 neverfunproc(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 neverfunproc(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 
 // --- function handlers -------------------------------------------------------------
 // One declaration for each handler of the table of words (state/words.def), so
 // that a new function is its row and its handler's body.
 #define VELMORA_FUNCTION(name) \
-    SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
+    [[nodiscard]] SInt16 name(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 #define WORD(name, number, kind, spellings, command, commandflags, function, ...) WORDS_IFSET(function, VELMORA_FUNCTION)
 #include "state/words.def"
 #undef WORD
 #undef VELMORA_FUNCTION
 
 // The names of all global variables separated by commas, as a new owned text.
-SInt16 globaltofred(fred* value);
+[[nodiscard]] SInt16 globaltofred(fred* value);

@@ -27,7 +27,7 @@ SInt32 quicktimeversion();
 // are present; both 0 when the query fails.
 void hasoundinput(SInt16* manager, SInt16* device);
 // The sound input devices, one per line, or "none", appended to lines.
-SInt16 buildevices(Handle lines);
+[[nodiscard]] SInt16 buildevices(Handle lines);
 // The environment text of a process signature: 'ZIZi' "Velmora",
 // 'vlPx' "Velmora Player", any other "Standalone Application".
 std::string environmentname(OSType signature);
@@ -40,4 +40,4 @@ std::string getenvironment();
 // the processor, 7 the processor count, 8 its speed, 9 the physical memory,
 // 10 the bus speed, 11 the firmware version, 12 the serial number. 0, 37
 // when memory is short, or 212 when the profiler cannot be started.
-SInt16 hardware_profiler(SInt16 selector, StringPtr out);
+[[nodiscard]] SInt16 hardware_profiler(SInt16 selector, StringPtr out);

@@ -95,7 +95,7 @@ extern cocoagluerecord* sp;
 
 // Binds the plug-ins once: 0 when bound, 211 for the rest of the run when
 // a plug-in or a function it must have is missing.
-SInt16 InitCocoaBundles();
+[[nodiscard]] SInt16 InitCocoaBundles();
 // Closes the run's spell document at quit (when one was made): 0.
 SInt16 MyKillSpellChecker();
 

@@ -10,11 +10,11 @@ struct objread;
 // it. A name already defined (define) or not defined (undefine) changes
 // nothing and puts result text 48 or 49 into the result. 0, 215 when no list
 // could be made, or the status of storing the result.
-SInt16 comodproperty(Handle list, Handle* kept, bool* changed, SInt16 command, ConstStr255Param name);
+[[nodiscard]] SInt16 comodproperty(Handle list, Handle* kept, bool* changed, SInt16 command, ConstStr255Param name);
 // Runs comodproperty on the list of the object the reference names and
 // stores a changed list back, marking its record changed. 2 for the shared
 // script and the application; other kinds without a list do nothing.
-SInt16 lowdefine(objread* ref, ConstStr255Param name, SInt16 command);
+[[nodiscard]] SInt16 lowdefine(objread* ref, ConstStr255Param name, SInt16 command);
 // Defines the named property with an empty value when it is absent, making
 // the list when *list is null. The result is not changed.
 void lowdefineprop(Handle* list, ConstStr255Param name);

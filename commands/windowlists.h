@@ -8,7 +8,7 @@
 // external code), front to back, without the message box and tooltips: card
 // windows by long ID (byid) or long name, others by title. Lines are joined
 // by returns.
-SInt16 buildwindnames(fred* value, bool byid, SInt16 windowclass);
+[[nodiscard]] SInt16 buildwindnames(fred* value, bool byid, SInt16 windowclass);
 // Takes a pending mouse-down: its location, local to the current card
 // window, becomes the click location. 1 when one was taken.
 int mouseaction();

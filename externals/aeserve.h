@@ -23,7 +23,7 @@ constexpr OSErr eventnothandledstatus = -989;
 // whose handler cancels the quit by exiting to the player); a close that
 // fails stops it with its status. quitmode is mode while it
 // runs and 0 on every way out; mode 1 ends the player once no window is left.
-SInt16 aevtquit(SInt16 mode);
+[[nodiscard]] SInt16 aevtquit(SInt16 mode);
 
 // Every event: with no window open the player acts on it itself; with one
 // open it becomes the message "appleEvent" with its class, id and sender,

@@ -9,6 +9,6 @@
 
 // Performs the request of the event in the current card's context: its
 // status (0, or a script error); a value goes into the reply's '----'.
-SInt16 scriptrequest(AEEventClass eventClass, AEEventID eventID, const AppleEvent* event, AppleEvent* reply);
+[[nodiscard]] SInt16 scriptrequest(AEEventClass eventClass, AEEventID eventID, const AppleEvent* event, AppleEvent* reply);
 // Puts an action's error into the reply: 'errn' the number, 'errs' its text.
 void errorreply(AppleEvent* reply, SInt16 err);

@@ -28,17 +28,17 @@ void url_set_type(urlrecord* record, ConstStr255Param extension);
 void url_set_buf(urlrecord* record, const char* buffer, UInt32 length);
 // Starts the decoder for RTF content (other kinds need none). 0, or 37 when
 // memory is short.
-SInt16 url_decompress_init(urlrecord* record);
+[[nodiscard]] SInt16 url_decompress_init(urlrecord* record);
 // Decodes the block given last into the output (RTF content; other kinds
 // are left as they are). 0, 37 for memory, 191 for any other failure.
-SInt16 url_decompress(urlrecord* record);
+[[nodiscard]] SInt16 url_decompress(urlrecord* record);
 // Ends the decoder, releasing its output (take it first), and frees the
 // decoded image of JPEG content. 0 or the decoder's error.
-SInt16 url_decompress_done(urlrecord* record);
+[[nodiscard]] SInt16 url_decompress_done(urlrecord* record);
 
 // Reads the whole named file (at most 50,000,000 bytes) into a new handle and
 // refines the kind: RTF 10, 'utxt' 14, an unrecognised kind becomes text 9.
 // A ".txtn" document gives its Unicode text; a binary property list comes
 // as its bytes (the importer rewrites it as text). 0; 186 not found, 235 no access,
 // 163 an empty file (kind as given), 183 unreadable, 37 memory.
-SInt16 getextdata(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16* type, Handle* data);
+[[nodiscard]] SInt16 getextdata(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16* type, Handle* data);

@@ -19,4 +19,4 @@ handover takehandover(UInt32 now);
 // The open-application event's quick relaunch (not in a standalone build):
 // opens the handed-over project at its window and card. 0, or the error of
 // the open; 0 with nothing opened when there is no fresh hand-over.
-SInt16 quickrelaunch();
+[[nodiscard]] SInt16 quickrelaunch();

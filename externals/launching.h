@@ -32,7 +32,7 @@ std::optional<std::vector<std::string>> execarguments(const desktopentry& entry,
 
 // The application entries' paths (HFS style), sorted without regard to case,
 // a return between them: 0, or 37 with no text. The value of `applications`.
-SInt16 listapplications(Handle* out);
+[[nodiscard]] SInt16 listapplications(Handle* out);
 // A version text ("2.1.3", "1.0b2") as a four-byte version value: 1, or 0
 // when the text has no digit.
 int coerceStringVersionToNumVersion(const char* text, UInt32* version);

@@ -12,7 +12,7 @@
 // The picture's frame comes back with top and left the smaller of each
 // pair. 0 and the picture; 123 no picture file (or nothing after its
 // 512-byte header), 130 no such resource, 183 unreadable, 37 memory.
-SInt16 getpicture(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16 resflag, ConstStr255Param resname,
+[[nodiscard]] SInt16 getpicture(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16 resflag, ConstStr255Param resname,
                   SInt16 resid, PicHandle* out);
 // Imports an image file through the graphics importers. A text that is a
 // path names the file; a plain name is looked for in the current project's
@@ -20,12 +20,12 @@ SInt16 getpicture(ConstStr255Param name, SInt16 vref, SInt32 dirid, SInt16 resfl
 // the default folder and the Pictures folder. A 'PICT' file is read as it
 // is. 0 and a new picture; 183 not found, 182 no importer, 190 the importer
 // cannot read it, 123 an empty picture file, 37 memory.
-SInt16 lowimportimage(Handle name, PicHandle* out);
-SInt16 importimage(Handle path, PicHandle* out);
-SInt16 importimageshort(ConstStr255Param name, PicHandle* out);
+[[nodiscard]] SInt16 lowimportimage(Handle name, PicHandle* out);
+[[nodiscard]] SInt16 importimage(Handle path, PicHandle* out);
+[[nodiscard]] SInt16 importimageshort(ConstStr255Param name, PicHandle* out);
 // getpicture of a path text, split into volume, folder and name; the codes of
 // getpicture, or the path's own error.
-SInt16 getpicturepath(Handle path, PicHandle* out);
+[[nodiscard]] SInt16 getpicturepath(Handle path, PicHandle* out);
 
 // The extension of a name: what follows its last "."; empty without one, for
 // a text ending in ".", and (typefromurlh only) when the only "." is the

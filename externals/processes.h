@@ -20,7 +20,7 @@ bool stringIsValidApplicationURL(ConstStr255Param text);
 // whose host is this machine's address names by its path (escapes decoded,
 // case ignored), as stringtopsnX finds it: 0 found, 1 for any other text,
 // a URL of another machine among them. Nothing is asked over the network.
-SInt16 urltopsn(ConstStr255Param text, ProcessSerialNumber* psn);
+[[nodiscard]] SInt16 urltopsn(ConstStr255Param text, ProcessSerialNumber* psn);
 // Whether the text is the player's own address (exactly) or the name of a
 // program of this machine (case ignored).
 bool stringIsValidLocalProcess(ConstStr255Param text);
@@ -28,7 +28,7 @@ bool stringIsValidLocalProcess(ConstStr255Param text);
 // The serial number of the program the text names: the player's own process
 // for its own address (exactly), else the first program of this machine
 // whose name is the text (case ignored). 0 found, 1 not found.
-SInt16 stringtopsnX(ConstStr255Param text, ProcessSerialNumber* psn);
+[[nodiscard]] SInt16 stringtopsnX(ConstStr255Param text, ProcessSerialNumber* psn);
 
 namespace velprocess {
 // A program of this machine that events reach: its name (Mac Roman), its

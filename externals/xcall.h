@@ -55,7 +55,7 @@ bool findglobal(const std::string& name, varentry* out);
 // The global's value as text: false when there is no such global.
 bool globaltext(const std::string& name, std::string* text);
 // Gives the global (made when absent) a copy of the value: 0 or an error.
-SInt16 setglobalvalue(const std::string& name, const fred* value);
+[[nodiscard]] SInt16 setglobalvalue(const std::string& name, const fred* value);
 // Performs the block's request when it is one about objects (user
 // properties, held object records, the program's globals): true, with the
 // answer in the block; false for any other request.

@@ -15,7 +15,7 @@ struct hier;
 // "close pics": closes the sequence being recorded (92 when it cannot be
 // written); with none open, result text 5 when report is set. atoms is the
 // statement from "pics", or null.
-SInt16 closepics(SInt16 report, atom* atoms);
+[[nodiscard]] SInt16 closepics(SInt16 report, atom* atoms);
 // Whether a picture sequence is being recorded.
 bool picsrecording();
 
@@ -40,4 +40,4 @@ void drawgworld(GWorldPtr world, const Rect& cell, const Rect& destination, SInt
 
 // "record sound name [at point] [with quality [quality]]": the statement
 // from "sound".
-SInt16 recordsound(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 recordsound(hier* path, atom* atoms, const UInt8* text, Handle vars);

@@ -45,16 +45,16 @@ void checkspeech();
 // (empty when recognition is not open); null when memory is short.
 void buildphrases(Handle* out);
 // The same phrases as a new value (a handle it owns); 37 when memory is short.
-SInt16 phrasestonewfred(fred* f);
+[[nodiscard]] SInt16 phrasestonewfred(fred* f);
 
 // Opens recognition with the phrase "close all windows": 1, else 0 with
 // result text 60 or 61.
-SInt16 initspeechrecog();
+[[nodiscard]] SInt16 initspeechrecog();
 // Stops listening, releases the recognizer and closes recognition: 1 when
 // all succeeded.
-SInt16 closespeechrecog();
+[[nodiscard]] SInt16 closespeechrecog();
 // The return-separated phrases of the value become the phrases listened for
 // (result texts 14, 60, 62); 0 or the error of converting the value.
-SInt16 setphrases(fred* value);
+[[nodiscard]] SInt16 setphrases(fred* value);
 // The function "recognitionState": an item of string list 1008 or "unknown".
-SInt16 getrecogstate(std::string* text);
+[[nodiscard]] SInt16 getrecogstate(std::string* text);

@@ -9,12 +9,12 @@
 struct atom;
 
 // "record movie": adds a frame of the card; result text 4 with no recording.
-SInt16 recordmovie();
+[[nodiscard]] SInt16 recordmovie();
 // "close movie [file]" from the word "movie": finishes the recording (139
 // when it cannot be written); with none open, result text 4 when report is set.
-SInt16 closemovie(SInt16 report, atom* atoms);
+[[nodiscard]] SInt16 closemovie(SInt16 report, atom* atoms);
 // Ends the recording, writing it out when finish is set: 0 or 139.
-SInt16 lowclosemovie(SInt16 finish);
+[[nodiscard]] SInt16 lowclosemovie(SInt16 finish);
 // Whether a recording is open ("play movie" is refused meanwhile).
 bool movierecording();
 // The card area of the current window (window coordinates).

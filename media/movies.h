@@ -8,18 +8,18 @@
 struct atom;
 struct hier;
 
-SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars);
-SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars);
-SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars);
-SInt16 playpoof(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 playpoof(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // "close movie", "close sound", "close film" and "close pics": the statement
 // from its command word.
-SInt16 closemovieforms(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 closemovieforms(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // "close sound", "close film" and "close pics" from their word.
-SInt16 closeanimation(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 closeanimation(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // "record sound" and "record pics": the statement from "record".
-SInt16 recordother(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 recordother(hier* path, atom* atoms, const UInt8* text, Handle vars);
 
 // Procedures handed to the platform through the callback table.
 // The time callback of a movie, once it has fired (run by the idle step).

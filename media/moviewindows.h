@@ -121,9 +121,9 @@ std::string findmediafile(Handle name, Str255 leaf, std::span<const mediafolder>
 std::string formatmovietime(long time, long scale);
 // A time text of up to four numbers (the last one frames) as units of the
 // scale: 0, or errmovietime when no number could be read.
-SInt16 stringtotimevalue(long scale, const std::string& text, long* time);
+[[nodiscard]] SInt16 stringtotimevalue(long scale, const std::string& text, long* time);
 // Puts the result text of a movie error into the result: 0, or 37.
-SInt16 qterr(OSErr error);
+[[nodiscard]] SInt16 qterr(OSErr error);
 
 // Disposes of a listed movie (or parks it in the message box while its
 // "movieCallBack" handler runs) and removes it from the list.

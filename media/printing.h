@@ -8,7 +8,7 @@
 
 struct fred;
 
-SInt16 zeroprinting(const zerocall& call, fred* value);
+[[nodiscard]] SInt16 zeroprinting(const zerocall& call, fred* value);
 
 // The name of a paper size (width h, height v, in points) from the items
 // "name=WxH" of a string list, matching either orientation within 0, 1, then

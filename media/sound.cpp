@@ -226,8 +226,7 @@ SInt16 lowplaymoovsnd(const std::string& given, bool forever) {
     moovsound m;
     std::unique_ptr<velmovies::reader> reader = velmovies::reader::open(file);
     if (!reader || (reader->hassound() && !reader->sound(&m.frames))) {
-        putresulttext(13);
-        return 0;
+        return putresulttext(13);
     }
     // A movie without sound is heard as silence for its length.
     if (!reader->hassound()) m.frames.assign(size_t(reader->duration() * velsound::outputrate / 600) * 2, 0);

@@ -11,12 +11,12 @@ struct fred;
 struct hier;
 
 // The "play" statement after "play", for sounds, sound files and tunes.
-SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // The function "sound": the name of what plays, "Tune Player" or "done".
-SInt16 soundname(fred* value);
+[[nodiscard]] SInt16 soundname(fred* value);
 // The functions "filePlayTime" and "qtFilePlayTime": the current time of the
 // sound file playing (empty when none).
-SInt16 getmoovfileplaytime(fred* value);
+[[nodiscard]] SInt16 getmoovfileplaytime(fred* value);
 // Sets soundplaying from what is queued or looping now: sounds, sound files,
 // tunes and speech requests. Whoever queues or removes one calls it, so the
 // event loop and the statement loop run the idle step while anything plays.

@@ -12,7 +12,7 @@
 
 struct fred;
 
-SInt16 zerospeech(const zerocall& call, fred* value);
+[[nodiscard]] SInt16 zerospeech(const zerocall& call, fred* value);
 
 // Queues a request to speak the value's text with the voice of that name
 // (compared without regard to case) or, with an empty name, the first voice
@@ -20,7 +20,7 @@ SInt16 zerospeech(const zerocall& call, fred* value);
 // pitch (0-100) as 16.16 numbers, 0 for the voice's own; mode 'TEXT' or
 // 'PHON'. 0 (result text 44 when no voice matches) or the error of
 // converting the text.
-SInt16 sayfred(fred* text, SInt16 gender, ConstStr255Param voicename, Fixed rate, Fixed pitch, OSType mode);
+[[nodiscard]] SInt16 sayfred(fred* text, SInt16 gender, ConstStr255Param voicename, Fixed rate, Fixed pitch, OSType mode);
 // "say stop" (0: the request speaking) and "say stop all" (1: every request).
 void stopspeech(SInt16 all);
 

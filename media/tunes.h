@@ -14,7 +14,7 @@ struct hier;
 
 // "play [forever] instrument n [tempo t] text ...": atoms begin at
 // "instrument"; 0, a result text or a script error.
-SInt16 playtune(hier* path, atom* atoms, const UInt8* text, Handle vars, bool forever);
+[[nodiscard]] SInt16 playtune(hier* path, atom* atoms, const UInt8* text, Handle vars, bool forever);
 // The tune part of the sound idle step.
 void checktunes();
 // Stops the queued tunes and the looping tune.

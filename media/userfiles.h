@@ -10,6 +10,6 @@ struct hier;
 
 // "close file name": atoms begin at "file"; result text 2 when no file is
 // open under the name.
-SInt16 closefilex(hier* path, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 closefilex(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // The open user files (for tests).
 int openuserfiles();

@@ -19,7 +19,7 @@ struct hier;
 
 namespace props {
 // set the backDrop to ...: the atoms start at the value's first word.
-SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars);
 // the backDrop: "none", or the keyword of the clause that built it.
-SInt16 backdropvalue(fred* value);
+[[nodiscard]] SInt16 backdropvalue(fred* value);
 } // namespace props

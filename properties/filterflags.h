@@ -13,8 +13,8 @@ namespace props {
 // Whether the atoms (at "the" or the word) are the filter form.
 bool filterform(const atom* tokens);
 // Reads the flag: true when the filter is disabled.
-SInt16 getfilterflag(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 getfilterflag(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // Sets it from the value after "to".
-SInt16 setfilterflag(hier* h, atom* tokens, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 setfilterflag(hier* h, atom* tokens, const UInt8* text, Handle vars);
 
 } // namespace props

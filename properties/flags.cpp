@@ -487,7 +487,7 @@ SInt16 setpartflag(objread& ref, UInt16 word, bool on) {
         }
         dumpfield();
         s = loadentry<spot>(list, index);
-        putdownspotwerec(&s, 1);
+        (void)putdownspotwerec(&s, 1);  // the open field was closed above: only the packing is left, which cannot fail
         s.flags = withbit(s.flags, spotobjects, false, on);
         invalspot(list, index);
         break;

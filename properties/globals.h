@@ -7,5 +7,5 @@
 // The value of the global property of the token as a new owned value: 0, or
 // 43 when the token names no global property (and the errors of a few
 // properties that answer one whatever happens).
-SInt16 lowglobal(SInt16 token, fred* value);
+[[nodiscard]] SInt16 lowglobal(SInt16 token, fred* value);
 

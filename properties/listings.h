@@ -12,13 +12,13 @@ struct objread;
 // The listing of a part (button, field or graphic, by its class) as a new
 // text value: 0, 11 when the part is not in its list, 43 for a style
 // without a word.
-SInt16 GetSpotProps(const objread* ref, fred* value);
+[[nodiscard]] SInt16 GetSpotProps(const objread* ref, fred* value);
 // The listing of a card, background, window, menu or project.
-SInt16 recordprops(const objread* ref, fred* value);
+[[nodiscard]] SInt16 recordprops(const objread* ref, fred* value);
 // The listing of a button, a field and a graphic.
-SInt16 GetButtonProps(const objread* ref, fred* value);
-SInt16 GetFieldProps(const objread* ref, fred* value);
-SInt16 GetGraphicProps(const objread* ref, fred* value);
+[[nodiscard]] SInt16 GetButtonProps(const objread* ref, fred* value);
+[[nodiscard]] SInt16 GetFieldProps(const objread* ref, fred* value);
+[[nodiscard]] SInt16 GetGraphicProps(const objread* ref, fred* value);
 
 namespace props {
 // The 1-based position of the pattern among the first 63 of the project's

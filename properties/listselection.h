@@ -8,7 +8,7 @@
 // The numbers (from 1) of the selected rows of a list field, ascending and
 // joined by commas; empty when none is selected or the list is not loaded.
 // 43 for a part that is no list field.
-SInt16 lowcells(const spot* part, std::string* out);
+[[nodiscard]] SInt16 lowcells(const spot* part, std::string* out);
 // The texts of the selected cells in list order, each of at most 256 bytes,
 // joined by returns.
-SInt16 hilitedtext(const spot* part, std::string* out);
+[[nodiscard]] SInt16 hilitedtext(const spot* part, std::string* out);

@@ -12,12 +12,12 @@ struct hier;
 // operand whose text holds the items (read as data: see literalints). The
 // count covers the tokens read. 39 without a comma, 13 for an item that is
 // no integer.
-SInt16 getloc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* ph, SInt32* pv);
+[[nodiscard]] SInt16 getloc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* ph, SInt32* pv);
 // Reads a rectangle, left,top,right,bottom, the same way.
-SInt16 getrect(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
+[[nodiscard]] SInt16 getrect(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
 // The location word's reading of the rectangle as a new owned value; an
 // unknown word leaves the value unset.
-SInt16 rectoresult(UInt16 word, const Rect* rect, fred* value);
+[[nodiscard]] SInt16 rectoresult(UInt16 word, const Rect* rect, fred* value);
 // Applies a new value of the location word to the rectangle: a point (h, v)
 // or a number n. rect leaves the rectangle as it was.
 void makearect(UInt16 word, SInt32 h, SInt32 v, SInt32 n, Rect* rect);

@@ -13,17 +13,17 @@
 // record status when the directory or a record cannot be read. A 'CURS'
 // resource becomes the current cursor, or with cursor given a new handle of
 // its 68 bytes; one shorter than 68 bytes is not a cursor (-105).
-SInt16 lowrez(starfile* project, OSType type, ConstStr255Param name, UInt32 numberorkey, SInt32* id, Handle* cursor);
+[[nodiscard]] SInt16 lowrez(starfile* project, OSType type, ConstStr255Param name, UInt32 numberorkey, SInt32* id, Handle* cursor);
 // By the text: a number when it reads as an integer, else a name; the
 // project, then the shared project. 0 found, 1 not found, 105 unreadable.
-SInt16 findrez(starfile* project, OSType type, ConstStr255Param text, SInt32* id);
+[[nodiscard]] SInt16 findrez(starfile* project, OSType type, ConstStr255Param text, SInt32* id);
 // As findrez, a 'CURS' resource copied into a new handle in cursor.
-SInt16 findefaultcursrez(starfile* project, OSType type, ConstStr255Param text, SInt32* id, Handle* cursor);
+[[nodiscard]] SInt16 findefaultcursrez(starfile* project, OSType type, ConstStr255Param text, SInt32* id, Handle* cursor);
 // Sets the default cursor (which 1) or the object cursor (which 0) from the
 // value: a number (0 none) or name of a 'CURS' resource, "none", "empty",
 // "arrow", "watch" or "busy". 0 (a missing resource leaves result text 15),
 // 37 or 105.
-SInt16 findefaultcurs(fred* value, SInt16 which);
+[[nodiscard]] SInt16 findefaultcurs(fred* value, SInt16 which);
 // Replaces the path text by its target's HFS path when it names an alias
 // file: 0, or 227 when it names nothing.
-SInt16 resolvenamethrualias(Handle path);
+[[nodiscard]] SInt16 resolvenamethrualias(Handle path);

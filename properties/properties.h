@@ -19,17 +19,17 @@ struct hier;
 struct objread;
 
 // The value of the constant word (5001-5037) at the tokens; count 1.
-SInt16 constant(atom* tokens, SInt32* count, fred* value);
+[[nodiscard]] SInt16 constant(atom* tokens, SInt32* count, fred* value);
 // The text of a constant word as a length-prefixed string; null for true,
 // false, up and down, whose values are a boolean and a state.
 const unsigned char* constanttext(SInt16 token);
 // The value of the property reference at the tokens ("the" and the word, or
 // the word and "of" ...). A positive error is posted at the statement.
-SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // The value of a user property of an object ("the name of object").
-SInt16 userprop(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 userprop(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // The "set" command; atoms at "set".
-SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars);
 
 namespace props {
 
@@ -37,8 +37,8 @@ using getproc = SInt16 (*)(hier* h, atom* tokens, const UInt8* text, Handle vars
 using setproc = SInt16 (*)(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word);
 
 // The handlers of the property table, declared from its columns.
-#define VELMORA_GETTER(name) SInt16 name(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
-#define VELMORA_SETTER(name) SInt16 name(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word);
+#define VELMORA_GETTER(name) [[nodiscard]] SInt16 name(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+#define VELMORA_SETTER(name) [[nodiscard]] SInt16 name(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word);
 #define WORD(name, number, kind, spellings, command, commandflags, function, functionflags, getter, setter, ...) \
     WORDS_IFSET(getter, VELMORA_GETTER) WORDS_IFSET(setter, VELMORA_SETTER)
 #include "state/words.def"
@@ -53,20 +53,20 @@ setproc settertoken(UInt16 token);
 // The shared front parse of an object setter: [the] word of object to.
 // The count becomes the index of the first value atom. With keep 0 the
 // reference is given back again; with keep 1 the caller owns it.
-SInt16 dofront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, int keep);
+[[nodiscard]] SInt16 dofront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, int keep);
 // The getter front parse: [the] [form] word of object; the count covers
 // the object. The form word (short, long, abbr) is skipped when formok.
-SInt16 getfront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref,
+[[nodiscard]] SInt16 getfront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref,
                 int formok, UInt16* form);
 
 // Reads a value and checks that the statement ends after it: the setter
 // protocol's value step. On success the caller owns the value.
-SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value);
+[[nodiscard]] SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value);
 
 // The setter protocol: the statement's form is checked without keeping the
 // object, the value is read (19 when words follow it), then the object is
 // parsed again and kept, so that a value that runs handlers cannot change
 // what the reference holds. On success the caller owns both.
-SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
+[[nodiscard]] SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
 
 } // namespace props

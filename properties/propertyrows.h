@@ -37,10 +37,10 @@ constexpr bool refusesget(const globalrow& r) { return r.restricted == refusal::
 constexpr bool refusesset(const globalrow& r) { return r.restricted == refusal::set || r.restricted == refusal::both; }
 
 // The row's field as a new owned value: 0.
-SInt16 globalrowvalue(const globalrow& r, fred* value);
+[[nodiscard]] SInt16 globalrowvalue(const globalrow& r, fred* value);
 // Sets the row's field from a value, clamped as the row says: 0, or the
 // value's conversion error (the field unchanged).
-SInt16 setglobalrow(const globalrow& r, fred* value);
+[[nodiscard]] SInt16 setglobalrow(const globalrow& r, fred* value);
 
 enum class partkinds : UInt8 { any, roundrect };
 enum class partplace : UInt8 { draw, area };
@@ -58,10 +58,10 @@ const partrow* partrowof(UInt16 token);
 
 // The row's value in the part as a new owned value: 0, or the error of a
 // part that does not have the property.
-SInt16 partrowvalue(const partrow& r, const spot& part, fred* value);
+[[nodiscard]] SInt16 partrowvalue(const partrow& r, const spot& part, fred* value);
 // Sets the row's value in the working copy of the part: 0, the error of a
 // part that does not have the property, or the value's conversion error
 // (the part unchanged).
-SInt16 setpartrow(const partrow& r, fred* value, spot& part);
+[[nodiscard]] SInt16 setpartrow(const partrow& r, fred* value, spot& part);
 
 } // namespace props

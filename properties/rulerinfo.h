@@ -15,7 +15,7 @@ namespace props {
 // the lines of a text up to its end (values are data: words compared,
 // numbers converted, nothing evaluated). 0, 2 for an unknown key or a word
 // outside a key's list, or the error of a value.
-SInt16 lowsetrulerinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* index,
+[[nodiscard]] SInt16 lowsetrulerinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* index,
                        rulersettings* settings, SInt16 form);
 
 } // namespace props

@@ -238,7 +238,9 @@ SInt16 fieldstyle(spot& s, const std::string& w) {
     for (const char* k : words) known = known || same(w, k);
     if (!known) return errbadliststyle;
     const bool list = islist(&s) || s.style == 302 || s.style == 303;
-    if (!list && s.textrec) putdownspotwerec(&s, 1);
+    if (!list && s.textrec) {
+        if (SInt16 err = putdownspotwerec(&s, 1)) return err;
+    }
     const bool leaving = !(same(w, "list") || same(w, "scrollingList"));
     if (list && (same(w, "rectangle") || same(w, "scrolling"))) {
         if (!dropcolumns(s.contents)) return errrecord;
@@ -269,7 +271,9 @@ SInt16 fieldstyle(spot& s, const std::string& w) {
         return 0;
     }
     if (s.style == 300 || s.style == 301) {
-        if (s.textrec) putdownspotwerec(&s, 1);
+        if (s.textrec) {
+            if (SInt16 err = putdownspotwerec(&s, 1)) return err;
+        }
         converttooldscraps(&s, true);
         if (s.alts) dumpalt(s.alts);
         s.alts = Handle();

@@ -18,7 +18,7 @@ void clearwindowlatentvis(WindowRef window);
 // open, to the window itself. The caller marks the record changed. 43 for a
 // word that is no window flag.
 struct objread;
-SInt16 windflags(objread* ref, UInt16 word, bool on);
+[[nodiscard]] SInt16 windflags(objread* ref, UInt16 word, bool on);
 // The text of the user property of that name in the list as a new owned
 // value: 0, or 68 when there is no list or no such property.
-SInt16 proputil(Handle list, ConstStr255Param name, fred* value);
+[[nodiscard]] SInt16 proputil(Handle list, ConstStr255Param name, fred* value);

@@ -12,11 +12,11 @@
 // Plain text: utf16 set for UTF-16 in host order, else 8-bit characters.
 // Return-linefeed pairs and then lone linefeeds become returns. The text
 // takes the style of the field's first character. 0 or 37.
-SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16);
+[[nodiscard]] SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16);
 
 // A text in the older stored form (a count of style runs, the runs, the
 // text, the tail) as the field's whole text. 0 or 37.
-SInt16 importpackedtext(spot* part, Handle packed);
+[[nodiscard]] SInt16 importpackedtext(spot* part, Handle packed);
 
 // Disposes of the part's live record, if any, and forgets it.
 void dropliverecord(spot* part);
@@ -28,7 +28,7 @@ void dropliverecord(spot* part);
 // newobjextra) name, which are cleared afterwards. After a file every
 // linefeed becomes a return. A reader failure leaves the part unchanged:
 // 37 for memory, 191 for anything else.
-SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package);
+[[nodiscard]] SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package);
 
 // RTF read into a record over its selection: from the data, or when data is
 // null from the open file refnum (package as for importrtf). 0 or the
@@ -38,10 +38,10 @@ long readrtfatselection(WEReference we, Handle data, SInt16 refnum, const FSSpec
 // A document (13 HTML, 18 Word, 19 Word XML, 20 web archive data, 21 a web
 // archive file's HFS path) turned into a temporary RTFD package: the handle
 // then holds the package's POSIX path. 0, or nonzero when no conversion did.
-SInt16 documenttortfd(SInt16 kind, Handle data);
+[[nodiscard]] SInt16 documenttortfd(SInt16 kind, Handle data);
 // HTML turned into a temporary RTFD package, its relative references
 // resolved against base (the POSIX path of a folder): as documenttortfd.
-SInt16 htmlandbasetortfd(Handle html, Handle base);
+[[nodiscard]] SInt16 htmlandbasetortfd(Handle html, Handle base);
 // PDF data turned into RTF in place: true when it now holds RTF.
 bool pdftortf(Handle data);
 

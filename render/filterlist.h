@@ -24,16 +24,16 @@ Handle flattenFilterInfo(OSType type, SInt16 enabled, ConstStr255Param name, Han
 // Reads a record held alone in a handle (outputs cleared first): 1 with the
 // data copied into a new handle; 0 for a damaged record, one without data,
 // or when the copy cannot be had.
-int unFlattenFilterInfo(Handle record, OSType* type, UInt8* reserved, UInt8* enabled, Str255 name,
+[[nodiscard]] int unFlattenFilterInfo(Handle record, OSType* type, UInt8* reserved, UInt8* enabled, Str255 name,
                         UInt32* datalength, Handle* data);
 // Appends a record, making the list when *list is null: 0, 220 when 128 are
 // there, 37 when memory is short.
-SInt16 addfilter(Handle* list, Handle record);
+[[nodiscard]] SInt16 addfilter(Handle* list, Handle record);
 // Replaces record index (appends at or beyond the count): 0, 220, or 37 with
 // the list as it was.
-SInt16 setfilterbyidx(Handle* list, Handle record, SInt32 index);
+[[nodiscard]] SInt16 setfilterbyidx(Handle* list, Handle record, SInt32 index);
 // Removes record index: 0 (also for no list or an index out of range).
-SInt16 killfilterbyidx(Handle list, SInt32 index);
+[[nodiscard]] SInt16 killfilterbyidx(Handle list, SInt32 index);
 // Byte offset of record index (2 at or below 0; past the last for the count);
 // 0 without a list, with no filters, or past the count.
 Size getfilteroffsetbyidx(Handle list, SInt32 index);

@@ -9,8 +9,8 @@ struct spot;
 
 // A new region in *out holding the outline of the part, or null for a style
 // without an outline; 0. The caller disposes the region.
-SInt16 getrgnfromspot(const spot* part, RgnHandle* out);
+[[nodiscard]] SInt16 getrgnfromspot(const spot* part, RgnHandle* out);
 // getrgnfromspot of the part the reference designates: 11 (and no region)
 // when it designates no part.
-SInt16 spotorgn(const objread* ref, RgnHandle* out);
+[[nodiscard]] SInt16 spotorgn(const objread* ref, RgnHandle* out);
 

@@ -80,7 +80,7 @@ enum : UInt32 { aspectclip = 0, aspectfit = 1, aspectfill = 2, aspectreset = 3, 
 // --- the record and its geometry --------------------------------------------
 // Gives an object a picture: an alternate-data list when it has none, a new
 // default record as entry 1 and an empty entry 2. 1, or 0 when memory is short.
-int New_PictInfoHandle(spot* part);
+[[nodiscard]] int New_PictInfoHandle(spot* part);
 // Resets a record to the defaults (storageMode, aspect, frameRect and
 // requestedSourceRect stay).
 void SetPictInfo_NotValid(PictInfo* info);
@@ -179,4 +179,4 @@ bool pictureclickthrough(const spot* part, Point pt);
 // Plays a picture into a rectangle of the current port; 0.
 [[nodiscard]] OSStatus quartzdrawpict(PicHandle picture, const Rect* dest);
 // Fills a one-bit bit map record for the rectangle with new zeroed pixels; 0 or 37.
-SInt16 NewBitMap(BitMap* bits, const Rect* r);
+[[nodiscard]] SInt16 NewBitMap(BitMap* bits, const Rect* r);

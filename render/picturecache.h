@@ -50,4 +50,4 @@ int movepicts();
 
 // Renders the object's picture or finds it in the cache (render/picturedraw.cpp):
 // 1 with the entry copied out, 0 (and sometimes a result text) on failure.
-int getcachepicture(spot* part, pictbuffer* out);
+[[nodiscard]] int getcachepicture(spot* part, pictbuffer* out);

@@ -103,7 +103,7 @@ void applyfilters(spot* part, tempbuffer& image) {
         DisposeHandle(record);
         if (!ok) {
             const UInt16 before = countfilters(list);
-            killfilterbyidx(list, i);
+            (void)killfilterbyidx(list, i);  // whether it went is read from the count below
             if (countfilters(list) == before) break;  // the walk cannot reach it: the rest is damaged
             continue;
         }

@@ -976,7 +976,7 @@ SInt16 destfieldpart(objread* r) {
         writeobj(r);
         return errnotfield;
     }
-    if (readhaswerec(r)) putdownspotwerec(&part, 0);
+    if (readhaswerec(r)) (void)putdownspotwerec(&part, 0);  // not the open field (answered above): packing cannot fail
     else if (usesnewtext(&part)) part.textrec = 0;
     if (!part.contents) part.contents = newfieldtext();
     storeentry(r->partlist, r->partindex, part);

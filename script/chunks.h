@@ -42,9 +42,9 @@ struct chunkdesc {
 
 // Parses one chunk selector (*line 3 of*, *char 2 to 5 of*, *the last
 // word of* without "the"); count = tokens used.
-SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d);
+[[nodiscard]] SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, chunkdesc* d);
 // Evaluates a whole chunk expression into a new owned text value.
-SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 sourcechunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // The commonest chunk expressions, "line n of v" (or item, word, char) and
 // chains of them naming each kind at most once ("word 2 of line n of v"),
 // every n a whole number of at least 1 held by a number literal or a
@@ -84,24 +84,24 @@ bool domestoneword(const UInt8* text, SInt32 length, SInt32* advance, SInt32* sk
 // Resolves the target of a writing command into the objread's container
 // fields. create: a missing variable is made; literal: a quoted literal
 // stands for "it".
-SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
+[[nodiscard]] SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
                    SInt16 create, SInt16 literal);
 // A chunk of a container as the target.
-SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
+[[nodiscard]] SInt16 destchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r,
                  SInt16 create, SInt16 literal);
 // Replaces [start, end) of the text in h by the count bytes at t (doinsert).
 // When the last line or item cut of these bytes ended at start, the end of
 // the written text is noted for the next cut of them, so that putting into
 // line i for i = 1, 2, 3 ... (or into the same line again) stays linear.
-SInt16 replacechunk(Handle h, SInt32 start, SInt32 end, const UInt8* t, SInt32 count);
+[[nodiscard]] SInt16 replacechunk(Handle h, SInt32 start, SInt32 end, const UInt8* t, SInt32 count);
 // A field as the target.
-SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r);
+[[nodiscard]] SInt16 destobject(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* r);
 // Makes the field part that a resolved reference names the container: the
 // open field's text, or the part's stored text (its live record packed back
 // first) between its run table and its tail. 11 for a reference that is not
 // a part, 10 for a part that is not a field, 105 for a stored text whose
 // counts do not fit it; the reference is released on every error.
-SInt16 destfieldpart(objread* r);
+[[nodiscard]] SInt16 destfieldpart(objread* r);
 
 // True in double-byte text mode: word 1 of the settings record, read at the
 // first chunk operation of the run. choosechunkmode reads it again (start-up

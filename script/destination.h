@@ -45,31 +45,31 @@ enum : UInt16 {
 
 // At start, the tokens begin with the level itself; otherwise they must begin
 // with "of" or "in", which is consumed (without it: no level, count 0).
-SInt16 viewcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, UInt16* level,
+[[nodiscard]] SInt16 viewcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, UInt16* level,
                 formpart* selector, UInt16 atstart);
-SInt16 viewstack(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, formpart* selector);
+[[nodiscard]] SInt16 viewstack(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, formpart* selector);
 // On an error the partial form is left for the caller to dispose.
-SInt16 buildform(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, form* destination,
+[[nodiscard]] SInt16 buildform(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, form* destination,
                  UInt16 atstart);
 // Resolves a destination to a project, a card position (thisvalue for this
 // card) and a window number. A project opened here stays open on success.
 [[nodiscard]] SInt16 formtonums(form* destination, starfile** project, SInt32* cardpos, SInt32* windnum, UInt16 asshared);
 // Parses and resolves a destination into the reference's location (ref may
 // be null: parse and validate only).
-SInt16 lowcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, UInt16 atstart);
+[[nodiscard]] SInt16 lowcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, UInt16 atstart);
 // The record id of the n-th background by first use.
-SInt16 backnumtoid(starfile* project, Handle window, SInt32 n, UInt32* backrec);
+[[nodiscard]] SInt16 backnumtoid(starfile* project, Handle window, SInt32 n, UInt32* backrec);
 // Finds the project of a project level among the open ones, locating its file
 // when needed (the level then holds its volume, folder and file name).
-SInt16 hasfile(formpart* level, UInt16* found, starfile** project);
+[[nodiscard]] SInt16 hasfile(formpart* level, UInt16* found, starfile** project);
 // The open project of the file with this volume, folder and name (the name
 // compared ignoring case); null when it is not open.
 starfile* openbyidentity(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 
-SInt16 viewmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, UInt16* kind,
+[[nodiscard]] SInt16 viewmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, UInt16* kind,
                 formpart* selector, UInt16 atstart);
-SInt16 buildtray(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, tray* location,
+[[nodiscard]] SInt16 buildtray(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, tray* location,
                  UInt16 atstart);
-SInt16 traytonums(tray* location, starfile** project, SInt32* menunumber);
+[[nodiscard]] SInt16 traytonums(tray* location, starfile** project, SInt32* menunumber);
 // Parses and resolves a menu reference into the reference's menu fields.
-SInt16 lowmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, UInt16 atstart);
+[[nodiscard]] SInt16 lowmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, UInt16 atstart);

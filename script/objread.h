@@ -89,10 +89,10 @@ objread partobjread(const windloc& where, Handle parts, SInt16 index);
 // Parses and resolves the reference at the tokens. With a null ref it only
 // parses and validates (records taken on the way are given back). The count
 // covers the tokens parsed also when the reference names nothing.
-SInt16 readobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref);
+[[nodiscard]] SInt16 readobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref);
 // As readobj, and also "me", "recent card" and an expression whose value is
 // the text of a reference; the message box gives 59.
-SInt16 scanobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref);
+[[nodiscard]] SInt16 scanobj(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref);
 // The kind readobj would give, without reading anything; skippedthe (may be
 // null) is 1 when a leading "the" was passed over.
 UInt16 whichobj(const atom* tokens, UInt16* skippedthe);
@@ -105,13 +105,13 @@ void writeobj(objread* ref);
 // showed then.
 void safewriteobj(objread* ref, UInt32 windstamp, UInt32 cardstamp, SInt32 cardpos);
 // Reads the reference and answers the field's text as a new owned value.
-SInt16 sourceobject(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 sourceobject(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // The plain text of a packed field text as a new owned value.
-SInt16 datatotext(Handle packed, fred* value);
+[[nodiscard]] SInt16 datatotext(Handle packed, fred* value);
 // The source text of the tokens up to the end of the statement: as a
 // length-prefixed string (14 when longer than 254), or into a new handle.
-SInt16 grabstring(const atom* tokens, const UInt8* text, SInt32* count, StringPtr out);
-SInt16 grabytes(const atom* tokens, const UInt8* text, SInt32* count, Handle* out);
+[[nodiscard]] SInt16 grabstring(const atom* tokens, const UInt8* text, SInt32* count, StringPtr out);
+[[nodiscard]] SInt16 grabytes(const atom* tokens, const UInt8* text, SInt32* count, Handle* out);
 
 // The balance of references and of the records they take: every successful
 // readobj with a record counts one read, every writeobj or safewriteobj of a

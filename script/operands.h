@@ -34,32 +34,32 @@ inline bool sameword(ConstStr255Param have, std::string_view want) {
 
 // One expression at the atoms; *used is set to the atoms it took.
 // exprtext: its value as text, numbers under the number format.
-SInt16 exprtext(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out);
+[[nodiscard]] SInt16 exprtext(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out);
 // exprname: the same text without the NULs that may end it (a name).
-SInt16 exprname(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out);
+[[nodiscard]] SInt16 exprname(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, std::string* out);
 // exprhandle: the same text in a new handle the caller releases.
-SInt16 exprhandle(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, Handle* out);
+[[nodiscard]] SInt16 exprhandle(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, Handle* out);
 // exprlong: its value as a whole number.
-SInt16 exprlong(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out);
+[[nodiscard]] SInt16 exprlong(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out);
 
 // Up to n expressions separated by commas, their texts joined by commas into
 // *items (a point is two, a rectangle four; one expression may hold them
 // all); *used covers the atoms read.
-SInt16 expritems(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, int n, std::string* items);
+[[nodiscard]] SInt16 expritems(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, int n, std::string* items);
 
 // One expression whose text holds n integer items, read as data (literalints:
 // nothing in the text runs): a point or rectangle given as one argument of a
 // function. 39 when the text holds fewer than n items, 13 for an item that is
 // no integer.
-SInt16 exprints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out, int n);
+[[nodiscard]] SInt16 exprints(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, SInt32* out, int n);
 
 // Puts result text number item into the result: 0, or 37 when it cannot be
 // stored. Without a result container there is nothing to put and nothing fails.
-SInt16 putresulttext(SInt16 item);
+[[nodiscard]] SInt16 putresulttext(SInt16 item);
 
 // The integer items of a value's text, read as data: the text is split at
 // commas, each item trimmed of blanks and converted as a number (empty is 0,
 // a fraction is truncated toward zero, anything else 13). Nothing in the
 // text is evaluated. Reads at most max items into out and answers how many
 // the text holds in count. 0 or 13.
-SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SInt32* count);
+[[nodiscard]] SInt16 literalints(const UInt8* text, SInt32 length, SInt32* out, SInt32 max, SInt32* count);

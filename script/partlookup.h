@@ -27,31 +27,31 @@ enum : UInt16 {
 // The selector after a level's noun: "id" and an integer (13 when it is not
 // one), or an operand whose text is an integer (by number) or anything else
 // (by name; no name handle for an empty text).
-SInt16 viewselector(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, formpart* selector);
+[[nodiscard]] SInt16 viewselector(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, formpart* selector);
 
 // Parses a part level ([ordinal] [card|background] class selector) into its
 // owner (objcard or objback), class and selector; 2 when there is no class
 // word. Without an owner word fields belong to the background, other parts
 // to the card.
-SInt16 viewspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, UInt16* owner, UInt16* cls,
+[[nodiscard]] SInt16 viewspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, UInt16* owner, UInt16* cls,
                 formpart* selector);
 // The index of the part the selector names; selectors that name nothing
 // (none, previous, next) leave the index and answer 0.
-SInt16 getspotoff(Handle list, UInt16 cls, const formpart* selector, SInt16* index);
-SInt16 getspotbynum(Handle list, UInt16 cls, SInt32 n, SInt16* index);
-SInt16 getspotbyid(Handle list, UInt16 cls, UInt32 id, SInt16* index);
-SInt16 getspotbyname(Handle list, UInt16 cls, ConstStr255Param name, SInt16* index);
-SInt16 getlastspotoff(Handle list, UInt16 cls, SInt32 entries, SInt16* index);
+[[nodiscard]] SInt16 getspotoff(Handle list, UInt16 cls, const formpart* selector, SInt16* index);
+[[nodiscard]] SInt16 getspotbynum(Handle list, UInt16 cls, SInt32 n, SInt16* index);
+[[nodiscard]] SInt16 getspotbyid(Handle list, UInt16 cls, UInt32 id, SInt16* index);
+[[nodiscard]] SInt16 getspotbyname(Handle list, UInt16 cls, ConstStr255Param name, SInt16* index);
+[[nodiscard]] SInt16 getlastspotoff(Handle list, UInt16 cls, SInt32 entries, SInt16* index);
 SInt32 countspots(Handle list, UInt16 cls);
 
 // Parses "object" ["id"] selector; 2 when the first word is not "object".
-SInt16 viewiota(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, formpart* selector);
+[[nodiscard]] SInt16 viewiota(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, formpart* selector);
 // The index of the field object the selector names in the field the
 // reference names.
-SInt16 getiotaoff(const objread* ref, const formpart* selector, SInt16* index);
-SInt16 getiotabynum(const objread* ref, SInt32 n, SInt16* index);
-SInt16 getiotabyid(const objread* ref, UInt32 id, SInt16* index);
-SInt16 getiotabyname(const objread* ref, ConstStr255Param name, SInt16* index);
+[[nodiscard]] SInt16 getiotaoff(const objread* ref, const formpart* selector, SInt16* index);
+[[nodiscard]] SInt16 getiotabynum(const objread* ref, SInt32 n, SInt16* index);
+[[nodiscard]] SInt16 getiotabyid(const objread* ref, UInt32 id, SInt16* index);
+[[nodiscard]] SInt16 getiotabyname(const objread* ref, ConstStr255Param name, SInt16* index);
 SInt32 countiotas(const objread* ref);
 // The ID and name of the embedded object at index (0-based among all
 // embedded objects) of the field the reference names; false when it is not

@@ -22,22 +22,22 @@ struct atom;
 // under the number format) and the text's bytes are stored; a fred without
 // text removes the key. As a typed value: an integer, a double, a boolean or
 // a string of the Mac Roman text; any other format removes the key.
-int CFPreferencesSetAppFredValue(CFStringRef key, fred* value, CFStringRef applicationID,
+[[nodiscard]] int CFPreferencesSetAppFredValue(CFStringRef key, fred* value, CFStringRef applicationID,
                                  UInt16 asdata);
 // Releases the fred, then fills it with the stored value as a new owned
 // temporary: data and strings as text (format 4; characters Mac Roman lacks
 // become "?"), integer numbers as format 0, floating numbers as format 1,
 // booleans as format 2, anything else as the empty text. No value leaves the
 // fred released. 0, 37, or 1 for a null fred.
-SInt16 CFPreferencesGetAppFredValue(CFStringRef key, CFStringRef applicationID, fred* value);
+[[nodiscard]] SInt16 CFPreferencesGetAppFredValue(CFStringRef key, CFStringRef applicationID, fred* value);
 
 // --- result texts ------------------------------------------------------------------
 // The errors -30873 and 124 become success with result text 82 explaining
 // that the system does not support it; any other error is returned unchanged.
-SInt16 maskBadOSVersionErr(SInt16 error);
+[[nodiscard]] SInt16 maskBadOSVersionErr(SInt16 error);
 // Puts result text 110, with the error number in its integer conversion, into
 // the result. 0; 1 without a result handle; 37 when memory is short.
-SInt16 resultfilesystemerr(SInt16 error);
+[[nodiscard]] SInt16 resultfilesystemerr(SInt16 error);
 // A result-text format with the number written in place of its first integer
 // conversion ("%d", "%i", "%ld" with flags and width); "%%" gives one "%".
 // Every other character, "%" sequences included, is taken as it is: the text
@@ -55,7 +55,7 @@ void lowtooltotext(SInt16 tool, StringPtr out);
 void modetostring(SInt16 depth, StringPtr out);
 // The depth of a colour-mode word ("bw", "thousands", "millions") or of the
 // numbers 4, 16 and 256 (giving 2, 4 and 8); 2 (an error) for anything else.
-SInt16 stringtomode(ConstStr255Param text, UInt16* depth);
+[[nodiscard]] SInt16 stringtomode(ConstStr255Param text, UInt16* depth);
 // The token's text: its cached string, else up to 255 characters of the
 // script at its offset.
 void atomtostring(const atom* a, const UInt8* script, StringPtr out);

@@ -638,7 +638,7 @@ OSErr blockrun::doglobal(atom* a, atom** next) {
 OSErr blockrun::doglobals(atom* a, atom** next) {
     if (!atend(a[1].token)) return fail(errextrawords, a);
     fred names{};
-    globaltofred(&names);
+    if (SInt16 err = globaltofred(&names)) return fail(err, a);
     HandleGuard list;
     SInt16 err = fredtonewh(&names, list.out());
     disposfred(&names);
@@ -777,7 +777,7 @@ OSErr blockrun::ifcrawl(atom* ifatom, SInt32* extent) {
         return 0;
     }
     // Nested if statements are measured recursively.
-    if (nostack(stackneeded)) return 50;
+    if (nostack(stackneeded)) return errstack;
     atom* thenatom = ifatom + 1;
     while (thenatom->token != tkthen) {
         if (atend(thenatom->token)) return fail(errnothen, thenatom);
@@ -1279,7 +1279,7 @@ OSErr blockrun::doexitswitch(atom* a, atom** next) {
 
 OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {
     if (first >= end) return 0;
-    if (nostack(stackneeded)) return 50;
+    if (nostack(stackneeded)) return errstack;
     forgettick();
     blockrun run(h, name, end, vars, value);
     const OSErr err = first->token == tkreturn ? run.runreturn(first) : run.run(first);

@@ -52,7 +52,7 @@ SInt16 stringinstring(const UInt8* text, SInt32 textlength, const UInt8* pattern
                       SInt16 mode);
 
 // offset(pattern, text[, skip]) and lineOffset(pattern, text[, skip]).
-SInt16 funoffs(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+[[nodiscard]] SInt16 funoffs(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 
 // Replaces the value by its length in characters.
 void readlength(fred* value);

@@ -25,8 +25,8 @@ extern bool nullhandlerseen;
 
 // Makes the text a stop handle in place and tokenizes it into a new atom
 // handle; the tokenizer's result, or 37.
-SInt16 tokenize(Handle text, Handle* atoms);
+[[nodiscard]] SInt16 tokenize(Handle text, Handle* atoms);
 // Tokenizes a stop handle into a new atom handle (room for 32 atoms to start).
-SInt16 atomizenew(Handle stoptext, Handle* atoms);
+[[nodiscard]] SInt16 atomizenew(Handle stoptext, Handle* atoms);
 // Tokenizes the fred's text (made format 4) into a new atom handle.
-SInt16 tokenizefred(fred* f, Handle* atoms);
+[[nodiscard]] SInt16 tokenizefred(fred* f, Handle* atoms);

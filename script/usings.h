@@ -35,4 +35,4 @@ void checkusings();
 void checkhier(SInt16 list, SInt16 index);
 // The frontScripts (non-zero) or backScripts (0) function: the name of each
 // slot in use, each followed by a return.
-SInt16 hiertofred(SInt16 which, fred* value);
+[[nodiscard]] SInt16 hiertofred(SInt16 which, fred* value);

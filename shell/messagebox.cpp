@@ -128,8 +128,8 @@ void linekey(UInt8 c) {
 }
 
 void click(Point where) {
-    putdownmodes();
-    putdownfield();
+    (void)putdownmodes();  // a click in the message box goes on whatever a handler answers; errors were shown
+    (void)putdownfield();  // as above
     mainglobals.msgselect = 0;
     activate(true);
     (void)dclick(where, mainglobals.event.when);

@@ -181,7 +181,7 @@ SInt16 closefirst() {
     {
         const SInt16 locked = mainglobals.lockmessages;
         mainglobals.lockmessages = 1;
-        if (fieldopenin(window)) putdownfield();
+        if (fieldopenin(window)) (void)putdownfield();  // messages are locked: no handler runs, nothing fails
         const SInt16 err = putdownmodes();
         mainglobals.lockmessages = locked;
         if (err) return err;

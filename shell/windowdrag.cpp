@@ -22,8 +22,8 @@ namespace {
 // painting or text editing of the card are put away.
 void bringforward(WindowRef window) {
     selectwindow(window);
-    putdownfield();
-    putdownmodes();
+    (void)putdownfield();  // the window comes forward whatever a handler answers; errors were shown
+    (void)putdownmodes();  // as above
 }
 
 } // namespace

@@ -346,6 +346,16 @@ OSErr readspots(Handle list, int depth) {
             s.uprops = {};
         }
         if (!err) propsread = !(err = readprops(s.uprops));
+        // A picture of the older form becomes picture info with the old contents as its picture.
+        if (!err && s.style == 100 && s.cls == 0 && s.contents && !(s.flags & spotpictinfo)) {
+            if (!New_PictInfoHandle(&s)) {
+                err = errnomemory;  // the old picture stays in the contents, freed below with the rest
+            } else {
+                adoptoldpicture(&s, s.contents);
+                s.contents = {};
+                s.flags |= spotpictinfo;
+            }
+        }
         if (err) {
             // Lists not yet read are still bytes; those read own their entries.
             if (groupread) (void)dumpspot(s.contents); else DisposeHandle(s.contents);  // the part is freed as far as it can be
@@ -354,13 +364,6 @@ OSErr readspots(Handle list, int depth) {
             for (Handle h : {s.name, s.script, s.blob82, s.blob90}) DisposeHandle(h);
             for (auto& part : made) (void)freepart(part);  // the part is freed as far as it can be
             return err;
-        }
-        // A picture of the older form becomes picture info with the old contents as its picture.
-        if (s.style == 100 && s.cls == 0 && s.contents && !(s.flags & spotpictinfo)) {
-            New_PictInfoHandle(&s);
-            adoptoldpicture(&s, s.contents);
-            s.contents = {};
-            s.flags |= spotpictinfo;
         }
         if (isversion4button(s)) setspotcontrol(s, 0);
         made.push_back(s);

@@ -404,12 +404,12 @@ TEST_F(Creation, CompactKeepsEveryRecord) {
     for (int i = 0; i < 5; ++i) ASSERT_EQ(runnew("new card"), 0);
     Handle text, atoms;
     EXPECT_EQ(PtrToHand("compact now", &text, 11), noErr);
-    tokenize(text, &atoms);
+    ASSERT_EQ(tokenize(text, &atoms), 0);
     EXPECT_EQ(compact(nullptr, derefas<atom>(atoms), deref(text), Handle()), 19);
     DisposeHandle(atoms);
     DisposeHandle(text);
     EXPECT_EQ(PtrToHand("compact", &text, 7), noErr);
-    tokenize(text, &atoms);
+    ASSERT_EQ(tokenize(text, &atoms), 0);
     EXPECT_EQ(compact(nullptr, derefas<atom>(atoms), deref(text), Handle()), 0);
     DisposeHandle(atoms);
     DisposeHandle(text);

@@ -17,7 +17,7 @@ TEST_F(Quit, QuittingClosesTheWindowAndEndsThePlayer) {
     mainglobals.savedfontforce = 1;  // what start-up found
     int status = -1;
     try {
-        shutdown(0);
+        (void)shutdown(0);  // a shutdown that ends the player returns nothing: the throw carries its status
     } catch (const cardtest::ended& e) {
         status = e.status;
     }

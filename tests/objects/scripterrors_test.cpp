@@ -193,7 +193,7 @@ TEST_F(ScriptErrors, SafeReleaseAfterTheWindowMoved) {
         spot s{};
         getspot(list, 0, &s);
         fred v{};
-        datatotext(s.contents, &v);
+        EXPECT_EQ(datatotext(s.contents, &v), 0);
         std::string t(reinterpret_cast<const char*>(fredaddr(&v)), std::size_t(getfredsize(&v)));
         disposfred(&v);
         return t;

@@ -131,7 +131,7 @@ TEST_F(FieldText, LoadingFieldRecords) {
     loadfield(&s);
     EXPECT_EQ(mainglobals.fieldwe.id, kept) << "loaded again, the same record";
     if (!live) {
-        putdownspotwerec(&s, 1);
+        EXPECT_EQ(putdownspotwerec(&s, 1), 0);
         s.textrec = 0;
     }
     spot list = s;

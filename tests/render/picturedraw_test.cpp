@@ -98,7 +98,7 @@ TEST_F(Pictures, SettingAPictureRendersItAndSizesTheObject) {
 
     // Picture data that is missing leaves its result text and no picture.
     spot empty = part(100, rect(0, 0, 10, 10));
-    New_PictInfoHandle(&empty);
+    ASSERT_EQ(New_PictInfoHandle(&empty), 1);
     deletealt(empty.alts, altpicture);
     EXPECT_EQ(getcachepicture(&empty, &e), 0);
     EXPECT_EQ(GetHandleSize(mainglobals.result), Size(resultstr(resultnopicturedata)[0]));
@@ -149,7 +149,7 @@ TEST_F(Pictures, KeysOfPicturesInTheProjectAndOfPaths) {
     // Paths: cut to 255, compared without regard to case.
     auto pathspot = [](const std::string& path) {
         spot p = part(100, rect(0, 0, 10, 10));
-        New_PictInfoHandle(&p);
+        EXPECT_EQ(New_PictInfoHandle(&p), 1);
         Handle text = NewHandle(Size(path.size()));
         std::memcpy(deref(text), path.data(), path.size());
         setaltdata(p.alts, text, altpicture);

@@ -106,7 +106,7 @@ TEST_F(Senders, MessageBoxLinesAreEvaluatedOrSent) {
     auto typed = [](const char* line) {
         HandleGuard stop, atoms;
         stringtonewstoph(p(line), stop.out());
-        atomizenew(stop.get(), atoms.out());
+        EXPECT_EQ(atomizenew(stop.get(), atoms.out()), 0);
         return cardeval(derefas<atom>(atoms.get()), deref(stop.get()), interp().variables.globals, nullptr,
                         standinworld::window(), sendwrapper, 1);
     };
@@ -168,7 +168,7 @@ OSErr evaluatetext(const std::string& text, fred* value) {
     HandleGuard stop, atoms;
     stringtonewstoph(reinterpret_cast<const unsigned char*>((std::string(1, char(text.size())) + text).data()),
                      stop.out());
-    atomizenew(stop.get(), atoms.out());
+    EXPECT_EQ(atomizenew(stop.get(), atoms.out()), 0);
     SInt32 count = 0;
     return expression(nullptr, derefas<atom>(atoms.get()), deref(stop.get()), Handle(), &count, value);
 }
@@ -231,7 +231,7 @@ TEST_F(Senders, MiniExpression) {
         HandleGuard stop, atoms;
         stringtonewstoph(reinterpret_cast<const unsigned char*>((std::string(1, char(std::strlen(r.text))) + r.text).data()),
                          stop.out());
-        atomizenew(stop.get(), atoms.out());
+        EXPECT_EQ(atomizenew(stop.get(), atoms.out()), 0);
         SInt32 count = 1;
         fred value{};
         EXPECT_EQ(r.status, miniexpression(nullptr, derefas<atom>(atoms.get()), deref(stop.get()), Handle(), &count, &value))

@@ -240,7 +240,7 @@ TEST_F(MenuBar, QuittingEmptiesEverySet) {
     ASSERT_EQ(insert("menu \"Edit\""), 0);
     int status = -1;
     try {
-        shutdown(0);
+        (void)shutdown(0);  // a shutdown that ends the player returns nothing: the throw carries its status
     } catch (const cardtest::ended& e) {
         status = e.status;
     }

@@ -84,6 +84,44 @@ TEST(PartLists, OlderPicturesGainPictureInfo) {
     (void)dumpspot(s);
 }
 
+TEST(PartLists, AnOlderPictureShortOfMemoryFailsAndKeepsNothingHalfMade) {
+    // Whatever the room, reading either fails with nothing left over or
+    // gives the picture its info with the old contents as its picture.
+    spot old = part(100, 0, 1);
+    old.contents = handleof({9, 8, 7});
+    HandleGuard source(list({old}));
+    Handle stored = NewHandle(0);
+    Size offset = 0, capacity = 0;
+    ASSERT_EQ(fastspot(stored, &offset, &capacity, source.get()), noErr);
+    SetHandleSize(stored, offset);
+    Munger(stored, 0, nullptr, 4, "", 0);
+    const bytes bytesstored = bytesof(stored);
+    DisposeHandle(stored);
+    const std::size_t before = HandleCount();
+    int failures = 0;
+    for (std::uint64_t room = 0; room < 1200; room += 2) {
+        Handle read = handleof(bytesstored);
+        SetMemoryLimitForTesting(MemoryInUse() + room);
+        const OSErr err = unpackspot(read);
+        SetMemoryLimitForTesting(0);
+        if (err) {
+            ++failures;
+            EXPECT_TRUE(err == errnomemory || err == memFullErr) << "room " << room << ": " << err;
+            DisposeHandle(read);
+        } else {
+            const spot o = loadentry<spot>(read, 0);
+            EXPECT_TRUE(o.flags & spotpictinfo) << "room " << room;
+            EXPECT_EQ(GetHandleSize(getaltdata(o.alts, 1)), 102) << "room " << room;
+            EXPECT_EQ(bytesof(getaltdata(o.alts, 2)), bytes({9, 8, 7})) << "room " << room;
+            (void)dumpspot(read);
+        }
+        EXPECT_EQ(HandleCount(), before) << "room " << room;
+    }
+    EXPECT_GT(failures, 0);
+    Handle s = source.release();
+    (void)dumpspot(s);
+}
+
 TEST(AlternateData, WritingDropsEmptyEntriesAndReadingDropsUnknownTypes) {
     std::size_t before = HandleCount();
     // Packing drops entries of type 0 or without data.
