@@ -477,8 +477,8 @@ inline bool holdsmessage(const fred& held, const atom* message, const UInt8* tex
 
 // Runs the handler whose name atom is at nameindex of the element. Answers
 // the handler's mapped status.
-[[gnu::noinline]] SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
-                                    Handle vars, fred* value, bool* valueset) {
+SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
+                  Handle vars, fred* value, bool* valueset) {
     atom* name = &element->tokens[nameindex];
     const std::uint64_t owner = handlerkey(element, nameindex);
     headernames header;
@@ -611,7 +611,7 @@ SInt32 findhandler(const hier* element, const atom* message, const UInt8* text, 
 // Walks the path from its first element for a handler of the message and
 // runs it; a handler that passes lets the search go on. Answers statpass
 // when no handler took the message.
-[[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
+SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
     const bool function = value != nullptr;
     const handlernote note = readnote(message);
     const UInt32 noted = note.atoms != 0 && bool(note.index & notedfunction) == function ? note.atoms : 0;
