@@ -441,12 +441,15 @@ void keepparametertable(std::uint64_t owner, Handle table, Size count) {
         at = derefreadsize(table, &bytes);
         if (!at || bytes != count * Size(sizeof(varentry))) return dumpparameters(table);
     }
-    // The values are emptied as dumpparameters empties them; an entry that
-    // holds no variable of its own (or a global's) makes the table unfit.
-    for (const UInt8* end = at + bytes; at < end; at += sizeof(varentry)) {
+    // The values are emptied as dumpparameters empties them, but for the
+    // message's own inline text (entry 0), which the next call of the
+    // handler mostly writes again the same; an entry that holds no variable
+    // of its own (or a global's) makes the table unfit.
+    for (const UInt8* first = at, *end = at + bytes; at < end; at += sizeof(varentry)) {
         varentry e = entryfrom<varentry>(at);
         fred* own = e.type <= varglobal ? nullptr : heldfred(e.value);
         if (!own || own->link != e.value) return dumpparameters(table);
+        if (at == first && own->format == fredstring && !own->text) continue;
         if (own->text) DisposeHandle(own->text);
         emptyvariable(own, e.value);
     }

@@ -64,7 +64,8 @@ void dumpparameters(Handle table);
 void trimparameters(Handle table, Size count);
 // A finished handler's table may be kept for the next call of the same
 // handler: the table is cut to its first count entries (message, arguments,
-// named parameters), their values are emptied and their names stay. A table
+// named parameters), their values are emptied (but for the message's inline
+// text, entry 0, which the taker writes again) and their names stay. A table
 // that cannot be kept is dumped. owner names the handler (0 names none and
 // keeps nothing); the caller makes it name one handler of one tokenized
 // script, whose header then names the kept entries as it named them, so

@@ -117,7 +117,7 @@ SInt32 nextline(const atom* tokens, SInt32 i) {
 // Finds the "end" line of the handler whose name atom is at nameindex: the
 // body runs from the atom after the header line up to the line end before
 // the "end". The result is kept in the link of the header's line end.
-SInt16 findend(hier* element, SInt32 nameindex, SInt32* bodystart, SInt32* bodyend) {
+[[gnu::noinline]] SInt16 findend(hier* element, SInt32 nameindex, SInt32* bodystart, SInt32* bodyend) {
     atom* tokens = element->tokens;
     SInt32 header = nameindex;
     while (!atend(tokens[header].token)) ++header;
@@ -305,32 +305,39 @@ const fred* variableargument(const atom* at, const UInt8* text, Handle vars, boo
     return heldfred(findvalue(at, text, vars));
 }
 
-// Evaluates the arguments that follow the message atom into the table.
+// Stores the value of argument number position into the table, named
+// from the header when it has that many names.
+inline SInt16 bindone(Handle table, fred* value, SInt16 position, const headernames& header,
+                      const UInt8* headertext) {
+    const atom* name = position <= header.count ? header.name(position - 1) : nullptr;
+    return addargument(table, value, position, name, headertext);
+}
+
+// An argument read by the evaluator: its value goes into the table as
+// argument number position, and *at moves past it.
+[[gnu::noinline]] SInt16 bindevaluated(hier* path, atom** at, const UInt8* text, Handle vars, Handle table,
+                                       SInt16 position, const headernames& header, const UInt8* headertext) {
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(path, *at, text, vars, &used, &value)) return err;
+    SInt16 err = bindone(table, &value, position, header, headertext);
+    disposfred(&value);
+    if (!err) *at += used;
+    return err;
+}
+
+// Evaluates the arguments that follow the message atom into the table;
+// *count is the number of arguments bound.
 SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, bool function, Handle table,
                      const headernames& header, const UInt8* headertext, SInt16* count) {
     atom* at = message + 1;
     SInt16 position = 1;
-    auto add = [&](fred* value) {
-        *count = position;
-        const atom* name = position <= header.count ? header.name(position - 1) : nullptr;
-        return addargument(table, value, position++, name, headertext);
-    };
-    // An argument read by the evaluator: its value goes into the table and
-    // the reading moves past it.
-    auto addevaluated = [&]() -> SInt16 {
-        fred value{};
-        SInt32 used = 0;
-        if (SInt16 err = expression(path, at, text, vars, &used, &value)) return err;
-        SInt16 err = add(&value);
-        disposfred(&value);
-        if (!err) at += used;
-        return err;
-    };
     if (function) {
         if (at->token != tkleftparen) return errnoparen;
         ++at;
         if (at->token == tkrightparen) return 0;
-        for (;;) {
+        for (;; ++position) {
+            *count = position;
             if (const fred* held = variableargument(at, text, vars, true)) {
                 // The evaluator's value of it: a value without a text of
                 // its own moves into the parameter; a text is copied (it
@@ -343,9 +350,9 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
                     value.text = Handle();
                     value.link = Handle();
                 }
-                if (SInt16 err = add(&value)) return err;
+                if (SInt16 err = bindone(table, &value, position, header, headertext)) return err;
                 ++at;
-            } else if (SInt16 err = addevaluated()) {
+            } else if (SInt16 err = bindevaluated(path, &at, text, vars, table, position, header, headertext)) {
                 return err;
             }
             if (at->token == tkrightparen) return 0;
@@ -358,14 +365,15 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
             ++at;
             continue;
         }
-        if (SInt16 err = addevaluated()) return err;
+        *count = position;
+        if (SInt16 err = bindevaluated(path, &at, text, vars, table, position++, header, headertext)) return err;
     }
     return 0;
 }
 
 // Names the parameter entries from the handler's header; new names become
 // ordinary empty variables.
-SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
+[[gnu::noinline]] SInt16 bindnames(hier* element, SInt32 nameindex, Handle table) {
     atom* tokens = element->tokens;
     SInt32 i = nameindex + 1;
     if (tokens[i].token == tkendofline) return 0;
@@ -442,10 +450,35 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     trimswitchque();
 }
 
+// True when the fred is the inline text atomtofred makes of the message.
+inline bool holdsmessage(const fred& held, const atom* message, const UInt8* text) {
+    int length;
+    const UInt8* chars = atomchars(message, text, &length);
+    return held.format == fredstring && held.integer == 0 && !held.text && held.str[0] == length &&
+           std::memcmp(held.str + 1, chars, std::size_t(length)) == 0;
+}
+
+// A new parameter table holding the message as entry 0, with room for the
+// arguments and the header's names. A null table when memory is short.
+[[gnu::noinline]] SInt16 newtable(atom* message, const UInt8* text, const headernames& header, Handle* out) {
+    Handle table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
+    *out = table;
+    if (!table) return errnomemory;
+    varentry first;
+    SInt16 err = newparameter(&first);
+    if (!err) {
+        first.type = 0;
+        atomtofred(message, text, derefas<fred>(first.value));
+        err = addvars(table, &first);
+        if (err) killfred(first.value);
+    }
+    return err;
+}
+
 // Runs the handler whose name atom is at nameindex of the element. Answers
 // the handler's mapped status.
-[[gnu::noinline]] SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
-                                    Handle vars, fred* value, bool* valueset) {
+SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, const UInt8* text,
+                  Handle vars, fred* value, bool* valueset) {
     atom* name = &element->tokens[nameindex];
     const std::uint64_t owner = handlerkey(element, nameindex);
     headernames header;
@@ -459,18 +492,13 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     if (kept) {
         varentry first;
         std::memcpy(&first, derefread(table), sizeof first);
-        if (fred* held = heldfred(first.value)) atomtofred(message, text, held);
+        // The message as the last call wrote it is kept: most calls write
+        // it the same way.
+        fred* held = heldfred(first.value);
+        if (held && !holdsmessage(*held, message, text)) atomtofred(message, text, held);
     } else {
-        table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
-        if (!table) return errnomemory;
-        varentry first;
-        err = newparameter(&first);
-        if (!err) {
-            first.type = 0;
-            atomtofred(message, text, derefas<fred>(first.value));
-            err = addvars(table, &first);
-            if (err) killfred(first.value);
-        }
+        err = newtable(message, text, header, &table);
+        if (!table) return err;
     }
     SInt16 count = 0;
     if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text, &count);
@@ -583,7 +611,7 @@ SInt32 findhandler(const hier* element, const atom* message, const UInt8* text, 
 // Walks the path from its first element for a handler of the message and
 // runs it; a handler that passes lets the search go on. Answers statpass
 // when no handler took the message.
-[[gnu::noinline]] SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
+SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fred* value) {
     const bool function = value != nullptr;
     const handlernote note = readnote(message);
     const UInt32 noted = note.atoms != 0 && bool(note.index & notedfunction) == function ? note.atoms : 0;

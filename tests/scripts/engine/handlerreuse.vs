@@ -91,3 +91,38 @@ put n & ":" & e into x -- expect x: 2:17
 on broken
   put 1 into y
 end notbroken
+
+--@ test callsstartafresh
+-- Each call of a handler starts from nothing the last one left: the message
+-- as this call writes it (short or long, in any case), its locals unset, a
+-- named parameter without an argument empty, and no argument past the names
+-- but this call's own; a failed call leaves nothing either.
+put empty into got
+put traced("x", "y", "z") & "/" after got
+put TRACED("p") & "/" after got
+put Traced() & "/" after got
+try
+  put traced("fail") & "/" after got
+catch e
+  put "error" && e & "/" after got
+end try
+put traced(1, 2) & "/" after got
+put thisnameislongerthanthirtyonecharacters(1) & "/" after got
+put THISNAMEISLONGERTHANTHIRTYONECHARACTERS(2, 3) & "/" after got
+put traced() & "/" after got
+put got into x -- expect x: traced:3:x,y,z,/TRACED:1:p,,,/Traced:0:,,,/error 9/traced:2:1,2,,/thisnameislongerthanthirtyonecharacters:1:1,/THISNAMEISLONGERTHANTHIRTYONECHARACTERS:2:2,3/traced:0:,,,/
+function traced a, b
+  local z
+  put param(0) & ":" & paramCount() & ":" & a & "," & b & "," & param(3) & "," & z into r
+  put a is "fail" into failing
+  put "left" into z
+  put "set" into b
+  put "set" into a
+  if failing then return "a" + 1
+  return r
+end traced
+function thisnameislongerthanthirtyonecharacters a
+  put param(0) & ":" & paramCount() & ":" & a & "," & param(2) into r
+  put "left" into a
+  return r
+end thisnameislongerthanthirtyonecharacters
