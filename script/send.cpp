@@ -459,7 +459,7 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     if (kept) {
         varentry first;
         std::memcpy(&first, derefread(table), sizeof first);
-        if (fred* held = heldfred(first.value)) atomtofred(message, text, held);
+        if (fred* held = heldfred(first.value)) err = atomtofred(message, text, held);
     } else {
         table = newparametertable(Size(sizeof(varentry)) * (2 + header.count));
         if (!table) return errnomemory;
@@ -467,8 +467,8 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
         err = newparameter(&first);
         if (!err) {
             first.type = 0;
-            atomtofred(message, text, derefas<fred>(first.value));
-            err = addvars(table, &first);
+            err = atomtofred(message, text, derefas<fred>(first.value));
+            if (!err) err = addvars(table, &first);
             if (err) killfred(first.value);
         }
     }
