@@ -74,7 +74,7 @@ void makecurrent(WindowRef window) {
 void choosemenu(Point where) {
     showthemecursor(kThemeArrowCursor);
     (void)cardsend(menubarclick, 0, mainglobals.curwind.window);  // a notification: its handler's errors were shown
-    docommand(MenuSelect(where));
+    (void)docommand(MenuSelect(where));  // the message's own errors were shown by the send
 }
 
 // --- keys ------------------------------------------------------------------------------------
@@ -94,7 +94,7 @@ bool helpmenukey(UInt8 character) {
             GetItemCmd(menu, item, &key);
             if (UInt8(key) != upper) continue;
             HiliteMenu(helpmenuid);
-            docommand(SInt32((UInt32(i + 1) << 16) | item));
+            (void)docommand(SInt32((UInt32(i + 1) << 16) | item));  // the message's own errors were shown by the send
             return true;
         }
         return false;
@@ -108,19 +108,19 @@ void menukeypath() {
     windloc record{};
     if (top && getwind(top, &record) && record.plugin) return;
     if (top && mainglobals.allowmodal && ismodal(FrontNonFloatingWindow())) {
-        sendmenukey(character);
+        (void)sendmenukey(character);  // the message's own errors were shown by the send
         return;
     }
     if (currentnumlines() > 0) {
         EventRecord event = current();
         UInt32 choice = MenuEvent(&event);
         if (choice >> 16) {
-            docommand(SInt32(choice));
+            (void)docommand(SInt32(choice));  // the message's own errors were shown by the send
             return;
         }
     }
     if (mainglobals.helpitems && helpmenukey(character)) return;
-    sendmenukey(character);
+    (void)sendmenukey(character);  // the message's own errors were shown by the send
 }
 
 void keypath() {
@@ -195,7 +195,7 @@ void closepath(WindowRef window) {
             DisposeWindow(window);
         } else {
             makecurrent(window);
-            closewindow();
+            (void)closewindow();  // a window whose close was refused stays open
         }
     }
     if (mainglobals.windcount > 0) {
@@ -251,7 +251,7 @@ void mousedownpath() {
             FlushEvents(mDownMask | mUpMask, 0);
             return;
         }
-        docommand(MenuSelect(where));
+        (void)docommand(MenuSelect(where));  // the message's own errors were shown by the send
         return;
     case inContent: contentpath(window); return;
     case inDrag: HandleDragClick(window); return;

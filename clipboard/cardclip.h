@@ -12,8 +12,8 @@ bool cardonclip();
 // Deletes the card clipboard's file and forgets the card.
 void killcardclip();
 // Copies the current card of the window to the card clipboard: 0 or an error.
-SInt16 cardcopy(const windloc* location);
+[[nodiscard]] SInt16 cardcopy(const windloc* location);
 // Deletes the current card of the current window: 0, an error or a status.
-SInt16 cardclear();
+[[nodiscard]] SInt16 cardclear();
 // Pastes the card clipboard after the current card: 0 or an error.
-SInt16 cardpaste();
+[[nodiscard]] SInt16 cardpaste();

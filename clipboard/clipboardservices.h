@@ -13,7 +13,7 @@
 void killall();
 // Closes the paint session, puts away the edited graphic and closes the open
 // field; -991 when a handler re-layered parts or left a field open.
-SInt16 putdownstuff();
+[[nodiscard]] SInt16 putdownstuff();
 // Takes a picture or text from the system clipboard into the object clipboard.
 void readesk();
 // Whether the drag manager is available (clipboard/dragstate.h).
@@ -46,6 +46,6 @@ void servicetypes(const servicestate& state, std::vector<OSType>* copytypes, std
 // Pastes a 'PICT', else a 'TIFF', of the scrap into the open field or as a new
 // picture graphic of the card: done becomes 1 when pasted. 0 when it acted,
 // 1 without a picture, or the error of converting the TIFF.
-SInt16 servicespictpaste(ScrapRef scrap, SInt16* done);
+[[nodiscard]] SInt16 servicespictpaste(ScrapRef scrap, SInt16* done);
 // A TIFF image as a new picture: 0, 182 (no importer) or 190.
-SInt16 tifftopict(Handle data, PicHandle* picture);
+[[nodiscard]] SInt16 tifftopict(Handle data, PicHandle* picture);

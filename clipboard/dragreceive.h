@@ -23,7 +23,7 @@ bool receivepictureinbrowsefield(WindowRef window, DragRef drag);
 // (from byte 512), else an image file the graphics importers read. -1 for
 // an item without one (or whose flavour cannot be had), else 0 (*picture
 // is the caller's) or the error to show: 190, 194, 195 or 226.
-SInt16 droppedpicture(DragRef drag, DragItemRef item, PicHandle* picture);
+[[nodiscard]] SInt16 droppedpicture(DragRef drag, DragItemRef item, PicHandle* picture);
 // Every item of a drop on a pointer-tool window made a part (each 10 pixels
 // right and down of the one before): true when all were.
 bool receiveitemsinpointerwd(WindowRef window, DragRef drag);

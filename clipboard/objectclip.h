@@ -17,7 +17,7 @@ struct windloc;
 // for their size (its answer returned when it refuses). The live text of an
 // open or cached styled field is packed into the stored part first, so that
 // the copy holds what the field shows.
-SInt16 clipcopyspot(Handle source, Handle destination, SInt16 mode);
+[[nodiscard]] SInt16 clipcopyspot(Handle source, Handle destination, SInt16 mode);
 // Deletes the parts that mode chooses with everything they own, run-time
 // objects included: the live text record of a styled field, the live list
 // of a list field and the native control of a version-4 button. With mode 1
@@ -29,19 +29,19 @@ void emptyobjectclip();
 
 // Copies or cuts the selected parts of the window the record describes;
 // done becomes 1 when the clipboard received parts. 0 or an error.
-SInt16 objectcopy(const windloc* location, SInt16* done);
-SInt16 objectcut(const windloc* location, SInt16* done);
+[[nodiscard]] SInt16 objectcopy(const windloc* location, SInt16* done);
+[[nodiscard]] SInt16 objectcut(const windloc* location, SInt16* done);
 // Deletes the selected parts without touching the clipboard.
-SInt16 objectclear(const windloc* location);
+[[nodiscard]] SInt16 objectclear(const windloc* location);
 // Pastes the object clipboard into the current card (or background while it
 // is edited): the pasted parts end on top and selected; done becomes 1 when
 // there was something to paste.
-SInt16 objectpaste(SInt16* done);
+[[nodiscard]] SInt16 objectpaste(SInt16* done);
 
 // Sends "deleteGraphic", "deleteButton" or "deleteField" to each selected
 // part of the list: the first non-zero status, -991 when a handler changed
 // the layer order, else 0.
-SInt16 sendelete(WindowRef window, Handle list);
+[[nodiscard]] SInt16 sendelete(WindowRef window, Handle list);
 
 // Writes the object clipboard to the system clipboard as a picture.
 void writedesk(const windloc* location);

@@ -15,7 +15,7 @@ SInt16 textpaste(SInt16* done, SInt16 styles);
 // Pastes what the styled-text engine can take of the clipboard (text or an
 // embedded object's flavor) into the open styled field: done becomes 1 when
 // it did; the answer is the result of the messages the paste sent.
-SInt16 pasteintofield(SInt16* done);
+[[nodiscard]] SInt16 pasteintofield(SInt16* done);
 // The byte size of the flavor on the current system clipboard; 0 when absent.
 Size ScrapHasFlavor(UInt32 type);
 

@@ -325,7 +325,7 @@ OSErr readpackage(const std::string& folder, WEReference we) {
     // The reader finds the attachments in the folder holding the file the
     // record names: the package itself, through its "TXT.rtf".
     FSSpec package{};
-    if (FSGetCatalogInfo(&textref, 0, nullptr, nullptr, &package, nullptr) != noErr) return 186;
+    if (FSGetCatalogInfo(&textref, 0, nullptr, nullptr, &package, nullptr) != noErr) return errnofolder;
     return readrtffile(textref, &package, we);
 }
 
@@ -425,7 +425,7 @@ OSErr CollectOneRTFItemIntoWERec(DragRef drag, UInt16 number, WEReference we) {
         if (raw) {
             FSRef textref;
             const std::string text = file.path + "/TXT.rtf";
-            if (FSPathMakeRef(reinterpret_cast<const UInt8*>(text.c_str()), &textref, nullptr)) return 186;
+            if (FSPathMakeRef(reinterpret_cast<const UInt8*>(text.c_str()), &textref, nullptr)) return errnofolder;
             if (OSErr err = readwholefile(textref, 100000, &data.h)) return err;
         } else {
             return readpackage(file.path, we);

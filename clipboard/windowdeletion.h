@@ -6,7 +6,7 @@
 struct objread;
 
 // Deletes the current window from its project: 0, an error or a status.
-SInt16 deletecurrentwindow();
+[[nodiscard]] SInt16 deletecurrentwindow();
 // Deletes the menu the reference names (the reference is given back first):
 // 0 or an error.
-SInt16 deletemenu(objread* ref);
+[[nodiscard]] SInt16 deletemenu(objread* ref);

@@ -87,8 +87,8 @@ SInt16 comtype(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     mainglobals.event.when = TickCount();
     if (keys[0] == 1 && (modifiers & cmdKey) && currentnumlines() > 0) {
         if (const long choice = MenuKey(CharParameter(keys[1])); choice >> 16) {
-            docommand(SInt32(choice));
-            return 0;
+            const SInt16 err = docommand(SInt32(choice));
+            return err > 0 || err == statexittop ? err : SInt16(0);
         }
     }
     for (int i = 1; i <= keys[0]; ++i)

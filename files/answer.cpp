@@ -254,7 +254,7 @@ SInt16 comanswer(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         }
         dialogframe::stripscheme(host);
         if (runanswerprogramX(prompt, host) == 1) return stringtoit(host, vars);
-        stringtoit(reinterpret_cast<ConstStr255Param>("\0"), vars);
+        if (SInt16 err = stringtoit(reinterpret_cast<ConstStr255Param>("\0"), vars)) return err;
         return stringtohand(resultstr(resultcancelled), mainglobals.result);
     }
     if (SInt16 err = dialogparse::expressiontext(path, atoms, text, vars, &at, with)) return err;
@@ -326,14 +326,20 @@ SInt16 comanswer(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     if (hit == 0) {
         with[0] = 0;
-        stringtoit(reinterpret_cast<ConstStr255Param>("\0"), vars);
+        if (SInt16 err = stringtoit(reinterpret_cast<ConstStr255Param>("\0"), vars)) return err;
         return stringtohand(resultstr(resultcancelled), mainglobals.result);
     }
     if (name[0] == 0) return errnotmacroman;
     if (SInt16 err = newgetlongpath(name, volume, folder, &reply, 0, nullptr)) return err;
     if (kind == 2) {
         const Size n = GetHandleSize(reply);
-        if (n == 0 || derefread(reply)[n - 1] != ':') appendcharhand(reply, ':');
+        if (n == 0 || derefread(reply)[n - 1] != ':') {
+            if (SInt16 err = appendcharhand(reply, ':')) {
+                DisposeHandle(reply);
+                reply = Handle();
+                return err;
+            }
+        }
     }
     const SInt16 err = handtoit(reply, vars);
     DisposeHandle(reply);

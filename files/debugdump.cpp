@@ -19,7 +19,7 @@ OSErr writefile(const std::string& bytes, ConstStr255Param name) {
     std::memcpy(file + 1 + n, ".txt", 4);
     const SInt16 vref = mainglobals.defvol;
     const SInt32 dirid = mainglobals.defdir;
-    fspdeletefile(vref, dirid, file);
+    (void)fspdeletefile(vref, dirid, file);  // there may be no earlier dump to delete
     FSRef ref;
     if (OSErr err = fscreatefile(vref, dirid, file, FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("CWIE"), nullptr, &ref))
         return err;

@@ -15,7 +15,7 @@
 namespace dialogparse {
 
 // The expression at atoms[*at] as text; *at moves past it.
-inline SInt16 expressiontext(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, StringPtr out) {
+[[nodiscard]] inline SInt16 expressiontext(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, StringPtr out) {
     fred v{};
     SInt32 used = 0;
     if (SInt16 err = expression(h, atoms + *at, text, vars, &used, &v)) return err;
@@ -26,7 +26,7 @@ inline SInt16 expressiontext(hier* h, atom* atoms, const UInt8* text, Handle var
 }
 
 // One operand (a word naming nothing is its own text) as text; *at moves past it.
-inline SInt16 valuetext(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, StringPtr out) {
+[[nodiscard]] inline SInt16 valuetext(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, StringPtr out) {
     fred v{};
     SInt32 used = 0;
     if (SInt16 err = anyfact(h, atoms + *at, text, vars, &used, &v)) return err;
@@ -37,7 +37,7 @@ inline SInt16 valuetext(hier* h, atom* atoms, const UInt8* text, Handle vars, SI
 }
 
 // The expression as a whole number.
-inline SInt16 expressionlong(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, SInt32* out) {
+[[nodiscard]] inline SInt16 expressionlong(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, SInt32* out) {
     fred v{};
     SInt32 used = 0;
     if (SInt16 err = expression(h, atoms + *at, text, vars, &used, &v)) return err;
@@ -49,7 +49,7 @@ inline SInt16 expressionlong(hier* h, atom* atoms, const UInt8* text, Handle var
 
 // The optional clauses "at" a point (the dialog's centre; -1, -1 without)
 // and "without cancel" (the no-cancel flag), in that order.
-inline SInt16 placeandcancel(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, SInt32* ph,
+[[nodiscard]] inline SInt16 placeandcancel(hier* h, atom* atoms, const UInt8* text, Handle vars, SInt32* at, SInt32* ph,
                              SInt32* pv) {
     *ph = *pv = -1;
     if (atoms[*at].token == tkat) {

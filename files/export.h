@@ -15,7 +15,7 @@ struct spot;
 // "from POINT to POINT" after "from": the rectangle the two points span
 // (the smaller coordinates top-left) cut by *rect, into *rect. 7 without
 // "to", 66 when the cut is empty, or the points' errors.
-SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
+[[nodiscard]] SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
 
 // The file a path text of a script names: a text with a colon is a full path
 // of that form, one starting with "/" a path of this system, anything else a
@@ -28,11 +28,11 @@ SInt16 wewritefiletopath(WEReference we, Handle path, UInt32 format, const char*
 
 // The current card's rectangle drawn as on screen into a new picture, or
 // into a new world of the depth (the caller disposes of either). 0 or 37.
-SInt16 cardtopict(PicHandle* picture, const Rect& rect, bool transparent);
-SInt16 cardtogworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transparent);
+[[nodiscard]] SInt16 cardtopict(PicHandle* picture, const Rect& rect, bool transparent);
+[[nodiscard]] SInt16 cardtogworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transparent);
 
 // A copy of the part's picture: its picture data stored in the project, or
 // the picture file its path names (another image format imported). 0 with
 // no picture when the part has none; else the reader's error, and when the
 // file is no picture and cannot be imported result text 14 too.
-SInt16 getpdpict(const spot* part, PicHandle* picture);
+[[nodiscard]] SInt16 getpdpict(const spot* part, PicHandle* picture);

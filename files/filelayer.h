@@ -18,31 +18,31 @@ extern SInt32 lastsyserr;
 
 // A new absolute URL of an HFS path (relative ones against the current
 // directory) or of a POSIX path; 227 when none can be made.
-SInt16 hfspath2url(const char* path, CFURLRef* url);
-SInt16 posixpath2url(const char* path, CFURLRef* url);
+[[nodiscard]] SInt16 hfspath2url(const char* path, CFURLRef* url);
+[[nodiscard]] SInt16 posixpath2url(const char* path, CFURLRef* url);
 // The reference of the item; 227 when no URL can be made, -43 when nothing is there.
-SInt16 hfspath2fsref(const char* path, FSRef* ref);
-SInt16 posixpath2fsref(const char* path, FSRef* ref);
+[[nodiscard]] SInt16 hfspath2fsref(const char* path, FSRef* ref);
+[[nodiscard]] SInt16 posixpath2fsref(const char* path, FSRef* ref);
 
 // --- items named by an HFS path -------------------------------------------------------------
 
-SInt16 fscreatedir(const char* path);
-SInt16 fsdeletedir(const char* path);
-SInt16 fsdeletefile(const char* path);
-SInt16 fslockfile(const char* path);
-SInt16 fsunlockfile(const char* path);
-SInt16 fshidefile(const char* path);
+[[nodiscard]] SInt16 fscreatedir(const char* path);
+[[nodiscard]] SInt16 fsdeletedir(const char* path);
+[[nodiscard]] SInt16 fsdeletefile(const char* path);
+[[nodiscard]] SInt16 fslockfile(const char* path);
+[[nodiscard]] SInt16 fsunlockfile(const char* path);
+[[nodiscard]] SInt16 fshidefile(const char* path);
 // Changes only the letter case of a name: 0 and nothing changed when the two
 // paths differ otherwise; a name held by another item gives 227 (-48).
-SInt16 fsrenamefile(const char* oldpath, const char* newpath);
+[[nodiscard]] SInt16 fsrenamefile(const char* oldpath, const char* newpath);
 // Copies both forks, type and creator. The copy is made beside the
 // destination and renamed over it only when complete, so a failure leaves an
 // existing destination as it was; a copy onto the same item does nothing.
-SInt16 fscopyfile(const char* source, const char* destination);
-SInt16 fsgetfilesize(const char* path, SInt32* size);
-SInt16 fsgetdiskfreespace(const char* path, SInt32* bytes);
-SInt16 fsgetfolderinfo(const char* path, SInt16* locked);
-SInt16 fsgetfileinfo(const char* path, SInt16* opendenied, SInt16* locked);
+[[nodiscard]] SInt16 fscopyfile(const char* source, const char* destination);
+[[nodiscard]] SInt16 fsgetfilesize(const char* path, SInt32* size);
+[[nodiscard]] SInt16 fsgetdiskfreespace(const char* path, SInt32* bytes);
+[[nodiscard]] SInt16 fsgetfolderinfo(const char* path, SInt16* locked);
+[[nodiscard]] SInt16 fsgetfileinfo(const char* path, SInt16* opendenied, SInt16* locked);
 Boolean fsfileistype(const char* path, OSType type);
 
 // --- items named by a location -------------------------------------------------------------
@@ -53,19 +53,19 @@ Boolean fsfileistype(const char* path, OSType type);
                    FSRef* ref);
 [[nodiscard]] OSErr fsoverwritefile(SInt16 vref, SInt32 dirid, ConstStr255Param name, OSType type, OSType creator, FSSpec* spec,
                       FSRef* ref);
-SInt16 fspdeletefile(SInt16 vref, SInt32 dirid, ConstStr255Param name);
+[[nodiscard]] SInt16 fspdeletefile(SInt16 vref, SInt32 dirid, ConstStr255Param name);
 // Creates a folder by a name or HFS path inside the folder; an existing
 // folder counts as success, an existing file does not (227, -48).
-SInt16 fspcreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param path, UInt32* nodeid, FSRef* ref);
+[[nodiscard]] SInt16 fspcreatedir(SInt16 vref, SInt32 dirid, ConstStr255Param path, UInt32* nodeid, FSRef* ref);
 // A data reference of a file in the folder that need not exist yet: an
 // alias record (type 'alis'); -37 when the name cannot be made.
 [[nodiscard]] OSErr fspcreatedataref(SInt16 vref, SInt32 dirid, ConstStr255Param name, Handle* dataref, OSType* type);
-SInt16 fspopenresfile(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt8 permission, SInt16* refnum);
+[[nodiscard]] SInt16 fspopenresfile(SInt16 vref, SInt32 dirid, ConstStr255Param name, SInt8 permission, SInt16* refnum);
 
 // --- references and forks -------------------------------------------------------------------
 
-SInt16 fsrefopenfile(const FSRef* ref, SInt16* forkref);
-SInt16 fsrefdeletefile(const FSRef* ref);
+[[nodiscard]] SInt16 fsrefopenfile(const FSRef* ref, SInt16* forkref);
+[[nodiscard]] SInt16 fsrefdeletefile(const FSRef* ref);
 [[nodiscard]] OSErr myFSOpenFork(const FSRef* ref, UniCharCount forknamelength, const UniChar* forkname, SInt8 permission,
                    SInt16* forkref);
 [[nodiscard]] OSErr myFSCloseFork(SInt16 forkref);
@@ -75,7 +75,7 @@ SInt16 fsrefdeletefile(const FSRef* ref);
 
 // Deleting with the busy retry: the lock is cleared first; a busy file is
 // tried 11 times 50 ms apart. 0 or 227.
-SInt16 fsdeleteref(const FSRef* ref);
+[[nodiscard]] SInt16 fsdeleteref(const FSRef* ref);
 
 // --- places by POSIX path, for the project store ---------------------------------------------
 

@@ -23,7 +23,7 @@ Boolean shortfindfile(ConstStr255Param path, StringPtr name, SInt16* vref, UInt3
 // The remembered folders searched for the name (or relative path): 0 found, 1 not.
 SInt16 checkdirq(ConstStr255Param name, SInt16* vref, UInt32* dirid, Boolean admitfolders);
 // 0 when the path names an item (its reference and name out), else 1 after asking.
-SInt16 checkfullpath(Handle path, StringPtr name, FSRef* ref);
+[[nodiscard]] SInt16 checkfullpath(Handle path, StringPtr name, FSRef* ref);
 // "Where is <path>?": the FSSpec's folder ID stays 0 when nothing was chosen.
 void askuser(Handle path, StringPtr name, FSSpec* spec);
 void shortaskuser(ConstStr255Param path, StringPtr name, FSSpec* spec);
@@ -46,10 +46,10 @@ void killdir(SInt16 vref, UInt32 dirid);
 void getpath(StringPtr buffer, SInt16 length, SInt16 volume, SInt32 folder);
 // The full HFS path of an item that need not exist (new handle; 227 when the
 // folder is missing); with url, a new URL of it.
-SInt16 newgetlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* path, long unused, CFURLRef* url);
-SInt16 getlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* path, SInt32* length);
+[[nodiscard]] SInt16 newgetlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* path, long unused, CFURLRef* url);
+[[nodiscard]] SInt16 getlongpath(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* path, SInt32* length);
 // The long name of an item as a new handle (227 missing, 37 no URL, 237 no Mac Roman form).
-SInt16 getlongname(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* out, SInt32* length);
+[[nodiscard]] SInt16 getlongname(ConstStr255Param name, SInt16 vref, SInt32 dirid, Handle* out, SInt32* length);
 [[nodiscard]] OSErr splitnames(Handle path, Handle* folder, Handle* name);
 SInt16 shortsplitnames(ConstStr255Param path, StringPtr folder, StringPtr name);
 Boolean dirthere(Handle path, UInt32* dirid, SInt16* vref);

@@ -13,7 +13,7 @@
 // and folder are 0; a relative path is in the current project's folder. 0, 186
 // (the folder does not exist), 227 or 237 (the name has no Mac Roman form).
 // With url given, a new URL of the item on success.
-SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url = nullptr);
+[[nodiscard]] SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url = nullptr);
 
 [[nodiscard]] OSErr FSMakeLongFSSpec(SInt16 vref, SInt32 dirid, Handle path, FSSpec* spec, void* unused, Boolean* flag1,
                        Boolean* flag2);
@@ -28,7 +28,7 @@ SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, C
 // path (a folder's ends in "/"); 37 when none can be made.
 [[nodiscard]] OSErr FSRefMakeHFSPath(const FSRef* ref, Handle* path);
 [[nodiscard]] OSErr FSRefMakePOSIXPath(const FSRef* ref, Handle* path);
-SInt16 furltonewpath(CFURLRef url, Handle* path);
+[[nodiscard]] SInt16 furltonewpath(CFURLRef url, Handle* path);
 [[nodiscard]] OSErr FSPosixPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
 [[nodiscard]] OSErr FSHFSPathMakeFSSpec(const char* path, FSSpec* spec, Boolean* isfolder);
 
@@ -52,8 +52,8 @@ void hfs2posixutf(Handle h);
 // Whether the text names a path: it holds a ":", or begins with "/" or "~/".
 Boolean handispath(Handle text);
 // Appends a return (13) / a NUL unless the text ends with one; 0 or 37.
-SInt16 crterminate(Handle h);
-SInt16 nullterminate(Handle h);
+[[nodiscard]] SInt16 crterminate(Handle h);
+[[nodiscard]] SInt16 nullterminate(Handle h);
 // The last "." of the path and 1 to 4 characters after it, not all digits;
 // empty otherwise (and for paths over 8181 characters).
 void grabpathextension(const char* path, char* extension);

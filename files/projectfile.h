@@ -21,35 +21,35 @@ struct starfile;
 // the record holds neither a valid reference nor a URL; without it the
 // record's path or name does. The position goes back to 0. 0, or 227 when
 // nothing identifies the file.
-SInt16 fsinit(const char* path, starfile* project);
+[[nodiscard]] SInt16 fsinit(const char* path, starfile* project);
 
 // Opens the data fork of the file the URL names for reading and writing
 // (read only with the second form), keeps the reference and the URL
 // (retained) and completes the identity. 227 when the URL names no file
 // (lastsyserr untouched) or the fork cannot be opened.
-SInt16 furlopenstar(CFURLRef url, starfile* project);
-SInt16 furlopenreadonlystar(CFURLRef url, starfile* project);
+[[nodiscard]] SInt16 furlopenstar(CFURLRef url, starfile* project);
+[[nodiscard]] SInt16 furlopenreadonlystar(CFURLRef url, starfile* project);
 // The same from a reference, which must name a file; the URL is made from it.
-SInt16 fsrefopenstar(const FSRef* ref, starfile* project);
+[[nodiscard]] SInt16 fsrefopenstar(const FSRef* ref, starfile* project);
 
 // Reads count bytes at the position and moves it past the bytes read. An
 // I/O error is tried again at once, 50 attempts in all.
-SInt16 fsreadstar(starfile* project, void* buffer, std::size_t count);
+[[nodiscard]] SInt16 fsreadstar(starfile* project, void* buffer, std::size_t count);
 // Writes count bytes at the position and moves it past the bytes written,
 // also when the write fails.
-SInt16 fswritestar(starfile* project, const void* buffer, std::size_t count);
+[[nodiscard]] SInt16 fswritestar(starfile* project, const void* buffer, std::size_t count);
 // Writes what the system holds of the fork to the disk.
-SInt16 fsflushstar(starfile* project);
+[[nodiscard]] SInt16 fsflushstar(starfile* project);
 // Sets the fork's length.
-SInt16 fssetendofile(starfile* project, SInt64 length);
+[[nodiscard]] SInt16 fssetendofile(starfile* project, SInt64 length);
 // The fork's length: 0x7FFFFFFF when it is 2^31 bytes or more in 32 bits;
 // exact in 64 bits (the store's own files may be longer).
-SInt16 fsgetendofile(starfile* project, SInt32* length);
-SInt16 fsgetendofile(starfile* project, SInt64* length);
+[[nodiscard]] SInt16 fsgetendofile(starfile* project, SInt32* length);
+[[nodiscard]] SInt16 fsgetendofile(starfile* project, SInt64* length);
 // Closes the data fork (nothing to close is success) and releases the name
 // and path handles and the URL; a failure leaves the record as it was. The
 // resource fork is not touched.
-SInt16 fsclosestar(starfile* project);
+[[nodiscard]] SInt16 fsclosestar(starfile* project);
 
 // For tests: the system read the fork calls use (pread when null).
 extern ssize_t (*starforkread)(int fd, void* buffer, std::size_t count, off_t at);

@@ -268,7 +268,7 @@ SInt16 CFStringtofred(CFStringRef string, fred* value) {
     CFIndex used = 0;
     if (length && CFStringGetBytes(string, CFRangeMake(0, length), kCFStringEncodingMacRoman, 0, false,
                                    reinterpret_cast<UInt8*>(mac.data()), CFIndex(mac.size()), &used) != length)
-        return 237;
+        return errnotmacroman;
     mac.resize(std::size_t(used));
     if (mac.size() <= std::size_t(fredinlinemax)) {
         value->format = fredstring;

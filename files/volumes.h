@@ -28,7 +28,7 @@ static_assert(sizeof(volumeentry) == 260);
 SInt16 removeVolumeFromList(SInt16 volume, StringPtr name);
 // Appends the names of the listed volumes, separated by returns; 0, or
 // non-zero when memory runs short.
-SInt16 buildvolumes(Handle text);
+[[nodiscard]] SInt16 buildvolumes(Handle text);
 // Whether the volume is locked; a volume that cannot be read counts as locked.
 Boolean isvolocked(SInt16 volume);
 // Ejects the volume; when a process holds it, the result names it and 0 is answered.
@@ -52,4 +52,4 @@ Boolean FSRefValid(const FSRef* ref);
 void appendchar(unsigned char c, unsigned char* string);
 // The string's Mac Roman text into the value: 0; 237 when it does not
 // convert; 37 when memory runs short.
-SInt16 CFStringtofred(CFStringRef string, fred* value);
+[[nodiscard]] SInt16 CFStringtofred(CFStringRef string, fred* value);

@@ -25,7 +25,7 @@ int FetchEventFromInternalQueue(EventRecord* event);
 // The user-cancel poll, made at most once every 30 ticks: now is the current
 // tick count, or 0 to read it. Answers 0 (go on), 48 (user abort) or 37
 // (memory short while turning tracing on).
-SInt16 isabort(UInt32 now);
+[[nodiscard]] SInt16 isabort(UInt32 now);
 
 // Whether the user stopped the running scripts: set when isabort answers 48
 // and kept until clearuserabort, which the main loop calls between events. A
@@ -37,7 +37,7 @@ void clearuserabort();
 // The click poll, made at most once every 30 ticks: 48 when a mouse-down is
 // waiting (it is left in the queue) or the program is in the background,
 // else 0.
-SInt16 isclick();
+[[nodiscard]] SInt16 isclick();
 
 // The wake-up event's message.
 constexpr UInt32 internalqueuewakeup = FOUR_CHAR_CODE("burp");

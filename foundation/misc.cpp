@@ -128,9 +128,9 @@ SInt16 unFlattenEffectInfo(Handle info, UInt32* type, UInt16* value, UInt32* len
     constexpr Size header = 10;
     const Size size = GetHandleSize(info);
     const UInt8* bytes = deref(info);
-    if (!bytes || size < header) return 105;
+    if (!bytes || size < header) return errrecord;
     const UInt32 n = bigendian32(bytes + 6);
-    if (n > UInt32(size - header)) return 105;
+    if (n > UInt32(size - header)) return errrecord;
 
     Handle copy;
     if (n > 0 && ptrtonewh(bytes + header, SInt32(n), &copy) != 0) return errnomemory;

@@ -18,7 +18,7 @@
 // element is appended) and is written back; a negative index does nothing.
 // 0, or the memory check's answer when room for count + 1 elements is refused
 // (the handle is then unchanged).
-int qadd(Handle h, SInt32* index, SInt16 elementsize);
+[[nodiscard]] int qadd(Handle h, SInt32* index, SInt16 elementsize);
 // Removes the element at the index, moving later ones down; an index outside
 // the array does nothing.
 void qdelete(Handle h, SInt16 index, SInt16 elementsize);
@@ -53,7 +53,7 @@ SInt16 getdirtyflag();
 // default font comes from the settings record.
 void lowreset();
 // Puts the string's Mac Roman text into the result; 0 or the conversion's error.
-SInt16 cfSetResult(CFStringRef text);
+[[nodiscard]] SInt16 cfSetResult(CFStringRef text);
 void UpdateWatchCursor();
 
 // --- devices -----------------------------------------------------------------------
@@ -64,7 +64,7 @@ Boolean indextodevice(SInt16 n, GDHandle* device);
 // --- scripts in another language ---------------------------------------------------
 // Runs the text as a program of the system's scripting component: 1 when the
 // component cannot be found, else 0. This system has no scripting component.
-SInt16 doscript(const char* text);
+[[nodiscard]] SInt16 doscript(const char* text);
 
 // --- stored data -------------------------------------------------------------------
 // Reads a flattened effect description (big-endian: u32 type, u16 value, u32
@@ -72,7 +72,7 @@ SInt16 doscript(const char* text);
 // handle, or null when n is 0. 0; 105 when the description is shorter than
 // its own count says (nothing is changed then); 37 when memory is short. A
 // null handle changes nothing and answers 0.
-SInt16 unFlattenEffectInfo(Handle info, UInt32* type, UInt16* value, UInt32* length,
+[[nodiscard]] SInt16 unFlattenEffectInfo(Handle info, UInt32* type, UInt16* value, UInt32* length,
                            Handle* parameters);
 
 // A secured script begins with an eight-byte mark: these seven bytes, then the

@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SInt16 v = 0;
     SInt32 d = 0;
     CFURLRef url = nullptr;
-    decomposepath(h, name, &v, &d, &url);
+    (void)decomposepath(h, name, &v, &d, &url);  // any answer will do; it must not crash
     if (url) CFRelease(url);
     v = 0, d = 0;
-    decomposepath(h, name, &v, &d);
+    (void)decomposepath(h, name, &v, &d);  // any answer will do; it must not crash
     for (void (*convert)(Handle) : {hfs2posix, posix2hfs, hfs2posixutf, posixutf2hfs, posixutf2posixutf}) {
         Handle copy = h;
         if (HandToHand(&copy)) continue;

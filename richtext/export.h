@@ -19,16 +19,16 @@
 // when the conversion gave nothing (always for 'W8BN': nothing writes Word
 // 97-2003 documents); 211 without the text services; 37; or the system's
 // error of writing. An end of -1 is the end of the text.
-SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format, UInt32 flags, WEReference we);
+[[nodiscard]] SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format, UInt32 flags, WEReference we);
 
 // A world's pixels as an image file of the format ('PNGf', 'JPEG', 'TIFF',
 // 'BMPf', 'GIFf'; option: PNG interlace, TIFF PackBits, JPEG quality 0 ..
 // 1024) into bytes; 226 when the format is not made here.
-SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out);
+[[nodiscard]] SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out);
 // Bytes to a file, a 'PICT' file with its 512-byte header first, written
 // beside the target and renamed over it when whole. 0, or 72 when the file
 // cannot be written (the old one is kept).
-SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UInt32 type);
+[[nodiscard]] SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UInt32 type);
 // The picture as the clipboard's one 'PICT' flavor; 0.
 SInt16 pictoscrap(PicHandle picture);
 // Disposes of a record made for the moment to be exported.

@@ -353,7 +353,8 @@ SInt16 nounselector(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt3
 SInt32 currentbacknumber() {
     const windloc& w = mainglobals.curwind;
     SInt32 number = 0;
-    if (w.proj && w.wind) backidtobacknum(w.proj, w.wind, UInt32(w.backid), &number);
+    // the number stays 0 when the background is not found
+    if (w.proj && w.wind) (void)backidtobacknum(w.proj, w.wind, UInt32(w.backid), &number);
     return number;
 }
 

@@ -468,8 +468,8 @@ inline bool holdsmessage(const fred& held, const atom* message, const UInt8* tex
     SInt16 err = newparameter(&first);
     if (!err) {
         first.type = 0;
-        atomtofred(message, text, derefas<fred>(first.value));
-        err = addvars(table, &first);
+        err = atomtofred(message, text, derefas<fred>(first.value));
+        if (!err) err = addvars(table, &first);
         if (err) killfred(first.value);
     }
     return err;
@@ -495,7 +495,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         // The message as the last call wrote it is kept: most calls write
         // it the same way.
         fred* held = heldfred(first.value);
-        if (held && !holdsmessage(*held, message, text)) atomtofred(message, text, held);
+        if (held && !holdsmessage(*held, message, text)) err = atomtofred(message, text, held);
     } else {
         err = newtable(message, text, header, &table);
         if (!table) return err;

@@ -40,17 +40,17 @@ void WysiwygFontMenu(SInt16 on);
 // Acts on a menu choice (menu id in the high 16 bits, item in the low):
 // "itemSelect" to the item, About, the Help menu's merged items and the font
 // menu. The result of the message sent, 0, or 63 for no such menu or item.
-SInt16 docommand(SInt32 choice);
+[[nodiscard]] SInt16 docommand(SInt32 choice);
 // Sends "menuKey", "enterKey" or "returnKey" for a command key no menu took
 // to the top card window; the send's result.
-SInt16 sendmenukey(SInt16 character);
+[[nodiscard]] SInt16 sendmenukey(SInt16 character);
 
 // --- keeping the sets ---------------------------------------------------------------------------
 // Inserts menu number of the project (resolved from its location) into the
 // current set with the kind (a menu already there moves); extra is the
 // parent item of a submenu, else the position asked for. 0 or an error
 // (113: attached to itself). With rebuild the bar follows.
-SInt16 lowinsert(starfile* project, SInt32 number, starfile* refproject, SInt32 refnumber, SInt16 extra, SInt16 kind,
+[[nodiscard]] SInt16 lowinsert(starfile* project, SInt32 number, starfile* refproject, SInt32 refnumber, SInt16 extra, SInt16 kind,
                  bool rebuild);
 // Removes entry n (0-based) of the current set and gives back what it held.
 void deleteline(SInt16 n);
@@ -68,13 +68,13 @@ void killprojmenus(starfile* project, bool force);
 // --- the menu commands --------------------------------------------------------------------------
 // The menu and item forms of insert and remove (the commands' other forms
 // are theirs).
-SInt16 insertmenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
-SInt16 removemenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 insertmenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 removemenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
 // A menu or menu-item reference: a literal one, "me" or an expression whose
 // value is one, resolved into ref (given back with writeobj on success);
 // count is the tokens used; item is 1-based, 0 for a whole menu. Other
 // objects give 2.
-SInt16 scanmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref,
+[[nodiscard]] SInt16 scanmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref,
                 SInt32* item);
 // Sets or clears the protected flag of the inserted menus of one project
 // (null: of every project) in every set.
@@ -85,7 +85,7 @@ void protectprojmenus(starfile* project, bool protect);
 int isdockmenuline(const void* line);
 // "set the dockMenu to": the menu reference at the atoms becomes the dock
 // menu, or "none" removes it. 0 or the reference's error.
-SInt16 setdockmenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
+[[nodiscard]] SInt16 setdockmenu(hier* h, atom* atoms, const UInt8* text, Handle vars);
 // Makes the menu of the entry's project and number the dock menu.
 void setdockmenuline(const menuline& entry);
 // Removes the dock menu and gives back what it held.
@@ -118,4 +118,4 @@ bool hasmenu(starfile* project, SInt32 menunumber, menuline* out, SInt16* index)
 void dumpfile(starfile* project);
 // The 1-based number of a background in the order of first use along the
 // window's cards: 0, 60 when no card uses it, 37 when memory is short.
-SInt16 backidtobacknum(starfile* project, Handle window, UInt32 backid, SInt32* number);
+[[nodiscard]] SInt16 backidtobacknum(starfile* project, Handle window, UInt32 backid, SInt32* number);

@@ -139,7 +139,7 @@ SInt16 openfile() {
     UInt32 folder = 0;
     const OSErr split = decomposefsref(&reply.selection, name, &volume, &folder);
     NavDisposeReply(&reply);
-    if (split != noErr) return 183;
+    if (split != noErr) return errcantreadfile;
     SInt16 opened = lowopen(name, volume, SInt32(folder), 0);
     if (opened == -991 && mainglobals.windcount > 0) opened = 0;
     return opened;

@@ -33,11 +33,11 @@
 // result of statexittop keeps it open), the close sequence, the release of
 // its records and window, and the end of the player after its last window.
 // 0, or the status of the close sequence (the window then stays open).
-SInt16 closewindow();
+[[nodiscard]] SInt16 closewindow();
 // The close sequence of the current window ("closeCard", "closeBackground",
 // "closeWindow", "closeProject" for the project's last window) and the
 // release of its parts' live state; 0 or a status.
-SInt16 closefirst();
+[[nodiscard]] SInt16 closefirst();
 // Writes the current window's records back and disposes of the window.
 void dumpcurrent();
 // True in a standalone build (word 0 of the settings record set).

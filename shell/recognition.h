@@ -12,4 +12,4 @@
 void setrecognition(bool on);
 // Opens recognition first when it is off (a failure ends here with 0), then
 // makes the value's lines the phrases listened for: their status.
-SInt16 setrecognitionphrases(fred* value);
+[[nodiscard]] SInt16 setrecognitionphrases(fred* value);

@@ -14,6 +14,6 @@ struct objread;
 // the application, runs it as a statement. 2 for a reference to nothing, 79
 // for a menu that is neither in the menu bar nor the dock menu or a window
 // that is gone; otherwise the send's result.
-SInt16 lowsend(ConstStr255Param message, hier* level, Handle vars, objread* ref);
+[[nodiscard]] SInt16 lowsend(ConstStr255Param message, hier* level, Handle vars, objread* ref);
 // The same with the message in a text handle.
-SInt16 lowsendlong(Handle message, hier* level, Handle vars, objread* ref);
+[[nodiscard]] SInt16 lowsendlong(Handle message, hier* level, Handle vars, objread* ref);

@@ -730,7 +730,7 @@ OSErr createstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
 OSErr deletestar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     std::string path;
     if (OSErr err = pathof(vrefnum, dirid, name, &path)) return err;
-    if (::unlink(path.c_str()) != 0) return 227;
+    if (::unlink(path.c_str()) != 0) return errfilesystem;
     // The file's resource fork and Finder information go with it.
     auto slash = path.rfind('/');
     std::string sidecar = path.substr(0, slash + 1) + "._" + path.substr(slash + 1);
@@ -883,8 +883,8 @@ OSErr verifystr(OSErr code) {
     case verifybusy: return 70;
     case verifyopenfailed:
     case verifyunreadable:
-    case verifynotproject: return 57;
-    case verifyoldformat: return 69;
+    case verifynotproject: return errnotproject;
+    case verifyoldformat: return erroldformat;
     case verifynewer: return 189;
     default: return code;
     }

@@ -161,7 +161,7 @@ TEST_F(Sequences, QuittingWithTheLastWindow) {
     takelog();
     int status = -1;
     try {
-        closewindow();
+        (void)closewindow();  // closing the last window ends the player: it throws
     } catch (const ended& e) {
         status = e.status;
     }
@@ -215,7 +215,7 @@ TEST_F(Sequences, CloseProjectOnlyWithTheProjectsLastWindow) {
     EXPECT_EQ(takelog(), "closeCard TwoOne;closeBackground C;closeWindow Second;");
     EXPECT_EQ(mainglobals.windcount, 1);
     EXPECT_EQ(windowname(), "Tour");
-    EXPECT_THROW(closewindow(), ended);
+    EXPECT_THROW((void)closewindow(), ended);
     EXPECT_EQ(takelog(), "quitVelmora;closeCard One;closeBackground A;closeWindow Tour;closeProject;");
 }
 

@@ -267,7 +267,7 @@ TEST_F(Senders, AbortStopsTheRunningScripts) {
         // the clock stands past that while the scripts run, so their first
         // poll finds the command-period.
         velclock::setmode(velclock::Mode::manual);
-        isabort(TickCount() + 1);
+        EXPECT_EQ(isabort(TickCount() + 1), 0);
         velclock::advance(r.ticks);
         velevents::setkey(kKeyCommand, true);
         EXPECT_EQ(PostEvent(keyDown, (0x2F << 8) | '.'), noErr);

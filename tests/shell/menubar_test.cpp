@@ -212,9 +212,9 @@ TEST_F(MenuBar, MenuKeysReachTheCard) {
     addhandler("One", "on menuKey k\r  global log\r  put \"menuKey \" & k & \";\" after log\rend menuKey\r"
                       "on returnKey\r  global log\r  put \"returnKey;\" after log\rend returnKey\r");
     ASSERT_EQ(start(), 0);
-    sendmenukey('w');
-    sendmenukey('"');
-    sendmenukey(13);
+    EXPECT_EQ(sendmenukey('w'), 0);
+    EXPECT_EQ(sendmenukey('"'), 0);
+    EXPECT_EQ(sendmenukey(13), 0);
     EXPECT_EQ(takelog(), "menuKey w;menuKey \";returnKey;");
 }
 

@@ -5,7 +5,8 @@
 
 --@ script card
 on itemSelect
-  global picked
+  global picked, failpick
+  if failpick is true then put 1 + "x" into failpick
   put the short name of the target after picked
 end itemSelect
 
@@ -65,6 +66,23 @@ put the disabled of card button "OK" into x -- expect x: true
 enable card button "OK"
 put outcome("doMenu" && quote & "Nothing" & quote) into x -- expect x: error 64
 put outcome("doMenu" && quote & "About Velmora Player" & quote) into x -- expect x: error 64
+remove all menus
+set the lockMenus to true
+
+--@ test typedcommandkey
+-- A command key typed by a script chooses the item, and an error in the
+-- item's message ends the "type" command with that error.
+global picked, failpick
+set the lockMenus to false
+insert menu "File"
+set the commandChar of item "Close" of menu "File" to "K"
+put empty into picked
+type "k" with cmdKey
+put picked into x -- expect x: Close
+put true into failpick
+put outcome("type" && quote & "k" & quote && "with cmdKey") into x -- expect x: error 9
+put false into failpick
+put outcome("type" && quote & "k" & quote && "with cmdKey") into x -- expect x: ok:
 remove all menus
 set the lockMenus to true
 
