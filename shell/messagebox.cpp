@@ -175,7 +175,10 @@ void initmes() {
         }
         mainglobals.msgwind = window;
     }
-    mainglobals.smallpalette = GetCTable(1);
+    if (const CTabHandle mono = GetCTable(1)) {
+        mainglobals.smallpalette = NewPalette(2, mono, pmTolerant, 0);
+        DisposeCTable(mono);
+    }
     if (hosted() || !mainglobals.msgwind) return;
     SetWindowKind(mainglobals.msgwind, messageboxkind);
     if (!mainglobals.msgtext) mainglobals.msgtext = NewHandle(0);
