@@ -246,7 +246,7 @@ void showmes() {
     lockscreen();
     Rect r;
     GetWindowBounds(window, kWindowContentRgn, &r);
-    GDHandle device = Handle();
+    GDHandle device = GDHandle();
     Rect available{};
     GetWindowGreatestAreaDevice(window, kWindowStructureRgn, &device, nullptr);
     GetAvailableWindowPositioningBounds(device, &available);
