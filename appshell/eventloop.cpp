@@ -327,13 +327,17 @@ UInt32 passsleep(const mainglobalsrec& g, UInt32 now) {
         at(g.nextidle);
         if (g.mousespot >= 0 && g.allowmousewithin) due = std::min(due, withinticks);
     }
-    if (g.fieldidx >= 0 && g.fieldwe) {
+    // The open field and the open text graphic are text engine records: each
+    // blinks when due and tells the ticks to its next blink.
+    const auto blinkdue = [&](SInt16 index, WEReference we) {
+        if (index < 0 || !we) return;
         UInt32 blink = longestsleep;
-        WEIdle(&blink, g.fieldwe);  // blinks when due; the ticks to the next blink
+        WEIdle(&blink, we);
         due = std::min(due, blink);
-    }
+    };
+    blinkdue(g.fieldidx, g.fieldwe);
+    blinkdue(g.graphidx, g.graphte);
     UInt32 caret = 0;
-    if (g.graphidx >= 0 && g.graphte && TECaretDue(TEHandle(g.graphte), &caret)) at(caret);
     if (g.msgwind && IsWindowVisible(g.msgwind) && TECaretDue(g.msgte, &caret)) at(caret);
     if (UInt32 tooltip; tooltipdue(&tooltip)) at(tooltip);
     return std::max(own, due);

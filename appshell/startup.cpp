@@ -782,13 +782,14 @@ void releaseglobals() {
                       &g.cocoaglue,
                       &g.volumelist,
                       &g.palette,
-                      &g.smallpalette,
                       &g.dirqueue,
                       &interp().paths.targhand,
                       &emptyhier.script,
                       &emptyhier.atoms,
                       &emptyhier.name})
         releasehandle(*h);
+    if (g.smallpalette) DisposeHandle(g.smallpalette);
+    g.smallpalette = PaletteHandle();
     emptyhier = hier{};
     if (g.glblres) ReleaseResource(g.glblres);
     if (g.docicon) ReleaseIconRef(g.docicon);

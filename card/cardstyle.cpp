@@ -272,7 +272,7 @@ void setprocid() {
     // goes to the window's own erase of content it adds, not to its port: the
     // card's drawing sets its background itself around each erase, and a
     // coloured back colour left on the port would tint every copy of the card.
-    SetPalette(window, mainglobals.palette, false);
+    SetPalette(window, PaletteHandle(mainglobals.palette), false);
     RGBColor brush;
     if (GetThemeBrushAsColor(ThemeBrush(getheme(&w)), 32, true, &brush) == noErr) SetWindowContentColor(window, &brush);
     SetWindowKind(window, palette ? kindpalettewindow : kindcardwindow);

@@ -205,7 +205,8 @@ void idle() {
         WEIdle(&sleep, mainglobals.fieldwe);
     }
     if (mainglobals.graphidx >= 0 && mainglobals.graphte) {
-        TEIdle(TEHandle(mainglobals.graphte));
+        UInt32 sleep = 0;
+        WEIdle(&sleep, mainglobals.graphte);
     }
     if (mainglobals.paintidx >= 0) bmapidle();
     UInt32 now = TickCount();

@@ -564,7 +564,7 @@ void PscrapRTgatherbits(const BitMap* srcBits, const Rect* srcRect, const Rect* 
         HandleLock lock(buffer);
         if (g.lastcolor) {
             GWorldPtr world = nullptr;
-            CTabHandle table = mainglobals.curclut;
+            CTabHandle table(mainglobals.curclut);
             const bool mapclut = (UInt16(srcBits->rowBytes) & 0x8000) &&
                                  reinterpret_cast<const PixMap*>(srcBits)->pixelSize == 8 &&
                                  reinterpret_cast<const PixMap*>(srcBits)->cmpCount == 1 &&

@@ -307,7 +307,7 @@ SInt16 objectpaste(SInt16* done) {
     }
     if (mainglobals.colorworld && mainglobals.clipclut && GetHandleSize(mainglobals.clipclut) > 0) {
         addsearch(1);
-        changecolor(target, SInt32(first), SInt32(count), mainglobals.clipclut);
+        changecolor(target, SInt32(first), SInt32(count), CTabHandle(mainglobals.clipclut));
         delsearch(1);
     }
     drawedit(&mainglobals.curwind, nullptr);

@@ -90,7 +90,7 @@ SInt16 deviceindex(const ColorTable* table, const RGBColor& c) {
 // step for passes 0. 48 when the user cancels.
 SInt16 cyclecolours(SInt32 low, SInt32 high, SInt16 delay, SInt32 passes) {
     if (!mainglobals.colorworld || getdepth() != 8) return 0;
-    const PaletteHandle palette = mainglobals.palette;
+    const PaletteHandle palette(mainglobals.palette);
     const GDHandle device = GetGDevice();
     if (!palette || !device) return 0;
     const PixMapHandle map = derefas<GDevice>(device)->gdPMap;

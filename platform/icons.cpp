@@ -454,7 +454,7 @@ Boolean IsDataAvailableInIconRef(OSType type, IconRef icon) {
 
 OSErr IconRefToIconFamily(IconRef icon, IconSelectorValue selector, IconFamilyHandle* family) {
     if (!family) return paramErr;
-    *family = Handle();
+    *family = IconFamilyHandle();
     Held* h = held(icon);
     if (!h) return invalidIconRefErr;
     std::vector<std::pair<OSType, std::vector<UInt8>>> members;
@@ -462,7 +462,10 @@ OSErr IconRefToIconFamily(IconRef icon, IconSelectorValue selector, IconFamilyHa
         if (iconsdata::typeinfo(e.type) && selected(e.type, selector))
             members.emplace_back(e.type, std::vector<UInt8>(e.data.begin(), e.data.end()));
     std::vector<UInt8> bytes = makefamily(members);
-    return PtrToHand(bytes.data(), family, Size(bytes.size()));
+    Handle made;
+    const OSErr err = PtrToHand(bytes.data(), &made, Size(bytes.size()));
+    *family = IconFamilyHandle(made);
+    return err;
 }
 
 OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType transform, IconServicesUsageFlags,
@@ -683,31 +686,31 @@ OSErr PlotIconID(const Rect* rect, IconAlignmentType align, IconTransformType tr
 // --- colour icons -------------------------------------------------------------------------
 
 CIconHandle NewCIconFromData(const void* data, Size size) {
-    if (!data || size <= 0) return Handle();
+    if (!data || size <= 0) return CIconHandle();
     std::vector<UInt8> record, table, pixels;
     std::span<const UInt8> bytes(static_cast<const UInt8*>(data), std::size_t(size));
-    if (!iconsdata::splitcicn(bytes, record, table, pixels)) return Handle();
+    if (!iconsdata::splitcicn(bytes, record, table, pixels)) return CIconHandle();
     Handle r, t, p;
-    if (PtrToHand(record.data(), &r, Size(record.size())) != noErr) return Handle();
+    if (PtrToHand(record.data(), &r, Size(record.size())) != noErr) return CIconHandle();
     if (PtrToHand(table.data(), &t, Size(table.size())) != noErr) {
         DisposeHandle(r);
-        return Handle();
+        return CIconHandle();
     }
     if (PtrToHand(pixels.data(), &p, Size(pixels.size())) != noErr) {
         DisposeHandle(r);
         DisposeHandle(t);
-        return Handle();
+        return CIconHandle();
     }
     UInt8* d = deref(r);
     std::memcpy(d + 42, &t.id, 4);
     std::memcpy(d + 78, &p.id, 4);
-    return r;
+    return CIconHandle(r);
 }
 
 CIconHandle GetCIcon(SInt16 id) {
     Handle r = GetResource(FOUR_CHAR_CODE("cicn"), id);
     std::span<const UInt8> b = bytesof(r);
-    if (b.empty()) return Handle();
+    if (b.empty()) return CIconHandle();
     std::vector<UInt8> copy(b.begin(), b.end());
     return NewCIconFromData(copy.data(), Size(copy.size()));
 }

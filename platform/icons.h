@@ -23,10 +23,12 @@ using IconRef = SlotId<IconKind>;
 // An icon suite: a handle of (type, data handle) members.
 using IconSuiteRef = Handle;
 // 'icns' data in a handle.
-using IconFamilyHandle = Handle;
+struct IconFamilyKind;
+using IconFamilyHandle = TypedHandle<IconFamilyKind>;
 // A colour icon: a handle of the colour icon record (platform/iconsdata.h),
 // holding the handles of its colour table and pixels.
-using CIconHandle = Handle;
+struct ColorIconKind;
+using CIconHandle = TypedHandle<ColorIconKind>;
 
 using IconAlignmentType = SInt16;
 using IconTransformType = SInt16;

@@ -36,7 +36,6 @@ struct ListBounds {
     SInt32 right = 0;
     friend constexpr bool operator==(const ListBounds&, const ListBounds&) = default;
 };
-using DataHandle = Handle;
 
 // Selection flags (GetListSelectionFlags).
 enum : SInt8 {

@@ -32,7 +32,7 @@ int colorsof(CTabHandle table) {
 
 PaletteHandle NewPalette(SInt16 entries, CTabHandle colors, SInt16 usage, SInt16 tolerance) {
     if (entries < 0) return PaletteHandle();
-    const Handle h = NewHandleClear(paletteHeaderSize + Size(entries) * Size(sizeof(ColorInfo)));
+    const PaletteHandle h(NewHandleClear(paletteHeaderSize + Size(entries) * Size(sizeof(ColorInfo))));
     if (!h) return PaletteHandle();
     Palette* p = derefas<Palette>(h);
     p->pmEntries = entries;

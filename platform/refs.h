@@ -16,13 +16,28 @@ struct PictureKind;
 using PicHandle = TypedHandle<PictureKind>;
 static_assert(sizeof(PicHandle) == 4 && alignof(PicHandle) == 2);
 using PolyHandle = Handle;
-using CTabHandle = Handle;
-using PixMapHandle = Handle;
-using GDHandle = Handle;
-using PaletteHandle = Handle;
-using PixPatHandle = Handle;
+// A colour table (its block the table as stored in files: seed, flags,
+// count less one, then value and colour entries).
+struct ColorTableKind;
+using CTabHandle = TypedHandle<ColorTableKind>;
+// A pixel map (its block the pixel map record, its pixels behind a handle of
+// their own).
+struct PixMapKind;
+using PixMapHandle = TypedHandle<PixMapKind>;
+// A graphics device (a screen: its pixel map and its place on the desktop).
+struct GDeviceKind;
+using GDHandle = TypedHandle<GDeviceKind>;
+// A palette (the colours a window asks of the screen).
+struct PaletteKind;
+using PaletteHandle = TypedHandle<PaletteKind>;
+// A pixel pattern.
+struct PixPatKind;
+using PixPatHandle = TypedHandle<PixPatKind>;
 // A simple text-editing record in a relocatable block.
-using TEHandle = Handle;
+struct TextEditKind;
+using TEHandle = TypedHandle<TextEditKind>;
+static_assert(sizeof(CTabHandle) == 4 && alignof(CTabHandle) == 2);
+static_assert(sizeof(TEHandle) == 4 && alignof(TEHandle) == 2);
 
 // A port (platform/slottable.h: ids from 0x100001 upward, stale once the port
 // is disposed). Alignment 2, like every field of the packed records that hold one.

@@ -98,7 +98,7 @@ bool build(ScreenState& s, SInt16 width, SInt16 height) {
     // that hold them are destroyed at exit.
     static const bool released = std::atexit([] { teardown(rawstate()); }) == 0;
     (void)released;
-    s.device = NewHandleClear(sizeof(GDevice));
+    s.device = GDHandle(NewHandleClear(sizeof(GDevice)));
     if (s.device) {
         GDevice* gd = derefas<GDevice>(s.device);
         gd->gdType = directType;

@@ -177,7 +177,7 @@ void setfont(terec& r, SInt16 font, Style face, SInt16 size) {
 
 TEHandle newrecord(const Rect* destRect, const Rect* viewRect) {
     if (!destRect || !viewRect) return TEHandle();
-    TEHandle te = NewHandleClear(4);
+    const TEHandle te(NewHandleClear(4));
     if (!te) return TEHandle();
     Handle text = NewHandle(0);
     if (!text) {

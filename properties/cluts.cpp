@@ -116,7 +116,7 @@ SInt16 setclut(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
     addsearch(1);
     Handle& old = card ? w.cardclut : w.backclut;
     Handle parts = card ? w.cardspots : w.backspots;
-    if (old) changecolor(parts, 0, spotcount(parts), old);
+    if (old) changecolor(parts, 0, spotcount(parts), CTabHandle(old));
     delsearch(1);
     mainglobals.curclut = saved;
     if (old) (void)copytable(table.get(), old);

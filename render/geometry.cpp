@@ -54,7 +54,7 @@ bool remapbitmap(spot& s, const Rect& newrect, bool scale) {
     SInt16 newrow = rowbytesfor(sized);
     Handle buffer = NewHandleClear(Size(newrow) * (newrect.bottom - newrect.top));
     if (!buffer) return false;
-    CTabHandle table = colour ? Handle(offscreenclut()) : CTabHandle{};
+    CTabHandle table = colour ? CTabHandle(offscreenclut()) : CTabHandle{};
     GWorldPtr from = nullptr, to = nullptr;
     HLock(s.contents);
     HLock(buffer);

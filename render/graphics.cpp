@@ -225,7 +225,7 @@ OSErr LowDrawPaintGrc(spot* part) {
     }
 
     GWorldPtr world = nullptr;
-    CTabHandle table = colour ? Handle(mainglobals.curclut) : CTabHandle{};
+    CTabHandle table = colour ? CTabHandle(mainglobals.curclut) : CTabHandle{};
     // One-bit rows are whole 16-bit words, which plain bit maps take.
     BitMap onebit{Ptr(deref(s.contents)), row, r};
     if (colour)
@@ -275,7 +275,7 @@ void drawbmap() {
     SInt16 row = bitmaprow(s, true);
     if (!s.contents || GetHandleSize(s.contents) < Size(row) * (s.rect.bottom - s.rect.top)) return;
     HandleLock lock(s.contents);
-    CTabHandle table = spotcolorflag(s) ? Handle(offscreenclut()) : CTabHandle{};
+    CTabHandle table = spotcolorflag(s) ? CTabHandle(offscreenclut()) : CTabHandle{};
     GWorldPtr world = nullptr;
     if (NewGWorldFromPtr(&world, 8, &s.rect, table, {}, 0, Ptr(deref(s.contents)), row))
         return;

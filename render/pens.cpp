@@ -64,7 +64,7 @@ RGBColor clutcolor(int index) {
         DisposeCTable(table);
         return colours;
     }();
-    if (CTabHandle table = mainglobals.curclut; table && GetHandleSize(table) >= colorTableHeaderSize) {
+    if (CTabHandle table(mainglobals.curclut); table && GetHandleSize(table) >= colorTableHeaderSize) {
         const auto* t = derefas<ColorTable>(table);
         Size entries = (GetHandleSize(table) - colorTableHeaderSize) / Size(sizeof(ColorSpec));
         entries = std::min<Size>(entries, Size(t->ctSize) + 1);

@@ -175,7 +175,10 @@ void initmes() {
         }
         mainglobals.msgwind = window;
     }
-    mainglobals.smallpalette = GetCTable(1);
+    if (const CTabHandle mono = GetCTable(1)) {
+        mainglobals.smallpalette = NewPalette(2, mono, pmTolerant, 0);
+        DisposeCTable(mono);
+    }
     if (hosted() || !mainglobals.msgwind) return;
     SetWindowKind(mainglobals.msgwind, messageboxkind);
     if (!mainglobals.msgtext) mainglobals.msgtext = NewHandle(0);
@@ -243,7 +246,7 @@ void showmes() {
     lockscreen();
     Rect r;
     GetWindowBounds(window, kWindowContentRgn, &r);
-    GDHandle device = Handle();
+    GDHandle device = GDHandle();
     Rect available{};
     GetWindowGreatestAreaDevice(window, kWindowStructureRgn, &device, nullptr);
     GetAvailableWindowPositioningBounds(device, &available);

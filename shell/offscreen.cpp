@@ -24,7 +24,7 @@ void SetOffScreenBounds(const Rect* rect) { mainglobals.offbounds = *rect; }
 int CreateOffScreen(SInt16 depth) {
     if (!validdepth(depth)) depth = 8;
     if (fault && fault(depth)) return 0;
-    GDHandle device = Handle();
+    GDHandle device = GDHandle();
     GWorldFlags flags = 0;
     if (depth == 8 && getdepth() == 8) {
         device = GetMainDevice();
@@ -32,7 +32,7 @@ int CreateOffScreen(SInt16 depth) {
     }
     Rect bounds = mainglobals.offbounds;
     GWorldPtr world;
-    if (NewGWorld(&world, depth, &bounds, Handle(), device, flags) != noErr) return 0;
+    if (NewGWorld(&world, depth, &bounds, CTabHandle(), device, flags) != noErr) return 0;
     mainglobals.offworld = world;
     mainglobals.offdepth = depth;
     mainglobals.offrowbytes = UInt16(pixmapof(world)->rowBytes);
@@ -44,7 +44,7 @@ void DisposeOffScreen() {
     if (mainglobals.offlocked && mainglobals.offpixmap) UnlockPixels(mainglobals.offpixmap);
     if (mainglobals.offworld) DisposeGWorld(mainglobals.offworld);
     mainglobals.offworld = GWorldPtr();
-    mainglobals.offpixmap = Handle();
+    mainglobals.offpixmap = PixMapHandle();
     mainglobals.offbase = nullptr;
     mainglobals.offlocked = 0;
     mainglobals.offlocks = 0;
@@ -60,7 +60,7 @@ int SetOffScreenSize(const Rect* rect) {
     if (mainglobals.offlocked) return 1;
     GWorldPtr world = mainglobals.offworld;
     if (world) {
-        UpdateGWorld(&world, mainglobals.offdepth, rect, Handle(), Handle(), 0);
+        UpdateGWorld(&world, mainglobals.offdepth, rect, CTabHandle(), GDHandle(), 0);
         mainglobals.offworld = world;
         if (PixMap* pm = pixmapof(world)) mainglobals.offrowbytes = UInt16(pm->rowBytes);
     }
@@ -74,7 +74,7 @@ int LockOffScreenGWorld() {
         return 1;
     }
     if (!mainglobals.offworld) {
-        mainglobals.offpixmap = Handle();
+        mainglobals.offpixmap = PixMapHandle();
         return 0;
     }
     PixMapHandle pm = GetGWorldPixMap(mainglobals.offworld);
@@ -90,7 +90,7 @@ int UnLockOffScreenGWorld() {
     if (mainglobals.offlocks > 0) --mainglobals.offlocks;
     if (mainglobals.offlocked && mainglobals.offlocks == 0) {
         UnlockPixels(mainglobals.offpixmap);
-        mainglobals.offpixmap = Handle();
+        mainglobals.offpixmap = PixMapHandle();
         mainglobals.offbase = nullptr;
         mainglobals.offlocked = 0;
     }
@@ -150,9 +150,9 @@ int CreateTempBuffer(SInt16 depth, const Rect* rect, tempbuffer* buffer) {
     buffer->bounds = *rect;
     buffer->world = GWorldPtr();
     // The card's colour table, or the background's when the card has none.
-    CTabHandle table = mainglobals.curwind.cardclut ? mainglobals.curwind.cardclut : mainglobals.curwind.backclut;
+    const CTabHandle table(mainglobals.curwind.cardclut ? mainglobals.curwind.cardclut : mainglobals.curwind.backclut);
     GWorldPtr world;
-    if (NewGWorld(&world, depth, rect, depth <= 8 ? table : Handle(), Handle(),
+    if (NewGWorld(&world, depth, rect, depth <= 8 ? table : CTabHandle(), GDHandle(),
                   pixelsPurgeable | kNativeEndianPixMap) != noErr)
         return 0;
     buffer->world = world;

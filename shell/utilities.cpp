@@ -183,8 +183,8 @@ void hilitemoovs(WindowRef window) {
 }
 
 namespace {
-GDHandle previousdevice = Handle();
-GDHandle searchdevice = Handle();
+GDHandle previousdevice;
+GDHandle searchdevice;
 } // namespace
 
 void addsearch(SInt16 flag) {
@@ -194,11 +194,11 @@ void addsearch(SInt16 flag) {
         // drawing table: colours resolve to indexes of that table.
         GDHandle device = NewGDevice(0, -1);
         if (device) {
-            CTabHandle table = mainglobals.curclut;
+            Handle table = mainglobals.curclut;
             if (table && HandToHand(&table) == noErr) {
                 PixMap* pm = derefas<PixMap>(derefas<GDevice>(device)->gdPMap);
                 DisposeCTable(pm->pmTable);
-                pm->pmTable = table;
+                pm->pmTable = CTabHandle(table);
             }
             PixMap* pm = derefas<PixMap>(derefas<GDevice>(device)->gdPMap);
             if (const BitMap* bits = GetPortBitMapForCopyBits(GetQDPort())) {
@@ -225,7 +225,7 @@ void delsearch(SInt16 flag) {
         SetGDevice(previousdevice);
         DisposeGDevice(searchdevice);
     }
-    searchdevice = previousdevice = Handle();
+    searchdevice = previousdevice = GDHandle();
     restcolor();
 }
 
@@ -265,7 +265,7 @@ void fixpixmap(SInt16 flag) {
     pm->hRes = pm->vRes = Fixed(72 << 16);
     if (pm->pmTable && pm->pmTable != mainglobals.curclut) DisposeHandle(pm->pmTable);
     Handle table = mainglobals.curclut;
-    if (HandToHand(&table) == noErr) pm->pmTable = table;
+    if (HandToHand(&table) == noErr) pm->pmTable = CTabHandle(table);
 }
 
 void modeup(WindowRef window) {

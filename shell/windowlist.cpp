@@ -86,7 +86,7 @@ int dumpwind(WindowRef window) {
 void openport(GrafPtr* port) {
     Rect bounds = velscreen::bounds();
     GWorldPtr world;
-    if (NewGWorld(&world, 32, &bounds, Handle(), Handle(), 0) != noErr) {
+    if (NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0) != noErr) {
         *port = GrafPtr();
         return;
     }

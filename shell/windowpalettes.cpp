@@ -87,9 +87,9 @@ void buildpalette() {
     if (!front) return;
     const SInt16 cardmatch = clutmatchof(w.card), backmatch = clutmatchof(w.back);
     const bool fromback = backmatch < cardmatch;
-    const CTabHandle table = fromback ? w.backclut : w.cardclut;
+    const CTabHandle table(fromback ? w.backclut : w.cardclut);
     const matching m = matchingof(fromback ? backmatch : cardmatch);
-    const PaletteHandle palette = mainglobals.palette;
+    const PaletteHandle palette(mainglobals.palette);
     if (!table || paletteholds(palette, table, m)) return;
     CTab2Palette(table, palette, m.usage, m.tolerance);
     if (!mainglobals.allowpalettes)

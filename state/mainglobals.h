@@ -416,8 +416,8 @@ struct mainglobalsrec {
     SInt16 capturing;
     // 960: index of the graphic part whose text or points are being edited, -1 none [-1]
     SInt16 graphidx;
-    // 962: text record of the graphic being edited (text graphics)
-    Handle graphte;
+    // 962: text engine record of the text graphic being edited
+    WEReference graphte;
     // 966: part list holding the graphic being edited
     Handle graphspots;
     // 970: window of the graphic being edited

@@ -68,7 +68,7 @@ void remap(Handle list, SInt32 first, SInt32 end, const colourmap& map, int dept
 
 void changecolor(Handle partlist, SInt32 first, SInt32 end, CTabHandle source) {
     if (!mainglobals.remapcolor) return;
-    CTabHandle target = mainglobals.curclut;
+    CTabHandle target(mainglobals.curclut);
     if (!target) {
         if (GrafPtr port = GetQDPort())
             if (PixMapHandle pm = GetPortPixMap(port)) target = derefas<PixMap>(pm)->pmTable;

@@ -15,7 +15,7 @@ std::uint16_t be16(const std::uint8_t* p) { return std::uint16_t((p[0] << 8) | p
 CTabHandle GetCTable(SInt16 id) {
     std::vector<std::uint32_t> colors = standardcolors(id);
     if (colors.empty()) return CTabHandle();
-    Handle h = NewHandleClear(Size(colorTableHeaderSize + 8 * colors.size()));
+    const CTabHandle h(NewHandleClear(Size(colorTableHeaderSize + 8 * colors.size())));
     if (!h) return h;
     ColorTable* t = derefas<ColorTable>(h);
     t->ctSeed = id;
@@ -31,7 +31,7 @@ CTabHandle NewCTableFromResourceData(const void* data, Size size) {
     if (!p || size < colorTableHeaderSize) return CTabHandle();
     int entries = SInt16(be16(p + 6)) + 1;
     if (entries < 1 || entries > 256 || size < colorTableHeaderSize + 8 * entries) return CTabHandle();
-    Handle h = NewHandleClear(Size(colorTableHeaderSize + 8 * entries));
+    const CTabHandle h(NewHandleClear(Size(colorTableHeaderSize + 8 * entries)));
     if (!h) return h;
     ColorTable* t = derefas<ColorTable>(h);
     t->ctSeed = GetCTSeed();

@@ -29,7 +29,7 @@ void DisposePixMap(PixMapHandle pm) {
 GDHandle NewGDevice(SInt16 refNum, SInt32 mode) {
     PixMapHandle pm = NewPixMap();
     if (!pm) return GDHandle();
-    GDHandle h = NewHandleClear(Size(sizeof(GDevice)));
+    GDHandle h(NewHandleClear(Size(sizeof(GDevice))));
     if (!h) {
         DisposePixMap(pm);
         return h;

@@ -19,7 +19,8 @@ void disposeparts(PixPat& r) {
     DisposeHandle(r.patData);
     DisposeHandle(r.patXData);
     DisposeHandle(r.patXMap);
-    r.patMap = r.patData = r.patXData = r.patXMap = Handle();
+    r.patMap = PixMapHandle();
+    r.patData = r.patXData = r.patXMap = Handle();
 }
 
 // Puts a taken-apart pattern into a record, replacing what it held.
@@ -27,7 +28,8 @@ bool store(PixPatHandle pp, const PixelPattern& pattern) {
     PixPat* r = recordof(pp);
     if (!r) return false;
     disposeparts(*r);
-    Handle data, map;
+    Handle data;
+    PixMapHandle map;
     if (pattern.type == 0) {
         if (PtrToHand(pattern.bits.pat, &data, 8) != noErr) return false;
     } else {
@@ -57,7 +59,7 @@ bool store(PixPatHandle pp, const PixelPattern& pattern) {
     return true;
 }
 
-PixPatHandle newrecord() { return NewHandleClear(Size(sizeof(PixPat))); }
+PixPatHandle newrecord() { return PixPatHandle(NewHandleClear(Size(sizeof(PixPat)))); }
 
 } // namespace
 

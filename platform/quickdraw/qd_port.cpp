@@ -38,7 +38,7 @@ const Pattern blackpat{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 const Pattern whitepat{{0, 0, 0, 0, 0, 0, 0, 0}};
 
 CTabHandle newtable(const std::vector<std::uint32_t>& colors, SInt32 seed) {
-    Handle h = NewHandleClear(Size(colorTableHeaderSize + 8 * colors.size()));
+    const CTabHandle h(NewHandleClear(Size(colorTableHeaderSize + 8 * colors.size())));
     if (!h) return h;
     ColorTable* t = derefas<ColorTable>(h);
     t->ctSeed = seed;
@@ -99,7 +99,7 @@ bool gooddepth(int depth) { return depth == 1 || depth == 2 || depth == 4 || dep
 } // namespace
 
 PixMapHandle newpixmap(int depth, const Rect& bounds, CTabHandle ctab, long rowbytes) {
-    Handle h = NewHandleClear(Size(sizeof(PixMap)));
+    const PixMapHandle h(NewHandleClear(Size(sizeof(PixMap))));
     if (!h) return h;
     PixMap* pm = derefas<PixMap>(h);
     pm->rowBytes = SInt16(0x8000 | rowbytes);
@@ -121,11 +121,12 @@ PixMapHandle newpixmap(int depth, const Rect& bounds, CTabHandle ctab, long rowb
     // The pixel map owns a copy of the caller's table: without memory for the
     // copy there is no pixel map (it must never own the caller's table).
     if (depth <= 8 && ctab && GetHandleSize(ctab) >= colorTableHeaderSize) {
-        table = ctab;
-        if (HandToHand(&table) != noErr) {
+        Handle copy = ctab;
+        if (HandToHand(&copy) != noErr) {
             DisposeHandle(h);
             return PixMapHandle();
         }
+        table = CTabHandle(copy);
     } else {
         table = newtable(standardcolors(depth <= 8 ? depth : 8), depth <= 8 ? depth : 8);
     }

@@ -155,4 +155,31 @@ TEST_F(TextTools, TextGraphicsAreMadeTypedIntoAndRefitted) {
     takelog();
 }
 
+
+// The caret of an open text graphic blinks from the event loop's null
+// events, and a pass with nothing else due sleeps no longer than its next blink.
+TEST_F(TextTools, ATextGraphicsCaretBlinksFromTheEventLoop) {
+    settool(200);
+    mainglobals.showpen = 0;
+    ASSERT_EQ(drag(pt(100, 150), pt(200, 150)), 0);
+    ASSERT_EQ(mainglobals.graphidx, 1);
+    const WEReference we(mainglobals.graphte);
+    ASSERT_TRUE(WEIsActive(we));
+    takelog();
+    const bool seen = nullhandlerseen;
+    nullhandlerseen = false;  // no "idle" due: only the caret is
+    const auto lastblink = [&] { return derefas<WERec>(we)->caretTime; };
+    looppass pass;
+    const UInt32 before = lastblink();
+    host->wait(GetCaretTime());
+    // A pass may serve another event first.
+    for (int n = 0; n < 4 && lastblink() == before; ++n) eventpass(pass);
+    EXPECT_GT(lastblink(), before);
+    // A pass after one without an event sleeps until the next blink.
+    for (int n = 0; n < 4 && !pass.sleep; ++n) eventpass(pass);
+    EXPECT_GT(pass.sleep, 0u);
+    EXPECT_LE(pass.sleep, GetCaretTime());
+    nullhandlerseen = seen;
+}
+
 } // namespace

@@ -38,13 +38,15 @@ protected:
             made = true;
         }
     }
+    // The message box's palette, which the global record keeps as a plain handle.
+    static PaletteHandle palette() { return PaletteHandle(mainglobals.palette); }
     void TearDown() override {
         velevents::setmousesource(nullptr);
         mainglobals.paletteopacity = 0;
         mainglobals.colorworld = colour;
         mainglobals.allowpalettes = allow;
         if (made) {
-            DisposePalette(mainglobals.palette);
+            DisposePalette(palette());
             mainglobals.palette = PaletteHandle();
         }
         CardWorld::TearDown();
@@ -76,14 +78,14 @@ protected:
     // Loads the palette with what no case chooses (the 1-bit table, animated).
     static void scramble() {
         const CTabHandle two = GetCTable(1);
-        CTab2Palette(two, mainglobals.palette, pmAnimated, 1);
+        CTab2Palette(two, palette(), pmAnimated, 1);
         DisposeCTable(two);
     }
 
     static bool holds(CTabHandle table) {
         for (SInt16 i = 0; i < 256; ++i) {
             RGBColor c;
-            GetEntryColor(mainglobals.palette, i, &c);
+            GetEntryColor(palette(), i, &c);
             const RGBColor want = derefas<ColorTable>(table)->ctTable[i].rgb;
             if (c.red != want.red || c.green != want.green || c.blue != want.blue) return false;
         }
@@ -117,12 +119,12 @@ TEST_F(Palettes, TheColourMatchingValueChoosesTheTableUsageAndTolerance) {
         buildpalette();
         for (SInt16 i : {0, 128, 255}) {
             SInt16 usage, tolerance;
-            GetEntryUsage(mainglobals.palette, i, &usage, &tolerance);
+            GetEntryUsage(palette(), i, &usage, &tolerance);
             EXPECT_EQ(usage, c.usage);
             EXPECT_EQ(tolerance, c.tolerance);
         }
         const windloc& w = mainglobals.curwind;
-        EXPECT_TRUE(holds(c.fromback ? w.backclut : w.cardclut));
+        EXPECT_TRUE(holds(CTabHandle(c.fromback ? w.backclut : w.cardclut)));
     }
 }
 

@@ -138,7 +138,7 @@ TEST_F(ObjectCommands, CyclingStepsOnAnEightBitDevice) {
     velclock::setmode(velclock::Mode::real);
     SetGDevice(saved);
     DisposeGDevice(device);
-    DisposePalette(mainglobals.palette);
+    DisposePalette(PaletteHandle(mainglobals.palette));
     mainglobals.palette = palette;
     mainglobals.colorworld = colour;
     DisposeCTable(standard);

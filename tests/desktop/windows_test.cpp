@@ -655,6 +655,6 @@ TEST_F(Windows, GrownContentShowsTheContentColour) {
     GetCPixel(120, 50, &px);  // the new strip
     EXPECT_EQ(px.red >> 8, 0x80);
     EXPECT_EQ(SetWindowContentColor(WindowRef(), &grey), errInvalidWindowPtr);
-    SetPalette(w, Handle(0x12345u), false);
+    SetPalette(w, PaletteHandle(0x12345u), false);
     EXPECT_EQ(GetPalette(w), Handle(0x12345u));
 }

@@ -115,11 +115,11 @@ TEST(Geometry, ColourRemapping) {
     EXPECT_EQ(PtrAndHand(parts.data(), list.get(), Size(parts.size() * sizeof(spot))), noErr);
 
     mainglobals.remapcolor = 0;
-    changecolor(list.get(), 0, 3, source.get());
+    changecolor(list.get(), 0, 3, CTabHandle(source.get()));
     EXPECT_EQ(loadentry<spot>(list.get(), 0).draw[5], 1);
 
     mainglobals.remapcolor = 1;
-    changecolor(list.get(), 0, 3, source.get());
+    changecolor(list.get(), 0, 3, CTabHandle(source.get()));
     EXPECT_EQ(loadentry<spot>(list.get(), 0).draw[5], 1);   // near-white to white
     EXPECT_EQ(loadentry<spot>(list.get(), 1).draw[5], 1);   // a colour bitmap keeps its indexes
     EXPECT_EQ(std::vector<UInt8>(deref(bitmap.contents), deref(bitmap.contents) + 3), (std::vector<UInt8>{2, 1, 0}));
@@ -128,7 +128,7 @@ TEST(Geometry, ColourRemapping) {
     EXPECT_EQ(loadentry<spot>(list.get(), 3).draw[5], 2);   // past the end: untouched
 
     // The same table on both sides changes nothing.
-    changecolor(list.get(), 0, 4, target.get());
+    changecolor(list.get(), 0, 4, CTabHandle(target.get()));
     EXPECT_EQ(loadentry<spot>(list.get(), 3).draw[5], 2);
     EXPECT_EQ(loadentry<spot>(list.get(), 0).draw[5], 1);
     DisposeHandle(bitmap.contents);

@@ -2,6 +2,8 @@
 
 #include "foundation/fred.h"
 #include "platform/memory.h"
+#include "platform/palettes.h"
+#include "platform/quickdraw.h"
 #include "platform/textedit.h"
 #include "platform/windows.h"
 #include "script/path.h"
@@ -58,6 +60,33 @@ TEST_F(MessageBox, ShowsTheFirstLineOfAValue) {
         }
     }
     EXPECT_TRUE(IsWindowVisible(mainglobals.msgwind));
+}
+
+// The start makes two palettes: 256 tolerant entries of the standard 8-bit
+// colours and 2 of the 1-bit ones; each a palette, not the colour table it
+// was made from.
+TEST_F(MessageBox, TheStartMakesTheTwoPalettes) {
+    const struct {
+        PaletteHandle palette;
+        SInt16 depth, entries;
+    } cases[] = {{PaletteHandle(mainglobals.palette), 8, 256}, {mainglobals.smallpalette, 1, 2}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.palette) << c.entries;
+        EXPECT_EQ(GetHandleSize(c.palette), paletteHeaderSize + c.entries * Size(sizeof(ColorInfo))) << c.entries;
+        EXPECT_EQ(derefas<Palette>(c.palette)->pmEntries, c.entries);
+        const CTabHandle table = GetCTable(c.depth);
+        ASSERT_TRUE(table);
+        for (SInt16 i = 0; i < c.entries; ++i) {
+            RGBColor colour{};
+            GetEntryColor(c.palette, i, &colour);
+            EXPECT_EQ(colour, derefas<ColorTable>(table)->ctTable[i].rgb) << c.entries << " " << i;
+            SInt16 usage = 0, tolerance = -1;
+            GetEntryUsage(c.palette, i, &usage, &tolerance);
+            EXPECT_EQ(usage, pmTolerant) << c.entries << " " << i;
+            EXPECT_EQ(tolerance, 0) << c.entries << " " << i;
+        }
+        DisposeCTable(table);
+    }
 }
 
 TEST_F(MessageBox, TheStatusLineKeepsTheContents) {

@@ -145,7 +145,7 @@ TEST_F(Shell, ColourSearchingResolvesAgainstTheDrawingTable) {
     mainglobals.colorworld = 0;
     addsearch(1);  // without colour nothing changes
     EXPECT_EQ(GetGDevice(), before);
-    DisposeCTable(mainglobals.curclut);
+    DisposeCTable(CTabHandle(mainglobals.curclut));
     mainglobals.curclut = savedclut;
     mainglobals.colorworld = savedcolour;
     SetPort(nullptr);
