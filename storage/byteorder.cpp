@@ -547,14 +547,18 @@ struct Walker {
 
 bool knownkind(UInt16 kind) { return kind <= kindback; }
 
-OSErr convertas(Handle h, int direction, int wantkind) {
-    Size size;
-    UInt8* p = derefsize(h, &size);
+OSErr convertbytes(UInt8* p, Size size, int direction, int wantkind) {
     if (!p || size < 2) return damaged(errrecord);
     UInt16 kind = peek16(p, direction);
     if (!knownkind(kind) || (wantkind >= 0 && kind != wantkind)) return damaged(errrecord);
     Walker w{direction};
     return w.record(p, size, kind);
+}
+
+OSErr convertas(Handle h, int direction, int wantkind) {
+    Size size;
+    UInt8* p = derefsize(h, &size);
+    return convertbytes(p, size, direction, wantkind);
 }
 
 // A nested form at the start of a blob: the length, then the data.
@@ -582,6 +586,11 @@ OSErr endianswapreadable(Handle h, int direction) {
     const UInt8* p = derefreadsize(h, &size);
     if (!p || size < 2 || !knownkind(peek16(p, direction))) return noErr;
     return convertas(h, direction, -1);
+}
+
+OSErr endianswapreadable(UInt8* p, Size size, int direction) {
+    if (!p || size < 2 || !knownkind(peek16(p, direction))) return noErr;
+    return convertbytes(p, size, direction, -1);
 }
 
 OSErr endianswapackedhead(Handle h, int direction) { return convertas(h, direction, kindhead); }
