@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         UInt32 length;
         (void)namestar(&sf, SInt32(id), name, &length);
         (void)sizestar(&sf, SInt32(id), &length);
-        if (getstar(&sf, SInt32(id), h) == noErr && unpack(h) == noErr) {
+        if (readstar(&sf, SInt32(id), h) == noErr && unpackat(h, starheadersize) == noErr) {
             getsize(h);
             (void)dump(h);
             h = NewHandle(0);

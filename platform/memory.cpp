@@ -203,7 +203,7 @@ inline void giveblock(std::uint8_t* block, std::uint32_t capacity) {
     const std::uint32_t c = classof(capacity);
     if (kept.counts[c] == 0) [[unlikely]]
         return allocate(byteCount, clear);
-    Entry* claimed = t->entries.claim();  // finds a slot: fewer than half are in use
+    Entry* claimed = t->entries.claimfree();  // fewer than half of the slots are in use
     std::uint8_t* data = kept.blocks[c][--kept.counts[c]];
     if (clear) std::memset(data, 0, capacity);
     Entry& e = *claimed;

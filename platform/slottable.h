@@ -94,6 +94,13 @@ public:
                 return nullptr;  // slot 0 and every other slot taken
             }
         }
+        return claimfree();
+    }
+
+    // claim() for a caller that has seen a free slot besides slot 0 (the
+    // table never grows here): the memory manager's short path, which knows
+    // fewer than half of the slots are taken.
+    Slot* claimfree() {
         for (;;) {
             const std::uint32_t id = next_;
             next_ = next_ == UINT32_MAX ? first_ : next_ + 1;

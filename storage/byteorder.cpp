@@ -145,6 +145,26 @@ UInt16 peek16(const UInt8* p, int direction) {
     return v;
 }
 
+// A part entry's class words (bytes 70-77), by class: what
+// endianswapbranch converts, inline for the walk over part lists.
+inline void swapclasswords(UInt8* e, UInt16 cls, UInt32 flags) {
+    switch (cls) {
+    case 1: swapfixed<buttonshape>(e + 70); break;
+    case 2:
+        sw16(e + 70);
+        if (flags & spotobjects) {
+            sw16(e + 72);
+            sw16(e + 74);
+        } else {
+            sw32(e + 72);
+        }
+        sw16(e + 76);
+        break;
+    case 0: swap16s(e + 70, 6); break;
+    default: break;
+    }
+}
+
 // Converts one part entry; class and flags steer bytes 34-45 and 70-81.
 void swapspotentry(UInt8* e, int direction) {
     UInt16 cls;
@@ -164,7 +184,7 @@ void swapspotentry(UInt8* e, int direction) {
     sw16(e + 4);
     sw32(e + 6);
     swap16s(e + 14, 4);
-    if (endianspotisversion4(cls, flags)) {
+    if (cls == 1 && (flags & spotversion4)) {  // endianspotisversion4, inline
         sw16(e + 34);
         sw16(e + 36);
         sw16(e + 38);
@@ -172,7 +192,7 @@ void swapspotentry(UInt8* e, int direction) {
         sw16(e + 44);
     }
     swap16s(e + 50, 4);
-    endianswapbranch(e, cls, flags);
+    swapclasswords(e, cls, flags);
     swap32s(e + 82, 4);
 }
 
@@ -547,14 +567,18 @@ struct Walker {
 
 bool knownkind(UInt16 kind) { return kind <= kindback; }
 
-OSErr convertas(Handle h, int direction, int wantkind) {
-    Size size;
-    UInt8* p = derefsize(h, &size);
+OSErr convertbytes(UInt8* p, Size size, int direction, int wantkind) {
     if (!p || size < 2) return damaged(errrecord);
     UInt16 kind = peek16(p, direction);
     if (!knownkind(kind) || (wantkind >= 0 && kind != wantkind)) return damaged(errrecord);
     Walker w{direction};
     return w.record(p, size, kind);
+}
+
+OSErr convertas(Handle h, int direction, int wantkind) {
+    Size size;
+    UInt8* p = derefsize(h, &size);
+    return convertbytes(p, size, direction, wantkind);
 }
 
 // A nested form at the start of a blob: the length, then the data.
@@ -582,6 +606,11 @@ OSErr endianswapreadable(Handle h, int direction) {
     const UInt8* p = derefreadsize(h, &size);
     if (!p || size < 2 || !knownkind(peek16(p, direction))) return noErr;
     return convertas(h, direction, -1);
+}
+
+OSErr endianswapreadable(UInt8* p, Size size, int direction) {
+    if (!p || size < 2 || !knownkind(peek16(p, direction))) return noErr;
+    return convertbytes(p, size, direction, -1);
 }
 
 OSErr endianswapackedhead(Handle h, int direction) { return convertas(h, direction, kindhead); }
@@ -740,22 +769,7 @@ void endianswapspotBtoL(void* entry) { endianswapspot(entry, tonative); }
 bool endianspotisversion4(UInt16 cls, UInt32 flags) { return cls == 1 && (flags & spotversion4); }
 
 void endianswapbranch(void* entry, UInt16 cls, UInt32 flags) {
-    auto* e = static_cast<UInt8*>(entry);
-    switch (cls) {
-    case 1: swapfixed<buttonshape>(e + 70); break;
-    case 2:
-        sw16(e + 70);
-        if (flags & spotobjects) {
-            sw16(e + 72);
-            sw16(e + 74);
-        } else {
-            sw32(e + 72);
-        }
-        sw16(e + 76);
-        break;
-    case 0: swap16s(e + 70, 6); break;
-    default: break;
-    }
+    swapclasswords(static_cast<UInt8*>(entry), cls, flags);
 }
 
 void endianswapolygon(void* polygon, Size length, int direction) {

@@ -34,6 +34,8 @@ enum : int {
 // have one: a malformed record still gives 105. The container uses it, since an unknown kind is reported
 // by the unpacker, not by reading.
 [[nodiscard]] OSErr endianswapreadable(Handle h, int direction);
+// The same for size bytes at p: a record that lies inside a larger block.
+[[nodiscard]] OSErr endianswapreadable(UInt8* p, Size size, int direction);
 
 [[nodiscard]] OSErr endianswapackedhead(Handle h, int direction);
 [[nodiscard]] OSErr endianswapackedlib(Handle h, int direction);

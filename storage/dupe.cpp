@@ -18,11 +18,13 @@ using storagelayout::blob;
 
 namespace {
 
-// Disposes a handle; nilHandleErr for one that is not (or no longer) valid.
+// Disposes a handle; nilHandleErr for one that is not (or no longer) valid,
+// which is left alone.
 OSErr release(Handle h) {
     if (!h) return noErr;
-    DisposeHandle(h);  // says nilHandleErr of a handle that is not valid, and frees nothing
-    return MemError() == nilHandleErr ? OSErr(nilHandleErr) : OSErr(noErr);
+    if (!memory_detail::lookup(h)) return nilHandleErr;
+    DisposeHandle(h);
+    return noErr;
 }
 
 void keepfirst(OSErr& result, OSErr err) {
@@ -67,10 +69,10 @@ OSErr drainlists(partlist& pending) {
             keepfirst(result, release(list));
             continue;
         }
+        // The entries' cleared slots are not written back: the list goes too.
         for (Size i = 0, n = entrycount<spot>(list); i < n; ++i) {
             spot s = loadentry<spot>(list, i);
             keepfirst(result, freepartinto(s, pending));
-            storeentry(list, i, s);
         }
         keepfirst(result, release(list));
     }

@@ -153,16 +153,27 @@ OSErr fast(Handle record, Handle destination) {
     return MemError();
 }
 
-OSErr unpack(Handle record) {
+OSErr unpack(Handle record) { return unpackat(record, 0); }
+
+OSErr unpackat(Handle record, Size start) {
     if (!record) return noErr;
-    UInt16 kind = kindof(record);
+    Size whole;
+    UInt8* block = derefsize(record, &whole);
+    if (!block || start < 0 || whole - start < 2) return damaged(errrecord);
+    const UInt8* base = block + start;
+    Size size = whole - start;
+    UInt16 kind = loadrec<UInt16>(base);
     if (!knownkind(kind)) return damaged(errrecord);
-    if (kind == kindlib || kind == kindpage || kind == kindrack) return noErr;
+    if (kind == kindlib || kind == kindpage || kind == kindrack) {
+        if (start > 0) {
+            std::memmove(block, base, size_t(size));
+            SetHandleSize(record, size);
+        }
+        return noErr;
+    }
     const auto& layout = storagelayout::layoutof(kind);
     Size fixed = layout.fixedsize;
-    Size size = GetHandleSize(record);
     if (size < fixed) return damaged(errrecord);
-    const UInt8* base = deref(record);
     Size directory = directorybytes(base, kind);
     if (fixed + directory > size) return damaged(errrecord);
 
@@ -184,7 +195,11 @@ OSErr unpack(Handle record) {
         }
         storerec(built + st.slot, h);
     }
-    std::memcpy(deref(record), built, size_t(fixed));
+    // The blobs are copied out: the fixed part and the directory list take
+    // the handle's start.
+    block = deref(record);
+    if (start > 0 && directory > 0) std::memmove(block + fixed, block + start + fixed, size_t(directory));
+    std::memcpy(block, built, size_t(fixed));
     SetHandleSize(record, fixed + directory);
     return noErr;
 }

@@ -26,6 +26,10 @@ constexpr UInt32 storedslot = 0x01010101;
 // an unknown kind or a malformed list; on any error the handle is left as it
 // was and nothing is kept.
 [[nodiscard]] OSErr unpack(Handle record);
+// unpack of a stored record that begins start bytes into the handle (what
+// lies in front is dropped): on success the in-memory form is at the
+// handle's start; on an error the handle is left as it was.
+[[nodiscard]] OSErr unpackat(Handle record, Size start);
 // Writes the stored form of the record into destination, leaving the record
 // in use (only malformed user-property entries are removed from it).
 [[nodiscard]] OSErr fast(Handle record, Handle destination);

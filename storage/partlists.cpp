@@ -331,7 +331,9 @@ OSErr readspots(Handle list, int depth) {
         if (isfieldstyle(s.style)) s.textrec = 0;
         read(stored.name, &s.name);
         read(stored.script, &s.script);
-        if (!err && s.script && GetHandleSize(s.script) <= 24) {
+        Size scriptsize = 0;
+        if (!err && s.script) derefreadsize(s.script, &scriptsize);
+        if (!err && s.script && scriptsize <= 24) {
             // A script that is only its tail is no script.
             DisposeHandle(s.script);
             s.script = {};
@@ -339,13 +341,14 @@ OSErr readspots(Handle list, int depth) {
         read(stored.blob82, &s.blob82);
         read(stored.blob90, &s.blob90);
         read(stored.alts, &s.alts);
-        if (!err) altsread = !(err = readalts(s.alts));
+        // A part without alternate data or user properties (most parts) calls no list reader.
+        if (!err && s.alts) altsread = !(err = readalts(s.alts));
         read(stored.uprops, &s.uprops);
         if (!err && s.uprops && theyMustDie(16)) {
             DisposeHandle(s.uprops);
             s.uprops = {};
         }
-        if (!err) propsread = !(err = readprops(s.uprops));
+        if (!err && s.uprops) propsread = !(err = readprops(s.uprops));
         // A picture of the older form becomes picture info with the old contents as its picture.
         if (!err && s.style == 100 && s.cls == 0 && s.contents && !(s.flags & spotpictinfo)) {
             if (!New_PictInfoHandle(&s)) {

@@ -958,7 +958,11 @@ OSErr newoffset(starfile* sf, SInt32 id, UInt32 value) {
 
 // --- records ---------------------------------------------------------------
 
-OSErr getstar(starfile* sf, SInt32 id, Handle h) {
+namespace {
+
+// Reads the block of id: its header only (h null), or into h, the header
+// left in front of the data.
+OSErr readblock(starfile* sf, SInt32 id, Handle h) {
     UInt32 position;
     if (OSErr err = idtoffset(sf, id, &position)) return err;
     const auto& head = sf->head;
@@ -979,8 +983,7 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
         return header(raw, &dir);
     }
     // The block is read straight into the handle: all of it at once when its
-    // size is known, else a first stretch and then what is left; the data
-    // then moves over the block header.
+    // size is known, else a first stretch and then what is left.
     const UInt32 known = blocksizeof(sf, id);
     const std::size_t want = std::size_t(std::min<std::uint64_t>(known ? known : 1024, room));
     if (want < 12) return damaged(errbadid);
@@ -994,11 +997,23 @@ OSErr getstar(starfile* sf, SInt32 id, Handle h) {
         if (OSErr err = MemError()) return err;
         if (OSErr err = readat(sf, at(sf, position + UInt32(want)), deref(h) + want, whole - want)) return err;
     }
-    UInt8* data = deref(h);
-    std::memmove(data, data + 12, dir.length);
-    SetHandleSize(h, Size(dir.length));
-    return endianswapreadable(h, tonative);
+    SetHandleSize(h, Size(whole));  // within the block read: never fails
+    return endianswapreadable(deref(h) + starheadersize, Size(dir.length), tonative);
 }
+
+} // namespace
+
+OSErr getstar(starfile* sf, SInt32 id, Handle h) {
+    if (OSErr err = readblock(sf, id, h)) return err;
+    if (!h) return noErr;
+    Size size = GetHandleSize(h);
+    UInt8* data = deref(h);
+    std::memmove(data, data + starheadersize, size_t(size - starheadersize));
+    SetHandleSize(h, size - starheadersize);
+    return noErr;
+}
+
+OSErr readstar(starfile* sf, SInt32 id, Handle h) { return readblock(sf, id, h); }
 
 OSErr scanstar(starfile* sf, std::span<const SInt32> ids,
                const std::function<bool(std::size_t, const UInt8*, UInt32)>& each) {

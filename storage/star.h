@@ -104,6 +104,14 @@ constexpr UInt32 starwriter = 0x35000;
 // Reads a record and converts it to native order; a null handle only checks
 // that the id names a block.
 [[nodiscard]] OSErr getstar(starfile* sf, SInt32 id, Handle h);
+// The bytes in front of a record's data in its block.
+constexpr Size starheadersize = 12;
+// getstar that leaves the block's 12-byte header in front of the data (the
+// data starts at starheadersize, converted to native order; the handle's
+// size is the header and the data): the record cache unpacks the record from
+// there (unpackat) without first moving it to the handle's start. A null
+// handle only checks that the id names a block, as with getstar.
+[[nodiscard]] OSErr readstar(starfile* sf, SInt32 id, Handle h);
 // The bytes of the record's block when they are known (0 when not): a
 // handle of this size takes the record from getstar without growing.
 inline UInt32 blocksizeof(const starfile* sf, SInt32 id) {

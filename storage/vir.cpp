@@ -44,8 +44,8 @@ OSErr load(starfile* sf, SInt32 id, Handle* record) {
     *record = {};
     HandleGuard h(NewHandle(Size(blocksizeof(sf, id))));
     if (!h) return MemError();
-    if (OSErr err = getstar(sf, id, h.get())) return err;
-    if (unpack(h.get())) return errrecord;
+    if (OSErr err = readstar(sf, id, h.get())) return err;
+    if (unpackat(h.get(), starheadersize)) return errrecord;
     *record = h.release();
     return noErr;
 }

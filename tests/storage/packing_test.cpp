@@ -247,6 +247,16 @@ TEST(StoredForm, RichRecordsOfEveryKindRoundTrip) {
         EXPECT_EQ(getsize(back), getsize(record));
         EXPECT_EQ(dump(back), noErr);
 
+        // Read where a block holds it, behind the block's 12-byte header, the
+        // same record comes back at the handle's start (a window's page list
+        // and the records without blobs move there too).
+        bytes inblock(12, 0xEE);
+        inblock.insert(inblock.end(), nativebytes.begin(), nativebytes.end());
+        Handle fromblock = handleof(inblock);
+        ASSERT_EQ(unpackat(fromblock, 12), noErr);
+        EXPECT_EQ(describe(fromblock), original);
+        EXPECT_EQ(dump(fromblock), noErr);
+
         // Packing in place writes what the writer of cached records writes
         // (a background's fields are emptied first).
         if (kind != kindback) {
