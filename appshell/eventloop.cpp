@@ -132,7 +132,7 @@ int getnextevent(EventMask mask, EventRecord* event) {
     sendxrtnposted();
     servebus();
     EventMask wanted = mainglobals.inloop ? EventMask(mask | osMask) : EventMask(mask & ~osMask);
-    if (!WaitNextEvent(wanted, event, 0, Handle())) return 0;
+    if (!WaitNextEvent(wanted, event, 0, RgnHandle())) return 0;
     if (event->what != osEvt) return 1;
     if ((event->message >> 24) == suspendResumeMessage) mfswitch(SInt16(event->message & resumeFlag));
     return 0;
@@ -391,7 +391,7 @@ void eventpass(looppass& state) {
     bool got = FetchEventFromInternalQueue(&event) != 0;
     if (!got) {
         state.sleep = state.hadevent ? 0 : passsleep(g, TickCount());
-        got = WaitNextEvent(everyEvent, &event, state.sleep, Handle());
+        got = WaitNextEvent(everyEvent, &event, state.sleep, RgnHandle());
     }
     g.event = event;
     HandleEvent(got, now);

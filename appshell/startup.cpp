@@ -643,7 +643,7 @@ void waitforfirstwindow() {
         // The requests already waiting (files to open) come first; with no
         // window after them the user is asked where a project is.
         EventRecord event{};
-        while (g.windcount <= 0 && WaitNextEvent(highLevelEventMask, &event, 1, Handle())) {
+        while (g.windcount <= 0 && WaitNextEvent(highLevelEventMask, &event, 1, RgnHandle())) {
             if (event.what != kHighLevelEvent) continue;
             g.event = event;
             (void)doapplevent(&event);  // the event's sender hears its status
@@ -665,7 +665,7 @@ void waitforfirstwindow() {
         // posted event ends the sleep at once.
         UInt32 sleep = (g.suspended ? UInt32(g.bgsleep) : UInt32(g.fgsleep)) & 0xFFFF;
         EventRecord event{};
-        if (!WaitNextEvent(mask, &event, sleep, Handle())) continue;
+        if (!WaitNextEvent(mask, &event, sleep, RgnHandle())) continue;
         if (event.what == kHighLevelEvent) {
             g.event = event;
             (void)doapplevent(&event);  // the event's sender hears its status

@@ -53,7 +53,7 @@ ListHandle bigList(World& world) {
 void BM_ListUpdatePage(benchmark::State& state) {
     World world;
     ListHandle list = bigList(world);
-    for (auto _ : state) LUpdate(Handle(), list);
+    for (auto _ : state) LUpdate(RgnHandle(), list);
     LDispose(list);
 }
 BENCHMARK(BM_ListUpdatePage)->Unit(benchmark::kMicrosecond);

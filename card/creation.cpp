@@ -111,7 +111,7 @@ spot newgraphic(Handle parts, UInt16 style, const Rect& r) { return newgraphicre
 // A polygon record of the points: size word, bounding box, points.
 PolyHandle makepoly(const std::vector<Point>& points) {
     const Size size = polygonHeaderSize + Size(points.size() * sizeof(Point));
-    PolyHandle poly = NewHandle(size);
+    const PolyHandle poly(NewHandle(size));
     if (!poly) return poly;
     Rect box{32767, 32767, -32768, -32768};
     for (Point p : points) {
@@ -371,7 +371,7 @@ SInt16 createdrawfree(Handle parts, Point where) {
     PolyHandle poly = makepoly(points);
     if (!poly) return errnomemory;
     spot s = newgraphic(parts, stylepolygon, polybox(poly));
-    s.contents = poly;
+    s.contents = Handle(poly);
     return lastcreate(parts, &s);
 }
 
@@ -448,7 +448,7 @@ SInt16 createdrawpoly(Handle parts, Point where) {
     PolyHandle poly = linepoly(where, mainglobals.filled);
     if (!poly) return errnopolygon;
     spot s = newgraphic(parts, stylepolygon, polybox(poly));
-    s.contents = poly;
+    s.contents = Handle(poly);
     return lastcreate(parts, &s);
 }
 
@@ -491,7 +491,7 @@ SInt16 createbutpoly(Handle parts, Point where) {
     PolyHandle poly = linepoly(where, 1);
     if (!poly) return errnopolygon;
     spot s = newbutton(parts, stylepolybutton, polybox(poly));
-    s.contents = poly;
+    s.contents = Handle(poly);
     return lastcreate(parts, &s);
 }
 

@@ -147,7 +147,7 @@ void newoutline(Handle parts, SInt16 n, Rect old, PolyHandle outline) {
     invalspot(parts, n);
     spot s = getspot(parts, n);
     DisposeHandle(s.contents);
-    s.contents = outline;
+    s.contents = Handle(outline);
     s.rect = polyfit(outline);
     putspot(parts, n, s);
     redrawmoved(parts, n, old, s.rect);
@@ -436,8 +436,8 @@ SInt16 ptinhand(Handle parts, SInt16 n, Point where, SInt16* which) {
             break;
         }
         case selvertices:
-            for (SInt32 i = 0, count = polycount(s.contents); i < count; ++i)
-                if (nearhandle(polypoint(s.contents, i), where)) hit = SInt16(i + 1);
+            for (SInt32 i = 0, count = polycount(PolyHandle(s.contents)); i < count; ++i)
+                if (nearhandle(polypoint(PolyHandle(s.contents), i), where)) hit = SInt16(i + 1);
             if (hit) {
                 if (which) *which = SInt16(hit - 1);
                 return selvertices;
@@ -448,7 +448,7 @@ SInt16 ptinhand(Handle parts, SInt16 n, Point where, SInt16* which) {
             if (nearhandle(spotlineend(s), where)) hit = 2;
             break;
         case selfirstvertex:
-            if (polycount(s.contents) && nearhandle(polypoint(s.contents, 0), where)) hit = 1;
+            if (polycount(PolyHandle(s.contents)) && nearhandle(polypoint(PolyHandle(s.contents), 0), where)) hit = 1;
             break;
         case selarcends: {
             const Rect oval = spotoval(s);
@@ -627,8 +627,8 @@ void displayspot(Handle parts, SInt16 n, const Rect* rect) {
         MoveTo(a.h, a.v);
         LineTo(b.h, b.v);
     } else if (st == stylepolygon || st == stylepolybutton) {
-        if (!polycount(s.contents)) return;
-        PolyHandle copy = copypoly(s.contents);
+        if (!polycount(PolyHandle(s.contents))) return;
+        PolyHandle copy = copypoly(PolyHandle(s.contents));
         if (!copy) return;
         Rect to = *rect, from = old;
         if (to.right <= to.left) to.right = SInt16(to.left + 1);
@@ -649,7 +649,7 @@ void displayspot(Handle parts, SInt16 n, const Rect* rect) {
 
 void sizepoly(Handle parts, SInt16 n, Point where, SInt16 i) {
     spot s = getspot(parts, n);
-    PolyHandle shape = copypoly(s.contents);
+    PolyHandle shape = copypoly(PolyHandle(s.contents));
     if (!shape || i < 0 || i >= polycount(shape)) {
         if (shape) DisposeHandle(shape);
         return;
@@ -726,7 +726,7 @@ void shapearc(Handle parts, SInt16 n, Point where, SInt16 end) {
 
 void rotspot(Handle parts, SInt16 n, Point where) {
     spot s = getspot(parts, n);
-    if (!polycount(s.contents)) return;
+    if (!polycount(PolyHandle(s.contents))) return;
     const Rect box = loadrec<Rect>(derefread(s.contents) + 2);
     const SInt16 cv = SInt16((box.top + box.bottom) / 2), ch = SInt16((box.left + box.right) / 2);
     const Rect big{SInt16(cv - 2000), SInt16(ch - 2000), SInt16(cv + 2000), SInt16(ch + 2000)};
@@ -743,7 +743,7 @@ void rotspot(Handle parts, SInt16 n, Point where) {
         last = p;
         SInt16 angle = 0;
         PtToAngle(&big, p, &angle);
-        PolyHandle next = rotatepoly(s.contents, SInt16(angle - a0));
+        PolyHandle next = rotatepoly(PolyHandle(s.contents), SInt16(angle - a0));
         if (!next) continue;
         if (rotated) FramePoly(rotated), DisposeHandle(rotated);
         FramePoly(next);

@@ -91,7 +91,7 @@ void partshape(const spot& s, RgnHandle rgn) {
         break;
     case styleoval: recorded(rgn, [&] { FrameOval(&s.rect); }); break;
     case stylepolygon:
-        if (haspolygon(s)) recorded(rgn, [&] { FramePoly(s.contents); });
+        if (haspolygon(s)) recorded(rgn, [&] { FramePoly(PolyHandle(s.contents)); });
         break;
     case stylebitmap: bitmapshape(s, rgn); break;
     default: break;

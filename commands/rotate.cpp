@@ -54,9 +54,9 @@ SInt16 rotateobject(hier* path, atom* a, const UInt8* text, Handle vars) {
     if (!atend(a[1 + used].token)) return errextrawords;
     degrees %= 360;
     if (!haspolygon(part)) return 0;
-    if (PolyHandle turned = rotatepoly(Handle(part.contents), SInt16(degrees))) {
+    if (PolyHandle turned = rotatepoly(PolyHandle(part.contents), SInt16(degrees))) {
         DisposeHandle(Handle(part.contents));
-        part.contents = turned;
+        part.contents = Handle(turned);
         part.rect = loadrec<Polygon>(deref(turned)).polyBBox;
     }
     putspot(ref.partlist, ref.partindex, part);

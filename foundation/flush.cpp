@@ -95,7 +95,7 @@ void checkflush(UInt32 now) {
         CGrafPtr port = GetWindowPort(window);
         if (!QDIsPortBuffered(port) || !QDIsPortBufferDirty(port)) continue;
         AbsoluteTime flushed = UpTime();
-        QDFlushPortBuffer(port, Handle());
+        QDFlushPortBuffer(port, RgnHandle());
         SetWindowProperty(window, creator, flushtag, sizeof flushed, &flushed);
     }
     mainglobals.flushpending = 0;

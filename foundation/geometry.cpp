@@ -47,7 +47,7 @@ PolyHandle rotatepoly(PolyHandle poly, SInt16 degrees) {
         pt.h = SInt16(std::trunc(dh * cosa - dv * sina) + ch);
         pt.v = SInt16(std::trunc(dh * sina + dv * cosa) + cv);
     }
-    return copy.release();
+    return PolyHandle(copy.release());
 }
 
 RgnHandle polytorgn(PolyHandle poly) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/refs.h"
 
 #pragma pack(push, 2)
 struct EventRecord {
@@ -69,7 +70,6 @@ enum : UInt8 {
 };
 
 using EventKind = UInt16;
-using RgnHandle = Handle;  // as QuickDraw has it
 using EventMask = UInt16;
 // 128 keys, one bit each: key code k is bit (k mod 8) of byte k / 8.
 using KeyMap = UInt8[16];

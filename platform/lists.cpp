@@ -298,7 +298,7 @@ void scrollto(ListHandle id, listrec& l, SInt32 top, SInt32 left) {
     SInt32 height = l.view.bottom - l.view.top, width = l.view.right - l.view.left;
     SInt64 pv = SInt64(dv) * l.cellsize.v, ph = SInt64(dh) * l.cellsize.h;
     if (std::abs(pv) >= height || std::abs(ph) >= width) {
-        updatecells(id, l, Handle());
+        updatecells(id, l, RgnHandle());
         return;
     }
     ScopedRgn uncovered;
@@ -510,7 +510,7 @@ void afterresize(ListHandle id, listrec& l) {
     l.visible.left = vellists::scrolllimit(l.visible.left, l.columns(), l.fullcolumns());
     setvisible(l);
     setbars(l);
-    if (l.drawing) updatecells(id, l, Handle());
+    if (l.drawing) updatecells(id, l, RgnHandle());
 }
 
 SInt32 addcells(SInt32 count, SInt32 at, ListHandle id, bool rows) {

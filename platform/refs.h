@@ -10,12 +10,18 @@
 #include <cstdint>
 
 // Handles by what their blocks hold.
-using RgnHandle = Handle;
+// A region (its block a 16-bit size, the bounding box, then the bands).
+struct RegionKind;
+using RgnHandle = TypedHandle<RegionKind>;
+static_assert(sizeof(RgnHandle) == 4 && alignof(RgnHandle) == 2);
 // A picture (its block the picture data as stored in files).
 struct PictureKind;
 using PicHandle = TypedHandle<PictureKind>;
 static_assert(sizeof(PicHandle) == 4 && alignof(PicHandle) == 2);
-using PolyHandle = Handle;
+// A polygon (its block polySize, the bounding box, then the points).
+struct PolygonKind;
+using PolyHandle = TypedHandle<PolygonKind>;
+static_assert(sizeof(PolyHandle) == 4 && alignof(PolyHandle) == 2);
 // A colour table (its block the table as stored in files: seed, flags,
 // count less one, then value and colour entries).
 struct ColorTableKind;

@@ -89,7 +89,7 @@ void cornerpolygon(spot& s) {
     LineTo(r.left, r.bottom);
     LineTo(r.left, r.top);
     ClosePoly();
-    s.contents = poly;
+    s.contents = Handle(poly);
 }
 
 void droppoints(spot& s) {

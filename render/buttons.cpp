@@ -219,16 +219,16 @@ void LowDrawPolygonBtn(spot* part, SInt16 mode) {
         s, mode,
         [&](SInt16 dh, SInt16 dv) {
             if (dh == 0 && dv == 0) {
-                PaintPoly(s.contents);
+                PaintPoly(PolyHandle(s.contents));
                 return;
             }
             Handle copy = s.contents;
             if (HandToHand(&copy) != noErr) return;
-            OffsetPoly(copy, dh, dv);
-            PaintPoly(copy);
+            OffsetPoly(PolyHandle(copy), dh, dv);
+            PaintPoly(PolyHandle(copy));
             DisposeHandle(copy);
         },
-        [&] { FramePoly(s.contents); });
+        [&] { FramePoly(PolyHandle(s.contents)); });
 }
 
 void buttoname(spot* part) {
@@ -252,7 +252,7 @@ void buttoname(spot* part) {
         GetClip(savedclip);
         if (s.style == stylepolybutton && haspolygon(s)) {
             OpenRgn();
-            FramePoly(s.contents);
+            FramePoly(PolyHandle(s.contents));
             CloseRgn(clip);
         } else {
             Rect inner = s.rect;

@@ -243,7 +243,7 @@ void mapspot(Handle list, SInt16 index, const Rect* newrect, SInt16 scale) {
                 if (r->right == r->left) r->right = SInt16(r->left + 1);
                 if (r->bottom == r->top) r->bottom = SInt16(r->top + 1);
             }
-            if (s.contents && GetHandleSize(s.contents) >= polygonHeaderSize) MapPoly(s.contents, &from, &to);
+            if (s.contents && GetHandleSize(s.contents) >= polygonHeaderSize) MapPoly(PolyHandle(s.contents), &from, &to);
             offsetpicturerects(&s, &old, newrect);
             s.rect = *newrect;
             break;

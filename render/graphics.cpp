@@ -139,7 +139,7 @@ void LowDrawPolygonGrc(spot* part, SInt16 mode, SInt16 depth) {
     spot& s = *part;
     if (!haspolygon(s)) return;
     shapegraphic(
-        s, mode, depth, [&](bool) { PaintPoly(s.contents); }, [&] { FramePoly(s.contents); });
+        s, mode, depth, [&](bool) { PaintPoly(PolyHandle(s.contents)); }, [&] { FramePoly(PolyHandle(s.contents)); });
 }
 
 void LowDrawArcGrc(spot* part, SInt16 mode, SInt16 depth) {

@@ -43,7 +43,7 @@ bool inrecorded(Point pt, const std::function<void()>& draw) {
 }
 
 bool inpolygon(const spot& s, Point pt) {
-    return haspolygon(s) && inrecorded(pt, [&] { FramePoly(s.contents); });
+    return haspolygon(s) && inrecorded(pt, [&] { FramePoly(PolyHandle(s.contents)); });
 }
 
 // Within the tolerance of an edge between consecutive vertices.

@@ -206,7 +206,7 @@ void SetPictInfoHandle(spot* part, Handle data, int embedded) {
                 if (r->right == r->left) r->right = SInt16(r->left + 1);
                 if (r->bottom == r->top) r->bottom = SInt16(r->top + 1);
             }
-            MapPoly(part->contents, &from, &to);
+            MapPoly(PolyHandle(part->contents), &from, &to);
         } else if (part->style == stylearc) {
             Rect oval = spotoval(*part);
             MapRect(&oval, &old, &natural);

@@ -174,9 +174,9 @@ void hilitespotcolor(spot* part) {
             InvertRect(&r);
     } else if (s.style == stylepolybutton && haspolygon(s)) {
         if (colour)
-            PaintPoly(s.contents);
+            PaintPoly(PolyHandle(s.contents));
         else
-            InvertPoly(s.contents);
+            InvertPoly(PolyHandle(s.contents));
     }
     if (colour) {
         HiliteColor(&savedhilite);

@@ -351,7 +351,7 @@ void selectext(SInt32 start, SInt32 end, SInt16 where) {
     if (where == tkafter) WESetSelection(end, end, we);
     else if (where == tkbefore) WESetSelection(start, start, we);
     else WESetSelection(start, end, we);
-    WEUpdate(Handle(), we);
+    WEUpdate(RgnHandle(), we);
 }
 
 void selectedchunkstr(char* out) {

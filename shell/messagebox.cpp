@@ -100,7 +100,7 @@ void drawseparator() {
 
 void flush() {
     GrafPtr port = GetWindowPort(mainglobals.msgwind);
-    if (GetPortPenVisibility(port) >= 0) EconomyFlush(port, Handle());
+    if (GetPortPenVisibility(port) >= 0) EconomyFlush(port, RgnHandle());
 }
 
 // Runs the text line against the current card: an expression shows its

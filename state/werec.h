@@ -165,7 +165,7 @@ struct WERec {
     SInt8 clickEdge;
     UInt16 clickCount;
     GrafPtr offscreen;
-    Handle viewRgn;
+    RgnHandle viewRgn;
     SInt32 refCon;
     Handle hUserInfo;
     Handle properties;

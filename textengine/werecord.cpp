@@ -100,7 +100,7 @@ void releaseall(WERec* r) {
         _WEForgetHandle(&copy);
         *h = copy;
     }
-    Handle region = r->viewRgn;
+    RgnHandle region = r->viewRgn;
     _WEForgetRgn(&region);
     r->viewRgn = region;
     if (r->offscreen) {

@@ -422,7 +422,7 @@ void FillCRgn(RgnHandle rgn, PixPatHandle pp) {
 PolyHandle OpenPoly() {
     Port* p = current();
     if (!p) return PolyHandle();
-    PolyHandle h = NewHandleClear(polygonHeaderSize);
+    const PolyHandle h(NewHandleClear(polygonHeaderSize));
     if (!h) return h;
     // The block holds the header alone (no point yet), less than a Polygon.
     const SInt16 size = polygonHeaderSize;

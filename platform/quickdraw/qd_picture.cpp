@@ -486,7 +486,7 @@ public:
     }
     void poly(PictVerb v, std::span<const Point> points) override {
         if (points.empty()) return;
-        PolyHandle h = NewHandleClear(Size(polygonHeaderSize + 4 * points.size()));
+        const PolyHandle h(NewHandleClear(Size(polygonHeaderSize + 4 * points.size())));
         if (!h) return;
         Polygon* pg = derefas<Polygon>(h);
         pg->polySize = SInt16(std::min<std::size_t>(polygonHeaderSize + 4 * points.size(), 32767));

@@ -228,7 +228,7 @@ void setregion(RgnHandle h, const Region& r) {
 }
 
 RgnHandle newregion(const Region& r) {
-    Handle h = NewHandleClear(10);
+    const RgnHandle h(NewHandleClear(10));
     if (h) setregion(h, r);
     return h;
 }

@@ -277,7 +277,7 @@ TEST_F(Lists, TheDefinitionProcedureIsCalled) {
     LSetCell("ab", 2, Cell{1, 0}, l);
     LSetSelect(true, Cell{0, 0}, l);
     LSetDrawingMode(true, l);
-    LUpdate(Handle(), l);
+    LUpdate(RgnHandle(), l);
     LSetSelect(true, Cell{1, 0}, l);
     LSetSelect(true, Cell{2, 0}, l);  // not shown: no highlight
     LDispose(l);
@@ -290,15 +290,15 @@ namespace {
 
 TEST_F(Lists, SelectedCellsAreDrawnInverted) {
     LSetSelect(true, Cell{2, 0}, list);
-    LUpdate(Handle(), list);
-    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    LUpdate(RgnHandle(), list);
+    QDFlushPortBuffer(GetWindowPort(win), RgnHandle());
     auto pixel = [&](int r) {
         return desktoptest::screenpixel(contentleft + view.right - 5, contenttop + view.top + r * cellheight + 8);
     };
     EXPECT_EQ(pixel(2), 0x000000u);
     EXPECT_EQ(pixel(3), 0xFFFFFFu);
     LSetSelect(false, Cell{2, 0}, list);
-    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    QDFlushPortBuffer(GetWindowPort(win), RgnHandle());
     EXPECT_EQ(pixel(2), 0xFFFFFFu);
 }
 

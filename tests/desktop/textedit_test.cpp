@@ -333,7 +333,7 @@ TEST_F(TextEdit, TheSelectionIsDrawnInverted) {
     set("ab\rcd", 0, 5);
     Rect all{10, 10, 290, 210};
     TEUpdate(&all, te);
-    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    QDFlushPortBuffer(GetWindowPort(win), RgnHandle());
     SInt16 height = 0;
     TEGetStyle(nullptr, nullptr, nullptr, &height, nullptr, te);
     auto pixel = [&](int h, int line) {
@@ -342,7 +342,7 @@ TEST_F(TextEdit, TheSelectionIsDrawnInverted) {
     EXPECT_EQ(pixel(200, 0), 0x000000u);  // past "ab" and its return
     EXPECT_EQ(pixel(200, 1), 0xFFFFFFu);  // past "cd", the text's end
     TEDeactivate(te);
-    QDFlushPortBuffer(GetWindowPort(win), Handle());
+    QDFlushPortBuffer(GetWindowPort(win), RgnHandle());
     EXPECT_EQ(pixel(200, 0), 0xFFFFFFu);
 }
 

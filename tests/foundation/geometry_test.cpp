@@ -63,16 +63,16 @@ PolyHandle polygon(Rect box, std::vector<Point> points) {
     p->polySize = SInt16(GetHandleSize(h));
     p->polyBBox = box;
     std::memcpy(p->polyPoints, points.data(), points.size() * sizeof(Point));
-    return h;
+    return PolyHandle(h);
 }
 
 TEST(Geometry, RotatingAPolygonTurnsEachVertexAboutTheCentre) {
     // Centre (h 50, v 50); the vertex (h 60, v 50) is (10, 0) from it.
     HandleGuard poly(polygon({0, 0, 100, 100}, {{50, 60}, {0, 0}}));
-    HandleGuard same(rotatepoly(poly.get(), 0));
+    HandleGuard same(rotatepoly(PolyHandle(poly.get()), 0));
     ASSERT_TRUE(bool(same));
     EXPECT_EQ(std::memcmp(deref(same.get()), deref(poly.get()), std::size_t(GetHandleSize(poly.get()))), 0);
-    HandleGuard turned(rotatepoly(poly.get(), 90));
+    HandleGuard turned(rotatepoly(PolyHandle(poly.get()), 90));
     const Point p = derefas<Polygon>(turned.get())->polyPoints[0];
     EXPECT_EQ(copy(p.h), 50);
     EXPECT_EQ(copy(p.v), 60);

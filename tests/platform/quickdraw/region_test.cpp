@@ -5,12 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using qd::Region;
 using qdtest::rows;
 
 namespace {
+
+// Regions, polygons and pictures are handle kinds of their own: one kind does
+// not pass where another is wanted, a plain Handle becomes one only
+// explicitly, and each passes where any handle is wanted, in the same four bytes.
+template <class A, class B> constexpr bool apart = !std::is_convertible_v<A, B> && !std::is_assignable_v<A&, B>;
+static_assert(apart<RgnHandle, PolyHandle> && apart<PolyHandle, RgnHandle>);
+static_assert(apart<RgnHandle, PicHandle> && apart<PicHandle, RgnHandle>);
+static_assert(apart<PolyHandle, PicHandle> && apart<PicHandle, PolyHandle>);
+static_assert(!std::is_convertible_v<Handle, RgnHandle> && std::is_constructible_v<RgnHandle, Handle>);
+static_assert(!std::is_convertible_v<Handle, PolyHandle> && std::is_constructible_v<PolyHandle, Handle>);
+static_assert(std::is_convertible_v<RgnHandle, Handle> && std::is_convertible_v<PolyHandle, Handle>);
+static_assert(sizeof(RgnHandle) == 4 && alignof(RgnHandle) == 2 && sizeof(PolyHandle) == 4);
 
 // A region drawn as text: '#' is inside, anything else outside; the first
 // character sits at (0, 0).
