@@ -64,7 +64,8 @@ static_assert(sizeof(Handle) == 4 && alignof(Handle) == 2);
 // A handle whose block holds one kind of thing (a picture ...), so that one
 // kind does not pass where another is wanted. It passes where any handle is
 // wanted (the memory manager's calls take a Handle); a Handle becomes one only
-// explicitly (PicHandle(h)), where the caller knows what the block holds. The
+// explicitly (PicHandle(h)), where the caller knows what the block holds; one
+// kind is never made from another (RgnHandle(poly) does not compile). The
 // same four bytes and alignment as a Handle, so records of fixed layout hold
 // one in its place.
 template <class Kind> struct __attribute__((packed, aligned(2))) TypedHandle {
@@ -73,6 +74,8 @@ template <class Kind> struct __attribute__((packed, aligned(2))) TypedHandle {
     constexpr TypedHandle(std::nullptr_t) {}
     constexpr explicit TypedHandle(std::uint32_t value) : id(value) {}
     constexpr explicit TypedHandle(Handle h) : id(h.id) {}
+    // One kind never becomes another, not even explicitly through a Handle.
+    template <class Other> TypedHandle(TypedHandle<Other>) = delete;
     constexpr operator Handle() const { return Handle(id); }
     constexpr explicit operator bool() const { return id != 0; }
     friend constexpr bool operator==(TypedHandle, TypedHandle) = default;

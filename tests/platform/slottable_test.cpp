@@ -31,16 +31,18 @@ static_assert(std::is_convertible_v<std::nullptr_t, WindowId>);
 static_assert(sizeof(WindowId) == 4 && alignof(WindowId) == 2);
 
 // The handle kinds: each passes where any handle is wanted, a Handle becomes
-// one only explicitly, and no kind passes where another is wanted. Four bytes at alignment 2,
+// one only explicitly, and no kind passes where another is wanted or is made
+// from another, even explicitly. Four bytes at alignment 2,
 // so the fixed-layout records holding them keep their offsets.
 template <class Kind, class... Others> constexpr bool distinct() {
     return std::is_convertible_v<Kind, Handle> && !std::is_convertible_v<Handle, Kind> &&
            std::is_constructible_v<Kind, Handle> && sizeof(Kind) == 4 && alignof(Kind) == 2 &&
-           (... && (std::is_same_v<Kind, Others> || !std::is_convertible_v<Others, Kind>));
+           (... && (std::is_same_v<Kind, Others> ||
+                    (!std::is_convertible_v<Others, Kind> && !std::is_constructible_v<Kind, Others>)));
 }
 template <class... Kinds> constexpr bool alldistinct() { return (... && distinct<Kinds, Kinds...>()); }
-static_assert(alldistinct<PicHandle, CTabHandle, PixMapHandle, GDHandle, PaletteHandle, PixPatHandle, TEHandle,
-                          CIconHandle, IconFamilyHandle>());
+static_assert(alldistinct<PicHandle, RgnHandle, PolyHandle, CTabHandle, PixMapHandle, GDHandle, PaletteHandle,
+                          PixPatHandle, TEHandle, CIconHandle, IconFamilyHandle>());
 
 TEST(SlotTable, NoIdComesBackWhileOthersOfTheRangeAreUnused) {
     slots::SlotTable<Slot> table(0x10000);
