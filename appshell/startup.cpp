@@ -319,7 +319,7 @@ void initparameters() {
     lowreset();
     initformat();
     if (!g.filetype) g.filetype = emptyhandle();
-    stringtohand(reinterpret_cast<ConstStr255Param>("\x08ttxtTEXT"), g.filetype);
+    (void)stringtohand(reinterpret_cast<ConstStr255Param>("\x08ttxtTEXT"), g.filetype);  // short at start-up: no file type
     setstartdefaults();
     g.clickloc = Point{0, 0};
     g.flag1494 = 0;

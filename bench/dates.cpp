@@ -63,7 +63,7 @@ void ReadDates(benchmark::State& state) {
         case seconds: t = std::to_string(secs); break;
         }
         fred f{};
-        charstonewfred(t.data(), UInt32(t.size()), &f);
+        (void)charstonewfred(t.data(), UInt32(t.size()), &f);  // a date's text asks for little room
         texts.push_back(f);
     }
     for (auto _ : state) {

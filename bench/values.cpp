@@ -32,7 +32,7 @@ struct PStr {
 void setpicture(const char* picture) {
     if (!mainglobals.numberformat) mainglobals.numberformat = NewHandle(0);
     PStr p(picture);
-    stringtohand(p.s, mainglobals.numberformat);
+    (void)stringtohand(p.s, mainglobals.numberformat);  // a short picture; memory is ample here
     decodeformat();
 }
 
@@ -88,7 +88,7 @@ void TextToNumber(benchmark::State& state) {
         fred f{};
         stringtonewfred(texts[i++ & 1023].s, &f);
         double x;
-        fredtodouble(&f, &x);
+        (void)fredtodouble(&f, &x);  // the conversion is measured, not its answer
         benchmark::DoNotOptimize(x);
     }
     state.SetItemsProcessed(state.iterations());
@@ -99,7 +99,7 @@ void TextToInteger(benchmark::State& state) {
     PStr text(" -2147483 ");
     for (auto _ : state) {
         SInt32 n;
-        stringtolong(text.s, &n);
+        (void)stringtolong(text.s, &n);  // the conversion is measured, not its answer
         benchmark::DoNotOptimize(n);
     }
     state.SetItemsProcessed(state.iterations());
@@ -159,14 +159,15 @@ void VariableLookup(benchmark::State& state) {
     const auto* text = reinterpret_cast<const UInt8*>(script.data());
     for (atom& a : atoms) {
         varentry e;
-        createvars(&a, text, table, &e);
-        findvars(&a, text, table, &e); // marks the token
+        // findvars marks the token.
+        if (createvars(&a, text, table, &e) != 0 || findvars(&a, text, table, &e) != 0)
+            state.SkipWithError("a variable could not be made");
     }
     std::size_t i = 0;
     for (auto _ : state) {
         const atom& a = atoms[i++ % atoms.size()];
         fred copy;
-        fastfindvars(&a, text, table, &copy);
+        (void)fastfindvars(&a, text, table, &copy);  // every token names a variable made above
         disposfred(&copy);
         benchmark::DoNotOptimize(copy.format);
     }

@@ -395,7 +395,8 @@ SInt16 funsing(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
         const std::string_view original(reinterpret_cast<const char*>(p), std::size_t(size));
         std::string decoded, macroman;
         if (!percentdecode(MacRomanToUtf8(original), &decoded) || !validutf8(decoded)) {
-            if (mainglobals.result) stringtohand(resultstr(resultbadutf8), mainglobals.result);
+            // Short of memory the result keeps its earlier text.
+            if (mainglobals.result) (void)stringtohand(resultstr(resultbadutf8), mainglobals.result);
             err = answerbytes(original.data(), original.size(), &answer);
             break;
         }

@@ -385,6 +385,7 @@ SInt16 fundoasmsg(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
     const SInt32 number = sent == 1 ? attempt : sent;
     Str255 digits{};
     digits[0] = UInt8(std::snprintf(reinterpret_cast<char*>(digits + 1), 250, "%d", int(number)));
-    if (mainglobals.result) stringtohand(digits, mainglobals.result);
+    // Short of memory the result keeps its earlier text.
+    if (mainglobals.result) (void)stringtohand(digits, mainglobals.result);
     return 0;
 }

@@ -35,7 +35,8 @@ constexpr SInt16 atlast = 32767;
 bool restricted() { return mainglobals.curwind.plugin != 0; }
 
 void setresult(SInt16 n) {
-    if (mainglobals.result) stringtohand(resultstr(n), mainglobals.result);
+    // Short of memory the result keeps its earlier text.
+    if (mainglobals.result) (void)stringtohand(resultstr(n), mainglobals.result);
 }
 
 struct refguard {
@@ -418,7 +419,8 @@ SInt16 compopup(hier* h, atom* atoms, const UInt8* text, Handle vars) {
         Str255 chosen;
         GetMenuItemText(shownmenu, MenuItemIndex(choice & 0xFFFF), chosen);
         result = docommand(SInt32(choice));
-        if (mainglobals.result) stringtohand(chosen, mainglobals.result);
+        // Short of memory the result keeps its earlier text.
+        if (mainglobals.result) (void)stringtohand(chosen, mainglobals.result);
     }
     if (added) {
         for (SInt16 i = 0; i < currentnumlines(); ++i) {

@@ -134,7 +134,7 @@ storedkeys keysfromrecords(const fieldkey& key, SInt32 count, int mode, std::vec
             }
             if (*status == errsortunfinished) *status = 0;
         } else {
-            textonewfred("", &value);
+            (void)textonewfred("", &value);  // an empty text asks for no room
         }
         sortkey k;
         const bool kept = makekey(&value, mode, UInt32(i), &k);
@@ -268,7 +268,7 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             fred value{};
             SInt32 used = 0;
             const bool failed = expression(path, a, text, vars, &used, &value) != 0;
-            if (failed) textonewfred("", &value);
+            if (failed) (void)textonewfred("", &value);  // an empty text asks for no room
             else if (atend(a[used].token) && status == errsortunfinished) status = 0;
             sortkey k;
             const bool kept = makekey(&value, mode, UInt32(i), &k);

@@ -472,7 +472,7 @@ SInt16 runlist(asklistrec* request, Handle result) {
         Cell c{0, 0};
         bool first = true;
         while (LGetSelect(true, &c, list)) {
-            if (!first) appendcharhand(result, request->returntext ? 13 : ',');
+            if (!first) (void)appendcharhand(result, request->returntext ? 13 : ',');  // short: the answer is cut
             first = false;
             if (request->returntext) {
                 const std::span<const UInt8> bytes = LGetCellData(c, list);
@@ -480,7 +480,7 @@ SInt16 runlist(asklistrec* request, Handle result) {
             } else {
                 Str255 n;
                 longtostring(c.v + 1, n);
-                appendstringtohand(n, result);
+                (void)appendstringtohand(n, result);  // short of memory the answer is cut, as above
             }
             ++c.v;
         }

@@ -374,7 +374,7 @@ SInt16 run(SInt16 kind, SInt16 count, ConstStr255Param b1, ConstStr255Param b2, 
             chosen = 1;
             Facts f;
             if (kind == 1 && factsof(reply.selection, &f) && f.alias && mainglobals.result)
-                stringtohand(resultstr(resultaliaschosen), mainglobals.result);
+                (void)stringtohand(resultstr(resultaliaschosen), mainglobals.result);  // short: the result keeps its text
         }
     }
     NavDisposeReply(&reply);
@@ -394,9 +394,9 @@ OSStatus myNavPutFile(NavDialogCreationOptions* options, NavReplyRecord* reply, 
     OSStatus err = NavDialogRun(d);
     if (!err) err = NavDialogGetReply(d, reply);
     if (!err) err = NavCompleteSave(reply, 0);
-    if (mainglobals.result)
-        stringtohand(resultstr(NavDialogGetSaveFileExtensionHidden(d) ? resultextensionhidden : resultextensionshown),
-                     mainglobals.result);
+    if (mainglobals.result)  // short of memory the result keeps its earlier text
+        (void)stringtohand(resultstr(NavDialogGetSaveFileExtensionHidden(d) ? resultextensionhidden : resultextensionshown),
+                           mainglobals.result);
     mainglobals.saveextension = 0;
     NavDialogDispose(d);
     return err;

@@ -93,7 +93,8 @@ void hilitecard(SInt16 on) {
 
 bool backgrounddrag() {
     if (!(mainglobals.suspended && mainglobals.curdrag)) return false;
-    if (mainglobals.result) stringtohand(resultstr(resultdraggingbackground), mainglobals.result);
+    // Short of memory the result keeps its earlier text.
+    if (mainglobals.result) (void)stringtohand(resultstr(resultdraggingbackground), mainglobals.result);
     return true;
 }
 

@@ -134,7 +134,7 @@ OSErr UnmountAndEject(SInt16 volume) {
     Str255 s;
     setname(s, text);
     if (!mainglobals.result) mainglobals.result = NewHandle(0);
-    stringtohand(s, mainglobals.result);
+    (void)stringtohand(s, mainglobals.result);  // short of memory the result keeps its earlier text
     return 0;
 }
 

@@ -59,18 +59,18 @@ inline void doubletofred(double x, fred* f) {
     f->dbl = x;
 }
 void booltofred(UInt16 b, fred* f);
-SInt16 stringtofred(ConstStr255Param s, fred* f);
-SInt16 handtofred(Handle h, fred* f);
+[[nodiscard]] SInt16 stringtofred(ConstStr255Param s, fred* f);
+[[nodiscard]] SInt16 handtofred(Handle h, fred* f);
 // Takes over the handle (only for freds owning their text or cleared ones).
 SInt16 givehandtofred(Handle h, fred* f);
 // Makes the fred an owned temporary holding the text handle h as it is (a
 // handle even for a short text); with no handle it reads as the empty text.
 void ownhandle(fred* f, Handle h);
 // The token's text (at most 255 characters) through stringtofred.
-SInt16 atomtofred(const atom* a, const UInt8* script, fred* f);
+[[nodiscard]] SInt16 atomtofred(const atom* a, const UInt8* script, fred* f);
 // Makes the fred an owned temporary with its own copy of its text.
-SInt16 copyfred(fred* f);
-SInt16 fredtofred(const fred* source, fred* destination);
+[[nodiscard]] SInt16 copyfred(fred* f);
+[[nodiscard]] SInt16 fredtofred(const fred* source, fred* destination);
 
 // --- new owned temporaries: the record is cleared, kind 7, then filled -----
 SInt16 longtonewfred(SInt32 n, fred* f);
@@ -78,22 +78,22 @@ SInt16 doubletonewfred(double x, fred* f);
 SInt16 booltonewfred(UInt16 b, fred* f);
 SInt16 fooltonewfred(UInt16 b, fred* f);
 SInt16 stringtonewfred(ConstStr255Param s, fred* f);
-SInt16 handtonewfred(Handle h, fred* f);
-SInt16 textonewfred(const char* s, fred* f);
-SInt16 charstonewfred(const void* address, UInt32 count, fred* f);
-SInt16 atomtonewfred(const atom* a, const UInt8* script, fred* f);
+[[nodiscard]] SInt16 handtonewfred(Handle h, fred* f);
+[[nodiscard]] SInt16 textonewfred(const char* s, fred* f);
+[[nodiscard]] SInt16 charstonewfred(const void* address, UInt32 count, fred* f);
+[[nodiscard]] SInt16 atomtonewfred(const atom* a, const UInt8* script, fred* f);
 // A quoted literal without its quotes; 58 when the closing quote is missing.
-SInt16 quotetonewfred(const atom* a, const UInt8* script, fred* f);
-SInt16 restypetonewfred(UInt32 code, fred* f);
-SInt16 cfstrtonewfred(CFStringRef str, fred* f);
-SInt16 CFStringtonewfred(CFStringRef str, fred* f);
-SInt16 loctonewfred(SInt16 h, SInt16 v, fred* f);
-SInt16 doubloctonewfred(double x, double y, fred* f);
-SInt16 rectonewfred(const Rect* r, fred* f);
-SInt16 quadtonewfred(const Point quad[4], fred* f);
+[[nodiscard]] SInt16 quotetonewfred(const atom* a, const UInt8* script, fred* f);
+[[nodiscard]] SInt16 restypetonewfred(UInt32 code, fred* f);
+[[nodiscard]] SInt16 cfstrtonewfred(CFStringRef str, fred* f);
+[[nodiscard]] SInt16 CFStringtonewfred(CFStringRef str, fred* f);
+[[nodiscard]] SInt16 loctonewfred(SInt16 h, SInt16 v, fred* f);
+[[nodiscard]] SInt16 doubloctonewfred(double x, double y, fred* f);
+[[nodiscard]] SInt16 rectonewfred(const Rect* r, fred* f);
+[[nodiscard]] SInt16 quadtonewfred(const Point quad[4], fred* f);
 // The vertices of a polygon (its size word, bounds and v,h points) as h,v,...
-SInt16 buildpts(Handle polygon, fred* f);
-SInt16 buildints(Handle h, fred* f);
+[[nodiscard]] SInt16 buildpts(Handle polygon, fred* f);
+[[nodiscard]] SInt16 buildints(Handle h, fred* f);
 
 // --- releasing ----------------------------------------------------------------
 void releasefred(fred* f);
@@ -120,11 +120,11 @@ inline fred* heldfred(Handle holder) {
 // --- a fred as a text buffer --------------------------------------------------
 UInt8* fredaddr(fred* f);
 SInt32 getfredsize(fred* f);
-SInt16 setfredsize(fred* f, SInt32 size);
-SInt16 fredandhand(fred* f, Handle h);
-SInt16 fredandfred(fred* a, fred* b);
-SInt16 appendcharfred(fred* f, UInt8 c);
+[[nodiscard]] SInt16 setfredsize(fred* f, SInt32 size);
+[[nodiscard]] SInt16 fredandhand(fred* f, Handle h);
+[[nodiscard]] SInt16 fredandfred(fred* a, fred* b);
+[[nodiscard]] SInt16 appendcharfred(fred* f, UInt8 c);
 // Replaces every occurrence of from by to; answers the number of replacements.
 SInt32 replacefred(fred* f, const char* from, const char* to);
 // A colon path becomes "/Volumes/" and the path with colons as slashes.
-SInt16 hfs2posixfred(fred* f);
+[[nodiscard]] SInt16 hfs2posixfred(fred* f);

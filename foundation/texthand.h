@@ -40,18 +40,18 @@ StringPtr resultstr(SInt16 n);
 StringPtr upstrsrc(SInt16 n);
 
 // --- text handles --------------------------------------------------------
-SInt16 stringtohand(ConstStr255Param s, Handle h);
-SInt16 stringandhand(ConstStr255Param s, Handle h);
-SInt16 appendstringtohand(ConstStr255Param s, Handle h);
-SInt16 appendcharhand(Handle h, UInt8 c);
-SInt16 stringtonewh(ConstStr255Param s, Handle* out);
-SInt16 handtonewh(Handle h, Handle* out);
-SInt16 handtohand(Handle source, Handle destination);
-SInt16 ptrtonewh(const void* address, SInt32 count, Handle* out);
+[[nodiscard]] SInt16 stringtohand(ConstStr255Param s, Handle h);
+[[nodiscard]] SInt16 stringandhand(ConstStr255Param s, Handle h);
+[[nodiscard]] SInt16 appendstringtohand(ConstStr255Param s, Handle h);
+[[nodiscard]] SInt16 appendcharhand(Handle h, UInt8 c);
+[[nodiscard]] SInt16 stringtonewh(ConstStr255Param s, Handle* out);
+[[nodiscard]] SInt16 handtonewh(Handle h, Handle* out);
+[[nodiscard]] SInt16 handtohand(Handle source, Handle destination);
+[[nodiscard]] SInt16 ptrtonewh(const void* address, SInt32 count, Handle* out);
 void stripnullterminator(Handle h);
 // Replaces bytes [start, end) of the handle by count bytes of the source.
 // Offsets outside the text are brought inside it.
-SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32 end);
+[[nodiscard]] SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32 end);
 
 // --- tokens ----------------------------------------------------------------
 // The characters of a token: its cached string when the atom has one, else
@@ -64,19 +64,19 @@ inline SInt32 atomchars(const atom* a, const UInt8* script, const UInt8** chars)
     *chars = script + a->offset;
     return a->length;
 }
-SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out);
+[[nodiscard]] SInt16 atomtonewh(const atom* a, const UInt8* script, Handle* out);
 // A quoted literal without its quotes; 58 when the closing quote is missing.
-SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out);
+[[nodiscard]] SInt16 quotetonewh(const atom* a, const UInt8* script, Handle* out);
 
 // --- stop handles --------------------------------------------------------
-SInt16 stringtonewstoph(ConstStr255Param s, Handle* out);
-SInt16 handtonewstoph(Handle h, Handle* out);
+[[nodiscard]] SInt16 stringtonewstoph(ConstStr255Param s, Handle* out);
+[[nodiscard]] SInt16 handtonewstoph(Handle h, Handle* out);
 [[nodiscard]] OSErr appendstop(Handle h);
 
 // --- platform strings (Mac Roman) ----------------------------------------
-SInt16 cfstrtohand(CFStringRef str, Handle h);
-SInt16 cfstrtonewh(CFStringRef str, Handle* out);
-SInt16 cfstrtonewnullh(CFStringRef str, Handle* out);
+[[nodiscard]] SInt16 cfstrtohand(CFStringRef str, Handle h);
+[[nodiscard]] SInt16 cfstrtonewh(CFStringRef str, Handle* out);
+[[nodiscard]] SInt16 cfstrtonewnullh(CFStringRef str, Handle* out);
 CFMutableStringRef CFStringCreateMutableWithCString(CFAllocatorRef alloc, const char* cStr,
                                                     CFStringEncoding encoding);
 CFMutableStringRef CFStringCreateMutableWithBytes(CFAllocatorRef alloc, const UInt8* bytes,
@@ -88,7 +88,7 @@ int cstringispath(const char* s);
 // 0 not a number, 1 an integer, 2 a number with one decimal separator.
 SInt16 stringisnumber(ConstStr255Param s);
 // "true" 1, "false" 0 (case of A-Z ignored); anything else error 15.
-SInt16 stringtobool(ConstStr255Param s, UInt16* out);
+[[nodiscard]] SInt16 stringtobool(ConstStr255Param s, UInt16* out);
 // "left,top,right,bottom" and "h,v"; 1 on success, else 0 and a zero result.
 int textorect(const char* s, Rect* r);
 int textopoint(const char* s, Point* p);

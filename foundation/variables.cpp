@@ -108,6 +108,13 @@ void emptyvariable(fred* own, Handle holder) {
     own->link = holder;
 }
 
+// Frees an entry lowcreate made that no table took, and clears it.
+void dropentry(varentry* e) {
+    if (e->name) DisposeHandle(e->name);
+    killfred(e->value);
+    *e = varentry{};
+}
+
 } // namespace
 
 SInt16 badname(ConstStr255Param name) {
@@ -127,12 +134,18 @@ SInt16 lowcreate(ConstStr255Param name, varentry* out) {
     Handle value = newcheckedhandle(sizeof(fred));
     if (!value) return errnomemory;
     emptyvariable(derefas<fred>(value), value);
+    Handle named;
+    if (SInt16 err = name ? stringtonewh(name, &named) : 0) {
+        // A variable without its name could never be found again.
+        killfred(value);
+        return err;
+    }
     out->type = varlocal;
     out->value = value;
     if (name) {
         std::uint32_t key;
         out->key = *getkey(name, &key);
-        stringtonewh(name, &out->name); // a null name handle when memory is short
+        out->name = named;
     } else {
         out->name = NewHandle(0);
     }
@@ -141,7 +154,7 @@ SInt16 lowcreate(ConstStr255Param name, varentry* out) {
 
 SInt16 addvars(Handle table, const varentry* entry) {
     if (nomemory(sizeof(varentry))) return errnomemory;
-    return PtrAndHand(entry, table, sizeof(varentry));
+    return PtrAndHand(entry, table, sizeof(varentry)) == noErr ? 0 : errnomemory;
 }
 
 SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out) {
@@ -260,8 +273,11 @@ SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out) {
     name[0] = static_cast<UInt8>(token.length);
     std::memcpy(name + 1, token.chars, std::size_t(token.length));
     if ((err = lowcreate(name, out))) return err;
-    // When the table cannot grow the new variable still serves this statement.
-    addvars(table, out);
+    // A variable the table cannot hold would lose what is put into it.
+    if ((err = addvars(table, out))) {
+        dropentry(out);
+        return err;
+    }
     return 0;
 }
 
@@ -296,7 +312,9 @@ SInt16 getitvars(Handle table, varentry* out) {
         if (changes != 0) f = {changes, table, *out};
         return 0;
     }
-    if (lowcreate(itname, out) == 0) addvars(table, out);
+    // Short of memory "it" is left without a value (out->value null), which
+    // the writers of "it" report.
+    if (lowcreate(itname, out) == 0 && addvars(table, out) != 0) dropentry(out);
     return 0;
 }
 

@@ -30,22 +30,23 @@ static_assert(sizeof(varentry) == 16 && offsetof(varentry, key) == 4 &&
 
 // A new entry (type -1, key, name handle, value handle with an empty text);
 // a null name gives an empty name and key 0. 0, 18, 97 or 37; the table is not touched.
-SInt16 lowcreate(ConstStr255Param name, varentry* out);
-SInt16 addvars(Handle table, const varentry* entry);
+[[nodiscard]] SInt16 lowcreate(ConstStr255Param name, varentry* out);
+// Appends the entry to the table: 0, or 37 when the table cannot grow.
+[[nodiscard]] SInt16 addvars(Handle table, const varentry* entry);
 // Finds the variable the token names and marks the token as a variable
 // (token 7, its key in the link); 16 when there is none.
-SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out);
+[[nodiscard]] SInt16 findvars(atom* a, const UInt8* script, Handle table, varentry* out);
 // For a marked token: copies the variable's own fred into out (a working copy).
-SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out);
+[[nodiscard]] SInt16 fastfindvars(const atom* a, const UInt8* script, Handle table, fred* out);
 // For a marked token: the value handle of its variable (heldfred gives the
 // variable's own fred), or a null handle when the table has no such variable.
 inline Handle findvalue(const atom* a, const UInt8* script, Handle table);
 // findvars, else creates the variable from the token's text and appends it.
-SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out);
+[[nodiscard]] SInt16 createvars(atom* a, const UInt8* script, Handle table, varentry* out);
 // The entry of "it", created and appended when missing.
 SInt16 getitvars(Handle table, varentry* out);
-SInt16 handtoit(Handle h, Handle table);
-SInt16 stringtoit(ConstStr255Param s, Handle table);
+[[nodiscard]] SInt16 handtoit(Handle h, Handle table);
+[[nodiscard]] SInt16 stringtoit(ConstStr255Param s, Handle table);
 // Frees the table and every entry it owns (entries of globals are skipped).
 void dumpvars(Handle table);
 
@@ -57,7 +58,7 @@ void dumpvars(Handle table);
 // for capacity bytes of entries; null when memory is short.
 Handle newparametertable(Size capacity);
 // As lowcreate with no name: a new unnamed variable with an empty value.
-SInt16 newparameter(varentry* out);
+[[nodiscard]] SInt16 newparameter(varentry* out);
 void dumpparameters(Handle table);
 // Gives back the entries from entry count on, as dumpparameters does, and
 // shortens the table to count entries.
@@ -75,7 +76,7 @@ void trimparameters(Handle table, Size count);
 void keepparametertable(std::uint64_t owner, Handle table, Size count);
 Handle takeparametertable(std::uint64_t owner);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
-SInt16 badname(ConstStr255Param name);
+[[nodiscard]] SInt16 badname(ConstStr255Param name);
 
 // The user-property list of an object: entries {u32 name key, name handle,
 // value handle}. 1 and the 0-based index of the first entry with the name,

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Str255 s;
                 s[0] = UInt8(std::min<std::size_t>(line.size(), 255));
                 std::memcpy(s + 1, line.data(), s[0]);
-                stringtofred(s, heldfred(e.value));
+                (void)stringtofred(s, heldfred(e.value));  // short of memory the item stays empty
             }
         } else {
             run("setDialogItem " + std::to_string(i / 2 + 1) + " " + line, vars);

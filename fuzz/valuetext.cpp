@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SInt32 n;
     double x;
     UInt16 b;
-    stringtolong(s, &n);
-    stringtodouble(s, &x);
-    stringtobool(s, &b);
+    // Any answer will do; the readers must not crash.
+    (void)stringtolong(s, &n);
+    (void)stringtodouble(s, &x);
+    (void)stringtobool(s, &b);
 
     std::string c(reinterpret_cast<const char*>(data), size);
     c = c.c_str(); // up to the first NUL
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!str) continue;
         fred f{};
         if (cfstrtonewfred(str, &f) == 0) {
-            fredtolong(&f, &n);
+            (void)fredtolong(&f, &n);  // any answer will do
             disposfred(&f);
         }
         CFRelease(str);

@@ -98,7 +98,8 @@ void stopbusy() {
 }
 
 void nocursor() {
-    if (mainglobals.result) stringtohand(resultstr(resultnocursor), mainglobals.result);
+    // Short of memory the result keeps its earlier text.
+    if (mainglobals.result) (void)stringtohand(resultstr(resultnocursor), mainglobals.result);
 }
 
 // A 'CURS' resource of the project or the shared project by number or
@@ -169,7 +170,8 @@ SInt16 setwindowlimit(hier* h, atom* tokens, const UInt8* text, Handle vars, SIn
     const Rect limit{0, 0, SInt16(std::clamp<SInt32>(height, g.growlimit.top, 32767)),
                      SInt16(std::clamp<SInt32>(width, g.growlimit.left, 32767))};
     if (SetOffScreenSize(&limit) != 0) {
-        if (g.result) stringtohand(reinterpret_cast<const UInt8*>("\x09no memory"), g.result);
+        // Short of memory the result keeps its earlier text.
+        if (g.result) (void)stringtohand(reinterpret_cast<const UInt8*>("\x09no memory"), g.result);
         return 0;
     }
     g.growlimit.bottom = limit.bottom;

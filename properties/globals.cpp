@@ -106,7 +106,8 @@ SInt16 setdefaultfolder(atom* tokens, fred* value) {
     UInt32 dirid = 0;
     SInt16 vref = 0;
     if (!dirthere(path, &dirid, &vref)) {
-        if (mainglobals.result) stringtohand(resultstr(resultnotfolder), mainglobals.result);
+        // Short of memory the result keeps its earlier text.
+        if (mainglobals.result) (void)stringtohand(resultstr(resultnotfolder), mainglobals.result);
         return 0;
     }
     FSSpec spec{};

@@ -462,7 +462,8 @@ SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
     windloc& w = ref.location;
     const UInt32 id = UInt32(n);
     auto inuse = [] {
-        if (mainglobals.result) stringtohand(resultstr(resultidinuse), mainglobals.result);
+        // Short of memory the result keeps its earlier text.
+        if (mainglobals.result) (void)stringtohand(resultstr(resultidinuse), mainglobals.result);
         return SInt16(0);
     };
     auto raisenext = [&] {

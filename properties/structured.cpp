@@ -68,8 +68,10 @@ SInt16 setmonitor(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
     disposfred(&value);
     UInt16 depth = 0;
     if (stringtomode(s, &depth) || n != 1) return errsyntax;
-    // The screen keeps its one depth; another is a depth it cannot take.
-    if (depth != screendepth && mainglobals.result) stringtohand(resultstr(resultnodepth), mainglobals.result);
+    // The screen keeps its one depth; another is a depth it cannot take. Short
+    // of memory the result keeps its earlier text.
+    if (depth != screendepth && mainglobals.result)
+        (void)stringtohand(resultstr(resultnodepth), mainglobals.result);
     return 0;
 }
 

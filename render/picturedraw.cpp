@@ -45,7 +45,8 @@ bool alphaink(SInt16 ink) { return ink >= graphicsModeStraightAlpha && ink <= gr
 SInt16 copymode(SInt16 ink) { return ink < 0 ? SInt16(srcCopy) : ink; }
 
 void setresult(SInt16 text) {
-    if (mainglobals.result) stringtohand(resultstr(text), mainglobals.result);
+    // Short of memory the result keeps its earlier text.
+    if (mainglobals.result) (void)stringtohand(resultstr(text), mainglobals.result);
 }
 
 // The deepest pixels of a picture: 1 for one-bit images only, 32 with colour images.

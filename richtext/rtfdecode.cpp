@@ -511,7 +511,8 @@ OSErr RTFDecode(Handle* output, const char* text, unsigned long length, RTFDecod
         if (i >= n && st.state != 6) break;
     }
     if (intext(st)) putext(out, st);
-    if (st.cut) stringtohand(resultstr(resultcut), mainglobals.result);
+    // The text is decoded either way; short of memory the result keeps its text.
+    if (st.cut) (void)stringtohand(resultstr(resultcut), mainglobals.result);
     return noErr;
 }
 

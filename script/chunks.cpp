@@ -867,6 +867,7 @@ SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
         if (!literal) return errnotwritable;
         varentry e;
         getitvars(vars, &e);
+        if (!e.value) return errnomemory;  // "it" could not be made
         usevariable(r, e);
     } else {
         varentry e;

@@ -126,7 +126,7 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
         result = errnomemory;
         copy.reset(NewHandle(0));
     } else {
-        handtonewh(script, copy.out());
+        (void)handtonewh(script, copy.out());  // a copy that failed is null: reported below
     }
     HandleGuard atoms(NewHandle(script == mainglobals.emptyscript || result ? 0 : Size(tokenroom * sizeof(atom))));
     if (!copy || !atoms) {
@@ -162,7 +162,8 @@ OSErr makehier(Handle script, SInt32 kind, Handle name, hier* destination) {
     if (marked) std::memcpy(deref(copy.get()), mark, securedmark);
 
     Handle namecopy;
-    if (name) handtonewh(name, &namecopy);
+    // Short of memory the level has no name, as a level made without one.
+    if (name) (void)handtonewh(name, &namecopy);
     record.kind = kind;
     record.uses = 1;
     record.script = copy.release();
@@ -250,10 +251,10 @@ void killhier(SInt16 n) { removeentry(n, false); }
 void inithiers() {
     hier& e = emptyhier;
     e = hier{};
-    handtonewh(mainglobals.emptyscript, &e.script);
+    (void)handtonewh(mainglobals.emptyscript, &e.script);  // null when short: not tokenized below
     e.atoms = NewHandle(Size(sizeof(atom)));
     if (e.script && e.atoms) tokenizeinto(e.script, e.atoms, &e);
-    stringtonewh(reinterpret_cast<const unsigned char*>("\010indirect"), &e.name);
+    (void)stringtonewh(reinterpret_cast<const unsigned char*>("\010indirect"), &e.name);  // null: no name
     auto fill = [](usingslot* slots, int count) {
         for (int i = 0; i < count; ++i) {
             slots[i].h = emptyhier;
@@ -275,10 +276,11 @@ OSErr buildback(hier* destination) {
         return errnomemory;
     }
     Str255 number;
-    stringtohand(reinterpret_cast<const unsigned char*>("\011bkgnd ID "), name);
+    // Short of memory the level's name is cut, as below.
+    (void)stringtohand(reinterpret_cast<const unsigned char*>("\011bkgnd ID "), name);
     longtostring(w.backid, number);
-    appendstringtohand(number, name);
-    appendstringtohand(reinterpret_cast<const unsigned char*>("\004 of "), name);
+    (void)appendstringtohand(number, name);
+    (void)appendstringtohand(reinterpret_cast<const unsigned char*>("\004 of "), name);
     (void)HandAndHand(interp().paths.targhand, name);  // short of memory the level's name is cut
     Handle script = recordscript(w.back);
     OSErr err = makehier(script ? script : mainglobals.emptyscript, hierback, name, destination);

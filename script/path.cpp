@@ -599,7 +599,8 @@ OSErr xcompath(Handle runhandler, atom* given, const UInt8* text, Handle vars, S
     HandleGuard name;
     if (runhandler) {
         hier* level = b.next();
-        stringtonewh(reinterpret_cast<const unsigned char*>("\034XCMD/XFCN Run Handler Script"), name.out());
+        // Short of memory the level has no name, as a level made without one.
+        (void)stringtonewh(reinterpret_cast<const unsigned char*>("\034XCMD/XFCN Run Handler Script"), name.out());
         b.note(makehier(runhandler, hieritem, name.get(), level));
         markhier(hieritem, name.get());
         text = level->text;
@@ -631,9 +632,11 @@ OSErr runhandler(Handle body) {
     if (nomemory(3 * std::int64_t(size))) {
         memory = errnomemory;
     } else {
-        stringtohand(reinterpret_cast<const unsigned char*>("\022On XcomRunHandler\r"), script.get());
-        if (size) (void)HandAndHand(body, script.get());  // the room was checked above
-        appendstringtohand(reinterpret_cast<const unsigned char*>("\025\rEnd XcomRunHandler\r\r\r"), script.get());
+        // The room for the wrapper and the body was checked above.
+        (void)stringtohand(reinterpret_cast<const unsigned char*>("\022On XcomRunHandler\r"), script.get());
+        if (size) (void)HandAndHand(body, script.get());
+        (void)appendstringtohand(reinterpret_cast<const unsigned char*>("\025\rEnd XcomRunHandler\r\r\r"),
+                                 script.get());
     }
     Handle vars = NewHandle(0);
     if (!vars) return errnomemory;

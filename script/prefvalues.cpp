@@ -132,7 +132,8 @@ SInt16 CFPreferencesGetAppFredValue(CFStringRef key, CFStringRef applicationID, 
 
 SInt16 maskBadOSVersionErr(SInt16 error) {
     if (error != -30873 && error != 124) return error;
-    if (mainglobals.result) stringtohand(resultstr(82), mainglobals.result);
+    // The error is masked either way; short of memory the result keeps its text.
+    if (mainglobals.result) (void)stringtohand(resultstr(82), mainglobals.result);
     return 0;
 }
 

@@ -445,6 +445,8 @@ SInt32 blockrun::getchunk(atom* a) {
     getitvars(vars_, &it);
     // Finding "it" may have made it: the text is then read again where it lies.
     if (handlechanges(vars_) != table && !variablechunkplace(a + 1, text_, vars_, &used, &place)) return 0;
+    // "it" could not be made: the general path reports the shortage.
+    if (!it.value) return 0;
     if (puttext(it.value, place.chars + place.start, place.end - place.start)) return 0;
     return 1 + used;
 }

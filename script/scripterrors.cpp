@@ -124,10 +124,12 @@ void posterror(const hier* h, const atom* token, const UInt8* text) {
     errorline = 1;
     for (Size i = 0; i < size && i < Size(token->offset); ++i)
         if (text[i] == '\r') ++errorline;
+    // Short of memory the error keeps the name it had (or none): the error
+    // itself is still reported.
     if (interp().errors.script)
-        handtohand(h->name, interp().errors.script);
+        (void)handtohand(h->name, interp().errors.script);
     else
-        handtonewh(h->name, &interp().errors.script);
+        (void)handtonewh(h->name, &interp().errors.script);
     isecure = securescript(h->script);
 }
 

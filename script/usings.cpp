@@ -170,7 +170,7 @@ void checkhier(SInt16 list, SInt16 index) {
     usingslot* slot = &l.slots[index];
     if (!slot->stale) return;
     HandleGuard name;
-    handtonewh(slot->h.name, name.out());
+    (void)handtonewh(slot->h.name, name.out());  // null when short: not resolved below
     releasehierserial(slot->h.serial);
     HandleGuard atoms;
     objread ref{};

@@ -95,7 +95,8 @@ UInt32 menuflags(Handle menu) { return menurecord(menu).long2; }
 bool isprotected(const menuline& e) { return menuflags(e.menu) & 0x2; }
 
 void setresult(SInt16 n) {
-    if (mainglobals.result) stringtohand(resultstr(n), mainglobals.result);
+    // Short of memory the result keeps its earlier text.
+    if (mainglobals.result) (void)stringtohand(resultstr(n), mainglobals.result);
 }
 
 // The menu's name, or the default name when it has none.

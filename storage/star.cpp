@@ -880,12 +880,12 @@ OSErr verifystr(OSErr code) {
     switch (code) {
     case verifyok: return noErr;
     case verifymissing:
-    case verifybusy: return 70;
+    case verifybusy: return errcantopenproject;
     case verifyopenfailed:
     case verifyunreadable:
     case verifynotproject: return errnotproject;
     case verifyoldformat: return erroldformat;
-    case verifynewer: return 189;
+    case verifynewer: return errnewerformat;
     default: return code;
     }
 }

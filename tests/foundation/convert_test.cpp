@@ -39,7 +39,7 @@ fred inlinetext(const std::string& s) {
 fred handletext(const std::string& s) {
     fred f{};
     Handle h = make(s);
-    handtonewfred(h, &f);
+    EXPECT_EQ(handtonewfred(h, &f), 0);
     DisposeHandle(h);
     return f;
 }

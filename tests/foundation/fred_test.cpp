@@ -181,7 +181,7 @@ TEST_F(Fred, WorkingCopyIsWrittenBackOnRelease) {
 
         // A short text is written back inline.
         fred again = var.copy();
-        stringtofred(PStr("xyz"), &again);
+        EXPECT_EQ(stringtofred(PStr("xyz"), &again), 0);
         disposfred(&again);
         EXPECT_EQ(fredtext(var.own()), "xyz");
 
@@ -204,7 +204,7 @@ TEST_F(Fred, CopyfredDetachesFromTheVariable) {
         EXPECT_EQ(copy.kind, fredowned);
         EXPECT_FALSE(copy.link);
         EXPECT_NE(copy.text, var.own().text);
-        stringtofred(PStr(std::string(35, 'z')), &copy);
+        EXPECT_EQ(stringtofred(PStr(std::string(35, 'z')), &copy), 0);
         disposfred(&copy);
         EXPECT_EQ(fredtext(var.own()), "original");
     }
@@ -239,7 +239,7 @@ TEST_F(Fred, FredToFred) {
         fred src{};
         src.kind = fredowned;
         Handle source = make(std::string(33, 's'));
-        handtofred(source, &src);
+        EXPECT_EQ(handtofred(source, &src), 0);
         DisposeHandle(source);
         EXPECT_EQ(fredtofred(&src, &dest), 0);
         EXPECT_EQ(dest.text, container);
@@ -464,7 +464,7 @@ TEST_F(Fred, ReplaceAndPaths) {
 TEST_F(Fred, MemoryShort) {
     fred f{};
     f.kind = fredowned;
-    stringtofred(PStr("before"), &f);
+    EXPECT_EQ(stringtofred(PStr("before"), &f), 0);
     Handle big = make(std::string(5000, 'b'));
     {
         MemoryLimit limit(100);

@@ -147,14 +147,14 @@ TEST_F(NumberFormat, LargeMagnitudesFallBackToSignificantDigits) {
 TEST_F(NumberFormat, TextFormsMoveBetweenInlineAndHandle) {
     fred f{};
     Handle h = make(std::string(31, 'x'));
-    handtonewfred(h, &f);
+    EXPECT_EQ(handtonewfred(h, &f), 0);
     formatfred(&f, fredstring);
     EXPECT_EQ(f.format, fredstring);
     EXPECT_EQ(f.str[0], 31);
     EXPECT_TRUE(f.text);  // kept as a spare buffer
     disposfred(&f);
     SetHandleSize(h, 32);
-    handtonewfred(h, &f);
+    EXPECT_EQ(handtonewfred(h, &f), 0);
     formatfred(&f, fredstring);
     EXPECT_EQ(f.format, fredhand);
     disposfred(&f);

@@ -143,8 +143,8 @@ TEST_F(Variables, LookupsFollowTheTable) {
         }
         atom x = w.word("x"), a5 = w.word("a5"), aq = w.word("aq");
         varentry e;
-        findvars(&x, w.text(), table_, &e);
-        findvars(&a5, w.text(), table_, &e);
+        EXPECT_EQ(findvars(&x, w.text(), table_, &e), 0);
+        EXPECT_EQ(findvars(&a5, w.text(), table_, &e), 0);
         aq.token = tkvariable;
         aq.link = a5.link; // the same key
         EXPECT_EQ(findvalue(&aq, w.text(), table_), Handle());
@@ -211,7 +211,7 @@ TEST_F(Variables, TokenNotesFollowTheTableAsked) {
              for (const char* name : {"x", "a5"}) {
                  atom a = w.word(name);
                  varentry e;
-                 createvars(&a, w.text(), *made, &e);
+                 EXPECT_EQ(createvars(&a, w.text(), *made, &e), 0);
              }
              return *made;
          }},
@@ -221,7 +221,7 @@ TEST_F(Variables, TokenNotesFollowTheTableAsked) {
              for (const char* name : {"a5", "x"}) {
                  atom a = w.word(name);
                  varentry e;
-                 createvars(&a, w.text(), table, &e);
+                 EXPECT_EQ(createvars(&a, w.text(), table, &e), 0);
              }
              return table;
          }},
@@ -235,7 +235,7 @@ TEST_F(Variables, TokenNotesFollowTheTableAsked) {
              for (int i = 0; i < 3000; ++i) {
                  atom a = w.word(i % 2 ? "x" : "a5");
                  varentry e;
-                 findvars(&a, w.text(), table, &e);
+                 (void)findvars(&a, w.text(), table, &e);  // made for the note it leaves
                  findvalue(&a, w.text(), table);
              }
              return table;
@@ -244,7 +244,7 @@ TEST_F(Variables, TokenNotesFollowTheTableAsked) {
          [](Handle& table, const Words& w, Handle*) {
              atom a = w.word("aq");
              varentry e;
-             createvars(&a, w.text(), table, &e);
+             EXPECT_EQ(createvars(&a, w.text(), table, &e), 0);
              return table;
          }},
     };
@@ -345,7 +345,7 @@ TEST_F(Variables, WritesThroughAWorkingCopyReachEveryTableSharingTheVariable) {
 
     fred copy{};
     ASSERT_EQ(fastfindvars(&a, w.text(), table_, &copy), 0);
-    stringtofred(PStr(std::string(40, 'v')), &copy);
+    EXPECT_EQ(stringtofred(PStr(std::string(40, 'v')), &copy), 0);
     disposfred(&copy);
     EXPECT_EQ(read(globals, a, w), std::string(40, 'v'));
 
@@ -422,6 +422,42 @@ TEST_F(Variables, MemoryShort) {
     }
     EXPECT_EQ(entries(), 0);
     ASSERT_EQ(addvars(table_, &e), 0);
+}
+
+// A variable the table cannot hold is not made: the error is answered and
+// nothing is left behind (the fixture checks that no handle leaks), where a
+// variable outside its table would lose what is put into it.
+TEST_F(Variables, ATableThatCannotGrowMakesNoVariable) {
+    Words w("counter");
+    struct maker {
+        const char* what;
+        SInt16 (*make)(Handle table, const Words& w);
+    };
+    const maker makers[] = {
+        {"createvars",
+         [](Handle table, const Words& w) -> SInt16 {
+             atom a = w.word("counter");
+             varentry e;
+             return createvars(&a, w.text(), table, &e);
+         }},
+        {"stringtoit", [](Handle table, const Words&) -> SInt16 { return stringtoit(PStr("kept"), table); }},
+        {"handtoit",
+         [](Handle table, const Words&) -> SInt16 {
+             HandleGuard text(make(std::string(40, 't')));
+             return handtoit(text.get(), table);
+         }},
+    };
+    for (const maker& m : makers) {
+        // A locked block that must move to grow cannot grow; a large one has
+        // no spare room. Its entries are unnamed and empty.
+        constexpr Size full = 512 * Size(sizeof(varentry));
+        Handle table = NewHandleClear(full);
+        HLock(table);
+        EXPECT_EQ(m.make(table, w), errnomemory) << m.what;
+        EXPECT_EQ(GetHandleSize(table), full) << m.what;
+        HUnlock(table);
+        dumpvars(table);
+    }
 }
 
 TEST_F(Variables, FindProp) {

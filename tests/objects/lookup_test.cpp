@@ -20,7 +20,9 @@ Handle partlist(const std::vector<std::pair<UInt16, const char*>>& parts) {
         s.cls = cls;
         s.id = id++;
         Handle h;
-        if (*name) ptrtonewh(name, SInt32(std::strlen(name)), &h);
+        if (*name) {
+            EXPECT_EQ(ptrtonewh(name, SInt32(std::strlen(name)), &h), 0);
+        }
         s.name = h;
         EXPECT_EQ(PtrAndHand(&s, list, sizeof s), noErr);
     }

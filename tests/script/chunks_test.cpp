@@ -114,7 +114,7 @@ TEST_F(Chunks, CountsChunks) {
     for (const auto& c : cases) {
         fred v{};
         std::string s = c.text;
-        charstonewfred(s.data(), static_cast<UInt32>(s.size()), &v);
+        EXPECT_EQ(charstonewfred(s.data(), static_cast<UInt32>(s.size()), &v), 0);
         EXPECT_EQ(countchar(&v, 0, static_cast<SInt32>(s.size()), c.kind), c.count)
             << "kind " << c.kind << " of \"" << c.text << "\"";
         disposfred(&v);
@@ -137,7 +137,7 @@ TEST_F(Chunks, LongTextsAgreeWithAPlainSplit) {
         if (i + 1 < 3000) text += '\r';
     }
     fred v{};
-    charstonewfred(text.data(), static_cast<UInt32>(text.size()), &v);
+    EXPECT_EQ(charstonewfred(text.data(), static_cast<UInt32>(text.size()), &v), 0);
     const auto size = static_cast<SInt32>(text.size());
     EXPECT_EQ(countchar(&v, 0, size, tkline), 3000);
     for (SInt32 k = 1; k <= 3001; ++k) {

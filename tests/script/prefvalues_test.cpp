@@ -71,7 +71,7 @@ TEST_F(FredPreferences, TypedValuesComeBackInTheirFormats) {
     EXPECT_EQ(out.format, fredbool);
     EXPECT_EQ(out.integer, 1);
 
-    handtonewfred(HandleGuard(make(std::string(300, 'x'))).get(), &in);
+    EXPECT_EQ(handtonewfred(HandleGuard(make(std::string(300, 'x'))).get(), &in), 0);
     roundtrip(&in, 0);
     EXPECT_EQ(fredtext(&out), std::string(300, 'x'));
     disposfred(&in);

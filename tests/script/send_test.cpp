@@ -105,7 +105,7 @@ TEST_F(Senders, MessageBoxLinesAreEvaluatedOrSent) {
     standinworld::setscript(hiercard, "on hello\rglobal said\rput \"hi\" into said\rend hello\r");
     auto typed = [](const char* line) {
         HandleGuard stop, atoms;
-        stringtonewstoph(p(line), stop.out());
+        EXPECT_EQ(stringtonewstoph(p(line), stop.out()), 0);
         EXPECT_EQ(atomizenew(stop.get(), atoms.out()), 0);
         return cardeval(derefas<atom>(atoms.get()), deref(stop.get()), interp().variables.globals, nullptr,
                         standinworld::window(), sendwrapper, 1);
@@ -166,8 +166,9 @@ TEST_F(Senders, NestedFunctionCallsGiveBackTheirLevels) {
 // Evaluates the text as one expression with no variables.
 OSErr evaluatetext(const std::string& text, fred* value) {
     HandleGuard stop, atoms;
-    stringtonewstoph(reinterpret_cast<const unsigned char*>((std::string(1, char(text.size())) + text).data()),
-                     stop.out());
+    const std::string counted = std::string(1, char(text.size())) + text;
+    if (OSErr err = stringtonewstoph(reinterpret_cast<const unsigned char*>(counted.data()), stop.out()))
+        return err;
     EXPECT_EQ(atomizenew(stop.get(), atoms.out()), 0);
     SInt32 count = 0;
     return expression(nullptr, derefas<atom>(atoms.get()), deref(stop.get()), Handle(), &count, value);
@@ -179,7 +180,7 @@ TEST_F(Senders, ExpressionStackHoldsFortyNineOperators) {
     fred value{};
     ASSERT_EQ(0, evaluatetext(text, &value));
     double x = 0;
-    fredtodouble(&value, &x);
+    EXPECT_EQ(fredtodouble(&value, &x), 0);
     EXPECT_EQ(50.0, x);
     EXPECT_EQ(-1, interp().stacks.exprdepth);
     EXPECT_EQ(111, evaluatetext(text + "+1", &value));
@@ -198,7 +199,7 @@ TEST_F(Senders, NestedRightOperandsCountOnTheExpressionStack) {
     fred value{};
     ASSERT_EQ(0, evaluatetext(nested(49), &value));
     double x = 0;
-    fredtodouble(&value, &x);
+    EXPECT_EQ(fredtodouble(&value, &x), 0);
     EXPECT_EQ(50.0, x);
     EXPECT_EQ(111, evaluatetext(nested(50), &value));
     EXPECT_EQ(-1, interp().stacks.exprdepth);
@@ -229,8 +230,8 @@ TEST_F(Senders, MiniExpression) {
     } rows[] = {{"6 * 7", 0, 42}, {"1 / 0", 0, 1.0 / 0.0}, {"0.1 + 0.2", 0, 0.1 + 0.2}, {"2 ^ 3", 1, 0}, {"a + 1", 1, 0}};
     for (const row& r : rows) {
         HandleGuard stop, atoms;
-        stringtonewstoph(reinterpret_cast<const unsigned char*>((std::string(1, char(std::strlen(r.text))) + r.text).data()),
-                         stop.out());
+        const std::string counted = std::string(1, char(std::strlen(r.text))) + r.text;
+        ASSERT_EQ(stringtonewstoph(reinterpret_cast<const unsigned char*>(counted.data()), stop.out()), 0);
         EXPECT_EQ(atomizenew(stop.get(), atoms.out()), 0);
         SInt32 count = 1;
         fred value{};

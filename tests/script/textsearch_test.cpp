@@ -122,7 +122,7 @@ TEST_F(TextSearch, ACaretAtTheStartIsCharOneToZero) {
 TEST_F(DoubleByte, LengthsAndCharactersCountPairsOnce) {
     std::string text = "a\x82\xA0" "b\x82\xA2";
     fred v{};
-    charstonewfred(text.data(), 6, &v);
+    EXPECT_EQ(charstonewfred(text.data(), 6, &v), 0);
     readlength(&v);
     EXPECT_EQ(v.integer, 4);
     EXPECT_EQ(countchar(&v, 0, 0, tkchar), 0);
@@ -133,7 +133,7 @@ TEST_F(DoubleByte, LengthsAndCharactersCountPairsOnce) {
     EXPECT_EQ(h.eval("char 3 to 4 of x"), "b\x82\xA2");
     EXPECT_EQ(h.eval("char 5 of x"), "");
     fred x{};
-    charstonewfred(text.data(), 6, &x);
+    EXPECT_EQ(charstonewfred(text.data(), 6, &x), 0);
     EXPECT_EQ(countchar(&x, 0, 6, tkchar), 4);
     disposfred(&x);
 
@@ -165,7 +165,7 @@ TEST_F(DoubleByte, TwoByteDelimiters) {
     EXPECT_EQ(h.eval("item 2 of x"), "b");
     fred v{};
     std::string s = "a\x81\x43" "b\x81\x43";
-    charstonewfred(s.data(), static_cast<UInt32>(s.size()), &v);
+    EXPECT_EQ(charstonewfred(s.data(), static_cast<UInt32>(s.size()), &v), 0);
     EXPECT_EQ(countchar(&v, 0, size(s), tkitem), 2);
     disposfred(&v);
     mainglobals.itemdel = ',';

@@ -62,7 +62,7 @@ TEST_F(Dispatch, AClickOnAWindowBehindBringsItForward) {
 
 TEST_F(Dispatch, UpdatesRedrawTheMessageBox) {
     fred value{};
-    charstonewfred("shown", 5, &value);
+    EXPECT_EQ(charstonewfred("shown", 5, &value), 0);
     drawmessage(&value, 0);
     disposfred(&value);
     Rect all{0, 0, 100, 600};
