@@ -77,7 +77,10 @@ void BM_ReadRTF(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRTF)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ReadRTFIntoField(benchmark::State& state) {
+// Setting a field's rtfText: the document read into a record that is packed
+// into the part. With a live record (a field shown and laid out) the read
+// record is packed into the part all the same.
+void readintofield(benchmark::State& state, bool live) {
     const std::string rtf = document(5 << 20);
     Handle h = NewHandle(Size(rtf.size()));
     std::memcpy(deref(h), rtf.data(), rtf.size());
@@ -89,6 +92,7 @@ void BM_ReadRTFIntoField(benchmark::State& state) {
         part.cls = 2;
         part.style = 300;
         part.rect = Rect{0, 0, 400, 380};
+        if (live) part.textrec = newrecord().id;
         state.ResumeTiming();
         if (importrtf(&part, h, 0, nullptr) != 0) state.SkipWithError("read failed");
         state.PauseTiming();
@@ -99,33 +103,9 @@ void BM_ReadRTFIntoField(benchmark::State& state) {
     state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(rtf.size()));
     DisposeHandle(h);
 }
+void BM_ReadRTFIntoField(benchmark::State& state) { readintofield(state, false); }
+void BM_ReadRTFIntoLiveField(benchmark::State& state) { readintofield(state, true); }
 BENCHMARK(BM_ReadRTFIntoField)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same into a field that has a live record (a field shown and laid out):
-// the read record is packed into the part all the same.
-void BM_ReadRTFIntoLiveField(benchmark::State& state) {
-    const std::string rtf = document(5 << 20);
-    Handle h = NewHandle(Size(rtf.size()));
-    std::memcpy(deref(h), rtf.data(), rtf.size());
-    SetPort(world());
-    for (auto _ : state) {
-        state.PauseTiming();
-        spot part;
-        defaultspot(&part);
-        part.cls = 2;
-        part.style = 300;
-        part.rect = Rect{0, 0, 400, 380};
-        part.textrec = newrecord().id;
-        state.ResumeTiming();
-        if (importrtf(&part, h, 0, nullptr) != 0) state.SkipWithError("read failed");
-        state.PauseTiming();
-        Handle list;
-        if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(SInt64(state.iterations()) * SInt64(rtf.size()));
-    DisposeHandle(h);
-}
 BENCHMARK(BM_ReadRTFIntoLiveField)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_WriteRTF(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include "card/navigation.h"
 #include "files/forms.h"
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "script/context.h"
 #include "script/tokenizer.h"
@@ -182,7 +183,7 @@ protected:
     // Runs a statement in the context of the current card.
     OSErr run(const std::string& statement) {
         Handle text;
-        if (ptrtonewh(statement.data(), SInt32(statement.size()), &text)) return 37;
+        if (ptrtonewh(statement.data(), SInt32(statement.size()), &text)) return errnomemory;
         OSErr err = cardsendlong(text, 2, mainglobals.curwind.window);
         DisposeHandle(text);
         return err;
@@ -191,7 +192,7 @@ protected:
     // Goes to a destination written as a script would ("card 3", "next card").
     SInt16 go(const std::string& words) {
         Handle text;
-        if (ptrtonewh(words.data(), SInt32(words.size()), &text)) return 37;
+        if (ptrtonewh(words.data(), SInt32(words.size()), &text)) return errnomemory;
         Handle atoms;
         SInt16 err = tokenize(text, &atoms);
         form destination{};
