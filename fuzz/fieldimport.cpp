@@ -34,7 +34,7 @@ void run(const std::string& statement, Handle value) {
         return;
     }
     const objbalance before = objreadbalance();
-    syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);
+    (void)syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);  // any status: only what is held after counts
     dumpvars(vars);
     check(before);
 }

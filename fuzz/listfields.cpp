@@ -25,7 +25,7 @@ void run(const std::string& statement) {
     HandleGuard text, atoms;
     if (!fuzzworld::tokenizestatement(statement, text, atoms)) return;
     Handle vars = NewHandle(0);
-    syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);
+    (void)syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);  // any status: the statement only must not fault
     dumpvars(vars);
 }
 

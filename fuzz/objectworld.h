@@ -94,7 +94,7 @@ inline void runstatement(const std::string& statement) {
     if (!tokenizestatement(statement, text, atoms)) return;
     Handle vars = NewHandle(0);
     const objbalance before = objreadbalance();
-    syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);
+    (void)syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);  // any status: only what is held after counts
     dumpvars(vars);
     checkbalance(before);
 }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzzworld::tokenizestatement(statement, text, atoms)) return 0;
     Handle vars = NewHandle(0);
     const objbalance before = objreadbalance();
-    syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);
+    (void)syscom(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars);  // any status: only what is held after counts
     dumpvars(vars);
     // Restricted mode is a setting the next input should not inherit.
     mainglobals.curwind.plugin = 0;

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       : readobj(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars, &count, &ref);
     if (!err) writeobj(&ref);
     // Parsing alone must also leave nothing held.
-    readobj(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars, &count, nullptr);
+    (void)readobj(nullptr, derefas<atom>(atoms.get()), deref(text.get()), vars, &count, nullptr);  // any status
     dumpvars(vars);
     fuzzworld::checkbalance(before);
     if (fuzzworld::openprojects() != 1 || mainglobals.windcount != 1) __builtin_trap();

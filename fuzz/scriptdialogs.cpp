@@ -63,7 +63,7 @@ void run(const std::string& source, Handle vars) {
             fred value{};
             if (fundialog(nullptr, a, deref(text), vars, &count, &value) == 0) disposfred(&value);
         } else {
-            syscom(nullptr, a, deref(text), vars);
+            (void)syscom(nullptr, a, deref(text), vars);  // any status: the dialog only must not fault
         }
     }
     DisposeHandle(atoms);
