@@ -9,7 +9,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build-coverage"
 bash "$top/tools/setup.sh"
 flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g0" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g0"
-       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_COVERAGE=ON -DVELMORA_BENCH=OFF)
+       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_COVERAGE=ON -DVELMORA_BENCH=OFF
+       -DCMAKE_EXE_LINKER_FLAGS="-Wl,--allow-multiple-definition")
+# Test programs define routines the player exports to its plug-ins
+# (vltemporaryfolder, vlshowpoof) as their own; in this build the link can
+# pull in the player's definitions as well, and the test's own,
+# which come first, must win as they do in the other builds.
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$top" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 fi
@@ -31,7 +36,9 @@ while IFS= read -r file; do
     objects+=(-object "$file")
   fi
 done < <(find "$dir" -type f \( -name 'test_*' -o -name velscripttest -o -name velmoraplayer -o -name '*.so' \) -perm -u+x)
-ignore='(^|/)(tests|build[^/]*|tools|fuzz|bench)/|^/usr/'
+# Sources are named from the build folder (build-coverage/../foundation/...):
+# only what lies inside a build folder itself is generated.
+ignore='(^|/)(tests|tools|fuzz|bench)/|(^|/)build[^/]*/[^.]|^/usr/'
 llvm-cov report "${objects[@]:1}" -instr-profile="$out/all.profdata" -ignore-filename-regex="$ignore" \
   >"$out/files.txt"
 
@@ -40,7 +47,7 @@ llvm-cov report "${objects[@]:1}" -instr-profile="$out/all.profdata" -ignore-fil
 # The lines of the player's code, per top folder.
 awk -v top="$top/" -v files="${1:-}" '
   $1 ~ /\.(cpp|h|c)$/ && NF >= 10 {
-    path = $1; sub("^" top, "", path)
+    path = $1; sub("^" top, "", path); sub("^(\\.\\./)+", "", path)
     n = split(path, part, "/"); folder = n > 1 ? part[1] : "."
     lines[folder] += $8; missed[folder] += $9
     if (files == "--files") printf "  %-58s %6d lines %6.1f%%\n", path, $8, $8 ? 100 * ($8 - $9) / $8 : 0
