@@ -179,12 +179,14 @@ enum class storedkeys { done, cancelled, elsewhere };
 storedkeys keysfromrecords(const fieldkey& key, const chunkkey& chunks, SInt32 count, int mode,
                            std::vector<sortkey>* keys, SInt16* status, SInt32* reached) {
     const windloc& w = mainglobals.curwind;
+    std::vector<word> entries;
+    if (nomemory(std::int64_t(count) * SInt32(sizeof(word))) || getwords(w.proj, w.wind, &entries) ||
+        entries.size() < std::size_t(count))
+        return storedkeys::elsewhere;
     for (SInt32 i = 0; i < count; ++i) {
         *reached = i + 1;
-        word entry{};
-        if (getword(w.proj, w.wind, i + 1, &entry)) return storedkeys::elsewhere;
         storedcard card;
-        if (!card.take(i + 1, entry)) return storedkeys::elsewhere;
+        if (!card.take(i + 1, entries[std::size_t(i)])) return storedkeys::elsewhere;
         const windloc& l = card.location();
         const Handle list = key.owner == objcard ? l.cardspots : l.backspots;
         SInt16 index = -1;
@@ -362,9 +364,9 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 
     sortkeys(keys, mode, descending);
     if (nomemory(std::int64_t(count) * 64)) return errsortmemory;
-    std::vector<word> old(static_cast<std::size_t>(count));
-    for (SInt32 n = 1; n <= count; ++n)
-        if (int err = getword(w.proj, w.wind, n, &old[std::size_t(n - 1)])) return SInt16(err);
+    std::vector<word> old;
+    if (int err = getwords(w.proj, w.wind, &old)) return SInt16(err);
+    if (old.size() < std::size_t(count)) return 1;  // as reading the missing word answers
     std::vector<word> sorted;
     sorted.reserve(old.size());
     for (const sortkey& k : keys) sorted.push_back(old[k.index]);
