@@ -34,6 +34,7 @@
 #include "storage/vir.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -150,22 +151,47 @@ bool literalchunks(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* 
     return true;
 }
 
-// The key's chunk of the text, cut by the evaluator's own routine, as a
-// new value (the text itself when no chunk is given).
-SInt16 chunkofkey(const chunkkey& key, const UInt8* bytes, SInt32 length, fred* value) {
-    if (!key.given) return charstonewfred(bytes, UInt32(length), value);
-    fred whole{};
-    if (SInt16 err = charstonewfred(bytes, UInt32(length), &whole)) return err;
+// Cuts the key's chunk from each card's field text with the evaluator's own
+// routine. The text is copied into one value kept from card to card (the
+// chunk code's marks of it lapse at each rewrite); the chunk becomes a new
+// value as the evaluator makes one, inline when short.
+class keycutter {
+public:
+    explicit keycutter(const chunkkey& key) : key_(key) {}
+    ~keycutter() { disposfred(&whole_); }
+    keycutter(const keycutter&) = delete;
+    keycutter& operator=(const keycutter&) = delete;
+    // The key's value of the text (the text itself when no chunk is given);
+    // nonzero when memory is short.
+    SInt16 cut(const UInt8* bytes, SInt32 length, fred* value);
+
+private:
+    const chunkkey& key_;
+    fred whole_{};
+};
+
+SInt16 keycutter::cut(const UInt8* bytes, SInt32 length, fred* value) {
+    if (!key_.given) return charstonewfred(bytes, UInt32(length), value);
+    if (whole_.format != fredhand || !whole_.text) {
+        disposfred(&whole_);
+        if (SInt16 err = charstonewfred(bytes, UInt32(length), &whole_)) return err;
+    } else {
+        SetHandleSize(whole_.text, length);
+        if (MemError()) return errnomemory;
+        if (length) std::memcpy(deref(whole_.text), bytes, std::size_t(length));
+    }
     SInt32 start = 0, end = length;
     for (SInt16 kind = tkfirstchunk; kind <= tklastchunk; ++kind) {
-        const chunkdesc& d = key.set[kind - tkfirstchunk];
-        if (d.mode != chunknone) chunkset(&whole, &d, kind, &start, &end);
+        const chunkdesc& d = key_.set[kind - tkfirstchunk];
+        if (d.mode != chunknone) chunkset(&whole_, &d, kind, &start, &end);
     }
-    Size size = 0;
-    const UInt8* p = whole.format == fredhand && whole.text ? derefreadsize(whole.text, &size) : nullptr;
-    const SInt16 err = p ? charstonewfred(p + start, UInt32(end - start), value) : textonewfred("", value);
-    disposfred(&whole);
-    return err;
+    const UInt8* p = derefread(whole_.text);
+    const SInt32 n = end - start;
+    if (n > 255) return charstonewfred(p + start, UInt32(n), value);
+    Str255 s;
+    s[0] = UInt8(n);
+    if (n) std::memcpy(s + 1, p + start, std::size_t(n));
+    return stringtonewfred(s, value);
 }
 
 // What reading a field key from the stored records found.
@@ -183,6 +209,7 @@ storedkeys keysfromrecords(const fieldkey& key, const chunkkey& chunks, SInt32 c
     if (nomemory(std::int64_t(count) * SInt32(sizeof(word))) || getwords(w.proj, w.wind, &entries) ||
         entries.size() < std::size_t(count))
         return storedkeys::elsewhere;
+    keycutter cutter(chunks);
     for (SInt32 i = 0; i < count; ++i) {
         *reached = i + 1;
         storedcard card;
@@ -197,7 +224,7 @@ storedkeys keysfromrecords(const fieldkey& key, const chunkkey& chunks, SInt32 c
             SInt32 length = 0;
             if (!getspot(list, index, &part) || islist(&part) || !fieldbytes(part, &bytes, &length))
                 return storedkeys::elsewhere;
-            if (chunkofkey(chunks, bytes, length, &value)) {
+            if (cutter.cut(bytes, length, &value)) {
                 *status = errsortmemory;
                 return storedkeys::cancelled;
             }
