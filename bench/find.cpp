@@ -2,8 +2,8 @@
 // the last card holds (found after searching every other card's stored
 // fields) and a word no card holds (cards searched per second). The sort
 // command over the 10,000-card window in each of its modes (cards sorted
-// per second), by a field's text (read from the stored records) and by a
-// word of it (each card visited).
+// per second), by a field's text and by a word of it (both read from the
+// stored records), and by a key that goes to each card.
 #include "appshell/startup.h"
 #include "bench/benchproject.h"
 #include "card/navigation.h"
@@ -123,6 +123,9 @@ BENCHMARK_CAPTURE(BM_Sort, text, "text", "bg field 1")->Iterations(6)->Unit(benc
 BENCHMARK_CAPTURE(BM_Sort, numeric, "numeric", "word 4 of bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sort, dateTime, "dateTime", "word 4 of bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Sort, international, "international", "bg field 1")->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Sort, numeric_visiting, "numeric", "word 4 of bg field 1 & empty")
+    ->Iterations(6)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_Find, last_card, "needle", true, 10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Find, no_card, "haystack", false, 10000)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 // sort: the cards of the current window reordered by a key evaluated on each
-// card (text, numeric, dateTime or international), stable both ways.
+// card (text, numeric, dateTime or international), stable both ways. A key
+// that is one field's text, or a chunk of it with literal chunk numbers, is
+// read from the cards' stored records; any other key goes to each card.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/navigation.h"
@@ -18,6 +20,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "script/chunks.h"
 #include "script/destination.h"
 #include "script/eval.h"
 #include "script/operands.h"
@@ -31,6 +34,7 @@
 #include "storage/vir.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -101,6 +105,95 @@ bool plainfieldkey(hier* path, atom* a, const UInt8* text, Handle vars, fieldkey
            used == i + 1;
 }
 
+// A key that is a chunk of one field ("word 4 of bkgnd field 1", "the last
+// item of line 2 of card field "Log""): chunks named by ordinals other
+// than "any" or by number literals, which read the same on every card. The
+// selectors as the evaluator keeps them, one per kind (a kind named twice
+// keeps the last).
+struct chunkkey {
+    chunkdesc set[4] = {};
+    bool given = false;
+};
+
+bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
+bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
+
+// A selector whose numbers are literals: "line 2 of", "char 1 to 3 of",
+// "last word of" (tokens used, or 0).
+SInt32 literalselector(const atom* a) {
+    if (isordinal(a[0].token)) return a[0].token != tkany && ischunkword(a[1].token) && a[2].token == tkof ? 3 : 0;
+    if (!ischunkword(a[0].token) || a[1].token != tknumber) return 0;
+    if (a[2].token == tkof) return 3;
+    return a[2].token == tkto && a[3].token == tknumber && a[4].token == tkof ? 5 : 0;
+}
+
+// Reads the chunk selectors in front of the key as the evaluator reads
+// them, when every one is literal; count = tokens used (0 when there is no
+// chunk). False for selectors the evaluator reads differently on each card
+// or could not read.
+bool literalchunks(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* count, chunkkey* key) {
+    SInt32 c = 0;
+    for (;;) {
+        // A "the" in front of an ordinal chunk belongs to the selector.
+        const SInt32 the = a[c].token == tkthe && isordinal(a[c + 1].token) && ischunkword(a[c + 2].token);
+        atom* k = a + c + the;
+        const int kind = isordinal(k->token) ? k[1].token : k->token;
+        if (!ischunkword(kind)) break;
+        const SInt32 shape = literalselector(k);
+        SInt32 used = 0;
+        chunkdesc d{};
+        if (!shape || buildchunk(path, k, text, vars, &used, &d) || used != shape) return false;
+        key->set[kind - tkfirstchunk] = d;
+        key->given = true;
+        c += the + used;
+    }
+    *count = c;
+    return true;
+}
+
+// Cuts the key's chunk from each card's field text with the evaluator's own
+// routine. The text is copied into one value kept from card to card (the
+// chunk code's marks of it lapse at each rewrite); the chunk becomes a new
+// value as the evaluator makes one, inline when short.
+class keycutter {
+public:
+    explicit keycutter(const chunkkey& key) : key_(key) {}
+    ~keycutter() { disposfred(&whole_); }
+    keycutter(const keycutter&) = delete;
+    keycutter& operator=(const keycutter&) = delete;
+    // The key's value of the text (the text itself when no chunk is given);
+    // nonzero when memory is short.
+    SInt16 cut(const UInt8* bytes, SInt32 length, fred* value);
+
+private:
+    const chunkkey& key_;
+    fred whole_{};
+};
+
+SInt16 keycutter::cut(const UInt8* bytes, SInt32 length, fred* value) {
+    if (!key_.given) return charstonewfred(bytes, UInt32(length), value);
+    if (whole_.format != fredhand || !whole_.text) {
+        disposfred(&whole_);
+        if (SInt16 err = charstonewfred(bytes, UInt32(length), &whole_)) return err;
+    } else {
+        SetHandleSize(whole_.text, length);
+        if (MemError()) return errnomemory;
+        if (length) std::memcpy(deref(whole_.text), bytes, std::size_t(length));
+    }
+    SInt32 start = 0, end = length;
+    for (SInt16 kind = tkfirstchunk; kind <= tklastchunk; ++kind) {
+        const chunkdesc& d = key_.set[kind - tkfirstchunk];
+        if (d.mode != chunknone) chunkset(&whole_, &d, kind, &start, &end);
+    }
+    const UInt8* p = derefread(whole_.text);
+    const SInt32 n = end - start;
+    if (n > 255) return charstonewfred(p + start, UInt32(n), value);
+    Str255 s;
+    s[0] = UInt8(n);
+    if (n) std::memcpy(s + 1, p + start, std::size_t(n));
+    return stringtonewfred(s, value);
+}
+
 // What reading a field key from the stored records found.
 enum class storedkeys { done, cancelled, elsewhere };
 
@@ -109,15 +202,18 @@ enum class storedkeys { done, cancelled, elsewhere };
 // visit would have stopped). Anything the visit might read differently (a
 // list field, a card whose records cannot be read) answers elsewhere, and
 // the caller visits the cards instead.
-storedkeys keysfromrecords(const fieldkey& key, SInt32 count, int mode, std::vector<sortkey>* keys,
-                           SInt16* status, SInt32* reached) {
+storedkeys keysfromrecords(const fieldkey& key, const chunkkey& chunks, SInt32 count, int mode,
+                           std::vector<sortkey>* keys, SInt16* status, SInt32* reached) {
     const windloc& w = mainglobals.curwind;
+    std::vector<word> entries;
+    if (nomemory(std::int64_t(count) * SInt32(sizeof(word))) || getwords(w.proj, w.wind, &entries) ||
+        entries.size() < std::size_t(count))
+        return storedkeys::elsewhere;
+    keycutter cutter(chunks);
     for (SInt32 i = 0; i < count; ++i) {
         *reached = i + 1;
-        word entry{};
-        if (getword(w.proj, w.wind, i + 1, &entry)) return storedkeys::elsewhere;
         storedcard card;
-        if (!card.take(i + 1, entry)) return storedkeys::elsewhere;
+        if (!card.take(i + 1, entries[std::size_t(i)])) return storedkeys::elsewhere;
         const windloc& l = card.location();
         const Handle list = key.owner == objcard ? l.cardspots : l.backspots;
         SInt16 index = -1;
@@ -128,7 +224,7 @@ storedkeys keysfromrecords(const fieldkey& key, SInt32 count, int mode, std::vec
             SInt32 length = 0;
             if (!getspot(list, index, &part) || islist(&part) || !fieldbytes(part, &bytes, &length))
                 return storedkeys::elsewhere;
-            if (charstonewfred(bytes, UInt32(length), &value)) {
+            if (cutter.cut(bytes, length, &value)) {
                 *status = errsortmemory;
                 return storedkeys::cancelled;
             }
@@ -232,14 +328,17 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     } else {
         keys.reserve(std::size_t(count));
         fieldkey key;
+        chunkkey chunks;
+        SInt32 chunked = 0;
         bool visit = true;
-        if (plainfieldkey(path, a, text, vars, &key)) {
+        if (literalchunks(path, a, text, vars, &chunked, &chunks) &&
+            plainfieldkey(path, a + chunked, text, vars, &key)) {
             // The current card's texts reach its records first, as leaving it would.
             putdownwerecs(w.cardspots, 0);
             putdownwerecs(w.backspots, 0);
             savebacktexts(w);
             SInt32 reached = 0;
-            const storedkeys read = keysfromrecords(key, count, mode, &keys, &status, &reached);
+            const storedkeys read = keysfromrecords(key, chunks, count, mode, &keys, &status, &reached);
             restorebacktexts(w);
             visit = read == storedkeys::elsewhere;
             if (visit) {
@@ -292,9 +391,9 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 
     sortkeys(keys, mode, descending);
     if (nomemory(std::int64_t(count) * 64)) return errsortmemory;
-    std::vector<word> old(static_cast<std::size_t>(count));
-    for (SInt32 n = 1; n <= count; ++n)
-        if (int err = getword(w.proj, w.wind, n, &old[std::size_t(n - 1)])) return SInt16(err);
+    std::vector<word> old;
+    if (int err = getwords(w.proj, w.wind, &old)) return SInt16(err);
+    if (old.size() < std::size_t(count)) return 1;  // as reading the missing word answers
     std::vector<word> sorted;
     sorted.reserve(old.size());
     for (const sortkey& k : keys) sorted.push_back(old[k.index]);

@@ -254,6 +254,26 @@ int putwords(starfile* sf, Handle wind, std::span<const word> words) {
     return done == words.size() ? 0 : 1;
 }
 
+int getwords(starfile* sf, Handle wind, std::vector<word>* words) {
+    const shape& d = pages;
+    words->clear();
+    for (Size k = 0, count = listcount(wind, d); k < count; ++k) {
+        const dirref e = listentry(wind, d, k);
+        const Size entries = SInt16(e.count);
+        if (entries <= 0) continue;
+        RecordRef leaf;
+        if (OSErr err = leaf.take(sf, SInt32(e.record))) return err;
+        Size size = 0;
+        const UInt8* bytes = derefreadsize(leaf.get(), &size);
+        if (2 + entries * d.entrysize > size) return 1;
+        const std::size_t at = words->size();
+        words->resize(at + std::size_t(entries));
+        std::memcpy(words->data() + at, bytes + 2, std::size_t(entries * d.entrysize));
+        if (OSErr err = leaf.release()) return err;
+    }
+    return 0;
+}
+
 int getcardwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id) {
     word w;
     if (getword(sf, wind, n, &w)) return 1;

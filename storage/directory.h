@@ -15,6 +15,7 @@
 #include "storage/records.h"
 
 #include <span>
+#include <vector>
 
 struct starfile;
 
@@ -28,6 +29,10 @@ struct starfile;
 // given back once (so written once): 0, 1 when the window has fewer words
 // (the pages before are written), or the record cache's error.
 [[nodiscard]] int putwords(starfile* sf, Handle wind, std::span<const word> words);
+// Every word of the window in order, in one pass, each page taken once: 0,
+// 1 when a page holds fewer words than the list counts for it, or the
+// record cache's error (words then holds those of the pages before).
+[[nodiscard]] int getwords(starfile* sf, Handle wind, std::vector<word>* words);
 [[nodiscard]] int getcardwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
 [[nodiscard]] int getbackwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id);
 

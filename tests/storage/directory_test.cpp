@@ -149,6 +149,38 @@ TEST(Directory, WritingEveryWordInOnePass) {
     }
 }
 
+TEST(Directory, ReadingEveryWordInOnePass) {
+    // The words in card order across pages, an empty page passed over, as
+    // reading them one by one gives; a page whose list entry counts more
+    // words than it holds answers 1 with the words of the pages before.
+    struct {
+        std::vector<int> pages;
+        int shortpage;  // the page whose count is raised by one, or -1
+        int answer;
+        std::vector<UInt32> read;
+    } cases[] = {
+        {{3, 0, 5}, -1, 0, range(1001, 1008)},
+        {{1}, -1, 0, {1001}},
+        {{}, -1, 0, {}},
+        {{2, 3}, 1, 1, {1001, 1002}},
+        {{2, 3}, 0, 1, {}},
+    };
+    for (const auto& c : cases) {
+        window w(c.pages);
+        if (c.shortpage >= 0) {
+            UInt8* entry = deref(w.wind.get()) + 66 + 6 * c.shortpage;
+            storerec(entry, UInt16(loadrec<UInt16>(entry) + 1));
+        } else {
+            EXPECT_EQ(w.cards(), c.read);  // one by one
+        }
+        std::vector<word> words{word{}};
+        EXPECT_EQ(getwords(w.sf, w.wind.get(), &words), c.answer);
+        std::vector<UInt32> ids;
+        for (const word& e : words) ids.push_back(e.cardid);
+        EXPECT_EQ(ids, c.read);
+    }
+}
+
 TEST(Directory, AnIndexWithoutRacksHasNoBooks) {
     projectfile file;
     ASSERT_EQ(file.create(), noErr);

@@ -105,3 +105,44 @@ put the number of this card into x -- expect x: 4
 go card 1
 put outcome("sort by bkgnd field" && quote & "None" & quote && "& empty") into x -- expect x: error 110
 put the number of this card into x -- expect x: 4
+
+--@ test chunkkeys
+-- A key that is a chunk of one field, its numbers literals or ordinals, is
+-- cut from the cards' stored records too. For every key and mode the order
+-- must be the one going to every card gives (the same key joined with
+-- empty): past the end, empty items, quoted words, ranges given backwards,
+-- another itemDelimiter, cards without the field.
+put "pear 10,1/2/2020,x;3" & return & "Zed" && quote & "q r" & quote && "7,,5;1" into bkgnd field 1 of card 1
+put "apple 9,12/31/2019,y;1" & return & "ant" && quote & "a b" & quote && "30,2,;9" into bkgnd field 1 of card 2
+put "Fig 100,soon,;2" & return & "moth 4" into bkgnd field 1 of card 3
+put "kiwi -2,3/4/2021,z;" & return into bkgnd field 1 of card 4
+put "zeta 5,b" into card field "Log" of card 1
+put "word 2 of|word 1 to 2 of|word 3 to 1 of|word 0 of|the last word of|middle word of" into keys
+put "|item 2 of|item 3 of|item 5 of|last item of|item 2 of line 2 of|first item of line 2 of" after keys
+put "|line 2 of|line 2 to 1 of|last line of|char 3 of|char 5 to 3 of|middle char of" after keys
+put "|char 2 to 4 of word 1 of line 2 of|word 2 of line 2 of|word 1 of word 2 of|the second word of line 2 of" after keys
+put "" into mismatched
+set the itemDelimiter to "|"
+put "|numeric|dateTime|international|descending|descending numeric" into modes
+repeat with i = 1 to the number of items of keys
+  repeat with j = 1 to the number of items of modes
+    put item j of modes && "by" && item i of keys && "bkgnd field 1" into s
+    put "" into bad
+    set the itemDelimiter to ","
+    if sortedby(s) is not sortedby(s && "& empty") then put s & return after bad
+    set the itemDelimiter to ";"
+    if sortedby(s) is not sortedby(s && "& empty") then put s && "(;)" & return after bad
+    set the itemDelimiter to "|"
+    put bad after mismatched
+  end repeat
+end repeat
+put sortedby("by word 1 of card field" && quote & "Log" & quote) into x -- expect x: 2341
+put sortedby("numeric by item 1 of word 2 of card field 1") into x -- expect x: 2341
+put sortedby("numeric by item 1 of word 2 of card field 1 & empty") into x -- expect x: 2341
+put sortedby("numeric by item 1 of word 2 of bkgnd field 1") into x -- expect x: 4213
+put sortedby("dateTime by item 2 of bkgnd field 1") into x -- expect x: 3214
+put sortedby("by item 3 of line 1 of bkgnd field 1") into x -- expect x: 3124
+put mismatched into x -- expect x:
+-- A chunk of a field no card has fails the sort as going to each card does.
+put outcome("sort by word 1 of bkgnd field" && quote & "None" & quote) into x -- expect x: error 110
+put the number of this card into x -- expect x: 4
