@@ -61,4 +61,33 @@ template <class T> struct largeallocator {
     template <class U> bool operator==(const largeallocator<U>&) const { return true; }
 };
 
+// The pixel buffers of windows (a window's pixels, and the copy of its
+// content as last flushed): blocks of pixelblock bytes or more are cut one
+// after the other from chunks of large pages that such blocks share, so
+// that a window's buffers take a large page or two instead of a page fault
+// for every 4 KB, without a large page of its own for each block. A chunk
+// goes back to the system when its last block is freed (one empty chunk is
+// kept for the next window); a block larger than a chunk has chunks of its
+// own. Smaller blocks, and every block of a sanitizer build, are plain
+// malloc. Null when there is no memory (or, for a shared block, while the
+// reserve is spent and cannot be held again); freed with freepixels and the
+// same size.
+constexpr std::size_t pixelblock = std::size_t(64) << 10;
+void* allocatepixels(std::size_t bytes);
+void freepixels(void* block, std::size_t bytes);
+
+// A std::vector allocator over allocatepixels.
+template <class T> struct pixelallocator {
+    using value_type = T;
+    pixelallocator() = default;
+    template <class U> pixelallocator(const pixelallocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        if (void* p = allocatepixels(n * sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t n) { freepixels(p, n * sizeof(T)); }
+    template <class U> bool operator==(const pixelallocator<U>&) const { return true; }
+};
+
 } // namespace velmemory

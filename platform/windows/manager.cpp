@@ -134,7 +134,7 @@ void flushwindow(Window& w) {
         } catch (const std::bad_alloc&) {
             // No memory to keep what shows: all of it goes to the screen,
             // and the next flush tries again.
-            std::vector<UInt32>().swap(w.shown);
+            Window::PixelVector().swap(w.shown);
             if (shown(w) && !w.collapsed) velscreen::invalidate(w.content);
             return;
         }
@@ -185,7 +185,7 @@ bool rebuffer(Window& w, const Rect& content) {
     Rect newbuf = qd::makerect(content.top - wid.top, content.left - wid.left, content.bottom + wid.bottom,
                                content.right + wid.right);
     int bw = newbuf.right - newbuf.left, bh = newbuf.bottom - newbuf.top;
-    std::vector<UInt32> pixels;
+    Window::PixelVector pixels;
     try {
         pixels.assign(std::size_t(bw) * std::size_t(bh), white);
     } catch (const std::bad_alloc&) {

@@ -229,6 +229,65 @@ TEST(Memory, PointersOfEverySizeKeepTheRules) {
     EXPECT_EQ(pixels.back(), 0xFFFFFFFFu);
 }
 
+// Pixel buffers of windows are cut one after another from shared chunks:
+// every block keeps its own bytes while blocks around it are written, freed
+// and made again (a chunk emptied and handed out anew included), and blocks
+// larger than a chunk have room for all their bytes.
+TEST(Memory, PixelBlocksKeepTheirBytesApart) {
+    using velmemory::largeblock;
+    using velmemory::pixelblock;
+    const std::size_t sizes[] = {100,
+                                 pixelblock - 1,
+                                 pixelblock,
+                                 pixelblock + 3,
+                                 300 << 10,
+                                 753664,
+                                 704512,
+                                 largeblock - 64,
+                                 largeblock,
+                                 2 * largeblock + 5,
+                                 pixelblock * 3};
+    struct Block {
+        std::uint8_t* at = nullptr;
+        std::size_t size = 0;
+        std::uint8_t mark = 0;
+    };
+    std::vector<Block> live;
+    std::uint8_t mark = 1;
+    const auto make = [&](std::size_t size) {
+        auto* at = static_cast<std::uint8_t*>(velmemory::allocatepixels(size));
+        ASSERT_TRUE(at) << size;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % 16, 0u) << size;
+        std::memset(at, mark, size);
+        live.push_back({at, size, mark++});
+    };
+    const auto check = [&] {
+        for (const Block& b : live)
+            EXPECT_TRUE(std::all_of(b.at, b.at + b.size, [&](std::uint8_t c) { return c == b.mark; }))
+                << "a block of " << b.size << " bytes was written over";
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t size : sizes) make(size);
+        check();
+        // Every other block goes, and blocks of the sizes in reverse come.
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            velmemory::freepixels(live[i].at, live[i].size);
+            live.erase(live.begin() + std::ptrdiff_t(i));
+        }
+        for (auto it = std::rbegin(sizes); it != std::rend(sizes); ++it) make(*it);
+        check();
+    }
+    // All of them go, then a window's two buffers are made again.
+    for (const Block& b : live) velmemory::freepixels(b.at, b.size);
+    live.clear();
+    make(753664);
+    make(704512);
+    check();
+    for (const Block& b : live) velmemory::freepixels(b.at, b.size);
+    std::vector<UInt32, velmemory::pixelallocator<UInt32>> pixels(pixelblock / 2, 0xFFFFFFFFu);
+    EXPECT_EQ(pixels.back(), 0xFFFFFFFFu);
+}
+
 TEST(Memory, GuardsDisposeAndRestoreState) {
     Handle kept;
     {
