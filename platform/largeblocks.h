@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace velmemory {
 
@@ -58,6 +59,13 @@ template <class T> struct largeallocator {
         throw std::bad_alloc();
     }
     void deallocate(T* p, std::size_t) { std::free(p); }
+    // Elements made without a value are left as they are: pixels are
+    // written before they are read, and a screen-sized block is not
+    // written twice.
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U> bool operator==(const largeallocator<U>&) const { return true; }
 };
 
