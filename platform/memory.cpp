@@ -519,19 +519,6 @@ bool exhausted() {
     return failedpasses >= exhaustedpasses;
 }
 
-void* allocatelarge(std::size_t bytes) {
-    void* block = nullptr;
-    if (bytes < largeblock) {
-        block = std::malloc(bytes);
-    } else if (reserveready()) {
-        const std::size_t whole = (bytes + largeblock - 1) & ~(largeblock - 1);
-        block = std::aligned_alloc(largeblock, whole);
-        if (block) (void)madvise(block, whole, MADV_HUGEPAGE);  // a hint: without large pages nothing changes
-    }
-    if (!block) notefailure();
-    return block;
-}
-
 namespace {
 
 // Chunks of large pages that pixel buffers are cut from: each is handed out
@@ -594,7 +581,7 @@ void* allocatepixels(std::size_t bytes) {
     const std::size_t size = (need + largeblock - 1) & ~(largeblock - 1);
     std::uint8_t* base = nullptr;
     try {
-        p.chunks.reserve(p.chunks.size() + 1);
+        if (p.chunks.size() == p.chunks.capacity()) p.chunks.reserve(2 * p.chunks.size() + 4);
         base = mapchunk(size);
     } catch (const std::bad_alloc&) {
     }
@@ -604,6 +591,18 @@ void* allocatepixels(std::size_t bytes) {
     }
     p.chunks.push_back(PixelChunk{base, size, need, 1});
     return base;
+}
+
+void* allocatelarge(std::size_t bytes) {
+    if (bytes >= largeblock) return allocatepixels(bytes);
+    void* block = std::malloc(bytes);
+    if (!block) notefailure();
+    return block;
+}
+
+void freelarge(void* block, std::size_t bytes) {
+    if (bytes >= largeblock) freepixels(block, bytes);
+    else std::free(block);
 }
 
 void freepixels(void* block, std::size_t bytes) {
@@ -669,8 +668,9 @@ Size GetPtrSize(Ptr p) {
 void DisposePtr(Ptr p) {
     if (!p) return;
     Table& t = table();
-    t.inuse -= static_cast<std::uint64_t>(GetPtrSize(p)) + ptrheader;
-    std::free(p - ptrheader);
+    const std::size_t total = static_cast<std::size_t>(GetPtrSize(p)) + ptrheader;
+    t.inuse -= total;
+    velmemory::freelarge(p - ptrheader, total);
     t.lasterror = noErr;
 }
 
