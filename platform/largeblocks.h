@@ -98,6 +98,12 @@ template <class T> struct pixelallocator {
         throw std::bad_alloc();
     }
     void deallocate(T* p, std::size_t n) { freepixels(p, n * sizeof(T)); }
+    // Elements made without a value are left as they are (pixels are
+    // written before they are read); with a value, they take it.
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U> bool operator==(const pixelallocator<U>&) const { return true; }
 };
 
