@@ -2,8 +2,11 @@
 // (posix_spawn of the built player) to its exit, headless, to the event loop
 // and quit (no project), and to the first card of the demo project and quit.
 // The time is the wall time of the process; the counters give its CPU time
-// (user and system) and the shared libraries it loaded, by the loader's own
-// account (LD_DEBUG=files, one more run). The runs have a cache folder of
+// (user and system), the page faults it took without reading the disk and
+// its largest resident size (the kernel clears every page a process touches
+// first, and on a virtual machine that is much of a start's system time),
+// and the shared libraries it loaded, by the loader's own account
+// (LD_DEBUG=files, one more run). The runs have a cache folder of
 // their own, started once before they are timed (the first start ever asks
 // fontconfig and keeps its answers). Aims: the first card within 30 ms on
 // an idle machine, at most 30 libraries.
@@ -24,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +53,7 @@ fs::path scratch() {
 
 struct finished {
     double seconds = 0, user = 0, system = 0;
+    double minorfaults = 0, residentkb = 0;
     bool ok = false;
 };
 
@@ -92,6 +97,8 @@ finished run(const std::vector<std::string>& arguments, const std::vector<std::s
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             f.user = secondsof(usage.ru_utime);
             f.system = secondsof(usage.ru_stime);
+            f.minorfaults = double(usage.ru_minflt);
+            f.residentkb = double(usage.ru_maxrss);
             f.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         }
     }
@@ -127,17 +134,21 @@ void WholeProcess(benchmark::State& state, std::vector<std::string> arguments) {
         state.SkipWithError("the player did not start and quit");
         return;
     }
-    double user = 0, system = 0;
+    double user = 0, system = 0, faults = 0, resident = 0;
     for (auto _ : state) {
         const finished f = run(arguments, variables);
         if (!f.ok) state.SkipWithError("the player did not start and quit");
         state.SetIterationTime(f.seconds);
         user += f.user;
         system += f.system;
+        faults += f.minorfaults;
+        resident = std::max(resident, f.residentkb);
     }
     const double n = double(state.iterations());
     state.counters["user_ms"] = user / n * 1e3;
     state.counters["system_ms"] = system / n * 1e3;
+    state.counters["minor_faults"] = faults / n;
+    state.counters["max_resident_kb"] = resident;
     state.counters["libraries"] = librariesloaded(arguments, variables);
     fs::remove_all(scratch());
 }

@@ -182,9 +182,10 @@ public:
     const std::vector<Family>& all() const { return families_; }
 
 private:
+    // Names are told apart without case; while the registry is made, the
+    // map by name holds the names seen (the places are set once sorted).
     void add(SInt16 id, std::string name, std::string target) {
-        for (const Family& f : families_)
-            if (lower(f.name) == lower(name)) return;
+        if (!byname_.emplace(lower(name), 0).second) return;
         // A number already taken moves on to the next free one.
         auto taken = [&](SInt16 n) {
             if (n == applFont) return true;

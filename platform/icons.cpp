@@ -43,21 +43,36 @@ std::vector<UInt8> makefamily(const std::vector<std::pair<OSType, std::vector<UI
     return out;
 }
 
-// A family with its members decoded when first needed.
+std::vector<UInt8> systemfamily(OSType type, const std::string& dir);
+
+// A family with its members decoded when first needed. A system icon's
+// family is read from the theme's files when it is first looked at, so that
+// asking for a reference (start-up asks for the generic document's) reads
+// nothing.
 struct Family {
     std::vector<UInt8> bytes;
-    std::vector<Element> elements;
     std::map<OSType, PixelBuffer> decoded;  // an empty buffer: the member is damaged
     OSType systemtype = 0;
     bool sound = false;  // the family header reads
 
     explicit Family(std::vector<UInt8> data) : bytes(std::move(data)) { sound = iconsdata::elements(bytes, elements); }
+    // The system's icon of the type, from the theme in the folder.
+    Family(OSType type, std::string folder) : systemtype(type), theme(std::move(folder)), unread(true) {}
+
+    const std::vector<Element>& members() {
+        if (unread) {
+            unread = false;
+            bytes = systemfamily(systemtype, theme);
+            sound = iconsdata::elements(bytes, elements);
+        }
+        return elements;
+    }
 
     const PixelBuffer* image(OSType type) {
         auto it = decoded.find(type);
         if (it == decoded.end()) {
             PixelBuffer img;
-            if (!iconsdata::decode(elements, type, img)) img = PixelBuffer{};
+            if (!iconsdata::decode(members(), type, img)) img = PixelBuffer{};
             it = decoded.emplace(type, std::move(img)).first;
         }
         return it->second.width > 0 ? &it->second : nullptr;
@@ -71,7 +86,7 @@ struct Family {
             OSType type;
         };
         std::vector<Candidate> candidates;
-        for (const Element& e : elements) {
+        for (const Element& e : members()) {
             const iconsdata::TypeInfo* t = iconsdata::typeinfo(e.type);
             if (t && t->rank && iconsdata::plausible(e)) candidates.push_back({std::max(t->width, t->height), t->rank, e.type});
         }
@@ -88,12 +103,17 @@ struct Family {
     // The largest side of the members that hold an image.
     int maxside() {
         int side = 0;
-        for (const Element& e : elements) {
+        for (const Element& e : members()) {
             const iconsdata::TypeInfo* t = iconsdata::typeinfo(e.type);
             if (t && t->rank && iconsdata::plausible(e)) side = std::max({side, int(t->width), int(t->height)});
         }
         return side;
     }
+
+private:
+    std::vector<Element> elements;
+    std::string theme;
+    bool unread = false;
 };
 
 struct Held {
@@ -250,7 +270,7 @@ int pngside(const std::vector<UInt8>& png) {
 
 // The theme's PNG files of an icon as family members ('icp4' 16, 'icp5' 32,
 // 'icp6' 64, 'ic08' 256, 'ic09' 512): only files that read as images count.
-std::vector<std::pair<OSType, std::vector<UInt8>>> thememembers(const char* name) {
+std::vector<std::pair<OSType, std::vector<UInt8>>> thememembers(const char* name, const std::string& dir) {
     static const std::pair<int, const char*> sizes[] = {{16, "icp4"}, {32, "icp5"}, {64, "icp6"},
                                                          {256, "ic08"}, {512, "ic09"}};
     static const char* categories[] = {"places", "mimetypes", "devices", "status", "emblems",
@@ -258,7 +278,6 @@ std::vector<std::pair<OSType, std::vector<UInt8>>> thememembers(const char* name
     std::vector<std::pair<OSType, std::vector<UInt8>>> members;
     std::string file = name;
     if (file.size() > 9 && file.compare(file.size() - 9, 9, "-symbolic") == 0) file += ".symbolic";
-    const std::string dir = themedir();
     for (const auto& [size, type] : sizes)
         for (const char* category : categories) {
             std::vector<UInt8> bytes;
@@ -302,13 +321,13 @@ bool knownsystemtype(OSType type) {
     return false;
 }
 
-std::vector<UInt8> systemfamily(OSType type) {
+std::vector<UInt8> systemfamily(OSType type, const std::string& dir) {
     const char* name = nullptr;
     for (const SystemIcon& s : systemicons)
         if (typeof(s.type) == type) name = s.name;
     std::vector<std::pair<OSType, std::vector<UInt8>>> members;
-    if (name) members = thememembers(name);
-    if (members.empty()) members = thememembers("text-x-generic");
+    if (name) members = thememembers(name, dir);
+    if (members.empty()) members = thememembers("text-x-generic", dir);
     if (members.empty()) members = builtindocument();
     return makefamily(members);
 }
@@ -391,8 +410,7 @@ OSErr GetIconRef(SInt16, OSType creator, OSType type, IconRef* icon) {
     }
     std::shared_ptr<Family>& family = s.systemfamilies[type];
     if (!family) {
-        family = std::make_shared<Family>(systemfamily(type));
-        family->systemtype = type;
+        family = std::make_shared<Family>(type, s.themedir);
     }
     IconRef ref = addfamily(family);
     if (!ref) return memFullErr;
@@ -446,7 +464,7 @@ Boolean IsDataAvailableInIconRef(OSType type, IconRef icon) {
     const iconsdata::TypeInfo* t = iconsdata::typeinfo(type);
     if (!t) return false;
     if (t->kind == iconsdata::Kind::mask8) {
-        const Element* e = iconsdata::find(h->family->elements, type);
+        const Element* e = iconsdata::find(h->family->members(), type);
         return e && e->data.size() >= std::size_t(t->width) * std::size_t(t->height);
     }
     return h->family->image(type) != nullptr;
@@ -458,7 +476,7 @@ OSErr IconRefToIconFamily(IconRef icon, IconSelectorValue selector, IconFamilyHa
     Held* h = held(icon);
     if (!h) return invalidIconRefErr;
     std::vector<std::pair<OSType, std::vector<UInt8>>> members;
-    for (const Element& e : h->family->elements)
+    for (const Element& e : h->family->members())
         if (iconsdata::typeinfo(e.type) && selected(e.type, selector))
             members.emplace_back(e.type, std::vector<UInt8>(e.data.begin(), e.data.end()));
     std::vector<UInt8> bytes = makefamily(members);

@@ -1,22 +1,25 @@
 // Memory for large buffers (the pixels of screen-sized worlds, of windows and
-// of the screen): a block of largeblock bytes or more is placed on large-page
-// boundaries and offered to the system's large pages, so that filling it
-// takes a few page faults instead of one for every 4 KB (a start of the
-// player fills several screen-sized buffers); a smaller block is plain
-// malloc. Blocks are freed with std::free. NewPtr takes its large blocks
-// from here.
+// of the screen): such blocks are cut from chunks of large pages (below), so
+// that filling them takes a few page faults instead of one for every 4 KB (a
+// start of the player fills several screen-sized buffers and windows), and
+// the room a screen-sized block leaves in its last large page holds a
+// window's buffers. NewPtr takes its large blocks from here.
 #pragma once
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace velmemory {
 
 constexpr std::size_t largeblock = std::size_t(2) << 20;
-// A block of the bytes; null when there is no memory for it, and for a
-// large block also while the reserve below is spent and cannot be held again.
+// A block of the bytes: from the chunks of large pages from largeblock bytes
+// on, else plain malloc; freed with freelarge and the same size. Null when
+// there is no memory for it, and for a large block also while the reserve
+// below is spent and cannot be held again.
 void* allocatelarge(std::size_t bytes);
+void freelarge(void* block, std::size_t bytes);
 
 // The reserve: a few megabytes of address space the player holds (mapped,
 // never touched) from start-up on. When the allocator of C++ finds no
@@ -57,8 +60,51 @@ template <class T> struct largeallocator {
         if (void* p = allocatelarge(n * sizeof(T))) return static_cast<T*>(p);
         throw std::bad_alloc();
     }
-    void deallocate(T* p, std::size_t) { std::free(p); }
+    void deallocate(T* p, std::size_t n) { freelarge(p, n * sizeof(T)); }
+    // Elements made without a value are left as they are: pixels are
+    // written before they are read, and a screen-sized block is not
+    // written twice.
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U> bool operator==(const largeallocator<U>&) const { return true; }
+};
+
+// The pixel buffers of windows (a window's pixels, and the copy of its
+// content as last flushed) and the large blocks above: blocks of pixelblock
+// bytes or more are cut one after the other, 64 bytes apart, from chunks of
+// large pages that such blocks share, so that a window's buffers take a
+// large page or two instead of a page fault for every 4 KB, without a large
+// page of its own for each block. A chunk
+// goes back to the system when its last block is freed (one empty chunk is
+// kept for the next window); a block larger than a chunk has chunks of its
+// own. Smaller blocks, and every block of a sanitizer build, are plain
+// malloc. Null when there is no memory (or, for a shared block, while the
+// reserve is spent and cannot be held again); freed with freepixels and the
+// same size.
+constexpr std::size_t pixelblock = std::size_t(64) << 10;
+void* allocatepixels(std::size_t bytes);
+void freepixels(void* block, std::size_t bytes);
+
+// A std::vector allocator over allocatepixels.
+template <class T> struct pixelallocator {
+    using value_type = T;
+    pixelallocator() = default;
+    template <class U> pixelallocator(const pixelallocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+        if (void* p = allocatepixels(n * sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t n) { freepixels(p, n * sizeof(T)); }
+    // Elements made without a value are left as they are (pixels are
+    // written before they are read); with a value, they take it.
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <class U> bool operator==(const pixelallocator<U>&) const { return true; }
 };
 
 } // namespace velmemory

@@ -9,8 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -517,17 +519,116 @@ bool exhausted() {
     return failedpasses >= exhaustedpasses;
 }
 
-void* allocatelarge(std::size_t bytes) {
-    void* block = nullptr;
-    if (bytes < largeblock) {
-        block = std::malloc(bytes);
-    } else if (reserveready()) {
-        const std::size_t whole = (bytes + largeblock - 1) & ~(largeblock - 1);
-        block = std::aligned_alloc(largeblock, whole);
-        if (block) (void)madvise(block, whole, MADV_HUGEPAGE);  // a hint: without large pages nothing changes
+namespace {
+
+// Chunks of large pages that pixel buffers are cut from: each is handed out
+// from its start on, and counts its live blocks.
+struct PixelChunk {
+    std::uint8_t* base = nullptr;
+    std::size_t size = 0;  // a multiple of largeblock
+    std::size_t used = 0;
+    std::size_t live = 0;
+};
+
+struct PixelChunks {
+    std::mutex lock;
+    std::vector<PixelChunk> chunks;
+};
+
+PixelChunks& pixelchunks() {
+    static PixelChunks* chunks = new PixelChunks;  // blocks may be freed during exit
+    return *chunks;
+}
+
+// Maps a chunk on large-page boundaries: a larger mapping, cut down.
+std::uint8_t* mapchunk(std::size_t size) {
+    void* at = mmap(nullptr, size + largeblock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t aligned = (start + largeblock - 1) & ~std::uintptr_t(largeblock - 1);
+    if (aligned > start) munmap(at, aligned - start);
+    if (const std::uintptr_t end = start + size + largeblock; end > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    auto* base = reinterpret_cast<std::uint8_t*>(aligned);
+    (void)madvise(base, size, MADV_HUGEPAGE);  // a hint: without large pages nothing changes
+    return base;
+}
+
+constexpr std::size_t pixelalign = 64;
+
+} // namespace
+
+void* allocatepixels(std::size_t bytes) {
+    if (bytes < pixelblock || !VELMORA_KEEP_SMALL_BLOCKS) {
+        void* block = std::malloc(bytes);
+        if (!block) notefailure();
+        return block;
     }
+    if (!reserveready() || bytes > std::size_t(-1) / 2) {
+        notefailure();
+        return nullptr;
+    }
+    const std::size_t need = (bytes + pixelalign - 1) & ~(pixelalign - 1);
+    PixelChunks& p = pixelchunks();
+    std::lock_guard<std::mutex> hold(p.lock);
+    for (PixelChunk& c : p.chunks)
+        if (c.size - c.used >= need) {
+            std::uint8_t* block = c.base + c.used;
+            c.used += need;
+            ++c.live;
+            return block;
+        }
+    const std::size_t size = (need + largeblock - 1) & ~(largeblock - 1);
+    std::uint8_t* base = nullptr;
+    try {
+        if (p.chunks.size() == p.chunks.capacity()) p.chunks.reserve(2 * p.chunks.size() + 4);
+        base = mapchunk(size);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!base) {
+        notefailure();
+        return nullptr;
+    }
+    p.chunks.push_back(PixelChunk{base, size, need, 1});
+    return base;
+}
+
+void* allocatelarge(std::size_t bytes) {
+    if (bytes >= largeblock) return allocatepixels(bytes);
+    void* block = std::malloc(bytes);
     if (!block) notefailure();
     return block;
+}
+
+void freelarge(void* block, std::size_t bytes) {
+    if (bytes >= largeblock) freepixels(block, bytes);
+    else std::free(block);
+}
+
+void freepixels(void* block, std::size_t bytes) {
+    if (!block) return;
+    if (bytes < pixelblock || !VELMORA_KEEP_SMALL_BLOCKS) {
+        std::free(block);
+        return;
+    }
+    PixelChunks& p = pixelchunks();
+    std::lock_guard<std::mutex> hold(p.lock);
+    const auto* at = static_cast<const std::uint8_t*>(block);
+    for (std::size_t i = 0; i < p.chunks.size(); ++i) {
+        PixelChunk& c = p.chunks[i];
+        if (at < c.base || at >= c.base + c.size) continue;
+        if (--c.live > 0) return;
+        c.used = 0;
+        // One empty chunk stays for the next window; any other goes back.
+        bool another = false;
+        for (std::size_t j = 0; j < p.chunks.size(); ++j)
+            another = another || (j != i && p.chunks[j].live == 0 && p.chunks[j].size >= largeblock);
+        if (another || c.size > largeblock) {
+            munmap(c.base, c.size);
+            p.chunks.erase(p.chunks.begin() + std::ptrdiff_t(i));
+        }
+        return;
+    }
 }
 
 } // namespace velmemory
@@ -567,8 +668,9 @@ Size GetPtrSize(Ptr p) {
 void DisposePtr(Ptr p) {
     if (!p) return;
     Table& t = table();
-    t.inuse -= static_cast<std::uint64_t>(GetPtrSize(p)) + ptrheader;
-    std::free(p - ptrheader);
+    const std::size_t total = static_cast<std::size_t>(GetPtrSize(p)) + ptrheader;
+    t.inuse -= total;
+    velmemory::freelarge(p - ptrheader, total);
     t.lasterror = noErr;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/host.h"
 #include "platform/largeblocks.h"
 #include "platform/memory.h"
+#include "platform/quickdraw/blit.h"
 
 #include <algorithm>
 #include <array>
@@ -85,11 +86,13 @@ bool build(ScreenState& s, SInt16 width, SInt16 height) {
     const SInt16 w = std::clamp<SInt16>(width, 64, 4094);
     const SInt16 h = std::clamp<SInt16>(height, 64, 4094);
     try {
-        s.pixels.assign(std::size_t(w) * std::size_t(h), velscreen::desktopcolor);
+        s.pixels.clear();
+        s.pixels.resize(std::size_t(w) * std::size_t(h));  // left as they are: filled next
     } catch (const std::bad_alloc&) {
         s.pixels = {};
         return false;
     }
+    qd::fillrun(s.pixels.data(), int(s.pixels.size()), velscreen::desktopcolor);
     s.width = w;
     s.height = h;
     Rect r{0, 0, s.height, s.width};
@@ -384,7 +387,7 @@ void copypixels(Canvas& out, const Rect& area, const UInt32* src, SInt32 srcrowp
 }
 
 void fillpixels(Canvas& out, const Rect& area, UInt32 color, const qd::Region* shape) {
-    auto run = [&](int v, int h1, int h2) { std::fill_n(&out.at(h1, v), h2 - h1, color); };
+    auto run = [&](int v, int h1, int h2) { qd::fillrun(&out.at(h1, v), h2 - h1, color); };
     if (!shape) {
         for (int v = area.top; v < area.bottom; ++v) run(v, area.left, area.right);
         return;

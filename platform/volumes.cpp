@@ -17,7 +17,8 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
-#include <sstream>
+#include <iterator>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -72,12 +73,27 @@ bool pseudo(const std::string& type) {
     return false;
 }
 
-bool hasoption(const std::string& options, const char* option) {
-    std::stringstream in(options);
-    std::string o;
-    while (std::getline(in, o, ','))
-        if (o == option) return true;
+bool hasoption(std::string_view options, std::string_view option) {
+    while (!options.empty()) {
+        const std::size_t comma = options.find(',');
+        if (options.substr(0, comma) == option) return true;
+        if (comma == std::string_view::npos) break;
+        options.remove_prefix(comma + 1);
+    }
     return false;
+}
+
+// The fields of a line of the mount table, between blanks.
+std::vector<std::string_view> fieldsof(std::string_view line) {
+    static constexpr std::string_view blanks = " \t\r\v\f";
+    std::vector<std::string_view> fields;
+    std::size_t at = line.find_first_not_of(blanks);
+    while (at != std::string_view::npos) {
+        const std::size_t end = line.find_first_of(blanks, at);
+        fields.push_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        at = end == std::string_view::npos ? end : line.find_first_not_of(blanks, end);
+    }
+    return fields;
 }
 
 void load() {
@@ -87,9 +103,7 @@ void load() {
         text = s.testtable;
     } else {
         std::ifstream in("/proc/self/mountinfo");
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ++s.reads;
     }
     std::vector<FSMountedVolume> found = FSParseMountTable(text);
@@ -137,20 +151,16 @@ std::vector<FSMountedVolume> FSParseMountTable(std::string_view mountinfo) {
     while (start < mountinfo.size()) {
         std::size_t end = mountinfo.find('\n', start);
         if (end == std::string_view::npos) end = mountinfo.size();
-        std::string line(mountinfo.substr(start, end - start));
+        const std::vector<std::string_view> fields = fieldsof(mountinfo.substr(start, end - start));
         start = end + 1;
-        std::vector<std::string> fields;
-        std::stringstream in(line);
-        std::string f;
-        while (in >> f) fields.push_back(f);
-        auto dash = std::find(fields.begin(), fields.end(), "-");
+        auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
         if (fields.size() < 6 || dash == fields.end() || fields.end() - dash < 3) continue;
         FSMountedVolume v;
         v.mountpoint = unescape(fields[4]);
         if (v.mountpoint.empty() || v.mountpoint[0] != '/') continue;
-        v.fstype = *(dash + 1);
+        v.fstype = std::string(*(dash + 1));
         v.source = unescape(*(dash + 2));
-        const std::string super = dash + 3 < fields.end() ? *(dash + 3) : std::string();
+        const std::string_view super = dash + 3 < fields.end() ? *(dash + 3) : std::string_view();
         v.readonly = hasoption(fields[5], "ro") || hasoption(super, "ro");
         if (v.mountpoint == "/") {
             root = v;

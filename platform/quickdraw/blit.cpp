@@ -113,11 +113,6 @@ void repeatrow(std::uint32_t* d, int n, const std::uint32_t (&row)[8]) {
     for (; i < n; ++i) d[i] = row[i & 7];
 }
 
-void fillrun(std::uint32_t* d, int n, std::uint32_t v) {
-    const std::uint32_t row[8] = {v, v, v, v, v, v, v, v};
-    repeatrow(d, n, row);
-}
-
 // Applies one action to a whole run of destination colours.
 void actrun(Act a, std::uint32_t* d, int n, const MonoPlan& p, const DrawColors& c) {
     switch (a) {
@@ -440,6 +435,11 @@ void alphaspan(const PixelTarget& t, int x, int y, int n, const std::uint32_t* s
             d[i] = (w == 255 ? r : lerp(dv, r, w)) | opaque;
         }
     });
+}
+
+void fillrun(std::uint32_t* d, int n, std::uint32_t v) {
+    const std::uint32_t row[8] = {v, v, v, v, v, v, v, v};
+    repeatrow(d, n, row);
 }
 
 } // namespace qd

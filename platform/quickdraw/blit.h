@@ -18,6 +18,10 @@ namespace qd {
 
 
 constexpr std::uint32_t white = 0xFFFFFF;
+
+// Sets n pixels to one value, eight at a time (a plain loop of unknown length
+// is written one pixel at a time at this optimisation level).
+void fillrun(std::uint32_t* d, int n, std::uint32_t v);
 constexpr std::uint32_t black = 0x000000;
 
 inline std::uint32_t rgbof(const RGBColor& c) {

@@ -2,6 +2,7 @@
 // buffers. Only platform/windows includes this.
 #pragma once
 
+#include "platform/largeblocks.h"
 #include "platform/quickdraw/region.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
@@ -62,8 +63,9 @@ struct Window final : velscreen::Layer {
 
     // Pixels: the buffer covers bufrect (global), frame and content.
     Rect bufrect{0, 0, 0, 0};
-    std::vector<UInt32> pixels;
-    std::vector<UInt32> shown;  // the content as last flushed, to find what changed
+    using PixelVector = std::vector<UInt32, velmemory::pixelallocator<UInt32>>;
+    PixelVector pixels;
+    PixelVector shown;  // the content as last flushed, to find what changed
     GWorldPtr port;             // the content
     GWorldPtr frameport;        // the whole buffer, 0,0 at its top-left
     bool inupdate = false;

@@ -130,25 +130,28 @@ void flushwindow(Window& w) {
     bool fresh = w.shown.size() != count;
     if (fresh) {
         try {
-            w.shown.assign(count, 0);
+            w.shown.clear();
+            w.shown.resize(count);  // left as it is: every row is copied in next
+            for (int y = 0; y < height; ++y)
+                std::memcpy(w.shown.data() + std::ptrdiff_t(y) * width, base + std::ptrdiff_t(y) * w.bufwidth(),
+                            std::size_t(width) * 4);
         } catch (const std::bad_alloc&) {
             // No memory to keep what shows: all of it goes to the screen,
             // and the next flush tries again.
-            std::vector<UInt32>().swap(w.shown);
+            Window::PixelVector().swap(w.shown);
             if (shown(w) && !w.collapsed) velscreen::invalidate(w.content);
             return;
         }
     }
     int top = height, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < height; ++y) {
+    if (fresh) top = 0, bottom = height - 1, left = 0, right = width - 1;  // all of it is new
+    for (int y = 0; y < height && !fresh; ++y) {
         const UInt32* row = base + std::ptrdiff_t(y) * w.bufwidth();
         UInt32* was = w.shown.data() + std::ptrdiff_t(y) * width;
-        if (!fresh && std::memcmp(row, was, std::size_t(width) * 4) == 0) continue;
+        if (std::memcmp(row, was, std::size_t(width) * 4) == 0) continue;
         int a = 0, b = width - 1;
-        if (!fresh) {
-            while (row[a] == was[a]) ++a;
-            while (row[b] == was[b]) --b;
-        }
+        while (row[a] == was[a]) ++a;
+        while (row[b] == was[b]) --b;
         top = std::min(top, y);
         bottom = y;
         left = std::min(left, a);
@@ -185,7 +188,7 @@ bool rebuffer(Window& w, const Rect& content) {
     Rect newbuf = qd::makerect(content.top - wid.top, content.left - wid.left, content.bottom + wid.bottom,
                                content.right + wid.right);
     int bw = newbuf.right - newbuf.left, bh = newbuf.bottom - newbuf.top;
-    std::vector<UInt32> pixels;
+    Window::PixelVector pixels;
     try {
         pixels.assign(std::size_t(bw) * std::size_t(bh), white);
     } catch (const std::bad_alloc&) {

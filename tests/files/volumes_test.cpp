@@ -194,3 +194,53 @@ TEST(TemporaryFolder, PrivateAndOnePerRun) {
     ASSERT_EQ(FSFolderPosixPath(v, UInt32(d), &path), noErr);
     EXPECT_EQ(path, folder);
 }
+
+// Lines of the mount table as the kernel writes them, and the volume each
+// gives: the options are whole words of the mount's or the file system's
+// list, fields stand between any blanks, optional fields come before the
+// dash, mount points and sources are unescaped, pseudo file systems and
+// lines that are not mounts give nothing.
+TEST(MountTable, LinesGiveTheirVolumes) {
+    const struct {
+        const char* line;
+        bool listed;
+        const char* mountpoint;
+        const char* fstype;
+        const char* source;
+        bool readonly;
+    } cases[] = {
+        {"50 22 8:2 / /data rw,relatime - ext4 /dev/sda2 rw", true, "/data", "ext4", "/dev/sda2", false},
+        {"50 22 8:2 / /data ro,relatime - ext4 /dev/sda2 rw", true, "/data", "ext4", "/dev/sda2", true},
+        {"50 22 8:2 / /data rw,noatime,ro - ext4 /dev/sda2 rw", true, "/data", "ext4", "/dev/sda2", true},
+        {"50 22 8:2 / /data rw - ext4 /dev/sda2 ro,errors=remount-ro", true, "/data", "ext4", "/dev/sda2", true},
+        {"50 22 8:2 / /data rw,rootcontext=x - ext4 /dev/sda2 errors=remount-ro", true, "/data", "ext4", "/dev/sda2",
+         false},
+        {"50 22 8:2 / /data rw shared:1 master:2 - xfs /dev/sdc rw", true, "/data", "xfs", "/dev/sdc", false},
+        {"50\t22 8:2  /   /data\trw -  ext4  /dev/sda2 rw", true, "/data", "ext4", "/dev/sda2", false},
+        {"50 22 8:2 / /media/my\\040disk rw - vfat /dev/sd\\134b rw", true, "/media/my disk", "vfat", "/dev/sd\\b",
+         false},
+        {"50 22 0:5 / /run rw - tmpfs tmpfs rw", false, "", "", "", false},
+        {"50 22 8:2 / /data rw ext4 /dev/sda2 rw", false, "", "", "", false},
+        {"50 22 8:2 / relative rw - ext4 /dev/sda2 rw", false, "", "", "", false},
+        {"", false, "", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::vector<FSMountedVolume> found =
+            FSParseMountTable(std::string("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n") + c.line + "\n");
+        ASSERT_EQ(found.size(), c.listed ? 2u : 1u);
+        EXPECT_EQ(found[0].mountpoint, "/");
+        if (!c.listed) continue;
+        EXPECT_EQ(found[1].mountpoint, c.mountpoint);
+        EXPECT_EQ(found[1].fstype, c.fstype);
+        EXPECT_EQ(found[1].source, c.source);
+        EXPECT_EQ(found[1].readonly, c.readonly);
+    }
+    // A later mount on the same point hides the earlier one.
+    const std::vector<FSMountedVolume> stacked = FSParseMountTable(
+        "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n50 22 8:2 / /data rw - ext4 /dev/sda2 rw\n"
+        "51 50 8:3 / /data ro - ext4 /dev/sda3 rw\n");
+    ASSERT_EQ(stacked.size(), 2u);
+    EXPECT_EQ(stacked[1].source, "/dev/sda3");
+    EXPECT_TRUE(stacked[1].readonly);
+}

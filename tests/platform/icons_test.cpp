@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -580,11 +581,72 @@ TEST(SystemIcons, ThemeFilesThatAreNoPlainFilesArePassedOver) {
     setenv("VELMORA_ICON_THEME", theme.path().c_str(), 1);
     IconRef folder{};
     OSErr err = noErr;
-    EXPECT_TRUE(testsupport::returnswithoutwaiting(
-        pipe, [&] { err = GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("fldr"), &folder); }));
+    SInt16 side = 0;
+    EXPECT_TRUE(testsupport::returnswithoutwaiting(pipe, [&] {
+        err = GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("fldr"), &folder);
+        side = iconrefmaxsize(folder);  // the theme is read at the first look
+    }));
     ASSERT_EQ(err, noErr);
-    EXPECT_EQ(iconrefmaxsize(folder), 32);  // the generic document drawn here
+    EXPECT_EQ(side, 32);  // the generic document drawn here
     ReleaseIconRef(folder);
+    unsetenv("VELMORA_ICON_THEME");
+}
+
+// A system icon's theme files are read at the reference's first use, from
+// the theme the reference was made in: whatever the first use is, it sees
+// the theme's icon even when the theme setting changed in between.
+TEST(SystemIcons, TheFirstUseReadsTheThemeTheReferenceWasMadeIn) {
+    images::PixelBuffer red;
+    red.width = red.height = 64;
+    red.pixels.assign(64 * 64, 0xFFFF0000u);
+    std::vector<UInt8> png;
+    ASSERT_EQ(images::writepng(red, png), noErr);
+    const struct {
+        const char* use;
+        std::function<bool(IconRef)> sees;  // true when it saw the theme's 64-pixel red folder
+    } uses[] = {
+        {"largest size", [](IconRef r) { return iconrefmaxsize(r) == 64; }},
+        {"data available", [](IconRef r) { return IsDataAvailableInIconRef(FOUR_CHAR_CODE("icp6"), r) != 0; }},
+        {"family",
+         [](IconRef r) {
+             IconFamilyHandle fam{};
+             if (IconRefToIconFamily(r, kSelectorAllAvailableData, &fam) != noErr) return false;
+             Handle h = NewHandle(0);
+             const bool has = GetIconFamilyData(fam, FOUR_CHAR_CODE("icp6"), h) == noErr && GetHandleSize(h) > 0;
+             DisposeHandle(h);
+             DisposeHandle(fam);
+             return has;
+         }},
+        {"plot",
+         [](IconRef r) {
+             qdtest::World world(32, 32);
+             Rect box{0, 0, 32, 32};
+             EraseRect(&box);
+             return PlotIconRef(&box, kAlignAbsoluteCenter, kTransformNone, 0, r) == noErr &&
+                    (world.pixel(16, 16) & 0xFFFFFF) == 0xFF0000;
+         }},
+        {"hit", [](IconRef r) {
+             // The generic document's folded corner is cut away; the red square has none.
+             Point corner{1, 30};
+             Rect box{0, 0, 32, 32};
+             return PtInIconRef(&corner, &box, r) != 0;
+         }},
+    };
+    for (const auto& u : uses) {
+        SCOPED_TRACE(u.use);
+        testsupport::TempDir theme;
+        const std::filesystem::path folder = theme / "64x64" / "places";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "folder.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                                     std::streamsize(png.size()));
+        setenv("VELMORA_ICON_THEME", theme.path().c_str(), 1);
+        IconRef ref{};
+        ASSERT_EQ(GetIconRef(0, kSystemIconsCreator, FOUR_CHAR_CODE("fldr"), &ref), noErr);
+        setenv("VELMORA_ICON_THEME", "/nonexistent", 1);
+        EXPECT_TRUE(u.sees(ref));
+        EXPECT_TRUE(u.sees(ref));  // and the same again
+        ReleaseIconRef(ref);
+    }
     unsetenv("VELMORA_ICON_THEME");
 }
 

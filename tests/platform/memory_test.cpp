@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -221,11 +223,72 @@ TEST(Memory, PointersOfEverySizeKeepTheRules) {
         DisposePtr(p);
         EXPECT_EQ(MemoryInUse(), before);
     }
-    void* large = velmemory::allocatelarge(velmemory::largeblock + 1);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large) % velmemory::largeblock, 0u);
-    std::free(large);
+    auto* large = static_cast<std::uint8_t*>(velmemory::allocatelarge(velmemory::largeblock + 1));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large) % 64, 0u);
+    large[0] = 1, large[velmemory::largeblock] = 2;
+    velmemory::freelarge(large, velmemory::largeblock + 1);
     std::vector<UInt32, velmemory::largeallocator<UInt32>> pixels(velmemory::largeblock / 4, 0xFFFFFFFFu);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pixels.data()) % velmemory::largeblock, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pixels.data()) % 64, 0u);
+    EXPECT_EQ(pixels.back(), 0xFFFFFFFFu);
+}
+
+// Pixel buffers of windows are cut one after another from shared chunks:
+// every block keeps its own bytes while blocks around it are written, freed
+// and made again (a chunk emptied and handed out anew included), and blocks
+// larger than a chunk have room for all their bytes.
+TEST(Memory, PixelBlocksKeepTheirBytesApart) {
+    using velmemory::largeblock;
+    using velmemory::pixelblock;
+    const std::size_t sizes[] = {100,
+                                 pixelblock - 1,
+                                 pixelblock,
+                                 pixelblock + 3,
+                                 300 << 10,
+                                 753664,
+                                 704512,
+                                 largeblock - 64,
+                                 largeblock,
+                                 2 * largeblock + 5,
+                                 pixelblock * 3};
+    struct Block {
+        std::uint8_t* at = nullptr;
+        std::size_t size = 0;
+        std::uint8_t mark = 0;
+    };
+    std::vector<Block> live;
+    std::uint8_t mark = 1;
+    const auto make = [&](std::size_t size) {
+        auto* at = static_cast<std::uint8_t*>(velmemory::allocatepixels(size));
+        ASSERT_TRUE(at) << size;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(at) % 16, 0u) << size;
+        std::memset(at, mark, size);
+        live.push_back({at, size, mark++});
+    };
+    const auto check = [&] {
+        for (const Block& b : live)
+            EXPECT_TRUE(std::all_of(b.at, b.at + b.size, [&](std::uint8_t c) { return c == b.mark; }))
+                << "a block of " << b.size << " bytes was written over";
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t size : sizes) make(size);
+        check();
+        // Every other block goes, and blocks of the sizes in reverse come.
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            velmemory::freepixels(live[i].at, live[i].size);
+            live.erase(live.begin() + std::ptrdiff_t(i));
+        }
+        for (auto it = std::rbegin(sizes); it != std::rend(sizes); ++it) make(*it);
+        check();
+    }
+    // All of them go, then a window's two buffers are made again.
+    for (const Block& b : live) velmemory::freepixels(b.at, b.size);
+    live.clear();
+    make(753664);
+    make(704512);
+    check();
+    for (const Block& b : live) velmemory::freepixels(b.at, b.size);
+    std::vector<UInt32, velmemory::pixelallocator<UInt32>> pixels(pixelblock / 2, 0xFFFFFFFFu);
     EXPECT_EQ(pixels.back(), 0xFFFFFFFFu);
 }
 
@@ -360,6 +423,20 @@ TEST(Memory, DroppingTheFrontKeepsTheRest) {
     }
 }
 
+// The bytes of the process's mappings without access (the tails of the
+// allocator's arenas, guard pages, the reserve).
+[[maybe_unused]] std::size_t inaccessiblebytes() {  // its tests are skipped under the sanitizer
+    std::size_t bytes = 0;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        unsigned long from = 0, to = 0;
+        char mode[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, mode) == 3 && std::strncmp(mode, "---", 3) == 0)
+            bytes += to - from;
+    }
+    return bytes;
+}
+
 // Short of memory, the reserve keeps a command's small allocations going
 // (the allocator gives it up for them) while large blocks are refused, and
 // it is held again once there is room. Before the reserve, the first small
@@ -382,9 +459,14 @@ TEST(Memory, TheReserveCarriesSmallAllocationsThroughAShortage) {
         while (void* p = velmemory::allocatelarge(velmemory::largeblock)) large.push_back(p);
         if (large.empty()) return 2;
         // Small allocations go on until the reserve is spent: none fails.
+        // Large blocks are mapped of their own, so the small ones first take
+        // what the tests before left to the allocator: its free bytes, and
+        // the room its other arenas hold mapped without access, which they
+        // grow into without mapping more.
+        const std::size_t leftover = mallinfo2().fordblks + inaccessiblebytes();
         try {
             for (std::size_t made = 0; velmemory::reserveready(); made += 16 << 10) {
-                if (made > std::size_t(64) << 20) return 3;  // the reserve was never needed
+                if (made > leftover + (std::size_t(64) << 20)) return 3;  // the reserve was never needed
                 small.emplace_back(new char[16 << 10]);
             }
             // What the reserve gave carries a few more.
@@ -401,12 +483,12 @@ TEST(Memory, TheReserveCarriesSmallAllocationsThroughAShortage) {
         } catch (const std::bad_alloc&) {
         }
         // Room again: the reserve is held again, and large blocks are given.
-        for (void* p : large) std::free(p);
+        for (void* p : large) velmemory::freelarge(p, velmemory::largeblock);
         small.clear();
         if (!velmemory::reserveready()) return 7;
         void* again = velmemory::allocatelarge(velmemory::largeblock);
         if (!again) return 8;
-        std::free(again);
+        velmemory::freelarge(again, velmemory::largeblock);
         return 0;
     });
     EXPECT_EQ(answer, 0);
@@ -449,7 +531,7 @@ TEST(Memory, OnlyMemoryThatStaysExhaustedEndsThePlayer) {
         }
         if (velmemory::allocatelarge(velmemory::largeblock) || !velmemory::exhausted()) return 6;
         // Room again: the reserve is held, and the count starts anew.
-        for (void* p : large) std::free(p);
+        for (void* p : large) velmemory::freelarge(p, velmemory::largeblock);
         large.clear();
         small.clear();
         if (velmemory::exhausted()) return 7;
