@@ -16,9 +16,10 @@ std::shared_ptr<Strike> portstrike() {
 }
 
 const Strike& portmeasuringstrike() {
-    GrafPtr port = GetQDPort();
-    if (!IsValidPort(port)) return measuringstrike(systemFont, 12, 0);
-    return measuringstrike(GetPortTextFont(port), GetPortTextSize(port), GetPortTextFace(port));
+    // The port's record is found once for its font, size and face.
+    const GrafPortRecord* rec = GetPortRecord(GetQDPort());
+    if (!rec) return measuringstrike(systemFont, 12, 0);
+    return measuringstrike(rec->txFont, rec->txSize, rec->txFace);
 }
 
 } // namespace fonts

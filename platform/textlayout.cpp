@@ -166,7 +166,22 @@ HitResult pixeltochar(const Advances& adv, std::span<const UInt8> text, Fixed sl
         // Unjustified and unscaled, as a line is broken: the boundaries are
         // the running sums of the advances, walked only as far as the hit.
         SInt64 x = 0, left = 0;
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+        // The advances are whole pixels: while their sum stays within what
+        // a Fixed holds, each boundary is the sum itself, neither clamped
+        // nor rounded.
+        for (SInt64 pixels = 0; i < n; ++i) {
+            const SInt64 next = pixels + adv[text[i]];
+            if (next < -32768 || next > 32767) break;
+            const SInt64 right = next << 16;
+            if (right > pixelWidth) {
+                if ((SInt64(pixelWidth) - left) * 2 < right - left) return {SInt32(i), true, minusone};
+                return {SInt32(i + 1), false, minusone};
+            }
+            pixels = next;
+            x = left = right;
+        }
+        for (; i < n; ++i) {
             x += SInt64(adv[text[i]]) << 16;
             const SInt64 right = SInt64(roundfixed(clampfixed(x))) << 16;
             if (right > pixelWidth) {

@@ -97,7 +97,7 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
                             std::memcmp(lastvalues.data(), values, sizeof *values * std::size_t(count)) == 0;
     const bool block = same && count > 0 &&
                        (samevalues ? lastinoneblock : inoneblock(count, values, lastoffsets.data()));
-    if (same) {
+    if (same && !samevalues) {
         lastvalues.assign(values, values + count);
         lastinoneblock = block;
     }

@@ -1226,7 +1226,7 @@ void RTFParser::ResetProperties() {
     put.operator()<38>(&paras.border);
     put.operator()<39>(&chars.group);
     const OSErr err = record.SetAttributes(-1, -1, attributecount, attributetags, values, attributesizes);
-    record.FeatureFlag(featureundo, savedundo ? 1 : 0);
+    if (savedundo) record.FeatureFlag(featureundo, 1);  // off stays off
     RTFException::ThrowIfError(err);
 }
 

@@ -3,6 +3,7 @@
 // queries.
 #include "platform/appearance.h"
 #include "platform/quickdraw/modes.h"
+#include "platform/quickdraw/porttext.h"
 #include "render/pens.h"
 #include "state/mainglobals.h"
 #include "textengine/wehooks.h"
@@ -64,9 +65,7 @@ void _WERestoreQDEnvironment(const WEQDEnvironment* saved) {
 }
 
 void wesettextstyle(const WEStyle& s) {
-    TextFont(s.tsFont);
-    TextFace(Style(s.tsFace));
-    TextSize(s.tsSize);
+    TextFontFaceSize(s.tsFont, Style(s.tsFace), s.tsSize);
 }
 
 SInt16 _WEResolveFontDesignator(SInt16 font) {

@@ -135,7 +135,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
     const bool join = (options & 2) && start == end && start == r->selStart && _WEGetTypingActionKind(we) == weAKTyping;
     if (!join) {
         _WEModify(start, end, n, weAKUnspecified, weSaveAll, we);
-        err = _WEDeleteRange(start, end, we);
+        if (start < end) err = _WEDeleteRange(start, end, we);
     }
     if (!err) err = _WEInsertText(start, bytes, n, we);
     if (!err && join) _WEAdjustUndoRange(n, we);

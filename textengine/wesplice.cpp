@@ -26,6 +26,28 @@ void _WEBumpObjectOffsets(SInt32 offset, SInt32 delta, WEReference we) {
     }
 }
 
+namespace {
+
+// Text put at the end (or into the last line, run and paragraph): only the
+// entry past the last of each table moves, which is what the general bumps
+// come to there. False, with nothing moved, when an offset lies before the
+// start of a table's last entry.
+bool bumpattheend(WERec* r, SInt32 offset, SInt32 count) {
+    if (r->nLines < 1 || r->nRuns < 1 || r->nParas < 1) return false;
+    WELine* lines = welines(r);
+    WERunEntry* runs = westyleruns(r);
+    WERunEntry* paras = weparruns(r);
+    if (offset < lines[r->nLines - 1].lineStart || offset - 1 < runs[r->nRuns - 1].runStart ||
+        offset < paras[r->nParas - 1].runStart)
+        return false;
+    lines[r->nLines].lineStart += count;
+    runs[r->nRuns].runStart += count;
+    paras[r->nParas].runStart += count;
+    return true;
+}
+
+} // namespace
+
 OSErr _WEInsertText(SInt32 offset, const void* bytes, SInt32 count, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
@@ -36,10 +58,12 @@ OSErr _WEInsertText(SInt32 offset, const void* bytes, SInt32 count, WEReference 
     // style of the new text, and a failure leaves every table consistent.
     if (OSErr err = _WESplice(r->hText, bytes, count, offset)) return err;
     r = werec(we);
-    _WEBumpLineStart(WEOffsetToLine(offset, we) + 1, count, we);
-    _WEBumpStyleRunStart(WEOffsetToRun(offset - 1, we) + 1, count, we);
-    _WEBumpParaRunStart(WEOffsetToParaRun(offset, we) + 1, count, we);
-    r = werec(we);
+    if (!bumpattheend(r, offset, count)) {
+        _WEBumpLineStart(WEOffsetToLine(offset, we) + 1, count, we);
+        _WEBumpStyleRunStart(WEOffsetToRun(offset - 1, we) + 1, count, we);
+        _WEBumpParaRunStart(WEOffsetToParaRun(offset, we) + 1, count, we);
+        r = werec(we);
+    }
     r->textLength += count;
     r->nullStyle.style.tsObject = Handle();
     const WEStyle typing = r->nullStyle.style;

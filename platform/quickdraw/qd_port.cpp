@@ -1,6 +1,7 @@
 // Ports, offscreen worlds, colours, text state and the coverage primitive.
 #include "platform/quickdraw/colortable.h"
 #include "platform/quickdraw/internal.h"
+#include "platform/quickdraw/porttext.h"
 #include "platform/quickdraw/record.h"
 
 #include <algorithm>
@@ -682,6 +683,13 @@ void TextFont(SInt16 font) { if (Port* p = current()) p->rec.txFont = font; }
 void TextFace(SInt16 face) { if (Port* p = current()) p->rec.txFace = Style(face & 0x7F); }
 void TextMode(SInt16 mode) { if (Port* p = current()) p->rec.txMode = mode; }
 void TextSize(SInt16 size) { if (Port* p = current()) p->rec.txSize = size; }
+void TextFontFaceSize(SInt16 font, SInt16 face, SInt16 size) {
+    if (Port* p = current()) {
+        p->rec.txFont = font;
+        p->rec.txFace = Style(face & 0x7F);
+        p->rec.txSize = size;
+    }
+}
 void SpaceExtra(Fixed extra) { if (Port* p = current()) p->rec.spExtra = extra; }
 void CharExtra(Fixed extra) { if (Port* p = current()) p->rec.chExtra = extra; }
 

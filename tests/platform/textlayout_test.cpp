@@ -71,9 +71,10 @@ TEST(TextLayout, PixelToCharAndCharToPixelAgree) {
     }
 }
 
-// Unjustified hits are walked without the table of boundaries: each must be
-// what the boundaries say, for short, long and very wide texts, at every
-// whole and part pixel across them.
+// Unjustified hits are walked without the table of boundaries (summing whole
+// pixels while the sum stays within what a 16.16 value holds): each must be
+// what the boundaries say, for short, long and very wide texts, at whole and
+// part pixels across them.
 TEST(TextLayout, UnjustifiedHitsFollowTheBoundaries) {
     const Advances plain = sampleadvances();
     Advances wide = plain;
@@ -86,6 +87,7 @@ TEST(TextLayout, UnjustifiedHitsFollowTheBoundaries) {
     } cases[] = {
         {"", false},     {"abWba", false}, {"a b\tb", false}, {"W\rab", false},
         {longtext, false}, {"aWWa", true}, {"WWWb", true},     {"abWba", true},
+        {"W" + longtext, true},  // passes the limit a few pixels at a time
     };
     for (const Case& c : cases) {
         const Advances& adv = c.wide ? wide : plain;
@@ -95,7 +97,10 @@ TEST(TextLayout, UnjustifiedHitsFollowTheBoundaries) {
         std::vector<SInt64> bound;
         for (Fixed f : locs) bound.push_back(SInt64(roundfixed(f)) << 16);
         const SInt64 end = std::min<SInt64>(bound.back() + px(3), 0x7FFFFFFF);
-        for (SInt64 at = 0; at <= end; at += at < px(4000) ? 0x4000 : 0x1230000) {
+        // Finely at first and where the sums pass what a 16.16 value holds
+        // (the boundaries stop growing there), coarsely between.
+        const auto fine = [](SInt64 at) { return at < px(4000) || at > px(31000); };
+        for (SInt64 at = 0; at <= end; at += fine(at) ? 0x4000 : 0x1230000) {
             const Fixed w = Fixed(at);
             const HitResult hit = pixeltochar(adv, t, 0, w);
             size_t i = 0;

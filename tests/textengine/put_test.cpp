@@ -300,4 +300,83 @@ TEST_F(Put, TextEditFlavorsRoundTrip) {
     }
 }
 
+// Text put into the last line, style run and paragraph moves only the
+// entries past the last of each table; text put anywhere else moves every
+// entry after it. Either way each character already there keeps its style
+// and paragraph, the new text takes the style of the character before it
+// (of the first put at the start), and the lines after
+// the one put into move by the length (laid out or not: a read holds the
+// layout until its end).
+TEST_F(Put, EachCharacterKeepsItsRunAndParagraph) {
+    const std::string sample = "alpha beta\rgamma delta\repsilon zeta";
+    const auto build = [&](bool inhibit, bool lastlinerun, bool heldparagraph) {
+        settext(sample);
+        const UInt8 on = 1;
+        const Fixed big = 14 << 16;
+        const FourCharCode centre = tag("cent");
+        ASSERT_EQ(WESetOneAttribute(2, 5, tag("bold"), &on, 1, we), noErr);
+        ASSERT_EQ(WESetOneAttribute(12, 20, tag("ital"), &on, 1, we), noErr);
+        ASSERT_EQ(WESetOneAttribute(6, 9, tag("ptsz"), &big, 4, we), noErr);
+        ASSERT_EQ(WESetOneAttribute(12, 12, tag("pjst"), &centre, 4, we), noErr);
+        if (lastlinerun) {
+            ASSERT_EQ(WESetOneAttribute(32, 33, tag("bold"), &on, 1, we), noErr);
+        }
+        WEFeatureFlag(weFInhibitRecal, inhibit ? weBitSet : weBitClear, we);
+        if (inhibit && heldparagraph) {
+            // A paragraph added while the layout is held: the lines do not
+            // know it yet (it starts at 36, after the last line's start).
+            ASSERT_EQ(WEPut(35, 35, "\rmore", 5, 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
+            ASSERT_EQ(WESetOneAttribute(36, 36, tag("pjst"), &centre, 4, we), noErr);
+        }
+    };
+    // Each character's style entry and ruler, and the line starts.
+    struct snapshot {
+        std::vector<SInt32> styles, rulers, lines;
+    };
+    const auto take = [&] {
+        snapshot s;
+        WERec* r = werec(we);
+        for (SInt32 i = 0; i < r->textLength; ++i) {
+            s.styles.push_back(westyleruns(r)[WEOffsetToRun(i, we)].runIndex);
+            s.rulers.push_back(weparruns(r)[WEOffsetToParaRun(i, we)].runIndex);
+        }
+        s.lines = starts();
+        return s;
+    };
+    // The end, around the paragraph added last, the last run (33 on, or 20
+    // on without the bold run of the last line) and line (31 on), the
+    // paragraph before (23 on), earlier runs and the start.
+    for (const SInt32 at : {40, 39, 37, 36, 35, 34, 33, 32, 31, 30, 29, 24, 23, 22, 21, 20, 19, 15, 7, 0}) {
+        for (int variant = 0; variant < 16; ++variant) {
+            const bool inhibit = variant & 1, atselection = variant & 2, lastlinerun = variant & 4,
+                       heldparagraph = variant & 8;
+            build(inhibit, lastlinerun, heldparagraph);
+            const SInt32 length = WEGetTextLength(we);
+            if (at > length) continue;
+            const snapshot before = take();
+            const SInt32 line = WEOffsetToLine(at, we);
+            // Put at the selection, or at an offset with the selection
+            // elsewhere (which gives no typing style to the new text).
+            const SInt32 selection = atselection ? at : at == 0 ? length : 0;
+            WESetSelection(selection, selection, we);
+            ASSERT_EQ(WEPut(at, at, "xyz", 3, 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
+            check();
+            const snapshot after = take();
+            ASSERT_EQ(after.styles.size(), before.styles.size() + 3);
+            for (SInt32 i = at; i < at + 3; ++i)
+                EXPECT_EQ(after.styles[std::size_t(i)], before.styles[std::size_t(std::max<SInt32>(at - 1, 0))]) << "at " << at;
+            for (SInt32 i = 0; i < length; ++i) {
+                const std::size_t moved = std::size_t(i < at ? i : i + 3);
+                EXPECT_EQ(after.styles[moved], before.styles[std::size_t(i)]) << "at " << at << ", character " << i;
+                EXPECT_EQ(after.rulers[moved], before.rulers[std::size_t(i)]) << "at " << at << ", character " << i;
+            }
+            if (inhibit) {
+                ASSERT_EQ(after.lines.size(), before.lines.size()) << at;
+                for (std::size_t k = 0; k < before.lines.size(); ++k)
+                    EXPECT_EQ(after.lines[k], before.lines[k] + (SInt32(k) > line ? 3 : 0)) << "at " << at << ", line " << k;
+            }
+        }
+    }
+}
+
 } // namespace
