@@ -426,7 +426,7 @@ void trimparameters(Handle table, Size count) {
     SetHandleSize(table, count * Size(sizeof(varentry)));
 }
 
-bool emptyparameters(Handle table, Size count) {
+bool emptyparameters(Handle table, Size count, bool messageinline) {
     Size bytes = 0;
     const UInt8* at = derefreadsize(table, &bytes);
     if (bytes != count * Size(sizeof(varentry))) {
@@ -441,14 +441,14 @@ bool emptyparameters(Handle table, Size count) {
     // message's own inline text (entry 0), which the next call of the
     // handler mostly writes again the same; an entry that holds no variable
     // of its own (or a global's) makes the table unfit.
-    for (const UInt8* first = at, *end = at + bytes; at < end; at += sizeof(varentry)) {
-        varentry e = entryfrom<varentry>(at);
+    for (const UInt8 *end = at + bytes, *next = at + (messageinline ? sizeof(varentry) : 0); next < end;
+         next += sizeof(varentry)) {
+        varentry e = entryfrom<varentry>(next);
         fred* own = e.type <= varglobal ? nullptr : heldfred(e.value);
         if (!own || own->link != e.value) [[unlikely]] {
             dumpparameters(table);
             return false;
         }
-        if (at == first && own->format == fredstring && !own->text) continue;
         if (own->text) DisposeHandle(own->text);
         emptyvariable(own, e.value);
     }

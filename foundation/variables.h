@@ -65,13 +65,14 @@ void dumpparameters(Handle table);
 void trimparameters(Handle table, Size count);
 // Readies a finished handler's table to be kept for the next call of the
 // same handler: the table is cut to its first count entries (message,
-// arguments, named parameters), their values are emptied (but for the
-// message's inline text, entry 0, which the next call writes again) and
-// their names stay. False, the table dumped, for a table that cannot be
-// kept. The caller keeps it for one handler of one tokenized script, whose
-// header then names the kept entries as it named them, so the next call
-// needs no check of the names.
-[[nodiscard]] bool emptyparameters(Handle table, Size count);
+// arguments, named parameters), their values are emptied and their names
+// stay. The message (entry 0) stays as it is when messageinline tells that
+// the caller wrote it as an inline text of its own: the next call mostly
+// writes it again the same. False, the table dumped, for a table that
+// cannot be kept. The caller keeps it for one handler of one tokenized
+// script, whose header then names the kept entries as it named them, so the
+// next call needs no check of the names.
+[[nodiscard]] bool emptyparameters(Handle table, Size count, bool messageinline);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
 [[nodiscard]] SInt16 badname(ConstStr255Param name);
 

@@ -267,12 +267,13 @@ handlershape& noteshape(std::uint64_t owner, const headernames& header, SInt32 b
 }
 
 // Keeps the table of a call that ended, with its first parameters entries,
-// for the next call of the handler; a table that cannot be kept, or one of
-// a handler without a whole header or a note, is dumped.
+// for the next call of the handler (messageinline as emptyparameters takes
+// it); a table that cannot be kept, or one of a handler without a whole
+// header, is dumped.
 void keeptable(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend, Handle table,
-               SInt32 parameters) {
+               SInt32 parameters, bool messageinline) {
     if (owner == 0 || !header.complete) return dumpparameters(table);
-    if (!emptyparameters(table, parameters)) return;
+    if (!emptyparameters(table, parameters, messageinline)) return;
     handlershape& s = shapeplace(owner);
     // A handler run meanwhile may have noted itself in this place.
     handlershape& note = s.owner == owner ? s : noteshape(owner, header, bodystart, bodyend);
@@ -580,6 +581,9 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     const bool known = knownshape(element, nameindex, owner, &header, &bodystart, &bodyend, &table);
     const bool kept = bool(table);
     SInt32 keptentries = 0;
+    // The message entry of a kept table holds the message as an inline text
+    // of its own, which the table keeps for the next call.
+    bool messageinline = false;
     SInt16 err = 0;
     if (kept) {
         Size bytes = 0;
@@ -591,6 +595,8 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         // it the same way.
         fred* held = heldfred(first.value);
         if (held && !holdsmessage(*held, message, text)) err = atomtofred(message, text, held);
+        messageinline = held && first.type > varglobal && held->link == first.value && held->format == fredstring &&
+                        !held->text;
     } else {
         err = newtable(message, text, header, &table);
         if (!table) return err;
@@ -644,7 +650,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         mainglobals.itemdel = l->itemdel;
         mainglobals.worddel = l->worddel;
     }
-    err = runblock(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
+    err = runbody(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
     poplevel();
     if (local) {
         mainglobals.linedel = linedel;
@@ -658,7 +664,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
     // The dialogs this handler loaded no longer see its variables.
     if (dialogvarsgiven != given) forgetdialogvars(table);
-    keeptable(owner, header, bodystart, bodyend, table, parameters);
+    keeptable(owner, header, bodystart, bodyend, table, parameters, messageinline);
     if (err > 0) posterror(element, name, element->text);
     return err;
 }
