@@ -196,6 +196,9 @@ void PdialogRTtxtscroll(ControlRef control, SInt16 part);
 // Forgets the variables of a handler that is ending: its dialogs no longer
 // read or write them.
 void forgetdialogvars(Handle vars);
+// Counts the variable tables handed to loaded dialogs: a handler whose run
+// left it unchanged handed its table to none, and need not forget it.
+extern UInt32 dialogvarsgiven;
 
 // --- entry points for external code --------------------------------------------------------------
 SInt16 xanswer(ConstStr255Param prompt, SInt16 count, ConstStr255Param b1, ConstStr255Param b2,

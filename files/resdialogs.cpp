@@ -352,6 +352,8 @@ void getitemstring(DialogRef dialog, SInt16 item, StringPtr description) {
     dialogframe::topascal(all, description);
 }
 
+UInt32 dialogvarsgiven = 0;
+
 void forgetdialogvars(Handle vars) {
     if (!vars) return;
     for (Handle h : registry) {
@@ -674,6 +676,7 @@ SInt16 preload(fred* value, Handle vars, SInt32* number) {
     r.id = resid;
     r.count = std::min<SInt16>(count, CountDITL(d));
     r.vars = vars;
+    ++dialogvarsgiven;
     r.dialog = d;
     std::memcpy(r.magic, "FREV", 4);
     r.port = port;

@@ -406,23 +406,6 @@ void releaseentries(Handle table, Size first, Size count) {
     }
 }
 
-// Parameter tables of finished handlers, each with the entries of its
-// message, arguments and named parameters, values emptied and names in
-// place, kept for the next call of the same handler (owner names it), one
-// place per owner.
-constexpr int keptbits = 5;
-struct kepttable {
-    std::uint64_t owner;
-    Handle table;
-};
-kepttable kept[1 << keptbits];
-
-// Owners differ in a few low bits of each half: the products' top bits mix them.
-kepttable& keptplace(std::uint64_t owner) {
-    const std::uint32_t mixed = std::uint32_t(owner >> 32) * 0x9E3779B1u + std::uint32_t(owner) * 0x85EBCA77u;
-    return kept[mixed >> (32 - keptbits)];
-}
-
 } // namespace
 
 void dumpparameters(Handle table) {
@@ -443,37 +426,33 @@ void trimparameters(Handle table, Size count) {
     SetHandleSize(table, count * Size(sizeof(varentry)));
 }
 
-Handle takeparametertable(std::uint64_t owner) {
-    kepttable& k = keptplace(owner);
-    if (owner == 0 || k.owner != owner) return Handle();
-    k.owner = 0;
-    return std::exchange(k.table, Handle());
-}
-
-void keepparametertable(std::uint64_t owner, Handle table, Size count) {
-    if (owner == 0) return dumpparameters(table);
+bool emptyparameters(Handle table, Size count, bool messageinline) {
     Size bytes = 0;
     const UInt8* at = derefreadsize(table, &bytes);
     if (bytes != count * Size(sizeof(varentry))) {
         trimparameters(table, count);
         at = derefreadsize(table, &bytes);
-        if (!at || bytes != count * Size(sizeof(varentry))) return dumpparameters(table);
+        if (!at || bytes != count * Size(sizeof(varentry))) {
+            dumpparameters(table);
+            return false;
+        }
     }
     // The values are emptied as dumpparameters empties them, but for the
     // message's own inline text (entry 0), which the next call of the
     // handler mostly writes again the same; an entry that holds no variable
     // of its own (or a global's) makes the table unfit.
-    for (const UInt8* first = at, *end = at + bytes; at < end; at += sizeof(varentry)) {
-        varentry e = entryfrom<varentry>(at);
+    for (const UInt8 *end = at + bytes, *next = at + (messageinline ? sizeof(varentry) : 0); next < end;
+         next += sizeof(varentry)) {
+        varentry e = entryfrom<varentry>(next);
         fred* own = e.type <= varglobal ? nullptr : heldfred(e.value);
-        if (!own || own->link != e.value) return dumpparameters(table);
-        if (at == first && own->format == fredstring && !own->text) continue;
+        if (!own || own->link != e.value) [[unlikely]] {
+            dumpparameters(table);
+            return false;
+        }
         if (own->text) DisposeHandle(own->text);
         emptyvariable(own, e.value);
     }
-    kepttable& k = keptplace(owner);
-    if (k.table) dumpparameters(k.table);
-    k = {owner, table};
+    return true;
 }
 
 int findprop(Handle list, SInt16* index, ConstStr255Param name) {

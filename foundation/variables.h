@@ -63,18 +63,16 @@ void dumpparameters(Handle table);
 // Gives back the entries from entry count on, as dumpparameters does, and
 // shortens the table to count entries.
 void trimparameters(Handle table, Size count);
-// A finished handler's table may be kept for the next call of the same
-// handler: the table is cut to its first count entries (message, arguments,
-// named parameters), their values are emptied (but for the message's inline
-// text, entry 0, which the taker writes again) and their names stay. A table
-// that cannot be kept is dumped. owner names the handler (0 names none and
-// keeps nothing); the caller makes it name one handler of one tokenized
-// script, whose header then names the kept entries as it named them, so
-// the taker needs no check of the names. Some tables are kept, each in the
-// place its owner picks; a new one takes the place of the one there.
-// Taking answers the table kept for owner (removing it), or a null handle.
-void keepparametertable(std::uint64_t owner, Handle table, Size count);
-Handle takeparametertable(std::uint64_t owner);
+// Readies a finished handler's table to be kept for the next call of the
+// same handler: the table is cut to its first count entries (message,
+// arguments, named parameters), their values are emptied and their names
+// stay. The message (entry 0) stays as it is when messageinline tells that
+// the caller wrote it as an inline text of its own: the next call mostly
+// writes it again the same. False, the table dumped, for a table that
+// cannot be kept. The caller keeps it for one handler of one tokenized
+// script, whose header then names the kept entries as it named them, so the
+// next call needs no check of the names.
+[[nodiscard]] bool emptyparameters(Handle table, Size count, bool messageinline);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
 [[nodiscard]] SInt16 badname(ConstStr255Param name);
 

@@ -7,6 +7,7 @@
 
 #include "foundation/atom.h"
 #include "platform/mactypes.h"
+#include "platform/memory.h"
 #include "script/context.h"
 
 struct hier;
@@ -30,8 +31,14 @@ extern const level dummylevl;
 level* addlevel(SInt16 flag);
 // Pops the top level when flag is non-zero.
 void deletelevel(SInt16 flag);
-// The top level, or null when no script runs.
-level* toplevel();
+// The top level, or null when no script runs. Inline: every statement that
+// runs a command notes itself there.
+inline level* toplevel() {
+    const SInt16 top = interp().messages.leveltop;
+    if (top < 0) return nullptr;
+    level* all = derefas<level>(interp().messages.levels);
+    return all ? all + top : nullptr;
+}
 // The message-path element of the innermost handler that runs: the script
 // the running statement belongs to (also for what it does and sends). Null
 // when no handler runs: a statement of the message box, of the command line

@@ -1282,6 +1282,11 @@ OSErr blockrun::doexitswitch(atom* a, atom** next) {
 OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {
     if (first >= end) return 0;
     if (nostack(stackneeded)) return errstack;
+    return runbody(h, name, first, end, vars, value);
+}
+
+OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {
+    if (first >= end) return 0;
     forgettick();
     blockrun run(h, name, end, vars, value);
     const OSErr err = first->token == tkreturn ? run.runreturn(first) : run.run(first);

@@ -24,6 +24,9 @@ enum : OSErr {
 // handler's name atom (for "pass" and "exit"); value receives a function's
 // value ("return" in a function handler), null for a command or message.
 [[nodiscard]] OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value);
+// The same for the body of a handler whose send has just checked the stack
+// (sendmes): the block itself does not check it again.
+[[nodiscard]] OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value);
 // Declares one global variable, named by the atom, in the handler's table.
 // 0, 40 (a local of that name exists) or an error of creating it.
 [[nodiscard]] OSErr globalutil(atom* name, const UInt8* text, Handle vars);

@@ -63,22 +63,38 @@ inline level* currentlevel() {
     return true;
 }
 
-// Pushes a level holding the record: the new top, or null (nothing pushed)
-// when the stack could not grow.
-[[gnu::always_inline]] inline level* pushlevel(const level& record) {
+// Pushes a level of the send mode for the variables and the atoms of the
+// script text: the new top, its delimiters the defaults, or null (nothing
+// pushed) when the stack could not grow.
+[[gnu::always_inline]] inline level* pushlevel(Handle variables, const UInt8* text, hier* hierarchy, atom* atoms,
+                                               UInt8 mode) {
     const SInt16 top = SInt16(interp().messages.leveltop + 1);
-    if (top >= interp().messages.levelcap && !growlevels(top)) return nullptr;
+    if (top >= interp().messages.levelcap && !growlevels(top)) [[unlikely]]
+        return nullptr;
     level* all = levels();
-    if (!all) return nullptr;
+    if (!all) [[unlikely]]
+        return nullptr;
     interp().messages.leveltop = top;
-    all[top] = record;
-    return all + top;
+    level* l = all + top;
+    l->variables = variables;
+    l->text = text;
+    l->hierarchy = hierarchy;
+    l->atoms = atoms;
+    l->mode = mode;
+    l->linedel = dummylevl.linedel;
+    l->itemdel = dummylevl.itemdel;
+    l->worddel = dummylevl.worddel;
+    return l;
 }
 
-// Services update events at most once per poll interval while scripts run.
-void pollevents() {
-    UInt32 now = notedtick.noted ? notedtick.ticks : TickCount();
-    if (now <= polltime) return;
+// Pops the top level, if any is left.
+[[gnu::always_inline]] inline void poplevel() {
+    if (interp().messages.leveltop >= 0) --interp().messages.leveltop;
+}
+
+// Services update events at most once per poll interval while scripts run:
+// most sends come before the interval is out, and only compare the tick.
+[[gnu::noinline]] void pollnow(UInt32 now) {
     SInt32 interval = mainglobals.suspended ? mainglobals.bgscripttime : mainglobals.fgscripttime;
     if (!mainglobals.redrawn && !mainglobals.dropping) {
         EventRecord event{};
@@ -86,6 +102,10 @@ void pollevents() {
     }
     if (!mainglobals.curdrag && !mainglobals.dropping) EventAvail(everyEvent, nullptr);
     polltime = now + UInt32(interval);
+}
+[[gnu::always_inline]] inline void pollevents() {
+    const UInt32 now = notedtick.noted ? notedtick.ticks : TickCount();
+    if (now > polltime) pollnow(now);
 }
 
 // The text of an atom: address and length.
@@ -197,13 +217,17 @@ std::uint64_t handlerkey(const hier* element, SInt32 nameindex) {
 // and an edited script is tokenized into a new one, so a noted shape holds
 // while its owner (handlerkey) does. Only a handler whose header was read
 // and whose end was found is noted; a faulty one is read again each call,
-// and reports its fault each time.
+// and reports its fault each time. The note also keeps the parameter table
+// of the handler's last call that ended (when its header is whole): its
+// entries carry the header's names, checked when they were bound, and the
+// next call needs only to write its values (emptyparameters).
 struct handlershape {
     std::uint64_t owner = 0;
     SInt32 bodystart = 0;
     SInt32 bodyend = 0;
     SInt16 names = 0;
     bool complete = false;
+    Handle table;
 };
 constexpr int shapebits = 6;
 handlershape shapes[1 << shapebits];
@@ -214,10 +238,11 @@ handlershape& shapeplace(std::uint64_t owner) {
 }
 
 // The header of the handler at nameindex and, when its shape was noted,
-// the extent of its body (true).
+// the extent of its body (true) and the table kept from its last call,
+// taken from the note (a null handle when none was kept).
 bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, headernames* header, SInt32* bodystart,
-                SInt32* bodyend) {
-    const handlershape& s = shapeplace(owner);
+                SInt32* bodyend, Handle* table) {
+    handlershape& s = shapeplace(owner);
     if (owner == 0 || s.owner != owner) {
         readheader(element, nameindex, header);
         return false;
@@ -227,29 +252,44 @@ bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, headername
     header->complete = s.complete;
     *bodystart = s.bodystart;
     *bodyend = s.bodyend;
+    *table = s.table;
+    s.table = Handle();
     return true;
 }
 
-void noteshape(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend) {
-    if (owner == 0) return;
-    shapeplace(owner) = {owner, bodystart, bodyend, SInt16(header.count), header.complete};
+// Notes the handler's shape in its place, where another handler's note
+// and kept table go.
+handlershape& noteshape(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend) {
+    handlershape& s = shapeplace(owner);
+    if (s.table) dumpparameters(s.table);
+    s = {owner, bodystart, bodyend, SInt16(header.count), header.complete, Handle()};
+    return s;
 }
 
-// The table kept from the last call of the handler, when its header is
-// whole: its entries carry the header's names, checked when they were
-// bound, and it needs only the values of this call. Else a null handle.
-Handle keptfor(std::uint64_t owner, const headernames& header) {
-    if (!header.complete) return Handle();
-    return takeparametertable(owner);
+// Keeps the table of a call that ended, with its first parameters entries,
+// for the next call of the handler (messageinline as emptyparameters takes
+// it); a table that cannot be kept, or one of a handler without a whole
+// header, is dumped.
+void keeptable(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend, Handle table,
+               SInt32 parameters, bool messageinline) {
+    if (owner == 0 || !header.complete) return dumpparameters(table);
+    if (!emptyparameters(table, parameters, messageinline)) return;
+    handlershape& s = shapeplace(owner);
+    // A handler run meanwhile may have noted itself in this place.
+    handlershape& note = s.owner == owner ? s : noteshape(owner, header, bodystart, bodyend);
+    if (note.table) dumpparameters(note.table);
+    note.table = table;
 }
 
 // Stores one argument value as entry number position of the parameter
 // table, taking over the value's text. A table kept from an earlier call
-// has the entry, named; else it is appended, named at once when its name
-// was checked before.
-SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name, const UInt8* nametext) {
+// has the entry, named, when position is below keptentries (the entries it
+// had when taken; 0 for a new table); else it is appended, named at once
+// when its name was checked before.
+SInt16 addargument(Handle table, SInt32 keptentries, fred* value, SInt16 position, const atom* name,
+                   const UInt8* nametext) {
     varentry e;
-    const bool kept = position < entriesof(table);
+    const bool kept = position < keptentries;
     if (kept) {
         // Written only when it differs, so that the table's change count,
         // and with it the lookups noted in it, stay as they were.
@@ -294,6 +334,29 @@ SInt16 addargument(Handle table, fred* value, SInt16 position, const atom* name,
     return err;
 }
 
+// Binds the value of a caller's variable that has no text of its own (a
+// number, or an inline text) into entry position of a kept table, as
+// addargument binds the evaluator's value of it: the parameter's value
+// becomes the same value, held by the parameter. False when the entry has
+// no value of its own to write (addargument then reports it).
+[[gnu::always_inline]] inline bool bindkeptvalue(Handle table, const fred& source, SInt16 position) {
+    const UInt8* at = derefread(table) + position * Size(sizeof(varentry));
+    SInt16 type;
+    Handle holder;
+    std::memcpy(&type, at + offsetof(varentry, type), sizeof type);
+    std::memcpy(&holder, at + offsetof(varentry, value), sizeof holder);
+    fred* held = heldfred(holder);
+    if (!held) return false;
+    if (type != position)
+        std::memcpy(deref(table) + position * Size(sizeof(varentry)) + offsetof(varentry, type), &position,
+                    sizeof position);
+    *held = source;
+    held->kind = fredcopy;
+    held->text = Handle();
+    held->link = holder;
+    return true;
+}
+
 // The value of an argument that is one variable of the caller's table and
 // nothing more (the argument ends after it): the variable's own value, which
 // the argument copies as the evaluator's copy of it would be copied. Null
@@ -307,29 +370,47 @@ const fred* variableargument(const atom* at, const UInt8* text, Handle vars, boo
 
 // Stores the value of argument number position into the table, named
 // from the header when it has that many names.
-inline SInt16 bindone(Handle table, fred* value, SInt16 position, const headernames& header,
+inline SInt16 bindone(Handle table, SInt32 keptentries, fred* value, SInt16 position, const headernames& header,
                       const UInt8* headertext) {
     const atom* name = position <= header.count ? header.name(position - 1) : nullptr;
-    return addargument(table, value, position, name, headertext);
+    return addargument(table, keptentries, value, position, name, headertext);
 }
 
 // An argument read by the evaluator: its value goes into the table as
 // argument number position, and *at moves past it.
 [[gnu::noinline]] SInt16 bindevaluated(hier* path, atom** at, const UInt8* text, Handle vars, Handle table,
-                                       SInt16 position, const headernames& header, const UInt8* headertext) {
+                                       SInt32 keptentries, SInt16 position, const headernames& header,
+                                       const UInt8* headertext) {
     fred value{};
     SInt32 used = 0;
     if (SInt16 err = expression(path, *at, text, vars, &used, &value)) return err;
-    SInt16 err = bindone(table, &value, position, header, headertext);
+    SInt16 err = bindone(table, keptentries, &value, position, header, headertext);
     disposfred(&value);
     if (!err) *at += used;
     return err;
 }
 
-// Evaluates the arguments that follow the message atom into the table;
-// *count is the number of arguments bound.
+// Binds the value of a caller's variable as the evaluator's value of it
+// would be bound: a value without a text of its own moves into the
+// parameter; a text is copied (it stays the variable's).
+[[gnu::noinline]] SInt16 bindvariable(Handle table, SInt32 keptentries, const fred& held, SInt16 position,
+                                      const headernames& header, const UInt8* headertext) {
+    fred value = held;
+    if (value.format == fredhand) {
+        value.kind = fredcopy;
+    } else {
+        value.kind = fredowned;
+        value.text = Handle();
+        value.link = Handle();
+    }
+    return bindone(table, keptentries, &value, position, header, headertext);
+}
+
+// Evaluates the arguments that follow the message atom into the table
+// (keptentries as addargument takes it); *count is the number of arguments
+// bound.
 SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, bool function, Handle table,
-                     const headernames& header, const UInt8* headertext, SInt16* count) {
+                     SInt32 keptentries, const headernames& header, const UInt8* headertext, SInt16* count) {
     atom* at = message + 1;
     SInt16 position = 1;
     if (function) {
@@ -339,20 +420,14 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
         for (;; ++position) {
             *count = position;
             if (const fred* held = variableargument(at, text, vars, true)) {
-                // The evaluator's value of it: a value without a text of
-                // its own moves into the parameter; a text is copied (it
-                // stays the variable's).
-                fred value = *held;
-                if (value.format == fredhand) {
-                    value.kind = fredcopy;
-                } else {
-                    value.kind = fredowned;
-                    value.text = Handle();
-                    value.link = Handle();
-                }
-                if (SInt16 err = bindone(table, &value, position, header, headertext)) return err;
+                // Most calls pass a number to the table of the last call.
+                const bool bound =
+                    held->format != fredhand && position < keptentries && bindkeptvalue(table, *held, position);
+                if (!bound)
+                    if (SInt16 err = bindvariable(table, keptentries, *held, position, header, headertext)) return err;
                 ++at;
-            } else if (SInt16 err = bindevaluated(path, &at, text, vars, table, position, header, headertext)) {
+            } else if (SInt16 err = bindevaluated(path, &at, text, vars, table, keptentries, position, header,
+                                                  headertext)) {
                 return err;
             }
             if (at->token == tkrightparen) return 0;
@@ -366,7 +441,8 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
             continue;
         }
         *count = position;
-        if (SInt16 err = bindevaluated(path, &at, text, vars, table, position++, header, headertext)) return err;
+        if (SInt16 err = bindevaluated(path, &at, text, vars, table, keptentries, position++, header, headertext))
+            return err;
     }
     return 0;
 }
@@ -425,12 +501,12 @@ SInt16 bindarguments(hier* path, atom* message, const UInt8* text, Handle vars, 
     }
 }
 
-// Shapes a table kept from an earlier call for a call with count
-// arguments: a named parameter without an argument is an empty variable of
-// the handler, and entries of arguments past the names and past this call's
-// arguments go. Answers the entries the table then holds.
-SInt32 shapekept(Handle table, SInt16 count, int named) {
-    const SInt32 entries = entriesof(table);
+// Shapes a table kept from an earlier call, which holds entries entries
+// once this call's count arguments are bound: a named parameter without an
+// argument is an empty variable of the handler, and entries of arguments
+// past the names and past this call's arguments go. Answers the entries the
+// table then holds.
+SInt32 shapekept(Handle table, SInt32 entries, SInt16 count, int named) {
     // The commonest call passes what the last one passed: nothing to shape.
     if (count >= named && entries == 1 + count) return entries;
     const SInt16 type = varlocal;
@@ -450,12 +526,28 @@ void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
     trimswitchque();
 }
 
+// True when count bytes at a and b are the same. A message's name is short:
+// up to 16 bytes compare in two overlapping loads of a fixed width a side.
+[[gnu::always_inline]] inline bool sameshort(const UInt8* a, const UInt8* b, int count) {
+    auto twice = [&]<typename word>() {
+        word x0, x1, y0, y1;
+        std::memcpy(&x0, a, sizeof x0);
+        std::memcpy(&x1, a + count - int(sizeof x1), sizeof x1);
+        std::memcpy(&y0, b, sizeof y0);
+        std::memcpy(&y1, b + count - int(sizeof y1), sizeof y1);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    };
+    if (count >= 8 && count <= 16) return twice.template operator()<std::uint64_t>();
+    if (count >= 4 && count < 8) return twice.template operator()<std::uint32_t>();
+    return std::memcmp(a, b, std::size_t(count)) == 0;
+}
+
 // True when the fred is the inline text atomtofred makes of the message.
 inline bool holdsmessage(const fred& held, const atom* message, const UInt8* text) {
     int length;
     const UInt8* chars = atomchars(message, text, &length);
     return held.format == fredstring && held.integer == 0 && !held.text && held.str[0] == length &&
-           std::memcmp(held.str + 1, chars, std::size_t(length)) == 0;
+           sameshort(held.str + 1, chars, length);
 }
 
 // A new parameter table holding the message as entry 0, with room for the
@@ -483,25 +575,36 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     const std::uint64_t owner = handlerkey(element, nameindex);
     headernames header;
     SInt32 bodystart = 0, bodyend = 0;
-    const bool known = knownshape(element, nameindex, owner, &header, &bodystart, &bodyend);
     // The table of the last call of this handler, its names in place; else
     // a new one with room for the message, the arguments and the names.
-    Handle table = keptfor(owner, header);
+    Handle table;
+    const bool known = knownshape(element, nameindex, owner, &header, &bodystart, &bodyend, &table);
     const bool kept = bool(table);
+    SInt32 keptentries = 0;
+    // The message entry of a kept table holds the message as an inline text
+    // of its own, which the table keeps for the next call.
+    bool messageinline = false;
     SInt16 err = 0;
     if (kept) {
+        Size bytes = 0;
+        const UInt8* at = derefreadsize(table, &bytes);
+        keptentries = SInt32(bytes / Size(sizeof(varentry)));
         varentry first;
-        std::memcpy(&first, derefread(table), sizeof first);
+        std::memcpy(&first, at, sizeof first);
         // The message as the last call wrote it is kept: most calls write
         // it the same way.
         fred* held = heldfred(first.value);
         if (held && !holdsmessage(*held, message, text)) err = atomtofred(message, text, held);
+        messageinline = held && first.type > varglobal && held->link == first.value && held->format == fredstring &&
+                        !held->text;
     } else {
         err = newtable(message, text, header, &table);
         if (!table) return err;
     }
     SInt16 count = 0;
-    if (!err) err = bindarguments(path, message, text, vars, value != nullptr, table, header, element->text, &count);
+    if (!err)
+        err = bindarguments(path, message, text, vars, value != nullptr, table, keptentries, header, element->text,
+                            &count);
     if (err) {
         dumpparameters(table);
         if (err > 0) posterror(path, message, text);
@@ -510,11 +613,11 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     // The message, the arguments and the named parameters; the handler's
     // own variables follow.
     SInt32 parameters = 0;
-    if (kept) parameters = shapekept(table, count, header.count);
+    if (kept) parameters = shapekept(table, std::max<SInt32>(keptentries, 1 + count), count, header.count);
     else err = bindnames(element, nameindex, table);
     if (!err && !known) {
         err = findend(element, nameindex, &bodystart, &bodyend);
-        if (!err) noteshape(owner, header, bodystart, bodyend);
+        if (!err && owner != 0) noteshape(owner, header, bodystart, bodyend);
     }
     if (err) {
         dumpparameters(table);
@@ -526,6 +629,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     const SInt16 repeattop = interp().stacks.repeattop;
     const SInt16 switchtop = interp().stacks.switchtop;
     const UInt32 growths = loopstackgrowths;
+    const UInt32 given = dialogvarsgiven;
     if (value) {
         if (*valueset) disposfred(value);
         // An empty owned text, as newfred makes it.
@@ -534,8 +638,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         value->format = fredstring;
         *valueset = true;
     }
-    level* l = pushlevel({table, element->text, element, &element->tokens[bodystart], sendstatement,
-                          dummylevl.linedel, dummylevl.itemdel, dummylevl.worddel});
+    level* l = pushlevel(table, element->text, element, &element->tokens[bodystart], sendstatement);
     if (!l) {
         dumpparameters(table);
         return errnomemory;
@@ -547,8 +650,8 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         mainglobals.itemdel = l->itemdel;
         mainglobals.worddel = l->worddel;
     }
-    err = runblock(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
-    deletelevel(1);
+    err = runbody(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
+    poplevel();
     if (local) {
         mainglobals.linedel = linedel;
         mainglobals.itemdel = itemdel;
@@ -560,9 +663,8 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     else if (err == statdone) err = 0;
     if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
     // The dialogs this handler loaded no longer see its variables.
-    forgetdialogvars(table);
-    if (header.complete) keepparametertable(owner, table, parameters);
-    else dumpparameters(table);
+    if (dialogvarsgiven != given) forgetdialogvars(table);
+    keeptable(owner, header, bodystart, bodyend, table, parameters, messageinline);
     if (err > 0) posterror(element, name, element->text);
     return err;
 }
@@ -640,13 +742,15 @@ SInt16 searchpath(hier* path, atom* message, const UInt8* text, Handle vars, fre
 
 notedclock notedtick{};
 
-level* addlevel(SInt16 flag) { return flag ? pushlevel(dummylevl) : toplevel(); }
-
-void deletelevel(SInt16 flag) {
-    if (flag && interp().messages.leveltop >= 0) --interp().messages.leveltop;
+level* addlevel(SInt16 flag) {
+    return flag ? pushlevel(dummylevl.variables, dummylevl.text, dummylevl.hierarchy, dummylevl.atoms, dummylevl.mode)
+                : toplevel();
 }
 
-level* toplevel() { return currentlevel(); }
+void deletelevel(SInt16 flag) {
+    if (flag) poplevel();
+}
+
 
 hier* runninghandler() {
     level* all = levels();
@@ -669,8 +773,7 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     const bool pushed = mode != sendstatement;
     level* top;
     if (pushed) {
-        top = pushlevel({vars, text, path, message, UInt8(mode), dummylevl.linedel, dummylevl.itemdel,
-                         dummylevl.worddel});
+        top = pushlevel(vars, text, path, message, UInt8(mode));
     } else if ((top = currentlevel())) {
         top->variables = vars;
         top->text = text;
@@ -702,6 +805,6 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
         }
     }
     if (mainglobals.speechqueue) checkspeech();
-    if (pushed) deletelevel(1);
+    if (pushed) poplevel();
     return err;
 }

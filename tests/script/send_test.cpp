@@ -163,6 +163,32 @@ TEST_F(Senders, NestedFunctionCallsGiveBackTheirLevels) {
     EXPECT_EQ(-1, interp().messages.leveltop);
 }
 
+// A handler called again while memory runs short at each point of a call
+// in turn: a call fails with 37 or runs whole, and the calls after memory is
+// back bind their own arguments into tables that hold nothing of the failed
+// ones.
+TEST_F(Senders, CallsShortOfMemoryLeaveNothingForTheNextCall) {
+    const char* functions = "function joined a, b\rlocal z\rput a & \"/\" & b & \"/\" & z & \"/\" & paramCount() into r\r"
+                            "put \"set\" into z\rput \"set\" after a\rreturn r\rend joined\r";
+    const char* calls = "global r\rput 1 into n\rput \"a text that is longer than thirty-one characters\" into t\r"
+                        "repeat 3\rput joined(n, t) & joined(n) into r\rend repeat";
+    ASSERT_EQ(0, run(calls, functions));
+    const std::string whole = "1/a text that is longer than thirty-one characters//21///1";
+    ASSERT_EQ(whole, global("r"));
+    for (std::uint64_t room : {0, 16, 64, 200, 600, 1500, 4000}) {
+        SCOPED_TRACE(room);
+        SetMemoryLimitForTesting(MemoryInUse() + room);
+        const OSErr err = run(calls, functions);
+        SetMemoryLimitForTesting(0);
+        EXPECT_TRUE(err == 0 || err == 37) << err;
+        EXPECT_EQ(-1, interp().messages.leveltop);
+        ASSERT_EQ(0, run(calls, functions));
+        EXPECT_EQ(whole, global("r"));
+        ASSERT_EQ(0, run("global r\rput joined() & joined(5, 6) into r", functions));
+        EXPECT_EQ("///05/6//2", global("r"));
+    }
+}
+
 // Evaluates the text as one expression with no variables.
 OSErr evaluatetext(const std::string& text, fred* value) {
     HandleGuard stop, atoms;

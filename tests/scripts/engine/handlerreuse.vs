@@ -126,3 +126,73 @@ function thisnameislongerthanthirtyonecharacters a
   put "left" into a
   return r
 end thisnameislongerthanthirtyonecharacters
+
+--@ test argumentsbindintothelasttable
+-- One handler called with each kind of argument in turn, so that each call
+-- writes into the table the one before it left: numbers, short and long
+-- texts, a variable whose long text was replaced by a number, a literal, an
+-- expression. The handler changes its parameters; the caller's variables
+-- stay as they were, and no call sees a value of the call before it. Each
+-- call is made twice, the second time as a call site already run.
+put empty into got
+put 41 into n
+put "short" into s
+put "a text that is longer than thirty-one characters" into t
+put t into spare
+put 7 into spare
+repeat 2
+  put "n" & echoed(n) & comma after got
+  put "s" & echoed(s) & comma after got
+  put "t" & echoed(t) & comma after got
+  put "spare" & echoed(spare) & comma after got
+  put "ns" & echoed(n, s) & comma after got
+  put "lit" & echoed("lit") & comma after got
+  put "sum" & echoed(n + 1) & comma after got
+  put "none" & echoed() & comma after got
+  put "|" after got
+end repeat
+put "+" after n
+put "+" after s
+put "+" after t
+put "+" after spare
+put got & n & s & t & spare into x -- expect x: n41/1/41//,sshort/1/short//,ta text that is longer than thirty-one characters/1/a text that is longer than thirty-one characters//,spare7/1/7//,ns41/2/41/short/,litlit/1/lit//,sum42/1/42//,none/0///,|n41/1/41//,sshort/1/short//,ta text that is longer than thirty-one characters/1/a text that is longer than thirty-one characters//,spare7/1/7//,ns41/2/41/short/,litlit/1/lit//,sum42/1/42//,none/0///,|41+short+a text that is longer than thirty-one characters+7+
+function echoed a, b
+  put a & "/" & paramCount() & "/" & param(1) & "/" & b & "/" into r
+  put "changed" after a
+  put "changed" into b
+  return r
+end echoed
+
+--@ test recursivecallsbindtheirown
+-- A handler that calls itself with its own parameter: each level binds into
+-- a table of its own, and the outer level's values stay its own.
+put countdown(4) into x -- expect x: 4 3 2 1 0
+function countdown n
+  if n = 0 then return 0
+  put countdown(n - 1) into below
+  return n && below
+end countdown
+
+--@ test callafterafailedcallstartsafresh
+-- A call that fails with its parameters and a local set leaves nothing for
+-- the next call of the handler.
+put empty into got
+put "x" into v
+repeat with i = 1 to 3
+  try
+    put failing(i, v) after got
+  catch e
+    put "error" & e after got
+  end try
+  put failing(0) after got
+end repeat
+put got & v into x -- expect x: error9[0||]error9[0||]error9[0||]x
+function failing a, b
+  local z
+  if a > 0 then
+    put "set" into z
+    put "set" after b
+    return "a" + 1
+  end if
+  return "[" & a & "|" & b & "|" & z & "]"
+end failing
