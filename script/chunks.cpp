@@ -113,16 +113,12 @@ const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
     if (*n == 1) {
 #if defined(__SSE2__)
         // The next line or item most often ends within a few bytes: one
-        // 16-byte look before the call, or a short range read byte by byte.
+        // 16-byte look before the call.
         if (limit - at >= 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
             if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(c)))))
                 return at + std::countr_zero(unsigned(mask));
             at += 16;
-        } else {
-            for (; at < limit; ++at)
-                if (*at == c) return at;
-            return nullptr;
         }
 #endif
         const void* q = at < limit ? std::memchr(at, c, std::size_t(limit - at)) : nullptr;
