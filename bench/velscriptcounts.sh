@@ -31,7 +31,7 @@ tclsized() {
   count tclsh "$out/sized.tcl"
 }
 names() { for f in "$1"/*.vs; do basename "$f" .vs; done; }
-line() { awk -v n="$1" -v v="$2" -v t="$3" 'BEGIN { printf "%-24s %14d %14d %7.3f\n", n, v, t, v / t }'; }
+line() { awk -v n="$1" -v v="$2" -v t="$3" 'BEGIN { printf "%-24s %14.0f %14.0f %7.3f\n", n, v, t, v / t }'; }
 printf "%-24s %14s %14s %7s\n" workload Velscript Tcl ratio
 for w in ${WORKLOADS-$(names "$scripts")}; do
   v=$(($(count "$bench" --run "$w" 2) - $(count "$bench" --run "$w" 1)))
