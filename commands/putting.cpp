@@ -12,6 +12,7 @@
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
+#include "platform/memoryroom.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
 #include "render/geometry.h"
@@ -248,7 +249,8 @@ SInt16 putvariable(fred* own, fred* v, UInt16 preposition) {
         const UInt8* base = derefreadsize(own->text, &size);
         if (base && (t < base || t >= base + size)) {
             SInt16 err = 0;
-            if (tsize > 0 && (nomemory(tsize) || PtrAndHand(t, own->text, tsize) != noErr)) err = errnomemory;
+            if (UInt8* room = appendroom(own->text, tsize)) std::memcpy(room, t, std::size_t(tsize));
+            else if (tsize > 0 && (nomemory(tsize) || PtrAndHand(t, own->text, tsize) != noErr)) err = errnomemory;
             disposfred(v);
             return err;
         }

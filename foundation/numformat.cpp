@@ -222,18 +222,28 @@ void decodeformat() {
     formpound = SInt16(pounds);
 }
 
-int numbertochars(const fred* f, UInt8* out, int room) {
-    // An integer under a picture that writes its digits alone (numbertext's
-    // first case) goes straight into the room when the room holds any.
-    if (f->format == fredlong && formlead <= 1 && formtrail == 0 && room >= 11) {
-        char* at = reinterpret_cast<char*>(out);
-        return int(std::to_chars(at, at + room, f->integer).ptr - at);
-    }
+namespace {
+
+// The number written under the number format, out of line so that the
+// integers below save no register.
+[[gnu::noinline]] int formattedchars(const fred* f, UInt8* out, int room) {
     TextBuffer text;
     numbertext(f, text);
     if (text.length > room) return -1;
     std::memcpy(out, text.chars, std::size_t(text.length));
     return text.length;
+}
+
+} // namespace
+
+int numbertochars(const fred* f, UInt8* out, int room) {
+    // An integer under a picture that writes its digits alone (numbertext's
+    // first case) goes straight into the room when the room holds any.
+    if (f->format == fredlong && formlead <= 1 && formtrail == 0 && room >= 11) [[likely]] {
+        char* at = reinterpret_cast<char*>(out);
+        return int(std::to_chars(at, at + room, f->integer).ptr - at);
+    }
+    return formattedchars(f, out, room);
 }
 
 SInt16 formatfred(fred* f, SInt16 target) {

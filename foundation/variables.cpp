@@ -297,16 +297,9 @@ founditem founditems[1 << itbits];
 
 founditem& itplace(Handle table) { return founditems[(table.id * 0x9E3779B1u) >> (32 - itbits)]; }
 
-} // namespace
-
-SInt16 getitvars(Handle table, varentry* out) {
+// "it" looked for in the table, and made when it has none.
+[[gnu::noinline]] SInt16 finditvars(Handle table, std::uint64_t changes, founditem& f, varentry* out) {
     static std::uint32_t itkey = namekey(itname + 1, 2);
-    founditem& f = itplace(table);
-    const std::uint64_t changes = handlechanges(table);
-    if (changes != 0 && f.changes == changes && f.table == table) {
-        *out = f.entry;
-        return 0;
-    }
     if (const UInt8* at = findentry<varentry>(table, itkey, pstringname(itname))) {
         *out = entryfrom<varentry>(at);
         if (changes != 0) f = {changes, table, *out};
@@ -316,6 +309,20 @@ SInt16 getitvars(Handle table, varentry* out) {
     // the writers of "it" report.
     if (lowcreate(itname, out) == 0 && addvars(table, out) != 0) dropentry(out);
     return 0;
+}
+
+} // namespace
+
+// The entry noted for the table is taken without saving a register; the
+// search runs out of line.
+SInt16 getitvars(Handle table, varentry* out) {
+    founditem& f = itplace(table);
+    const std::uint64_t changes = handlechanges(table);
+    if (changes != 0 && f.changes == changes && f.table == table) [[likely]] {
+        *out = f.entry;
+        return 0;
+    }
+    return finditvars(table, changes, f, out);
 }
 
 SInt16 handtoit(Handle h, Handle table) {

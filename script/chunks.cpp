@@ -15,6 +15,7 @@
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
+#include "platform/memoryroom.h"
 #include "script/context.h"
 #include "script/hier.h"
 #include "script/eval.h"
@@ -108,9 +109,28 @@ const bool wideblocks = __builtin_cpu_supports("avx2");
 
 // The n-th byte equal to c in [at, limit) (n >= 1), or null with n lowered
 // by the number of them found. Long runs are counted 256 bytes at a time,
-// the block holding the wanted byte then 64 bytes at a time.
-const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n) {
+// the block holding the wanted byte then 64 bytes at a time. The bytes from
+// floor (when given) up to at may be read too.
+const UInt8* nthbyte(const UInt8* at, const UInt8* limit, UInt8 c, SInt32* n, const UInt8* floor = nullptr) {
     if (*n == 1) {
+#if defined(__SSE2__)
+        // The next line or item most often ends within a few bytes: one
+        // 16-byte look before the call, the 16 bytes that end at limit when
+        // fewer are left and those before at may be read.
+        const __m128i wanted = _mm_set1_epi8(static_cast<char>(c));
+        const std::ptrdiff_t left = limit - at;
+        if (left >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)))
+                return at + std::countr_zero(unsigned(mask));
+            at += 16;
+        } else if (floor && limit - floor >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(limit - 16));
+            const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))) >> (16 - left);
+            if (mask) return at + std::countr_zero(mask);
+            return nullptr;
+        }
+#endif
         const void* q = at < limit ? std::memchr(at, c, std::size_t(limit - at)) : nullptr;
         if (q) return static_cast<const UInt8*>(q);
         *n = 1;
@@ -195,11 +215,14 @@ std::uint64_t wordkey() {
 delimitermark* lastmark = &marks[0];
 
 // The mark of the text, base and key, valid or not; null when there is none.
-delimitermark* findmark(Handle text, SInt32 base, std::uint64_t key) {
-    if (lastmark->text == text && lastmark->base == base && lastmark->key == key) return lastmark;
+[[gnu::noinline]] delimitermark* searchmarks(Handle text, SInt32 base, std::uint64_t key) {
     for (delimitermark& m : marks)
         if (m.text == text && m.base == base && m.key == key) return lastmark = &m;
     return nullptr;
+}
+inline delimitermark* findmark(Handle text, SInt32 base, std::uint64_t key) {
+    if (lastmark->text == text && lastmark->base == base && lastmark->key == key) [[likely]] return lastmark;
+    return searchmarks(text, base, key);
 }
 
 void notemark(delimitermark* m, Handle text, std::uint64_t rewrites, SInt32 base, std::uint64_t key, SInt32 passed,
@@ -327,8 +350,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     delimitermark* mark = nullptr;
     std::uint64_t changes = 0, rewrites = 0;
     if (text) {
-        changes = handlechanges(text);
-        rewrites = handlerewrites(text);
+        handlecounts(text, &changes, &rewrites);
         mark = findmark(text, s, d);
         if (mark && mark->rewrites == rewrites && mark->offset <= e && mark->offset > s) {
             mark->used = ++markclock;
@@ -346,7 +368,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
         if (need - passed > farcut) useindex(p, d, s, e, need, text, rewrites, &at, &passed);
     }
     if (SInt32 left = need - passed; left > 0) {
-        const UInt8* q = nthbyte(at, limit, d, &left);
+        const UInt8* q = nthbyte(at, limit, d, &left, p);
         if (!q) {
             *start = e;
             interp().chunk.addcount = left;
@@ -360,7 +382,7 @@ void cutdelimited(const UInt8* p, UInt8 d, SInt32 from, SInt32 to, SInt32* start
     interp().chunk.delcount = -1;
     const SInt32 count = std::max<SInt32>(to - from, 0) + 1;
     SInt32 n = count;
-    if (const UInt8* q = nthbyte(at, limit, d, &n)) {
+    if (const UInt8* q = nthbyte(at, limit, d, &n, p)) {
         *end = static_cast<SInt32>(q - p);
         interp().chunk.delcount = 1;
         if (text) notemark(mark, text, rewrites, s, d, need + count, *end + 1);

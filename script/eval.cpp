@@ -679,19 +679,19 @@ bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, ope
         }
         return true;
     }
-    fred number{};
-    const fred* f = &number;
     if (t == tknumber) {
         if (a->link != 0) return false;
+        fred number{};
         number.format = freddouble;
         number.dbl = a->number;
-    } else if (t == tkvariable) {
-        out->holder = findvalue(a, text, vars);
-        f = heldfred(out->holder);
-        if (!f) return false;
-    } else {
-        return false;
+        out->chars = room;
+        out->length = numbertochars(&number, room, operandroom);
+        return out->length >= 0;
     }
+    if (t != tkvariable) return false;
+    out->holder = findvalue(a, text, vars);
+    const fred* f = heldfred(out->holder);
+    if (!f) return false;
     switch (f->format) {
     case fredhand: {
         Size size = 0;

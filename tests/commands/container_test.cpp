@@ -202,4 +202,37 @@ TEST_F(Container, AFailedGrowthWritesNothing) {
     EXPECT_EQ(h.var("x"), "a");
 }
 
+// putvariable appends into the room the variable's block has, and only a
+// full block grows. A locked block cannot move, so it grows only in its
+// room: every append adds the whole text until the room is full, and the
+// one that would grow the block answers "not enough memory" with the
+// variable as it was. Short and long texts alike.
+TEST_F(Container, AppendsFillTheRoomAndAFailedGrowthWritesNothing) {
+    const std::string start(1000, 'a');
+    for (const std::string& piece : {std::string("abcdef"), "abc" + std::string(700, 'p')}) {
+        h.set("x", start);
+        ScriptHarness::Tokens name("x");
+        varentry entry;
+        ASSERT_EQ(findvars(name.atoms(), name.text(), h.vars(), &entry), 0);
+        fred* own = heldfred(entry.value);
+        ASSERT_TRUE(own && own->format == fredhand);
+        const Handle text = own->text;
+        HLock(text);
+        std::string expected = start;
+        SInt16 status = 0;
+        int puts = 0;
+        for (; puts < 1000 && status == 0; ++puts) {
+            fred value{};
+            ASSERT_EQ(charstonewfred(reinterpret_cast<const UInt8*>(piece.data()), UInt32(piece.size()), &value), 0);
+            if ((status = putvariable(own, &value, putafter)) == 0) expected += piece;
+        }
+        EXPECT_EQ(status, errnomemory) << piece.size() << " bytes, " << puts << " appends";
+        EXPECT_EQ(h.var("x"), expected) << piece.size();
+        EXPECT_EQ(own->text, text) << piece.size();
+        HUnlock(text);
+        EXPECT_EQ(h.run("put \"!\" after x"), 0);
+        EXPECT_EQ(h.var("x"), expected + "!") << piece.size();
+    }
+}
+
 } // namespace

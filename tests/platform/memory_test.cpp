@@ -1,6 +1,7 @@
 #include "platform/memory.h"
 
 #include "platform/largeblocks.h"
+#include "platform/memoryroom.h"
 #include "tests/support/addresslimit.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,7 @@ TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
         {"SetHandleSize growing", [](Handle h, Handle) { SetHandleSize(h, 4000); }},
         {"PtrToXHand", [](Handle h, Handle) { (void)PtrToXHand("abc", h, 3); }},
         {"PtrAndHand", [](Handle h, Handle) { (void)PtrAndHand("\r", h, 1); }},
+        {"appendroom", [](Handle h, Handle) { *appendroom(h, 1) = '\r'; }},
         {"HandAndHand", [](Handle h, Handle o) { (void)HandAndHand(o, h); }},
         {"HandAndHand onto itself", [](Handle h, Handle) { (void)HandAndHand(h, h); }},
         {"Munger replacing", [](Handle h, Handle) { Munger(h, 0, "a", 1, "bb", 2); }},
@@ -342,7 +344,7 @@ TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
         EXPECT_GT(handlechanges(h), before) << c.what;
         // Only an append leaves the bytes already there, and so the rewrite
         // count, as they were.
-        if (std::string(c.what) == "PtrAndHand") {
+        if (std::string(c.what) == "PtrAndHand" || std::string(c.what) == "appendroom") {
             EXPECT_EQ(handlerewrites(h), rewrites) << c.what;
         } else {
             EXPECT_GT(handlerewrites(h), rewrites) << c.what;
@@ -380,6 +382,48 @@ TEST(Memory, EveryWayOfChangingABlockRaisesItsChangeCount) {
 
 // Dropping the front of a block again and again keeps the bytes that are
 // left, whatever the block does in between (grow, append, lock, dispose).
+// appendroom takes bytes exactly while the block's room holds them, and
+// otherwise leaves the block as it was, for PtrAndHand to grow.
+TEST(Memory, AppendingWithinTheRoomStopsWhereTheRoomEnds) {
+    const std::uint64_t before = MemoryInUse();
+    Handle h = make("ab");
+    const Size room = Size(MemoryInUse() - before) - 2;  // the block's storage, less its two bytes
+    ASSERT_GT(room, 3);
+    std::string expected = "ab";
+    while (std::uint8_t* at = appendroom(h, 3)) {
+        std::memcpy(at, "xyz", 3);
+        expected += "xyz";
+    }
+    // What is left, one byte at a time, then nothing more.
+    while (std::uint8_t* at = appendroom(h, 1)) {
+        *at = '.';
+        expected += '.';
+    }
+    EXPECT_EQ(GetHandleSize(h), 2 + room);
+    EXPECT_EQ(MemoryInUse() - before, std::uint64_t(2 + room));
+    const std::uint64_t changes = handlechanges(h);
+    const struct {
+        const char* what;
+        Handle handle;
+        Size count;
+    } refused[] = {{"a room that is full", h, 1}, {"no bytes", h, 0}, {"a negative count", h, -1},
+                   {"a null handle", Handle(), 1}};
+    for (const auto& r : refused) {
+        EXPECT_EQ(appendroom(r.handle, r.count), nullptr) << r.what;
+        EXPECT_EQ(GetHandleSize(h), 2 + room) << r.what;
+        EXPECT_EQ(handlechanges(h), changes) << r.what;
+    }
+    EXPECT_EQ(text(h), expected);
+    // Grown by PtrAndHand, the block has room again.
+    EXPECT_EQ(PtrAndHand("!", h, 1), noErr);
+    std::uint8_t* at = appendroom(h, 2);
+    ASSERT_NE(at, nullptr);
+    std::memcpy(at, "?!", 2);
+    EXPECT_EQ(text(h), expected + "!?!");
+    DisposeHandle(h);
+    EXPECT_EQ(appendroom(h, 1), nullptr);
+}
+
 TEST(Memory, DroppingTheFrontKeepsTheRest) {
     const struct {
         const char* what;

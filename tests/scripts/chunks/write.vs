@@ -268,6 +268,16 @@ repeat with n = 1 to 3
   if a & "|" is not b & "|" then put "long" && n & "," after bad
   put "y" after w
 end repeat
+-- Many appends to one variable, which go into its block's room until it
+-- grows, each item read back as it is appended: the same text both ways.
+put empty into a
+put empty into b
+repeat with n = 1 to 400
+  put n & comma after a
+  put (n & comma) after b
+  if item n of a is not n then put "item" && n & "," after bad
+end repeat
+if a is not b then put "appended," after bad
 put bad into x -- expect x:
 put base into a
 put "ab" && 12 & "" & "c" after a
