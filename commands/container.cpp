@@ -38,8 +38,6 @@ namespace {
 constexpr int filenotfound = 56;
 constexpr int foldernotfound = 114;
 
-bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
-bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool isoperand(int t) { return t == tknumber || t == tkvariable; }
 bool isarith(int t) { return t == tkplus || t == tkminus || t == tkmult || t == tkdivide; }
 bool isprep(int t) { return t == putinto || t == putafter || t == putbefore; }

@@ -30,8 +30,6 @@ namespace {
 
 enum : SInt16 { browsetool = 100, fieldtool = 602, buttontool = 603, graphictool = 604, texttool = 605 };
 
-bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
-bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool islist(const spot& s) { return s.style == stylelistfield || s.style == stylescrolllist; }
 
 struct refguard {

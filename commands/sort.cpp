@@ -115,8 +115,6 @@ struct chunkkey {
     bool given = false;
 };
 
-bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
-bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 
 // A selector whose numbers are literals: "line 2 of", "char 1 to 3 of",
 // "last word of" (tokens used, or 0).

@@ -70,3 +70,9 @@ enum TokenNumber : std::int16_t {
     tkfirstother = tokenclasses::first(wordclass::other),
     tklastother = tokenclasses::last(wordclass::other),
 };
+
+// The word classes that chunk expressions are read by: the chunk words
+// ("line", "item", "word", "char") and the ordinals ("first" .. "tenth", "last", "any",
+// "middle").
+constexpr bool ischunkword(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
+constexpr bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }

@@ -46,7 +46,6 @@ constexpr std::array<setproc, tablesize> setters = [] {
     return t;
 }();
 
-bool ischunkword(UInt16 t) { return t >= tkfirstchunk && t <= tklastchunk; }
 
 // The object after "of": a chunk of a field through destination, "item"
 // falling back to a menu item, anything else through scanobj.

@@ -41,8 +41,6 @@
 
 namespace {
 
-bool ischunk(int t) { return t >= tkfirstchunk && t <= tklastchunk; }
-bool isordinal(int t) { return t >= tkfirstordinal && t <= tklastordinal; }
 
 // The token after the atom, or the end of the text when the atom ends it.
 int nexttoken(const atom* a) { return a->token == tkendoftext ? int(tkendoftext) : a[1].token; }
@@ -505,10 +503,10 @@ SInt16 readchunks(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     for (;;) {
         atom* a = tokens + c;
         SInt32 the = 0;
-        if (a->token == tkthe && isordinal(nexttoken(a)) && ischunk(a[2].token)) the = 1;
+        if (a->token == tkthe && isordinal(nexttoken(a)) && ischunkword(a[2].token)) the = 1;
         atom* k = a + the;
         int kind = isordinal(k->token) ? nexttoken(k) : k->token;
-        if (!ischunk(kind)) break;
+        if (!ischunkword(kind)) break;
         SInt32 used = 0;
         chunkdesc d;
         if (SInt16 err = buildchunk(path, k, text, vars, &used, &d)) return err;
@@ -569,7 +567,7 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     d->mode = chunkrange;
     const int t0 = tokens->token;
     if (isordinal(t0)) {
-        if (!ischunk(nexttoken(tokens))) return errbadword;
+        if (!ischunkword(nexttoken(tokens))) return errbadword;
         if (tokens[2].token != tkof) return errnoof;
         *count = 3;
         d->from = d->to = t0 - 7000;
@@ -578,7 +576,7 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
         else if (t0 == tkany) d->mode = chunkany;
         return 0;
     }
-    if (!ischunk(t0)) return errbadword;
+    if (!ischunkword(t0)) return errbadword;
     SInt32 c = 1, used = 0, first, second;
     if (SInt16 err = chunknumber(path, tokens + c, text, vars, &used, &first)) return err;
     c += used;
@@ -621,7 +619,7 @@ SInt32 variablechunkshape(const atom* tokens) {
     unsigned kinds = 0;
     for (SInt32 c = 0;; c += 3) {
         const int kind = tokens[c].token;
-        if (!ischunk(kind) || (kinds & (1u << (kind - tkfirstchunk)))) return 0;
+        if (!ischunkword(kind) || (kinds & (1u << (kind - tkfirstchunk)))) return 0;
         kinds |= 1u << (kind - tkfirstchunk);
         const int index = tokens[c + 1].token;
         if ((index != tknumber && index != tkvariable) || tokens[c + 2].token != tkof) return 0;
@@ -851,8 +849,8 @@ SInt16 destination(hier* path, atom* tokens, const UInt8* text, Handle vars, SIn
     atom* a = tokens;
     const int t0 = a->token, t1 = nexttoken(a);
     if (t0 >= tkfirstconstant && t0 <= tklastconstant) return errnotwritable;
-    if (ischunk(t0) || (isordinal(t0) && ischunk(t1)) ||
-        (t0 == tkthe && isordinal(t1) && ischunk(a[2].token)))
+    if (ischunkword(t0) || (isordinal(t0) && ischunkword(t1)) ||
+        (t0 == tkthe && isordinal(t1) && ischunkword(a[2].token)))
         return destchunk(path, tokens, text, vars, count, r, create, literal);
     if (isfieldword(a)) return destobject(path, tokens, text, vars, count, r);
 

@@ -45,8 +45,6 @@ constexpr double equaltolerance = 1e-13;
 constexpr int editortrailer = 24;
 
 inline bool isoperator(UInt16 t) { return t >= tkminus && t <= tkends; }
-inline bool ischunk(UInt16 t) { return t >= tkfirstchunk && t <= tklastchunk; }
-inline bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
 inline bool isproperty(UInt16 t) { return t >= tkfirstproperty && t <= tklastproperty; }
 inline bool isfunction(UInt16 t) { return t >= tkfirstfunction && t <= tklastfunction; }
 inline bool isnameform(UInt16 t) { return t >= tkfirstnameform && t <= tklastnameform; }
@@ -417,9 +415,9 @@ bool thefactor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
         *err = sharedscript(value);
         return true;
     }
-    if (isordinal(t1) && (ischunk(t2) || isfieldword(tokens + 2))) {
+    if (isordinal(t1) && (ischunkword(t2) || isfieldword(tokens + 2))) {
         SInt32 used = 0;
-        *err = ischunk(t2) ? sourcechunk(h, tokens + 1, text, vars, &used, value)
+        *err = ischunkword(t2) ? sourcechunk(h, tokens + 1, text, vars, &used, value)
                            : sourceobject(h, tokens + 1, text, vars, &used, value);
         *count = used + 1;
         return true;
@@ -452,7 +450,7 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
     // A call of a handler written with parentheses: a word no branch of
     // otherfactor takes before the call.
     if (t0 == tkunknown && tokens[1].token == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
-    if (ischunk(t0)) {
+    if (ischunkword(t0)) {
         SInt16 err = 0;
         if (variablechunk(tokens, text, vars, count, value, &err)) return err;
     }
@@ -517,7 +515,7 @@ namespace {
         *count = used + 2;
         return 0;
     }
-    if (ischunk(t0) || (isordinal(t0) && ischunk(t1))) return sourcechunk(h, tokens, text, vars, count, value);
+    if (ischunkword(t0) || (isordinal(t0) && ischunkword(t1))) return sourcechunk(h, tokens, text, vars, count, value);
     if (isfieldword(tokens) || (isordinal(t0) && isfieldword(tokens + 1)))
         return sourceobject(h, tokens, text, vars, count, value);
     if (t0 == tkmessage) {

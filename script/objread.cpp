@@ -37,7 +37,6 @@ objbalance balance{};
 
 void failed(objread* ref);
 
-bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
 bool ispartword(UInt16 t) { return t == tkbutton || t == tkfield || t == tkgraphic || t == tkpart; }
 
 // The kind of the reference at the tokens, where it begins and whether a

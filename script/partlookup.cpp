@@ -23,7 +23,6 @@ namespace {
 constexpr UInt32 tagiota = 0x496F7461;       // 'Iota'
 constexpr UInt32 taglegacyiota = 0x696F7461; // 'iota'
 
-bool isordinal(UInt16 t) { return t >= tkfirstordinal && t <= tklastordinal; }
 
 // The selector an ordinal word gives.
 void ordinalselector(UInt16 t, formpart* selector) {
