@@ -157,6 +157,7 @@ struct linebreakfacts {
         SInt32 start, end, width;
     };
     WEParaInfo para;
+    bool record = false;  // keep the widths
     SInt32 count = 0;
     kept widths[16];
     SInt32 styled = -1;  // the run whose style the port holds
@@ -167,7 +168,7 @@ SInt32 findlinebreak(SInt32 lineStart, WEReference we, linebreakfacts* facts) {
     WEParaInfo local;
     WEParaInfo& para = facts ? facts->para : local;
     _WEGetExtParaInfo(lineStart, &para, we);
-    const bool keep = facts && r->lbrkHook == weprocref(&_WERomanLineBreak);
+    const bool keep = facts && facts->record && r->lbrkHook == weprocref(&_WERomanLineBreak);
     if (facts) facts->count = 0;
     Fixed width = Fixed((r->destRect.right - r->destRect.left) * 65536LL - para.paraRuler.rightIndent -
                         para.paraRuler.leftIndent);
@@ -227,7 +228,11 @@ SInt32 findlinebreak(SInt32 lineStart, WEReference we, linebreakfacts* facts) {
 
 SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) { return findlinebreak(lineStart, we, nullptr); }
 
-void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descentOut, WEReference we) {
+namespace {
+
+// The ascent and descent of the line [start, end) under its paragraph's ruler.
+void calcheights(SInt32 start, SInt32 end, const WERuler& ruler, SInt16* ascentOut, SInt16* descentOut,
+                 WEReference we) {
     WERec* r = werec(we);
     SInt16 ascent = 1, descent = 0;
     for (SInt32 i = runat(start, we); i < r->nRuns; ++i) {
@@ -247,15 +252,20 @@ void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descent
         descent = std::max(descent, d);
         if (westyleruns(r)[i + 1].runStart >= end) break;
     }
-    WEParaInfo para;
-    _WEGetExtParaInfo(start, &para, we);
-    const WERuler& ruler = para.paraRuler;
     if (ruler.lineSpacing > 0)
         descent = SInt16(descent + roundfix(Fixed((SInt64(ascent) + descent) * ruler.lineSpacing)));
     if (parastart(r, start)) ascent = SInt16(ascent + roundfix(ruler.spaceBefore));
     if (paraend(r, end)) descent = SInt16(descent + roundfix(ruler.spaceAfter));
     *ascentOut = ascent;
     *descentOut = descent;
+}
+
+} // namespace
+
+void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descentOut, WEReference we) {
+    WEParaInfo para;
+    _WEGetExtParaInfo(start, &para, we);
+    calcheights(start, end, para.paraRuler, ascentOut, descentOut, we);
 }
 
 // --- re-breaking ---------------------------------------------------------------------------
@@ -271,6 +281,7 @@ OSErr recalbreaks(SInt32* startLine, SInt32* endLine, WEReference we, bool withs
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
     linebreakfacts facts;
+    facts.record = withslops;
     SInt32 slopped = -1;  // the first line laid with its slop
     WEQDEnvironment env;
     _WESaveQDEnvironment(wemeasureport(r), &env);
@@ -284,11 +295,11 @@ OSErr recalbreaks(SInt32* startLine, SInt32* endLine, WEReference we, bool withs
     SInt32 newTop = top, oldTopK = 0;
     OSErr err = noErr;
     for (;;) {
-        SInt32 len = findlinebreak(pos, we, withslops ? &facts : nullptr);
+        SInt32 len = findlinebreak(pos, we, &facts);
         r = werec(we);
         if (len < 1 && pos < r->textLength) len = 1;
         SInt16 ascent, descent;
-        _WECalcHeights(pos, pos + len, &ascent, &descent, we);
+        calcheights(pos, pos + len, facts.para.paraRuler, &ascent, &descent, we);
         WELine* lines = welines(r);
         lines[k].lineAscent = UInt16((lines[k].lineAscent & weFirstLineBit) | (ascent & 0x7FFF));
         const SInt32 newEnd = pos + len;
