@@ -158,6 +158,7 @@ struct linebreakfacts {
     };
     WEParaInfo para;
     bool record = false;  // keep the widths
+    SInt32 firstrun = 0;  // the run of the line's start
     SInt32 count = 0;
     kept widths[16];
     SInt32 styled = -1;  // the run whose style the port holds
@@ -178,7 +179,9 @@ SInt32 findlinebreak(SInt32 lineStart, WEReference we, linebreakfacts* facts) {
     SInt32 length = std::clamp<SInt32>(r->textLength - base, 0, 32767);
     SInt32 offset = 0;
     ScriptCode previous = -1;
-    for (SInt32 i = runat(lineStart, we); i < r->nRuns; ++i) {
+    const SInt32 firstrun = runat(lineStart, we);
+    if (facts) facts->firstrun = firstrun;
+    for (SInt32 i = firstrun; i < r->nRuns; ++i) {
         const WERunEntry run = westyleruns(r)[i];
         const SInt32 runEnd = westyleruns(r)[i + 1].runStart;
         const WEStyle style = westyles(r)[run.runIndex].style;
@@ -230,12 +233,13 @@ SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) { return findlinebreak
 
 namespace {
 
-// The ascent and descent of the line [start, end) under its paragraph's ruler.
-void calcheights(SInt32 start, SInt32 end, const WERuler& ruler, SInt16* ascentOut, SInt16* descentOut,
-                 WEReference we) {
+// The ascent and descent of the line [start, end), whose first run is
+// firstrun, under its paragraph's ruler.
+void calcheights(SInt32 start, SInt32 end, SInt32 firstrun, const WERuler& ruler, SInt16* ascentOut,
+                 SInt16* descentOut, WEReference we) {
     WERec* r = werec(we);
     SInt16 ascent = 1, descent = 0;
-    for (SInt32 i = runat(start, we); i < r->nRuns; ++i) {
+    for (SInt32 i = firstrun; i < r->nRuns; ++i) {
         const WEStyleEntry& e = westyles(r)[westyleruns(r)[i].runIndex];
         const SInt16 shift = e.style.tsShift;
         SInt16 a, d;
@@ -265,7 +269,7 @@ void calcheights(SInt32 start, SInt32 end, const WERuler& ruler, SInt16* ascentO
 void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descentOut, WEReference we) {
     WEParaInfo para;
     _WEGetExtParaInfo(start, &para, we);
-    calcheights(start, end, para.paraRuler, ascentOut, descentOut, we);
+    calcheights(start, end, runat(start, we), para.paraRuler, ascentOut, descentOut, we);
 }
 
 // --- re-breaking ---------------------------------------------------------------------------
@@ -299,7 +303,7 @@ OSErr recalbreaks(SInt32* startLine, SInt32* endLine, WEReference we, bool withs
         r = werec(we);
         if (len < 1 && pos < r->textLength) len = 1;
         SInt16 ascent, descent;
-        calcheights(pos, pos + len, facts.para.paraRuler, &ascent, &descent, we);
+        calcheights(pos, pos + len, facts.firstrun, facts.para.paraRuler, &ascent, &descent, we);
         WELine* lines = welines(r);
         lines[k].lineAscent = UInt16((lines[k].lineAscent & weFirstLineBit) | (ascent & 0x7FFF));
         const SInt32 newEnd = pos + len;
@@ -477,9 +481,11 @@ void layslop(SInt32 lineIndex, const linebreakfacts& facts, WEReference we) {
     WERec* r = werec(we);
     WELine* line = welines(r) + lineIndex;
     const SInt32 lineStart = line[0].lineStart, lineEnd = line[1].lineStart;
-    const SInt32 first = runat(lineStart, we);
-    const SInt32 last = lineEnd > lineStart ? runat(lineEnd - 1, we) : first;
     const WERunEntry* runs = westyleruns(r);
+    // The line's runs: from the break's first on to the one holding its last byte.
+    const SInt32 first = facts.firstrun;
+    SInt32 last = first;
+    while (last + 1 < r->nRuns && runs[last + 1].runStart < lineEnd) ++last;
     const UInt8* text = wetext(r);
     SInt16 slop = slopstart(r, *line, facts.para.paraRuler);
     Fixed portion = 0;
