@@ -487,6 +487,7 @@ void layslop(SInt32 lineIndex, const linebreakfacts& facts, WEReference we) {
     SInt32 last = first;
     while (last + 1 < r->nRuns && runs[last + 1].runStart < lineEnd) ++last;
     const UInt8* text = wetext(r);
+    const bool atparaend = lineEnd >= r->textLength || (lineEnd > lineStart && text[lineEnd - 1] == 13);
     SInt16 slop = slopstart(r, *line, facts.para.paraRuler);
     Fixed portion = 0;
     SInt32 styled = facts.styled, kept = 0;
@@ -510,11 +511,11 @@ void layslop(SInt32 lineIndex, const linebreakfacts& facts, WEReference we) {
                 }
                 width = TextWidth(text + start, 0, SInt16(measured));
             }
-            portion += PortionLine(text + start, measured, position, one, one);
+            // A paragraph's last line is not stretched: its blanks need no count.
+            if (!atparaend) portion += PortionLine(text + start, measured, position, one, one);
         }
         slop = SInt16(std::clamp<SInt32>(slop - width, -32768, 32767));
     }
-    const bool atparaend = lineEnd >= r->textLength || (lineEnd > lineStart && text[lineEnd - 1] == 13);
     slopfinish(*line, slop, portion, atparaend);
 }
 
