@@ -145,10 +145,32 @@ Boolean WEIsCrOnly(WEReference we) {
 
 // --- one line ----------------------------------------------------------------------------
 
-SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) {
-    WERec* r = werec(we);
+namespace {
+
+// What breaking a line learned that its slop needs again: the paragraph's
+// ruler, and the width of every segment the break measured whole (to the
+// end of its run, with the Roman break, which measures exact sums of whole
+// advances). The slop takes a segment's kept width only for the very same
+// bytes, so the line's values are those of a fresh measure.
+struct linebreakfacts {
+    struct kept {
+        SInt32 start, end, width;
+    };
     WEParaInfo para;
+    bool record = false;  // keep the widths
+    SInt32 firstrun = 0;  // the run of the line's start
+    SInt32 count = 0;
+    kept widths[16];
+    SInt32 styled = -1;  // the run whose style the port holds
+};
+
+SInt32 findlinebreak(SInt32 lineStart, WEReference we, linebreakfacts* facts) {
+    WERec* r = werec(we);
+    WEParaInfo local;
+    WEParaInfo& para = facts ? facts->para : local;
     _WEGetExtParaInfo(lineStart, &para, we);
+    const bool keep = facts && facts->record && r->lbrkHook == weprocref(&_WERomanLineBreak);
+    if (facts) facts->count = 0;
     Fixed width = Fixed((r->destRect.right - r->destRect.left) * 65536LL - para.paraRuler.rightIndent -
                         para.paraRuler.leftIndent);
     if (parastart(r, lineStart)) width -= para.paraRuler.firstLineIndent;
@@ -157,11 +179,14 @@ SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) {
     SInt32 length = std::clamp<SInt32>(r->textLength - base, 0, 32767);
     SInt32 offset = 0;
     ScriptCode previous = -1;
-    for (SInt32 i = runat(lineStart, we); i < r->nRuns; ++i) {
+    const SInt32 firstrun = runat(lineStart, we);
+    if (facts) facts->firstrun = firstrun;
+    for (SInt32 i = firstrun; i < r->nRuns; ++i) {
         const WERunEntry run = westyleruns(r)[i];
         const SInt32 runEnd = westyleruns(r)[i + 1].runStart;
         const WEStyle style = westyles(r)[run.runIndex].style;
         wesettextstyle(style);
+        if (facts) facts->styled = i;
         if (r->flags & weFMultiScript) {
             // Each script's text is broken on its own.
             const ScriptCode script = wefontscript(style.tsFont);
@@ -184,18 +209,37 @@ SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) {
             offset = width < 0 ? segStart : segEnd;
             stop = stop || width < 0;
         } else {
+            const Fixed before = width;
             const StyledLineBreakCode code = lbrk(wetext(r) + base, length, segStart, segEnd, &width, &offset, we);
             stop = stop || code != smBreakOverflow;
+            if (keep) {
+                // A segment that fits holds at most the width the line had
+                // left, so the sum is never clamped.
+                const SInt64 measured = SInt64(before) - width;
+                if (code == smBreakOverflow && segEnd > segStart && facts->count < SInt32(std::size(facts->widths)) &&
+                    measured >= 0 && (measured & 0xFFFF) == 0)
+                    facts->widths[facts->count++] = {base + segStart, base + segEnd, SInt32(measured >> 16)};
+            }
         }
         if (stop) break;
     }
+    if (facts && !keep) facts->styled = -1;
     return offset;
 }
 
-void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descentOut, WEReference we) {
+} // namespace
+
+SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we) { return findlinebreak(lineStart, we, nullptr); }
+
+namespace {
+
+// The ascent and descent of the line [start, end), whose first run is
+// firstrun, under its paragraph's ruler.
+void calcheights(SInt32 start, SInt32 end, SInt32 firstrun, const WERuler& ruler, SInt16* ascentOut,
+                 SInt16* descentOut, WEReference we) {
     WERec* r = werec(we);
     SInt16 ascent = 1, descent = 0;
-    for (SInt32 i = runat(start, we); i < r->nRuns; ++i) {
+    for (SInt32 i = firstrun; i < r->nRuns; ++i) {
         const WEStyleEntry& e = westyles(r)[westyleruns(r)[i].runIndex];
         const SInt16 shift = e.style.tsShift;
         SInt16 a, d;
@@ -212,9 +256,6 @@ void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descent
         descent = std::max(descent, d);
         if (westyleruns(r)[i + 1].runStart >= end) break;
     }
-    WEParaInfo para;
-    _WEGetExtParaInfo(start, &para, we);
-    const WERuler& ruler = para.paraRuler;
     if (ruler.lineSpacing > 0)
         descent = SInt16(descent + roundfix(Fixed((SInt64(ascent) + descent) * ruler.lineSpacing)));
     if (parastart(r, start)) ascent = SInt16(ascent + roundfix(ruler.spaceBefore));
@@ -223,11 +264,29 @@ void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descent
     *descentOut = descent;
 }
 
+} // namespace
+
+void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascentOut, SInt16* descentOut, WEReference we) {
+    WEParaInfo para;
+    _WEGetExtParaInfo(start, &para, we);
+    calcheights(start, end, runat(start, we), para.paraRuler, ascentOut, descentOut, we);
+}
+
 // --- re-breaking ---------------------------------------------------------------------------
 
-OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we) {
+namespace {
+
+void layslop(SInt32 lineIndex, const linebreakfacts& facts, WEReference we);
+
+// Breaks the lines from the one before startLine until the breaks meet the
+// old ones again, and with withslops lays each changed line's slop as soon
+// as it is broken.
+OSErr recalbreaks(SInt32* startLine, SInt32* endLine, WEReference we, bool withslops) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    linebreakfacts facts;
+    facts.record = withslops;
+    SInt32 slopped = -1;  // the first line laid with its slop
     WEQDEnvironment env;
     _WESaveQDEnvironment(wemeasureport(r), &env);
     const SInt32 endIn = _WEPinInRange(*endLine, 0, r->nLines - 1);
@@ -240,11 +299,11 @@ OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we) {
     SInt32 newTop = top, oldTopK = 0;
     OSErr err = noErr;
     for (;;) {
-        SInt32 len = _WEFindLineBreak(pos, we);
+        SInt32 len = findlinebreak(pos, we, &facts);
         r = werec(we);
         if (len < 1 && pos < r->textLength) len = 1;
         SInt16 ascent, descent;
-        _WECalcHeights(pos, pos + len, &ascent, &descent, we);
+        calcheights(pos, pos + len, facts.firstrun, facts.para.paraRuler, &ascent, &descent, we);
         WELine* lines = welines(r);
         lines[k].lineAscent = UInt16((lines[k].lineAscent & weFirstLineBit) | (ascent & 0x7FFF));
         const SInt32 newEnd = pos + len;
@@ -276,6 +335,10 @@ OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we) {
             met = oldStart == newEnd && oldEnd <= newEnd;
         }
         if (laid == *startLine - 1 && moved) firstChanged = laid;
+        if (withslops && laid >= firstChanged) {
+            layslop(laid, facts, we);
+            if (slopped < 0) slopped = laid;
+        }
         if (met) break;
         pos = newEnd;
         top = newTop;
@@ -301,7 +364,18 @@ OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we) {
     r = werec(we);
     *endLine = std::min(k - 1, r->nLines - 1);
     *startLine = std::min(firstChanged, *endLine);
+    if (withslops && !err) {
+        // Lines of the range that were not broken anew still want their slops.
+        const SInt32 unlaid = slopped < 0 ? *endLine : slopped - 1;
+        if (*startLine <= unlaid) _WERecalSlops(*startLine, unlaid, we);
+    }
     return err;
+}
+
+} // namespace
+
+OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we) {
+    return recalbreaks(startLine, endLine, we, false);
 }
 
 // --- slop --------------------------------------------------------------------------------------
@@ -316,6 +390,40 @@ struct slopstate {
     bool haswidest;
     UInt32 widest;
 };
+
+// A line's slop before its segments: the width it has, less the first line's
+// indent (which also marks the line a paragraph's first).
+SInt16 slopstart(WERec* r, WELine& line, const WERuler& ruler) {
+    Fixed available = Fixed((r->destRect.right - r->destRect.left) * 65536LL - ruler.rightIndent - ruler.leftIndent);
+    if (parastart(r, line.lineStart)) {
+        available -= ruler.firstLineIndent;
+        line.lineAscent |= weFirstLineBit;
+    } else {
+        line.lineAscent &= UInt16(~weFirstLineBit);
+    }
+    return SInt16(std::clamp<SInt32>(roundfix(available), -32767, 32767));
+}
+
+// The bytes of a segment that take room: the line's last segment leaves out
+// its trailing blanks.
+SInt32 measuredlength(const UInt8* text, SInt32 length, JustStyleCode position) {
+    length = std::min<SInt32>(length, 32767);
+    if ((position == onlyStyleRun || position == rightStyleRun) && length > 0) length = VisibleLength(text, length);
+    return length;
+}
+
+SInt32 objectwidth(Handle object) {
+    const WEObjectDesc* desc = derefas<WEObjectDesc>(object);
+    return desc ? desc->objectSize.h : 0;
+}
+
+// Writes the slop left after the line's last segment and the share of it
+// each blank takes (none on a paragraph's last line).
+void slopfinish(WELine& line, SInt16 slop, Fixed portion, bool atparaend) {
+    if (slop < 0) slop = 0;
+    line.lineSlop = slop;
+    line.lineJustAmount = atparaend || portion <= 0 ? 0 : Fixed((SInt64(slop) << 32) / portion);
+}
 
 bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
     auto* state = static_cast<slopstate*>(statep);
@@ -350,33 +458,65 @@ bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
     }
     if (seg.position == onlyStyleRun || seg.position == leftStyleRun) {
         state->portion = 0;
-        Fixed available = Fixed((r->destRect.right - r->destRect.left) * 65536LL - ruler.rightIndent - ruler.leftIndent);
-        if (parastart(r, line->lineStart)) {
-            available -= ruler.firstLineIndent;
-            line->lineAscent |= weFirstLineBit;
-        } else {
-            line->lineAscent &= UInt16(~weFirstLineBit);
-        }
-        state->slop = SInt16(std::clamp<SInt32>(roundfix(available), -32767, 32767));
+        state->slop = slopstart(r, *line, ruler);
     }
     SInt32 width = 0;
     if (seg.run->runAttrs.tsObject) {
-        const WEObjectDesc* object = derefas<WEObjectDesc>(seg.run->runAttrs.tsObject);
-        width = object ? object->objectSize.h : 0;
+        width = objectwidth(seg.run->runAttrs.tsObject);
     } else {
-        SInt32 length = std::min<SInt32>(seg.length, 32767);
-        if ((seg.position == onlyStyleRun || seg.position == rightStyleRun) && length > 0)
-            length = VisibleLength(seg.text, length);
+        const SInt32 length = measuredlength(seg.text, seg.length, seg.position);
         width = TextWidth(seg.text, 0, SInt16(length));
         state->portion += PortionLine(seg.text, length, seg.position, one, one);
     }
     state->slop = SInt16(std::clamp<SInt32>(state->slop - width, -32768, 32767));
     if (seg.position & 1) return false;
-    if (state->slop < 0) state->slop = 0;
-    line->lineSlop = state->slop;
-    line->lineJustAmount =
-        atparaend || state->portion <= 0 ? 0 : Fixed((SInt64(state->slop) << 32) / state->portion);
+    slopfinish(*line, state->slop, state->portion, atparaend);
     return false;
+}
+
+// The slop of a line just broken, walked over its runs in storage order as
+// the segment loop walks them; the widths the break kept stand for fresh
+// measures of the same bytes.
+void layslop(SInt32 lineIndex, const linebreakfacts& facts, WEReference we) {
+    WERec* r = werec(we);
+    WELine* line = welines(r) + lineIndex;
+    const SInt32 lineStart = line[0].lineStart, lineEnd = line[1].lineStart;
+    const WERunEntry* runs = westyleruns(r);
+    // The line's runs: from the break's first on to the one holding its last byte.
+    const SInt32 first = facts.firstrun;
+    SInt32 last = first;
+    while (last + 1 < r->nRuns && runs[last + 1].runStart < lineEnd) ++last;
+    const UInt8* text = wetext(r);
+    const bool atparaend = lineEnd >= r->textLength || (lineEnd > lineStart && text[lineEnd - 1] == 13);
+    SInt16 slop = slopstart(r, *line, facts.para.paraRuler);
+    Fixed portion = 0;
+    SInt32 styled = facts.styled, kept = 0;
+    for (SInt32 run = first; run <= last; ++run) {
+        const SInt32 start = std::max(lineStart, runs[run].runStart);
+        const SInt32 length = std::min(lineEnd, runs[run + 1].runStart) - start;
+        const auto position = JustStyleCode((run < last ? 1 : 0) + (run > first ? 2 : 0));
+        const WEStyle& style = westyles(r)[runs[run].runIndex].style;
+        SInt32 width = 0;
+        if (style.tsObject) {
+            width = objectwidth(style.tsObject);
+        } else {
+            const SInt32 measured = measuredlength(text + start, length, position);
+            while (kept < facts.count && facts.widths[kept].start < start) ++kept;
+            if (kept < facts.count && facts.widths[kept].start == start && facts.widths[kept].end == start + measured) {
+                width = facts.widths[kept].width;
+            } else {
+                if (styled != run) {
+                    wesettextstyle(style);
+                    styled = run;
+                }
+                width = TextWidth(text + start, 0, SInt16(measured));
+            }
+            // A paragraph's last line is not stretched: its blanks need no count.
+            if (!atparaend) portion += PortionLine(text + start, measured, position, one, one);
+        }
+        slop = SInt16(std::clamp<SInt32>(slop - width, -32768, 32767));
+    }
+    slopfinish(*line, slop, portion, atparaend);
 }
 
 } // namespace
@@ -387,6 +527,25 @@ void _WERecalSlops(SInt32 startLine, SInt32 endLine, WEReference we) {
     state.haswidest =
         WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &state.widest, we) == noErr;
     _WESegmentLoop(startLine, endLine, &slcalcslop, &state, we);
+}
+
+OSErr _WERelayLines(SInt32* startLine, SInt32* endLine, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    // A line's slop is laid with its break where nothing looks between the
+    // two passes and the slop of a line depends on that line alone: runs in
+    // storage order, the Roman break, no widest-line measure, no property
+    // of the widest line and no hook told of the changed lines in between.
+    UInt32 widest = 0;
+    Size size = sizeof widest;
+    SInt32 notify = 0;
+    const bool together = r->nRuns > 0 && !(r->flags & (weFBidiScript | weFMeasureWidest)) &&
+                          r->lbrkHook == weprocref(&_WERomanLineBreak) &&
+                          WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &widest, we) != noErr &&
+                          !(WEGetUserInfo(FOUR_CHAR_CODE("NDNT"), &notify, we) == noErr && notify);
+    if (OSErr err = recalbreaks(startLine, endLine, we, together)) return err;
+    if (!together) _WERecalSlops(*startLine, *endLine, we);
+    return noErr;
 }
 
 OSErr WECalText(WEReference we) {
@@ -407,9 +566,7 @@ OSErr WECalText(WEReference we) {
         WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof widest, &widest, we);
     }
     SInt32 startLine = 0, endLine = 0x7FFFFFFF;
-    if (OSErr err = _WERecalBreaks(&startLine, &endLine, we)) return err;
-    _WERecalSlops(startLine, endLine, we);
-    return noErr;
+    return _WERelayLines(&startLine, &endLine, we);
 }
 
 // --- the segment loop --------------------------------------------------------------------------

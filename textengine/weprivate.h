@@ -98,6 +98,8 @@ bool werulerrtl(const WERuler& ruler);
 // --- layout (welayout.cpp) ----------------------------------------------------------
 OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we);
 void _WERecalSlops(SInt32 startLine, SInt32 endLine, WEReference we);
+// Breaks the changed lines and lays their slops (both of the above).
+OSErr _WERelayLines(SInt32* startLine, SInt32* endLine, WEReference we);
 SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we);
 void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascent, SInt16* descent, WEReference we);
 StyledLineBreakCode _WERomanLineBreak(const void* text, SInt32 length, SInt32 start, SInt32 end, Fixed* width,

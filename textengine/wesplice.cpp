@@ -132,8 +132,7 @@ OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we) {
     if (wefeature(r, weFInhibitRecal)) return noErr;
     const SInt32 oldHeight = r->destRect.bottom - r->destRect.top;
     SInt32 startLine = WEOffsetToLine(start, we), endLine = WEOffsetToLine(end, we);
-    if (OSErr err = _WERecalBreaks(&startLine, &endLine, we)) return err;
-    _WERecalSlops(startLine, endLine, we);
+    if (OSErr err = _WERelayLines(&startLine, &endLine, we)) return err;
     r = werec(we);
     if (wefeature(r, weFInhibitRedraw)) return noErr;
     const SInt32 newHeight = r->destRect.bottom - r->destRect.top;

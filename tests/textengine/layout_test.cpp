@@ -213,6 +213,92 @@ TEST_F(Record, IncrementalLayoutEqualsFullLayout) {
     }
 }
 
+// A line's slop is laid with its break, from the widths the break measured.
+// Laying every slop again by measuring each segment afresh must leave every
+// line as it was: runs of other fonts, sizes and faces that start and end
+// mid-word and mid-line, segments that wrap or end in blanks, lines of more
+// runs than the break keeps widths for, under rulers with fractional indents
+// and every alignment, and after edits that lay out only part of the text.
+TEST_F(Record, SlopsLaidWithTheBreakEqualFreshMeasures) {
+    struct styledrange {
+        SInt32 start, end;
+        SInt16 font, size;
+        Style face;
+    };
+    struct document {
+        const char* name;
+        std::string text;
+        std::vector<styledrange> styles;
+    };
+    std::string manyruns;
+    std::vector<styledrange> eachletter;
+    for (int i = 0; i < 120; ++i) {
+        manyruns += i % 7 == 6 ? ' ' : char('a' + i % 26);
+        eachletter.push_back({i, i + 1, SInt16(i % 2 ? 20 : 22), SInt16(9 + i % 5), Style(i % 3 == 0 ? bold : 0)});
+    }
+    const std::string prose = "The quick brown fox jumps over the lazy dog, and then    some more words\r"
+                              "Second paragraph: short.\rThird with trailing blanks   \r\rlast";
+    const document documents[] = {
+        {"one style", prose, {}},
+        {"styles changing mid-word and mid-line",
+         prose,
+         {{4, 12, 20, 14, normal}, {12, 19, 22, 9, bold}, {30, 47, 3, 12, italic}, {60, 90, 20, 18, bold}}},
+        {"a run ending in blanks at a break", "abc    def    ghi    jkl\rmn    op",
+         {{0, 7, 22, 12, normal}, {7, 14, 20, 10, bold}, {14, 21, 22, 9, normal}}},
+        {"words longer than the line across runs", "abcdefghijklmnopqrstuvwxyzabcdefghijklmnop qrs",
+         {{5, 9, 20, 18, normal}, {9, 30, 22, 8, bold}}},
+        {"more runs to a line than the break keeps", manyruns, eachletter},
+    };
+    struct layout {
+        const char* name;
+        SInt32 width;
+        SInt8 alignment;
+        Fixed left, right, first;
+    };
+    const layout layouts[] = {
+        {"flush left", 60, weFlushLeft, 0, 0, 0},
+        {"justified", 97, weJustify, 0, 0, 0},
+        {"centred with fractional indents", 131, weCenter, 0x18000, 0x28000, 0x4C000},
+        {"flush right with a hanging first line", 200, weFlushRight, 12 << 16, 0, -(6 << 16)},
+    };
+    auto snapshot = [&] {
+        WERec* r = werec(we);
+        const auto* bytes = reinterpret_cast<const UInt8*>(welines(r));
+        return std::vector<UInt8>(bytes, bytes + (r->nLines + 1) * SInt32(sizeof(WELine)));
+    };
+    auto measuredafresh = [&] {
+        const std::vector<UInt8> laid = snapshot();
+        _WERecalSlops(0, WECountLines(we) - 1, we);
+        return laid == snapshot();
+    };
+    for (const document& d : documents)
+        for (const layout& l : layouts) {
+            SCOPED_TRACE(std::string(d.name) + ", " + l.name);
+            make(l.width);
+            settext(d.text);
+            for (const styledrange& s : d.styles) {
+                WEStyle st{};
+                st.tsFont = s.font;
+                st.tsSize = s.size;
+                st.tsFace = s.face;
+                ASSERT_EQ(_WESetStyleRange(s.start, s.end, weDoFont | weDoSize | weDoFace, &st, we), noErr);
+            }
+            WERuler r = blankruler();
+            r.alignment = l.alignment;
+            r.leftIndent = l.left;
+            r.rightIndent = l.right;
+            r.firstLineIndent = l.first;
+            ruler(weDoAlignment | weDoLeftIndent | weDoRightIndent | weDoFirstLineIndent, r);
+            EXPECT_TRUE(measuredafresh());
+            for (const SInt32 at : {3, 20, WEGetTextLength(we) / 2}) {
+                ASSERT_EQ(_WEInsertText(at, "xy  z ", 6, we), noErr);
+                ASSERT_EQ(_WERedraw(at, at + 6, we), noErr);
+                EXPECT_TRUE(measuredafresh()) << "after an insert at " << at;
+            }
+            check();
+        }
+}
+
 } // namespace
 
 namespace {
