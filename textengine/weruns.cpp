@@ -564,10 +564,15 @@ void _WEExtendToParaBoundaries(SInt32* start, SInt32* end, WEReference we) {
     WERec* r = werec(we);
     const UInt8* text = wetext(r);
     SInt32 s = _WEPinInRange(*start, 0, r->textLength), e = _WEPinInRange(*end, 0, r->textLength);
-    while (s > 0 && text[s - 1] != 13) --s;
+    // A paragraph may be the whole text: the returns are looked for with the
+    // library's byte searches.
+    if (s > 0) {
+        const void* cr = memrchr(text, 13, std::size_t(s));
+        s = cr ? SInt32(static_cast<const UInt8*>(cr) - text) + 1 : 0;
+    }
     if (!(e > s && (e >= r->textLength || text[e - 1] == 13))) {
-        while (e < r->textLength && text[e] != 13) ++e;
-        if (e < r->textLength) ++e;
+        const void* cr = e < r->textLength ? std::memchr(text + e, 13, std::size_t(r->textLength - e)) : nullptr;
+        e = cr ? SInt32(static_cast<const UInt8*>(cr) - text) + 1 : r->textLength;
     }
     *start = s;
     *end = e;
