@@ -66,7 +66,7 @@ struct styleindex {
     Handle table = Handle();
     std::uint64_t noted = 0;
     SInt32 count = 0;
-    SInt32 uses = 0;   // answers given since it was made
+    SInt32 uses = 0;   // searches it answered in step since it was made
     SInt32 scans = 0;  // walks made since, while it was out of step
     std::unordered_map<std::uint64_t, std::vector<SInt32>> bystyle;  // ascending
     std::set<SInt32> free;
@@ -122,13 +122,17 @@ styleindex tableindex;
 // A small table is walked: the index pays for itself on large ones.
 constexpr SInt32 indexedstyles = 32;
 
-// The index when it is in step with r's table, made again when it is not and
-// it was of use (or the table was walked often enough since); else null.
+// The index when it is in step with r's table; else made again for it, unless
+// the index was never of use since it was made (tables changed by other code
+// between searches, or two tables searched in turn) and the tables were not
+// yet walked often enough since: then null, and the caller walks.
 styleindex* indexfor(const WERec* r) {
     if (r->nStyles < indexedstyles) return nullptr;
-    if (tableindex.insync(r)) return &tableindex;
-    const bool mine = tableindex.table == r->hStyles;
-    if (mine && tableindex.uses == 0 && tableindex.scans < 8) {
+    if (tableindex.insync(r)) {
+        ++tableindex.uses;
+        return &tableindex;
+    }
+    if (tableindex.table && tableindex.uses == 0 && tableindex.scans < 8) {
         ++tableindex.scans;
         return nullptr;
     }
@@ -265,7 +269,6 @@ OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we) {
     WERec* r = werec(we);
     stylefind found;
     if (styleindex* ix = indexfor(r)) {
-        ++ix->uses;
         found = lookupstyles(*ix, r, *style);
     } else {
         found = scanstyles(r, *style);
