@@ -16,6 +16,11 @@ inline WELine* welines(WERec* r) { return derefas<WELine>(r->hLines); }
 inline WERunEntry* westyleruns(WERec* r) { return derefas<WERunEntry>(r->hStyleRuns); }
 inline WERunEntry* weparruns(WERec* r) { return derefas<WERunEntry>(r->hParaRuns); }
 inline WEStyleEntry* westyles(WERec* r) { return derefas<WEStyleEntry>(r->hStyles); }
+// The style table for reading: it leaves the table's change count alone (the
+// style table's index in weruns.cpp stays in step across readers).
+inline const WEStyleEntry* westylesread(const WERec* r) {
+    return reinterpret_cast<const WEStyleEntry*>(derefread(r->hStyles));
+}
 inline WERulerEntry* werulers(WERec* r) { return derefas<WERulerEntry>(r->hRulers); }
 inline const UInt8* wetext(WERec* r) { return derefread(r->hText); }
 inline bool wefeature(const WERec* r, int bit) { return (r->features >> bit) & 1; }

@@ -6,7 +6,12 @@
 #include "textengine/weprivate.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -20,11 +25,135 @@ bool samestyle(const WEStyle& a, const WEStyle& b) {
 // Disposes an embedded object unless a used style entry still holds it.
 void releaseobject(WERec* r, Handle object) {
     if (!object) return;
+    const WEStyleEntry* styles = westylesread(r);
     for (SInt32 i = 0; i < r->nStyles; ++i) {
-        const WEStyleEntry& e = westyles(r)[i];
+        const WEStyleEntry& e = styles[i];
         if (e.refCount > 0 && e.style.tsObject == object) return;
     }
     _WEFreeObject(object);
+}
+
+// What finding an entry for a style asks of a table, kept by entry so that
+// finding one does not walk the table: the entries of each style (by a hash
+// of what samestyle compares), the free entries, and the used entries of each
+// font and of each font, face and size. It follows the table while every
+// change goes through the writers of this file, which note the handle's
+// change count after theirs; any other change to the table shows in that
+// count, and the index is made again from the table when next wanted.
+std::uint64_t stylehash(const WEStyle& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(UInt16(s.tsFont));
+    mix(s.tsFace);
+    mix(UInt16(s.tsSize));
+    mix(s.tsObject.id);
+    mix(std::uint64_t(s.tsColor.red) << 32 | std::uint64_t(s.tsColor.green) << 16 | s.tsColor.blue);
+    mix(std::uint64_t(s.tsBackColor.red) << 32 | std::uint64_t(s.tsBackColor.green) << 16 | s.tsBackColor.blue);
+    mix(UInt16(s.tsTransferMode));
+    mix(UInt16(s.tsShift));
+    mix(UInt16(s.tsTSMHilite));
+    mix(s.tsExtraFace);
+    mix(UInt16(s.tsUnderlineStyle));
+    mix(s.tsLanguage);
+    return h;
+}
+
+std::uint64_t metricskey(const WEStyle& s) {
+    return std::uint64_t(UInt16(s.tsFont)) << 32 | std::uint64_t(s.tsFace) << 16 | UInt16(s.tsSize);
+}
+
+struct styleindex {
+    Handle table = Handle();
+    std::uint64_t noted = 0;
+    SInt32 count = 0;
+    SInt32 uses = 0;   // searches it answered in step since it was made
+    SInt32 scans = 0;  // walks made since, while it was out of step
+    std::unordered_map<std::uint64_t, std::vector<SInt32>> bystyle;  // ascending
+    std::set<SInt32> free;
+    std::map<SInt16, std::set<SInt32>> byfont;
+    std::map<std::uint64_t, std::set<SInt32>> bymetrics;
+
+    bool insync(const WERec* r) const {
+        return table && table == r->hStyles && count == r->nStyles && noted == handlechanges(r->hStyles);
+    }
+    void note(const WERec* r) {
+        count = r->nStyles;
+        noted = handlechanges(r->hStyles);
+    }
+    void used(SInt32 i, const WEStyle& s) {
+        free.erase(i);
+        byfont[s.tsFont].insert(i);
+        bymetrics[metricskey(s)].insert(i);
+    }
+    void unused(SInt32 i, const WEStyle& s) {
+        free.insert(i);
+        if (auto f = byfont.find(s.tsFont); f != byfont.end() && f->second.erase(i) && f->second.empty()) byfont.erase(f);
+        if (auto m = bymetrics.find(metricskey(s)); m != bymetrics.end() && m->second.erase(i) && m->second.empty())
+            bymetrics.erase(m);
+    }
+    void addstyle(SInt32 i, const WEStyle& s) {
+        std::vector<SInt32>& v = bystyle[stylehash(s)];
+        v.insert(std::lower_bound(v.begin(), v.end(), i), i);
+    }
+    void dropstyle(SInt32 i, const WEStyle& s) {
+        auto b = bystyle.find(stylehash(s));
+        if (b == bystyle.end()) return;
+        std::vector<SInt32>& v = b->second;
+        if (auto at = std::lower_bound(v.begin(), v.end(), i); at != v.end() && *at == i) v.erase(at);
+        if (v.empty()) bystyle.erase(b);
+    }
+    void make(const WERec* r) {
+        *this = styleindex{};
+        table = r->hStyles;
+        const WEStyleEntry* styles = westylesread(r);
+        for (SInt32 i = 0; i < r->nStyles; ++i) {
+            addstyle(i, styles[i].style);
+            if (styles[i].refCount <= 0)
+                free.insert(i);
+            else
+                used(i, styles[i].style);
+        }
+        note(r);
+    }
+};
+
+styleindex tableindex;
+
+// A small table is walked: the index pays for itself on large ones.
+constexpr SInt32 indexedstyles = 32;
+
+// The index when it is in step with r's table; else made again for it, unless
+// the index was never of use since it was made (tables changed by other code
+// between searches, or two tables searched in turn) and the tables were not
+// yet walked often enough since: then null, and the caller walks.
+styleindex* indexfor(const WERec* r) {
+    if (r->nStyles < indexedstyles) return nullptr;
+    if (tableindex.insync(r)) {
+        ++tableindex.uses;
+        return &tableindex;
+    }
+    if (tableindex.table && tableindex.uses == 0 && tableindex.scans < 8) {
+        ++tableindex.scans;
+        return nullptr;
+    }
+    tableindex.make(r);
+    return &tableindex;
+}
+
+// The index when it is in step with r's table before a change; the change is
+// then told to it.
+styleindex* followingindex(const WERec* r) { return tableindex.insync(r) ? &tableindex : nullptr; }
+
+// Adds delta to entry i's count, keeping the index in step.
+void addref(WERec* r, SInt32 i, SInt32 delta) {
+    styleindex* ix = followingindex(r);
+    WEStyleEntry& e = westyles(r)[i];
+    const bool was = e.refCount > 0;
+    e.refCount += delta;
+    if (!ix) return;
+    if (!was && e.refCount > 0) ix->used(i, e.style);
+    if (was && e.refCount <= 0) ix->unused(i, e.style);
+    ix->note(r);
 }
 
 OSErr insertrun(Handle runs, SInt32* count, SInt32 index, SInt32 start, SInt32 tableIndex) {
@@ -72,48 +201,114 @@ void mergeparaneighbours(SInt32 first, SInt32 last, WEReference we) {
 
 // --- table entries ---------------------------------------------------------------------------
 
-OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we) {
-    WERec* r = werec(we);
+namespace {
+
+// What the table holds for a style: the first used entry equal to it (or -1);
+// else the last free entry, and the encoding of the last used entry of its
+// font and the metrics of the last used entry of its font, face and size.
+struct stylefind {
+    SInt32 match = -1;
     SInt32 lastFree = -1;
-    bool haveMetrics = false, haveEncoding = false;
-    SInt16 height = 0, ascent = 0;
+    bool haveEncoding = false, haveMetrics = false;
     UInt32 encoding = 0;
+    SInt16 height = 0, ascent = 0;
+};
+
+stylefind scanstyles(const WERec* r, const WEStyle& style) {
+    stylefind f;
+    const WEStyleEntry* styles = westylesread(r);
     for (SInt32 i = 0; i < r->nStyles; ++i) {
-        const WEStyleEntry& e = westyles(r)[i];
+        const WEStyleEntry& e = styles[i];
         if (e.refCount <= 0) {
-            lastFree = i;
+            f.lastFree = i;
             continue;
         }
-        if (e.style.tsFont != style->tsFont) continue;
-        encoding = e.style.tsEncoding;
-        haveEncoding = true;
-        if (e.style.tsFace != style->tsFace || e.style.tsSize != style->tsSize) continue;
-        height = e.lineHeight;
-        ascent = e.ascent;
-        haveMetrics = true;
-        if (samestyle(e.style, *style)) {
-            *index = i;
-            return noErr;
+        if (e.style.tsFont != style.tsFont) continue;
+        f.encoding = e.style.tsEncoding;
+        f.haveEncoding = true;
+        if (e.style.tsFace != style.tsFace || e.style.tsSize != style.tsSize) continue;
+        f.height = e.lineHeight;
+        f.ascent = e.ascent;
+        f.haveMetrics = true;
+        if (samestyle(e.style, style)) {
+            f.match = i;
+            return f;
         }
     }
+    return f;
+}
+
+stylefind lookupstyles(const styleindex& ix, const WERec* r, const WEStyle& style) {
+    stylefind f;
+    const WEStyleEntry* styles = westylesread(r);
+    if (auto b = ix.bystyle.find(stylehash(style)); b != ix.bystyle.end()) {
+        for (SInt32 i : b->second) {
+            if (styles[i].refCount > 0 && samestyle(styles[i].style, style)) {
+                f.match = i;
+                return f;
+            }
+        }
+    }
+    if (!ix.free.empty()) f.lastFree = *ix.free.rbegin();
+    if (auto font = ix.byfont.find(style.tsFont); font != ix.byfont.end()) {
+        f.encoding = styles[*font->second.rbegin()].style.tsEncoding;
+        f.haveEncoding = true;
+    }
+    if (auto m = ix.bymetrics.find(metricskey(style)); m != ix.bymetrics.end()) {
+        const WEStyleEntry& e = styles[*m->second.rbegin()];
+        f.height = e.lineHeight;
+        f.ascent = e.ascent;
+        f.haveMetrics = true;
+    }
+    return f;
+}
+
+} // namespace
+
+OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we) {
+    WERec* r = werec(we);
+    stylefind found;
+    if (styleindex* ix = indexfor(r)) {
+        found = lookupstyles(*ix, r, *style);
+    } else {
+        found = scanstyles(r, *style);
+    }
+    if (found.match >= 0) {
+        *index = found.match;
+        return noErr;
+    }
+    UInt32 encoding = found.encoding;
+    if (!found.haveEncoding) _WEFontFamilyToTextEncoding(style->tsFont, &encoding);
     WENullStyle made{0, 0, *style};
-    if (!haveEncoding) _WEFontFamilyToTextEncoding(style->tsFont, &encoding);
     made.style.tsEncoding = encoding;
-    if (haveMetrics) {
-        made.lineHeight = height;
-        made.ascent = ascent;
+    if (found.haveMetrics) {
+        made.lineHeight = found.height;
+        made.ascent = found.ascent;
     } else if (OSErr err = _WECalcFontMetrics(&made, we)) {
         return err;
     }
     r = werec(we);
-    SInt32 slot = lastFree;
+    styleindex* ix = followingindex(r);
+    SInt32 slot = found.lastFree;
     if (slot < 0) {
         const WEStyleEntry blank{};
-        if (OSErr err = _WESplice(r->hStyles, &blank, sizeof blank, -1)) return err;
+        if (OSErr err = _WESplice(r->hStyles, &blank, sizeof blank, -1)) {
+            if (ix) ix->table = Handle();
+            return err;
+        }
         r = werec(we);
         slot = r->nStyles++;
+        if (ix) {
+            ix->addstyle(slot, blank.style);
+            ix->free.insert(slot);
+        }
     }
     WEStyleEntry* e = westyles(r) + slot;
+    if (ix) {
+        ix->dropstyle(slot, e->style);
+        ix->addstyle(slot, made.style);
+        ix->note(r);
+    }
     e->refCount = 0;
     e->lineHeight = made.lineHeight;
     e->ascent = made.ascent;
@@ -173,7 +368,7 @@ OSErr _WEInsertStyleRun(SInt32 index, SInt32 start, SInt32 styleIndex, WEReferen
     if (OSErr err = insertrun(r->hStyleRuns, &count, index, start, styleIndex)) return err;
     r = werec(we);
     r->nRuns = count;
-    ++westyles(r)[styleIndex].refCount;
+    addref(r, styleIndex, 1);
     return noErr;
 }
 
@@ -193,9 +388,9 @@ void _WERemoveStyleRun(SInt32 index, WEReference we) {
     SInt32 count = r->nRuns;
     removerun(r->hStyleRuns, &count, index);
     r->nRuns = count;
-    WEStyleEntry* e = westyles(r) + entry;
-    --e->refCount;
-    if (e->refCount <= 0) releaseobject(r, e->style.tsObject);
+    addref(r, entry, -1);
+    const WEStyleEntry& e = westylesread(r)[entry];
+    if (e.refCount <= 0) releaseobject(r, e.style.tsObject);
 }
 
 void _WERemoveParaRun(SInt32 index, WEReference we) {
@@ -212,11 +407,10 @@ void _WEChangeStyleRun(SInt32 index, SInt32 styleIndex, Boolean keepObject, WERe
     WERunEntry* run = westyleruns(r) + index;
     const SInt32 old = run->runIndex;
     run->runIndex = styleIndex;
-    ++westyles(r)[styleIndex].refCount;
-    WEStyleEntry* e = westyles(r) + old;
-    --e->refCount;
-    const Handle object = e->style.tsObject;
-    if (!keepObject && object && object != westyles(r)[styleIndex].style.tsObject) releaseobject(r, object);
+    addref(r, styleIndex, 1);
+    addref(r, old, -1);
+    const Handle object = westylesread(r)[old].style.tsObject;
+    if (!keepObject && object && object != westylesread(r)[styleIndex].style.tsObject) releaseobject(r, object);
 }
 
 void _WEChangeParaRun(SInt32 index, SInt32 rulerIndex, WEReference we) {
@@ -243,7 +437,7 @@ OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* sty
         common = continuous.tsFace;
     }
     auto restyled = [&](SInt32 entry, SInt32* index) {
-        WEStyle s = werec(we) ? westyles(werec(we))[entry].style : WEStyle{};
+        WEStyle s = werec(we) ? westylesread(werec(we))[entry].style : WEStyle{};
         _WECopyStyle(style, &s, common, mode);
         if (s.tsObject) weremeasurelink(s, we);
         WERec* rr = werec(we);
@@ -292,7 +486,7 @@ bool wesetstylesegments(const std::vector<WEStyleSegment>& segments, UInt32 mode
     WERec* r = werec(we);
     if (!r || r->nRuns != 1 || r->textLength <= 0 || (mode & weDoToggleFace)) return false;
     const SInt32 base = westyleruns(r)[0].runIndex;
-    const WEStyle plain = westyles(r)[base].style;
+    const WEStyle plain = westylesread(r)[base].style;
     if (plain.tsObject) return false;
     SInt32 at = 0;
     for (const WEStyleSegment& g : segments) {
@@ -343,9 +537,8 @@ bool wesetstylesegments(const std::vector<WEStyleSegment>& segments, UInt32 mode
             recent[1] = recent[0];
             recent[0] = {style, index};
         }
-        WEStyleEntry& entry = westyles(werec(we))[index];
-        if (index != base && entry.refCount <= 0) {
-            ++entry.refCount;
+        if (index != base && westylesread(werec(we))[index].refCount <= 0) {
+            addref(werec(we), index, 1);
             held.push_back(index);
         }
         add(g.start, index);
@@ -374,10 +567,15 @@ void _WEExtendToParaBoundaries(SInt32* start, SInt32* end, WEReference we) {
     WERec* r = werec(we);
     const UInt8* text = wetext(r);
     SInt32 s = _WEPinInRange(*start, 0, r->textLength), e = _WEPinInRange(*end, 0, r->textLength);
-    while (s > 0 && text[s - 1] != 13) --s;
+    // A paragraph may be the whole text: the returns are looked for with the
+    // library's byte searches.
+    if (s > 0) {
+        const void* cr = memrchr(text, 13, std::size_t(s));
+        s = cr ? SInt32(static_cast<const UInt8*>(cr) - text) + 1 : 0;
+    }
     if (!(e > s && (e >= r->textLength || text[e - 1] == 13))) {
-        while (e < r->textLength && text[e] != 13) ++e;
-        if (e < r->textLength) ++e;
+        const void* cr = e < r->textLength ? std::memchr(text + e, 13, std::size_t(r->textLength - e)) : nullptr;
+        e = cr ? SInt32(static_cast<const UInt8*>(cr) - text) + 1 : r->textLength;
     }
     *start = s;
     *end = e;

@@ -91,7 +91,7 @@ OSErr _WEGetUniqueStyles(SInt32 start, SInt32 end, Handle h, SInt32* count, WERe
     std::vector<WEUniqueStyle> out;
     WERec* r = werec(we);
     for (SInt32 i : unique) {
-        const WEStyleEntry e = westyles(r)[i];
+        const WEStyleEntry e = westylesread(r)[i];
         out.push_back({i, e.lineHeight, e.ascent, e.style});
     }
     return PtrToXHand(out.data(), h, Size(out.size() * sizeof(WEUniqueStyle)));
@@ -194,7 +194,7 @@ OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32 flags, Handle h, WERef
     if (!r) return nilHandleErr;
     const UInt32 hook = r->ff2nHook;
     std::vector<WEStyle> styles;
-    for (SInt32 i : uniqueindexes(start, end, false, we)) styles.push_back(westyles(werec(we))[i].style);
+    for (SInt32 i : uniqueindexes(start, end, false, we)) styles.push_back(westylesread(werec(we))[i].style);
     WEStream s;
     OSErr err = _WEStream_Open(h, &s);
     if (!err) err = _WEStream_OpenList(&s);

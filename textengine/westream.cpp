@@ -151,22 +151,30 @@ namespace {
 // Where the item last found in each of a few containers lies, so that
 // reading a list's items in order walks it once, also while the items of
 // each record in it are read in between: valid while the handle has not
-// changed since.
+// changed since. A container asked again takes the place of the one asked
+// longest ago, so the list being read keeps its place however many of its
+// records are opened between two of its items.
 struct nthplace {
     Handle h;
     Size container;
     std::uint64_t changes;
     SInt32 index;
     Size at;
+    std::uint64_t used;  // when it was last asked, by the count below
 };
 constexpr int nthplaces = 4;
 nthplace lastnth[nthplaces]{};
-int nextnth = 0;
+std::uint64_t nthasks = 0;
 
 nthplace* nthplaceof(Handle h, Size container) {
     for (nthplace& p : lastnth)
         if (p.h == h && p.container == container) return &p;
     return nullptr;
+}
+
+nthplace* oldestnthplace() {
+    return std::min_element(std::begin(lastnth), std::end(lastnth),
+                            [](const nthplace& a, const nthplace& b) { return a.used < b.used; });
 }
 } // namespace
 
@@ -186,11 +194,8 @@ OSErr _WEDataDesc_GetNthItem(const WEDataDesc* d, SInt32 index, FourCharCode* ke
     }
     for (; i < index; ++i)
         if (OSErr err = nextitem(d->h, p, c.keyed, &p)) return err;
-    if (!known) {
-        known = &lastnth[nextnth];
-        nextnth = (nextnth + 1) % nthplaces;
-    }
-    *known = nthplace{d->h, d->offset, changes, index, p};
+    if (!known) known = oldestnthplace();
+    *known = nthplace{d->h, d->offset, changes, index, p, ++nthasks};
     UInt32 type = 0, size = 0, k = 0;
     if (!readword(d->h, p, &type) || !readword(d->h, p + 4, &size) || (c.keyed && !readword(d->h, p - 4, &k)))
         return weMalformedErr;

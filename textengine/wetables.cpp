@@ -113,7 +113,7 @@ void _WEGetIndStyle(SInt32 index, WERunAttributes* info, WEReference we) {
     const WERunEntry* runs = westyleruns(r);
     info->runStart = runs[index].runStart;
     info->runEnd = runs[index + 1].runStart;
-    const WEStyleEntry& e = westyles(r)[runs[index].runIndex];
+    const WEStyleEntry& e = westylesread(r)[runs[index].runIndex];
     info->runHeight = e.lineHeight;
     info->runAscent = e.ascent;
     info->runAttrs = e.style;
@@ -195,7 +195,7 @@ void WEGetIndParaInfo(SInt32 index, WEParaInfo* info, WEReference we) {
 Boolean _WEGetIndDirection(SInt32 index, WEReference we) {
     WERec* r = werec(we);
     if (!r || index < 0 || index >= r->nRuns) return false;
-    return (westyles(r)[westyleruns(r)[index].runIndex].style.tsFlags & 0x80) != 0;
+    return (westylesread(r)[westyleruns(r)[index].runIndex].style.tsFlags & 0x80) != 0;
 }
 
 Boolean GetSegmentDirection(SInt32 segment, void* context) {

@@ -481,3 +481,82 @@ TEST_F(Objects, TheSoupCarriesObjectsToAnotherRecord) {
 }
 
 } // namespace
+
+// A table of many entries (objects among sized runs) is searched by an index
+// beside it: each step's entry must be the one a walk of the table finds, the
+// first used entry equal to the style, else the last free one.
+TEST_F(Objects, LargeStyleTablesFindTheEntryAWalkFinds) {
+    settext(std::string(200, 'a'));
+    auto entryat = [&](SInt32 offset) { return westyleruns(werec(we))[WEOffsetToRun(offset, we)].runIndex; };
+    auto size = [&](SInt32 s, SInt32 e, SInt16 points) {
+        WEStyle st{};
+        st.tsSize = points;
+        ASSERT_EQ(_WESetStyleRange(s, e, weDoSize, &st, we), noErr);
+        check();
+    };
+    const SInt16 base = westyles(werec(we))[entryat(0)].style.tsSize;
+    // Sixty sizes on every other character, then pictures between them.
+    for (SInt32 i = 0; i < 60; ++i) size(2 * i, 2 * i + 1, SInt16(base + 1 + i));
+    std::vector<Handle> objects;
+    for (SInt32 i = 0; i < 20; ++i) objects.push_back(insert(150 + 2 * i));
+    check();
+    const SInt32 first = entryat(0), second = entryat(2);
+    ASSERT_GT(werec(we)->nStyles, 60);
+
+    // The same sizes met again after all the others take their first entries.
+    size(190, 191, SInt16(base + 1));
+    EXPECT_EQ(entryat(190), first);
+    size(191, 192, SInt16(base + 2));
+    EXPECT_EQ(entryat(191), second);
+
+    // Bold over sized runs: from the third on, each run's new entry is found
+    // just after the entry of the sized run before it was freed, and takes
+    // the last free slot (the first two sizes stay used further on).
+    WEStyle boldface{};
+    boldface.tsFace = bold;
+    ASSERT_EQ(_WESetStyleRange(0, 12, weDoFace | weDoReplaceFace, &boldface, we), noErr);
+    check();
+    std::string entries;
+    for (SInt32 i = 0; i < 13; ++i) entries += std::to_string(entryat(i)) + " ";
+    EXPECT_EQ(entries, "81 82 83 82 84 82 3 82 4 82 5 82 7 ");
+
+    // Sizes dropped free their entries; a new size takes the last free one,
+    // the next new size the one before it.
+    std::vector<SInt32> freed;
+    for (SInt32 i = 10; i < 20; ++i) freed.push_back(entryat(2 * i));
+    size(20, 40, base);
+    for (SInt32 e : freed) EXPECT_EQ(westyles(werec(we))[e].refCount, 0);
+    std::sort(freed.begin(), freed.end());
+    size(195, 196, 300);
+    EXPECT_EQ(entryat(195), freed.back());
+    size(196, 197, 301);
+    EXPECT_EQ(entryat(196), freed[freed.size() - 2]);
+
+    // A picture deleted frees its entry, which is then the last free one
+    // when it lies after the dropped sizes.
+    Handle gone = objects.back();
+    SInt32 offset = -1;
+    for (SInt32 i = 0; i < WEGetTextLength(we); ++i) {
+        Handle at;
+        if (WEGetObjectAtOffset(i, &at, we) == noErr && at == gone) offset = i;
+    }
+    ASSERT_GE(offset, 0);
+    const SInt32 pictureentry = entryat(offset);
+    WESetSelection(offset, offset + 1, we);
+    ASSERT_EQ(WEDelete(we), noErr);
+    check();
+    EXPECT_EQ(westyles(werec(we))[pictureentry].refCount, 0);
+    size(197, 198, 302);
+    EXPECT_EQ(entryat(197), std::max(pictureentry, freed[freed.size() - 3]));
+
+    // No two used entries are alike, and every picture keeps an entry of its own.
+    WERec* r = werec(we);
+    for (SInt32 i = 0; i < r->nStyles; ++i)
+        for (SInt32 j = i + 1; j < r->nStyles; ++j) {
+            const WEStyleEntry &a = westyles(r)[i], &b = westyles(r)[j];
+            if (a.refCount <= 0 || b.refCount <= 0) continue;
+            EXPECT_FALSE(a.style.tsSize == b.style.tsSize && a.style.tsFace == b.style.tsFace &&
+                         a.style.tsObject == b.style.tsObject && a.style.tsFont == b.style.tsFont)
+                << i << " and " << j;
+        }
+}

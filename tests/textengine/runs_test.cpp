@@ -69,6 +69,22 @@ TEST_F(Runs, BoldMiddleMakesThreeRunsOverTwoEntries) {
     EXPECT_EQ(styleruns(), before);
 }
 
+TEST_F(Runs, RangesExtendToWholeParagraphs) {
+    settext("ab\rcd\r\ref");
+    const struct {
+        SInt32 start, end, wantStart, wantEnd;
+    } cases[] = {
+        {0, 0, 0, 3}, {4, 4, 3, 6}, {3, 6, 3, 6}, {6, 6, 6, 7},
+        {8, 9, 7, 9}, {1, 8, 0, 9}, {9, 9, 7, 9}, {-5, 40, 0, 9},
+    };
+    for (const auto& c : cases) {
+        SInt32 s = c.start, e = c.end;
+        _WEExtendToParaBoundaries(&s, &e, we);
+        EXPECT_EQ(s, c.wantStart) << c.start << "-" << c.end;
+        EXPECT_EQ(e, c.wantEnd) << c.start << "-" << c.end;
+    }
+}
+
 TEST_F(Runs, DirectionByteDoesNotSplitEntries) {
     settext("abcd");
     WEStyle s = plain();
