@@ -399,7 +399,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
                 quickdone(a, 4, next);
                 return 0;
             }
-        } else if (t == tkput ? quick(a, next) : t == tkget && quickget(a, next)) {
+        } else if (t == tkput ? quickputshape(a) && quick(a, next) : t == tkget && quickget(a, next)) {
             return 0;
         }
         err = builtin(a);
