@@ -562,7 +562,7 @@ namespace {
 // The number a one-token operand holds, read without a copy: a number
 // literal already converted, or a variable holding a number. False for any
 // other operand, which the caller then reads the general way.
-bool heldoperand(const atom* a, const UInt8* text, Handle vars, double* out) {
+[[gnu::always_inline]] inline bool heldoperand(const atom* a, const UInt8* text, Handle vars, double* out) {
     if (a->token == tknumber && a->link == 0) {
         *out = a->number;
         return true;
@@ -745,11 +745,11 @@ bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, ope
     }
 }
 
-OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    if (tokens[0].token == tkvariable && variabletwonumbers(tokens, text, vars, value)) {
-        *count = 3;
-        return 0;
-    }
+namespace {
+
+// An expression of any other shape than variabletwonumbers takes: its first
+// operand read by factor, then what follows it.
+[[gnu::noinline]] OSErr readexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
@@ -783,6 +783,16 @@ OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         return 0;
     }
     return operatorchain(h, tokens, text, vars, count, value, first, used);
+}
+
+} // namespace
+
+OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    if (tokens[0].token == tkvariable && variabletwonumbers(tokens, text, vars, value)) {
+        *count = 3;
+        return 0;
+    }
+    return readexpression(h, tokens, text, vars, count, value);
 }
 
 namespace {
