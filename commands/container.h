@@ -48,3 +48,9 @@ namespace container_detail {
 // any other statement (or a joined text over 512 characters); the command
 // then runs the general way.
 SInt32 quickput(atom* atoms, const UInt8* text, Handle vars);
+// False for a put statement that quickput would decline at once: each of its
+// shapes has one operand before the first join or the preposition.
+inline bool quickputshape(const atom* atoms) {
+    const UInt16 t = atoms[2].token;
+    return t == tkconcat || t == tkcatspace || t == tkinto || t == tkafter || t == tkbefore;
+}

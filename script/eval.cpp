@@ -562,7 +562,7 @@ namespace {
 // The number a one-token operand holds, read without a copy: a number
 // literal already converted, or a variable holding a number. False for any
 // other operand, which the caller then reads the general way.
-bool heldoperand(const atom* a, const UInt8* text, Handle vars, double* out) {
+[[gnu::always_inline]] inline bool heldoperand(const atom* a, const UInt8* text, Handle vars, double* out) {
     if (a->token == tknumber && a->link == 0) {
         *out = a->number;
         return true;
@@ -572,18 +572,17 @@ bool heldoperand(const atom* a, const UInt8* text, Handle vars, double* out) {
     return f && heldnumber(f, out);
 }
 
-// "a + b", "a - b", "a * b" or "a / b" ending the statement, its first
-// operand read into left and both operands holding numbers: applied as the
-// operator chain would apply it (the same rounding into left), without
-// its expression stack. False when the expression is any other, or when the
-// chain could meet the nesting limit; left is then as it was.
-bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) {
+// "a + b", "a - b", "a * b" or "a / b" as the whole expression, where the
+// operator chain could not meet the nesting limit reading it.
+bool twooperands(const atom* tokens) {
     const UInt16 op = tokens[1].token;
-    if (op != tkplus && op != tkminus && op != tkmult && op != tkdivide) return false;
-    if (!atend(tokens[3].token)) return false;
-    if (interp().stacks.exprdepth + 4 > maxdepth) return false;
-    double a, b;
-    if (!heldnumber(left, &a) || !heldoperand(&tokens[2], text, vars, &b)) return false;
+    return (op == tkplus || op == tkminus || op == tkmult || op == tkdivide) && atend(tokens[3].token) &&
+           interp().stacks.exprdepth + 4 <= maxdepth;
+}
+
+// a op b for the operators of twooperands, rounded as the operator chain
+// rounds its results.
+double applytwo(UInt16 op, double a, double b) {
     double r;
     switch (op) {
     case tkplus: r = a + b; break;
@@ -591,7 +590,33 @@ bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) 
     case tkmult: r = a * b; break;
     default: r = a / b; break;
     }
-    doubletofred(roundresult(r), left);
+    return roundresult(r);
+}
+
+// An expression of twooperands, its first operand read into left and both
+// operands holding numbers: applied as the operator chain would apply it
+// (the result into left), without its expression stack. False, left as it
+// was, for any other.
+bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) {
+    double a, b;
+    if (!twooperands(tokens) || !heldnumber(left, &a) || !heldoperand(&tokens[2], text, vars, &b)) return false;
+    doubletofred(applytwo(tokens[1].token, a, b), left);
+    return true;
+}
+
+// The same when the first operand is a variable: the value twonumbers makes
+// of the copy factor reads, made from the variable's own fred where it lies.
+// False, value untouched, when the expression is any other.
+bool variabletwonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* value) {
+    if (!twooperands(tokens)) return false;
+    const fred* own = heldfred(findvalue(tokens, text, vars));
+    double a, b;
+    if (!own || !heldnumber(own, &a) || !heldoperand(&tokens[2], text, vars, &b)) return false;
+    *value = *own;
+    value->text = Handle();
+    value->link = Handle();
+    value->kind = fredowned;
+    doubletofred(applytwo(tokens[1].token, a, b), value);
     return true;
 }
 
@@ -720,7 +745,11 @@ bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, ope
     }
 }
 
-OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+namespace {
+
+// An expression of any other shape than variabletwonumbers takes: its first
+// operand read by factor, then what follows it.
+[[gnu::noinline]] OSErr readexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
@@ -754,6 +783,16 @@ OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         return 0;
     }
     return operatorchain(h, tokens, text, vars, count, value, first, used);
+}
+
+} // namespace
+
+OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    if (tokens[0].token == tkvariable && variabletwonumbers(tokens, text, vars, value)) {
+        *count = 3;
+        return 0;
+    }
+    return readexpression(h, tokens, text, vars, count, value);
 }
 
 namespace {

@@ -463,6 +463,7 @@ inline void blockrun::quickdone(atom* a, SInt32 end, atom** next) {
 // shapes of the value, without the send (see send). Any other shape goes
 // the general way (false).
 bool blockrun::quick(atom* a, atom** next) {
+    if (!quickputshape(a)) return false;
     const SInt32 end = quickput(a, text_, vars_);
     if (!end) return false;
     quickdone(a, end, next);

@@ -229,3 +229,73 @@ put e is empty into x -- expect x: true
 put s is empty or true into x -- expect x: true
 put s & "" = t into x -- expect x: true
 put s into x -- expect x: 0123456789012345678901234567890123456789
+
+--@ test arithmeticofavariable
+-- "a + b" (-, *, /) as the whole expression, a a variable holding a number,
+-- reads a's number where it lies; "(a) + b" reads a copy of it through the
+-- operator chain. The two agree for a whole number of the repeat loop, for
+-- numbers, fractions and large numbers held as numbers or as text, for b a
+-- variable or a literal, and for a division by zero, down to the rounding
+-- of the results.
+put "0,1,-3,0.1,0.2,2.5,1000000000000000,4503599627370497,12" into numbers
+put empty into bad
+repeat with i = -1 to 1
+  put twoways(i, numbers) after bad
+end repeat
+repeat for each item t in numbers
+  put twoways(t, numbers) after bad
+  put t + 0 into n
+  put twoways(n, numbers) after bad
+end repeat
+put bad into x -- expect x:
+put 2 into a
+put 0.1 into b
+get a + b
+put it & "," & a - b & "," & a * b & "," & a / b into y -- expect y: 2.1,1.9,0.2,20
+
+function twoways a, numbers
+  put empty into bad
+  repeat for each item t in numbers
+    put t + 0 into n
+    repeat with k = 1 to 4
+      put item k of "+,-,*,/" into sign
+      if differ(inplace(a, sign, t), throughchain(a, sign, t)) then put a && sign && t & "," after bad
+      if differ(inplace(a, sign, n), throughchain(a, sign, n)) then put a && sign && n & "," after bad
+    end repeat
+  end repeat
+  get a + 2.5
+  put it into x
+  get (a) + 2.5
+  if differ(x, it) then put a && "+ 2.5," after bad
+  get a / 0
+  put it into x
+  get (a) / 0
+  if differ(x, it) then put a && "/ 0," after bad
+  return bad
+end twoways
+
+-- Texts apart, or numbers apart in their last bits (the scaled difference
+-- of a result rounded and one not rounded is past the tolerance of "=");
+-- an infinity or a NaN is its text.
+function differ x, y
+  if x & "|" is not y & "|" then return true
+  if not (abs(x) < 1000000000000000000) then return false
+  put x * 100000000000000000 into p
+  put y * 100000000000000000 into q
+  if p = q then return false
+  return true
+end differ
+
+function inplace a, sign, b
+  if sign is "+" then return a + b
+  if sign is "-" then return a - b
+  if sign is "*" then return a * b
+  return a / b
+end inplace
+
+function throughchain a, sign, b
+  if sign is "+" then return (a) + b
+  if sign is "-" then return (a) - b
+  if sign is "*" then return (a) * b
+  return (a) / b
+end throughchain
