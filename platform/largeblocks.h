@@ -49,37 +49,14 @@ constexpr unsigned exhaustedpasses = 50;
 void notefailure();
 bool exhausted();
 
-// A std::vector allocator over allocatelarge: the pixels of the screen and
-// of an effect's images.
-template <class T> struct largeallocator {
-    using value_type = T;
-    largeallocator() = default;
-    template <class U> largeallocator(const largeallocator<U>&) {}
-    T* allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-        if (void* p = allocatelarge(n * sizeof(T))) return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T* p, std::size_t n) { freelarge(p, n * sizeof(T)); }
-    // Elements made without a value are left as they are: pixels are
-    // written before they are read, and a screen-sized block is not
-    // written twice.
-    template <class U> void construct(U*) noexcept {}
-    template <class U, class... Args> void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    template <class U> bool operator==(const largeallocator<U>&) const { return true; }
-};
-
 // The pixel buffers of windows (a window's pixels, and the copy of its
 // content as last flushed) and the large blocks above: blocks of pixelblock
 // bytes or more are cut one after the other, 64 bytes apart, from chunks of
 // large pages that such blocks share, so that a window's buffers take a
 // large page or two instead of a page fault for every 4 KB, without a large
-// page of its own for each block. A chunk
-// goes back to the system when its last block is freed (one empty chunk is
-// kept for the next window); a block larger than a chunk has chunks of its
-// own. Smaller blocks, and every block of a sanitizer build, are plain
+// page of its own for each block. A chunk goes back to the system when its
+// last block is freed (one empty chunk is kept for the next window); a
+// block larger than a chunk has chunks of its own. Smaller blocks, and every block of a sanitizer build, are plain
 // malloc. Null when there is no memory (or, for a shared block, while the
 // reserve is spent and cannot be held again); freed with freepixels and the
 // same size.
@@ -87,24 +64,34 @@ constexpr std::size_t pixelblock = std::size_t(64) << 10;
 void* allocatepixels(std::size_t bytes);
 void freepixels(void* block, std::size_t bytes);
 
-// A std::vector allocator over allocatepixels.
-template <class T> struct pixelallocator {
+// A std::vector allocator over a pair of the block functions above. Elements
+// made without a value are left as they are: pixels are written before they
+// are read, and a screen-sized block is not written twice. With a value,
+// they take it.
+template <class T, void* (*Allocate)(std::size_t), void (*Free)(void*, std::size_t)>
+struct blockallocator {
     using value_type = T;
-    pixelallocator() = default;
-    template <class U> pixelallocator(const pixelallocator<U>&) {}
+    template <class U> struct rebind {
+        using other = blockallocator<U, Allocate, Free>;
+    };
+    blockallocator() = default;
+    template <class U> blockallocator(const blockallocator<U, Allocate, Free>&) {}
     T* allocate(std::size_t n) {
         if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
-        if (void* p = allocatepixels(n * sizeof(T))) return static_cast<T*>(p);
+        if (void* p = Allocate(n * sizeof(T))) return static_cast<T*>(p);
         throw std::bad_alloc();
     }
-    void deallocate(T* p, std::size_t n) { freepixels(p, n * sizeof(T)); }
-    // Elements made without a value are left as they are (pixels are
-    // written before they are read); with a value, they take it.
+    void deallocate(T* p, std::size_t n) { Free(p, n * sizeof(T)); }
     template <class U> void construct(U*) noexcept {}
     template <class U, class... Args> void construct(U* p, Args&&... args) {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
-    template <class U> bool operator==(const pixelallocator<U>&) const { return true; }
+    template <class U> bool operator==(const blockallocator<U, Allocate, Free>&) const { return true; }
 };
+
+// The pixels of the screen and of an effect's images.
+template <class T> using largeallocator = blockallocator<T, allocatelarge, freelarge>;
+// The pixels of windows.
+template <class T> using pixelallocator = blockallocator<T, allocatepixels, freepixels>;
 
 } // namespace velmemory
