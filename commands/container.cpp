@@ -16,7 +16,6 @@
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "platform/memoryroom.h"
 #include "properties/globals.h"
 #include "script/chunks.h"
 #include "script/context.h"
@@ -246,11 +245,7 @@ constexpr SInt32 joinroom = 512;
     UInt8 joined[joinroom];
     SInt32 length = 0;
     if (!joinoperands(atoms, text, vars, last, holder, joined, &length) || shortofstack()) return 0;
-    // Within the handle's room the text goes straight behind the variable's;
-    // only a block that must grow asks for memory.
-    if (UInt8* room = appendroom(variable->text, length)) moveshort(room, joined, length);
-    else if (length > 0 && (nomemory(length) || PtrAndHand(joined, variable->text, length) != noErr)) return 0;
-    return last + 3;
+    return appendbytes(variable->text, joined, length) ? last + 3 : 0;
 }
 
 // "put ... into line n of v" (before, after; item, word, char, or a chain

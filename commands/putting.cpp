@@ -7,12 +7,12 @@
 #include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/moveshort.h"
 #include "foundation/nomemory.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
-#include "platform/memoryroom.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
 #include "render/geometry.h"
@@ -248,9 +248,7 @@ SInt16 putvariable(fred* own, fred* v, UInt16 preposition) {
         Size size = 0;
         const UInt8* base = derefreadsize(own->text, &size);
         if (base && (t < base || t >= base + size)) {
-            SInt16 err = 0;
-            if (UInt8* room = appendroom(own->text, tsize)) std::memcpy(room, t, std::size_t(tsize));
-            else if (tsize > 0 && (nomemory(tsize) || PtrAndHand(t, own->text, tsize) != noErr)) err = errnomemory;
+            const SInt16 err = appendbytes(own->text, t, SInt32(tsize)) ? 0 : errnomemory;
             disposfred(v);
             return err;
         }

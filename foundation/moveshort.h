@@ -2,7 +2,10 @@
 // of a few bytes at every statement.
 #pragma once
 
+#include "foundation/nomemory.h"
 #include "platform/mactypes.h"
+#include "platform/memory.h"
+#include "platform/memoryroom.h"
 
 #include <cstddef>
 #include <cstring>
@@ -32,4 +35,15 @@
         to[count / 2] = middle;
         to[count - 1] = last;
     }
+}
+
+// Appends count bytes (which must not lie in the block) to the block: within
+// its room, straight behind its text; only a block that must grow asks for
+// memory. False, the block unchanged, when memory is short.
+[[gnu::always_inline]] inline bool appendbytes(Handle h, const UInt8* bytes, SInt32 count) {
+    if (UInt8* room = appendroom(h, count)) {
+        moveshort(room, bytes, count);
+        return true;
+    }
+    return count <= 0 || (!nomemory(count) && PtrAndHand(bytes, h, count) == noErr);
 }
