@@ -80,14 +80,22 @@ template <class Fn> bool pumpuntil(velhost::Host& host, Fn&& done) {
     return done();
 }
 
+// The flavor's bytes on the current scrap. The other program's selection
+// events can still arrive while the size is asked, making the reference
+// stale (badScrapRefErr): as any reader does, it then takes the current
+// scrap again.
 std::string flavor(FourCharCode type) {
-    ScrapRef s;
-    EXPECT_EQ(GetCurrentScrap(&s), noErr);
-    Size size = 0;
-    if (GetScrapFlavorSize(s, type, &size) != noErr) return {};
-    std::string out(std::size_t(size), '\0');
-    EXPECT_EQ(GetScrapFlavorData(s, type, &size, out.data()), noErr);
-    return out;
+    for (int attempt = 0;; ++attempt) {
+        ScrapRef s;
+        EXPECT_EQ(GetCurrentScrap(&s), noErr);
+        Size size = 0;
+        if (GetScrapFlavorSize(s, type, &size) != noErr) return {};
+        std::string out(std::size_t(size), '\0');
+        const OSStatus err = GetScrapFlavorData(s, type, &size, out.data());
+        if (err == badScrapRefErr && attempt < 3) continue;
+        EXPECT_EQ(err, noErr);
+        return out;
+    }
 }
 
 class XClipboardRun : public Desktop {};
