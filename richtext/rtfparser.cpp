@@ -63,6 +63,16 @@ constexpr std::size_t attributeoffset(int index) {
 }
 constexpr std::size_t attributebytes = attributeoffset(attributecount);
 
+// Eight bytes as one word, in the order they lie.
+UInt64 word8(const UInt8* p) {
+    UInt64 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The high bit of each byte.
+constexpr UInt64 highs = 0x8080808080808080ull;
+
 // How many of the first count bytes are plain text: none of them starts a
 // control word or a group, ends a group, or is a line end (which is dropped).
 std::size_t plainbytes(const UInt8* p, std::size_t count) {
@@ -74,6 +84,21 @@ std::size_t plainbytes(const UInt8* p, std::size_t count) {
     std::size_t n = 0;
     while (n < count && !special[p[n]]) ++n;
     return n;
+}
+
+// Bytes through a table that keeps the lower half as it is: words of eight
+// such bytes are copied whole.
+void throughtable(const UInt8* table, const UInt8* from, UInt8* to, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const UInt64 v = word8(from + i);
+        if (v & highs) {
+            for (std::size_t k = i; k < i + 8; ++k) to[k] = table[from[k]];
+        } else {
+            std::memcpy(to + i, &v, sizeof v);
+        }
+    }
+    for (; i < n; ++i) to[i] = table[from[i]];
 }
 
 void putbig(UInt8* p, UInt32 v) {
@@ -914,7 +939,7 @@ void RTFParser::PutText(const UInt8* bytes, std::size_t count) {
         const std::size_t n = std::min<std::size_t>(sizeof textbuffer - textcount, count);
         UInt8* out = textbuffer + textcount;
         if (table) {
-            for (std::size_t i = 0; i < n; ++i) out[i] = table[bytes[i]];
+            throughtable(table, bytes, out, n);
         } else if (bytewise) {
             for (std::size_t i = 0; i < n; ++i) out[i] = Convert(bytes[i]);
         } else {
