@@ -108,18 +108,16 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         UInt8* last = lastbytes.data();
         const std::size_t total = lastbytes.size();
         std::size_t at = 0;
-        SInt32 i = 0;
         for (;;) {
             at = firstdifference(now, last, at, total);
             if (at >= total) break;
-            while (lastgiven[std::size_t(i)].offset + std::size_t(std::max<SInt32>(sizes[i], 0)) <= at) ++i;
+            const SInt32 i = SInt32(lastowner[at]);
             const std::size_t place = lastgiven[std::size_t(i)].offset, n = std::size_t(sizes[i]);
             std::memcpy(last + place, now + place, n);
             changedtags.push_back(tags[i]);
             changedvalues.push_back(values[i]);
             changedsizes.push_back(sizes[i]);
             at = place + n;
-            ++i;
         }
     } else {
         for (SInt32 i = 0; i < count; ++i) {
@@ -145,6 +143,7 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         lasttags.assign(tags, tags + count);
         lastsizes.assign(sizes, sizes + count);
         lastbytes.clear();
+        lastowner.clear();
         lastvalues.clear();
         lastoffsets.resize(std::size_t(count));
         for (SInt32 i = 0; i < count; ++i) {
@@ -153,6 +152,7 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
             lastoffsets[std::size_t(i)] = lastbytes.size();
             lastgiven[std::size_t(i)] = {tags[i], sizes[i], lastbytes.size()};
             lastbytes.insert(lastbytes.end(), v, v + n);
+            lastowner.insert(lastowner.end(), std::size_t(n), std::size_t(i));
         }
     }
     return err;
