@@ -684,6 +684,9 @@ void RTFParser::ChangeDestination(int code, long value) {
     // Body text waiting in the buffer goes in before the buffer collects
     // anything else.
     if (destination == destbody) FlushTextBuffer();
+    // The group may give the record more than text: the attributes are
+    // given in full before the next text.
+    givenblock.clear();
     switch (code) {
     case 0:
         if (!record.AllowObjects()) {
@@ -911,21 +914,13 @@ UInt8 RTFParser::Convert(int byte) const {
 
 void RTFParser::PutChar(int byte) {
     const UInt8 b = Convert(byte);
-    if (propertieschanged) {
-        FlushTextBuffer();
-        ResetProperties();
-        propertieschanged = false;
-    }
+    if (propertieschanged) TakeProperties();
     textbuffer[textcount++] = b;
     if (textcount == sizeof textbuffer) FlushTextBuffer();
 }
 
 void RTFParser::PutText(const UInt8* bytes, std::size_t count) {
-    if (propertieschanged) {
-        FlushTextBuffer();
-        ResetProperties();
-        propertieschanged = false;
-    }
+    if (propertieschanged) TakeProperties();
     // What Convert does to each byte, chosen once for the stretch.
     const UInt8* table = nullptr;
     bool bytewise = false;
@@ -1186,8 +1181,8 @@ void RTFParser::ApplyDocumentProperty(int property, long value) {
     }
 }
 
-void RTFParser::ResetProperties() {
-    const SInt16 savedundo = record.FeatureFlag(featureundo, 0);
+void RTFParser::TakeProperties() {
+    propertieschanged = false;
     Fixed size = chars.size, shift = chars.shift;
     if (chars.supersub == 1 || chars.supersub == 2) {
         // In 64 bits: any stored size gives a defined result.
@@ -1250,9 +1245,18 @@ void RTFParser::ResetProperties() {
     put.operator()<37>(paras.tabs);
     put.operator()<38>(&paras.border);
     put.operator()<39>(&chars.group);
+    // Body text waiting in the buffer goes in with the attributes given
+    // last; when they come again unchanged, the text that follows joins it.
+    if (destination == destbody && textcount > 0 && givenblock.size() == attributebytes &&
+        std::memcmp(givenblock.data(), block, attributebytes) == 0)
+        return;
+    FlushTextBuffer();
+    givenblock.clear();
+    const SInt16 savedundo = record.FeatureFlag(featureundo, 0);
     const OSErr err = record.SetAttributes(-1, -1, attributecount, attributetags, values, attributesizes);
     if (savedundo) record.FeatureFlag(featureundo, 1);  // off stays off
     RTFException::ThrowIfError(err);
+    givenblock.assign(block, block + attributebytes);
 }
 
 void RTFParser::RegisterFont() {

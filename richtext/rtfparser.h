@@ -130,7 +130,9 @@ class RTFParser {
     // Body text bytes as PutChar puts them one by one.
     void PutText(const UInt8* bytes, std::size_t count);
     void FlushTextBuffer();
-    void ResetProperties();
+    // The buffered text goes in and the record is given the attributes
+    // now in force, unless they are those it was given last.
+    void TakeProperties();
     void RegisterFont();
     void PutDocumentProperty();
     void PutMacPrintRecord();
@@ -170,6 +172,10 @@ class RTFParser {
     RGBColor colordefined{0, 0, 0};
     UInt8 textbuffer[4096];
     UInt32 textcount = 0;
+    // The attributes the record was given last at the insertion point, in
+    // the block they were given in, while only body text went in since
+    // (empty otherwise).
+    std::vector<UInt8> givenblock;
     std::vector<UInt8> data;
     bool hasdata = false;
     FourCharCode infotag = 0;
