@@ -899,11 +899,14 @@ struct RecentStrike {
 };
 std::uint64_t recentgeneration = 0;
 
-std::array<RecentStrike, 16>& recentstrikes() {
-    // Never torn down, as the library is not: no strike is released at exit.
-    static auto& recent = *new std::array<RecentStrike, 16>;
-    return recent;
-}
+// Set up before anything runs and never torn down, as the library is not:
+// no strike is released at exit.
+union RecentStrikes {
+    std::array<RecentStrike, 16> slots;
+    constexpr RecentStrikes() : slots{} {}
+    ~RecentStrikes() {}
+};
+constinit RecentStrikes recent;
 
 // One word for a family, size and face; never 0.
 constexpr std::uint64_t strikekey(SInt16 font, SInt16 size, SInt16 face) {
@@ -916,7 +919,7 @@ constexpr std::uint64_t strikekey(SInt16 font, SInt16 size, SInt16 face) {
 [[gnu::noinline]] const std::shared_ptr<Strike>& fillrecent(RecentStrike& r, std::uint64_t key, SInt16 font,
                                                             SInt16 size, SInt16 face) {
     if (recentgeneration != facechanges) {
-        recentstrikes().fill(RecentStrike{});
+        recent.slots.fill(RecentStrike{});
         recentgeneration = facechanges;
     }
     r.strike = library().getstrike(font, size, face);
@@ -926,7 +929,9 @@ constexpr std::uint64_t strikekey(SInt16 font, SInt16 size, SInt16 face) {
 
 const std::shared_ptr<Strike>& recentstrike(SInt16 font, SInt16 size, SInt16 face) {
     const std::uint64_t key = strikekey(font, size, face);
-    RecentStrike& r = recentstrikes()[(key * 0x9E3779B97F4A7C15ull) >> 60];
+    // Faces of one family and size take neighbouring slots.
+    const unsigned slot = (unsigned(UInt16(font)) * 31u + unsigned(UInt16(size)) * 7u + unsigned(UInt16(face))) % 16u;
+    RecentStrike& r = recent.slots[slot];
     if (r.key == key && recentgeneration == facechanges) return r.strike;
     return fillrecent(r, key, font, size, face);
 }
