@@ -57,8 +57,11 @@ bool inoneblock(SInt32 count, const void* const* values, const std::size_t* offs
 }
 
 // Where two blocks of n bytes first differ (n when they do not), from at
-// on: 32 bytes a step.
+// on: 32 bytes a step. A run's attributes differ from the last ones in a
+// place or two, so whether the rest differs at all is asked first in one
+// compare.
 std::size_t firstdifference(const UInt8* a, const UInt8* b, std::size_t at, std::size_t n) {
+    if (at >= n || std::memcmp(a + at, b + at, n - at) == 0) return n;
     for (; at + 32 <= n; at += 32) {
         UInt64 x = 0;
         for (std::size_t k = 0; k < 32; k += 8) x |= load<UInt64>(a + at + k) ^ load<UInt64>(b + at + k);
