@@ -455,6 +455,8 @@ void RTFParser::CharacterProperties::Reset(short fam, unsigned short lang) {
 
 RTFParser::RTFParser(RTFTextTarget& target) : record(target) {
     if (!cKeywordDictionary) cKeywordDictionary = new KeywordDictionary();
+    attributeblock.resize(attributebytes);
+    for (int i = 0; i < attributecount; ++i) attributevalues.push_back(attributeblock.data() + attributeoffset(i));
 }
 
 RTFParser::~RTFParser() noexcept(false) {
@@ -1197,13 +1199,11 @@ void RTFParser::TakeProperties() {
     // The values lie one after another in one block, in the order of the
     // tags, so that a target can compare them with what it was given last
     // in one sweep.
-    UInt8 block[attributebytes];
-    const void* values[attributecount];
+    UInt8* const block = attributeblock.data();
     const auto put = [&]<int I>(const void* from) {
         static_assert(I >= 0 && I < attributecount);
         constexpr std::size_t at = attributeoffset(I);
         std::memcpy(block + at, from, std::size_t(attributesizes[I]));
-        values[I] = block + at;
     };
     put.operator()<0>(&chars.family);
     put.operator()<1>(&size);
@@ -1253,7 +1253,8 @@ void RTFParser::TakeProperties() {
     FlushTextBuffer();
     givenblock.clear();
     const SInt16 savedundo = record.FeatureFlag(featureundo, 0);
-    const OSErr err = record.SetAttributes(-1, -1, attributecount, attributetags, values, attributesizes);
+    const OSErr err =
+        record.SetAttributes(-1, -1, attributecount, attributetags, attributevalues.data(), attributesizes);
     if (savedundo) record.FeatureFlag(featureundo, 1);  // off stays off
     RTFException::ThrowIfError(err);
     givenblock.assign(block, block + attributebytes);

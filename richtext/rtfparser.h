@@ -172,6 +172,10 @@ class RTFParser {
     RGBColor colordefined{0, 0, 0};
     UInt8 textbuffer[4096];
     UInt32 textcount = 0;
+    // The attributes in force, one after another in the order of their
+    // tags as the record is given them, and the place of each.
+    std::vector<UInt8> attributeblock;
+    std::vector<const void*> attributevalues;
     // The attributes the record was given last at the insertion point, in
     // the block they were given in, while only body text went in since
     // (empty otherwise).
