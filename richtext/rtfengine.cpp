@@ -110,6 +110,12 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         const auto* now = static_cast<const UInt8*>(values[0]);
         UInt8* last = lastbytes.data();
         const std::size_t total = lastbytes.size();
+        if (lastowner.size() != total) {
+            lastowner.resize(total);
+            for (std::size_t k = 0; k < lastgiven.size(); ++k)
+                std::fill_n(lastowner.begin() + std::ptrdiff_t(lastgiven[k].offset),
+                            std::max<SInt32>(lastgiven[k].size, 0), k);
+        }
         std::size_t at = 0;
         for (;;) {
             at = firstdifference(now, last, at, total);
@@ -146,7 +152,6 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         lasttags.assign(tags, tags + count);
         lastsizes.assign(sizes, sizes + count);
         lastbytes.clear();
-        lastowner.clear();
         lastvalues.clear();
         lastoffsets.resize(std::size_t(count));
         for (SInt32 i = 0; i < count; ++i) {
@@ -155,8 +160,8 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
             lastoffsets[std::size_t(i)] = lastbytes.size();
             lastgiven[std::size_t(i)] = {tags[i], sizes[i], lastbytes.size()};
             lastbytes.insert(lastbytes.end(), v, v + n);
-            lastowner.insert(lastowner.end(), std::size_t(n), std::size_t(i));
         }
+        lastowner.clear();  // made when first wanted
     }
     return err;
 }
