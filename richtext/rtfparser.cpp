@@ -786,7 +786,14 @@ void RTFParser::ChangeDestination(int code, long value) {
 }
 
 void RTFParser::PushState() {
-    auto s = std::make_unique<State>();
+    // A state that a group gave back is used again.
+    std::unique_ptr<State> s;
+    if (spares.empty()) {
+        s = std::make_unique<State>();
+    } else {
+        s = std::move(spares.back());
+        spares.pop_back();
+    }
     s->chars = chars;
     s->paras = paras;
     s->destination = destination;
@@ -804,7 +811,9 @@ void RTFParser::PopState() {
     paras = states->paras;
     destination = states->destination;
     inputmode = states->inputmode;
-    states = std::move(states->below);
+    std::unique_ptr<State> ended = std::move(states);
+    states = std::move(ended->below);
+    spares.push_back(std::move(ended));
     --depthcount;
     propertieschanged = true;
 }

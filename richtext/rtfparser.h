@@ -154,6 +154,7 @@ class RTFParser {
     SInt32 destination = 0;
     SInt32 inputmode = 0;
     std::unique_ptr<State> states;
+    std::vector<std::unique_ptr<State>> spares;  // given back by groups that ended
     SInt32 binarycount = 0;
     bool ignorable = false;
     bool propertieschanged = false;
