@@ -894,30 +894,46 @@ namespace {
 // with one compare, without the library's map and list. Emptied when the
 // fonts generation moves (faces activated or deactivated, test mode set).
 struct RecentStrike {
-    SInt16 font = 0;
-    SInt16 size = 0;
-    SInt16 face = 0;
+    std::uint64_t key = 0;  // family, size and face (0: empty)
     std::shared_ptr<Strike> strike;
 };
 std::uint64_t recentgeneration = 0;
 
-const std::shared_ptr<Strike>& recentstrike(SInt16 font, SInt16 size, SInt16 face) {
-    // Never torn down, as the library is not: no strike is released at exit.
-    static auto& recent = *new std::array<RecentStrike, 16>;
+// Set up before anything runs and never torn down, as the library is not:
+// no strike is released at exit.
+union RecentStrikes {
+    std::array<RecentStrike, 16> slots;
+    constexpr RecentStrikes() : slots{} {}
+    ~RecentStrikes() {}
+};
+constinit RecentStrikes recent;
+
+// One word for a family, size and face; never 0.
+constexpr std::uint64_t strikekey(SInt16 font, SInt16 size, SInt16 face) {
+    return std::uint64_t(UInt16(font)) | std::uint64_t(UInt16(size)) << 16 | std::uint64_t(UInt16(face)) << 32 |
+           std::uint64_t(1) << 48;
+}
+
+// The slot's strike made anew, all slots emptied first when the fonts
+// generation moved since they were filled.
+[[gnu::noinline]] const std::shared_ptr<Strike>& fillrecent(RecentStrike& r, std::uint64_t key, SInt16 font,
+                                                            SInt16 size, SInt16 face) {
     if (recentgeneration != facechanges) {
-        recent.fill(RecentStrike{});
+        recent.slots.fill(RecentStrike{});
         recentgeneration = facechanges;
     }
-    const unsigned slot = (unsigned(UInt16(font)) * 31u + unsigned(UInt16(size)) * 7u + unsigned(UInt16(face))) %
-                          unsigned(recent.size());
-    RecentStrike& r = recent[slot];
-    if (!r.strike || r.font != font || r.size != size || r.face != face) {
-        r.strike = library().getstrike(font, size, face);
-        r.font = font;
-        r.size = size;
-        r.face = face;
-    }
+    r.strike = library().getstrike(font, size, face);
+    r.key = key;
     return r.strike;
+}
+
+const std::shared_ptr<Strike>& recentstrike(SInt16 font, SInt16 size, SInt16 face) {
+    const std::uint64_t key = strikekey(font, size, face);
+    // Faces of one family and size take neighbouring slots.
+    const unsigned slot = (unsigned(UInt16(font)) * 31u + unsigned(UInt16(size)) * 7u + unsigned(UInt16(face))) % 16u;
+    RecentStrike& r = recent.slots[slot];
+    if (r.key == key && recentgeneration == facechanges) return r.strike;
+    return fillrecent(r, key, font, size, face);
 }
 
 } // namespace

@@ -165,22 +165,25 @@ HitResult pixeltochar(const Advances& adv, std::span<const UInt8> text, Fixed sl
     if (slop == 0 && !scales(scale)) {
         // Unjustified and unscaled, as a line is broken: the boundaries are
         // the running sums of the advances, walked only as far as the hit.
-        SInt64 x = 0, left = 0;
         size_t i = 0;
         // The advances are whole pixels: while their sum stays within what
         // a Fixed holds, each boundary is the sum itself, neither clamped
-        // nor rounded.
-        for (SInt64 pixels = 0; i < n; ++i) {
+        // nor rounded, and a boundary lies past the width just when the sum
+        // passes the width's whole pixels. One unsigned compare asks both.
+        const SInt64 limit = std::min<SInt64>(pixelWidth >> 16, 32767);
+        const UInt64 span = UInt64(limit + 32768);
+        SInt64 pixels = 0;
+        for (; i < n; ++i) {
             const SInt64 next = pixels + adv[text[i]];
-            if (next < -32768 || next > 32767) break;
-            const SInt64 right = next << 16;
-            if (right > pixelWidth) {
+            if (UInt64(next + 32768) > span) {
+                if (next < -32768 || next > 32767) break;
+                const SInt64 left = pixels << 16, right = next << 16;
                 if ((SInt64(pixelWidth) - left) * 2 < right - left) return {SInt32(i), true, minusone};
                 return {SInt32(i + 1), false, minusone};
             }
             pixels = next;
-            x = left = right;
         }
+        SInt64 x = pixels << 16, left = x;
         for (; i < n; ++i) {
             x += SInt64(adv[text[i]]) << 16;
             const SInt64 right = SInt64(roundfixed(clampfixed(x))) << 16;

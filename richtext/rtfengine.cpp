@@ -57,8 +57,11 @@ bool inoneblock(SInt32 count, const void* const* values, const std::size_t* offs
 }
 
 // Where two blocks of n bytes first differ (n when they do not), from at
-// on: 32 bytes a step.
+// on: 32 bytes a step. A run's attributes differ from the last ones in a
+// place or two, so whether the rest differs at all is asked first in one
+// compare.
 std::size_t firstdifference(const UInt8* a, const UInt8* b, std::size_t at, std::size_t n) {
+    if (at >= n || std::memcmp(a + at, b + at, n - at) == 0) return n;
     for (; at + 32 <= n; at += 32) {
         UInt64 x = 0;
         for (std::size_t k = 0; k < 32; k += 8) x |= load<UInt64>(a + at + k) ^ load<UInt64>(b + at + k);
@@ -107,19 +110,23 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
         const auto* now = static_cast<const UInt8*>(values[0]);
         UInt8* last = lastbytes.data();
         const std::size_t total = lastbytes.size();
+        if (lastowner.size() != total) {
+            lastowner.resize(total);
+            for (std::size_t k = 0; k < lastgiven.size(); ++k)
+                std::fill_n(lastowner.begin() + std::ptrdiff_t(lastgiven[k].offset),
+                            std::max<SInt32>(lastgiven[k].size, 0), k);
+        }
         std::size_t at = 0;
-        SInt32 i = 0;
         for (;;) {
             at = firstdifference(now, last, at, total);
             if (at >= total) break;
-            while (lastgiven[std::size_t(i)].offset + std::size_t(std::max<SInt32>(sizes[i], 0)) <= at) ++i;
+            const SInt32 i = SInt32(lastowner[at]);
             const std::size_t place = lastgiven[std::size_t(i)].offset, n = std::size_t(sizes[i]);
             std::memcpy(last + place, now + place, n);
             changedtags.push_back(tags[i]);
             changedvalues.push_back(values[i]);
             changedsizes.push_back(sizes[i]);
             at = place + n;
-            ++i;
         }
     } else {
         for (SInt32 i = 0; i < count; ++i) {
@@ -154,6 +161,7 @@ OSErr EngineTextTarget::SetAttributes(SInt32 start, SInt32 end, SInt32 count,
             lastgiven[std::size_t(i)] = {tags[i], sizes[i], lastbytes.size()};
             lastbytes.insert(lastbytes.end(), v, v + n);
         }
+        lastowner.clear();  // made when first wanted
     }
     return err;
 }

@@ -57,6 +57,7 @@ class EngineTextTarget : public RTFTextTarget {
     std::vector<SInt32> lastsizes;
     std::vector<UInt8> lastbytes;
     std::vector<std::size_t> lastoffsets; // of each value in lastbytes
+    std::vector<std::size_t> lastowner;   // the value each byte of lastbytes belongs to (empty until wanted)
     // Where the last call's values were, and whether they lay in one block
     // as lastbytes does.
     std::vector<const void*> lastvalues;

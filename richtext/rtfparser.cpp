@@ -63,6 +63,16 @@ constexpr std::size_t attributeoffset(int index) {
 }
 constexpr std::size_t attributebytes = attributeoffset(attributecount);
 
+// Eight bytes as one word, in the order they lie.
+UInt64 word8(const UInt8* p) {
+    UInt64 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The high bit of each byte.
+constexpr UInt64 highs = 0x8080808080808080ull;
+
 // How many of the first count bytes are plain text: none of them starts a
 // control word or a group, ends a group, or is a line end (which is dropped).
 std::size_t plainbytes(const UInt8* p, std::size_t count) {
@@ -74,6 +84,21 @@ std::size_t plainbytes(const UInt8* p, std::size_t count) {
     std::size_t n = 0;
     while (n < count && !special[p[n]]) ++n;
     return n;
+}
+
+// Bytes through a table that keeps the lower half as it is: words of eight
+// such bytes are copied whole.
+void throughtable(const UInt8* table, const UInt8* from, UInt8* to, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const UInt64 v = word8(from + i);
+        if (v & highs) {
+            for (std::size_t k = i; k < i + 8; ++k) to[k] = table[from[k]];
+        } else {
+            std::memcpy(to + i, &v, sizeof v);
+        }
+    }
+    for (; i < n; ++i) to[i] = table[from[i]];
 }
 
 void putbig(UInt8* p, UInt32 v) {
@@ -430,6 +455,8 @@ void RTFParser::CharacterProperties::Reset(short fam, unsigned short lang) {
 
 RTFParser::RTFParser(RTFTextTarget& target) : record(target) {
     if (!cKeywordDictionary) cKeywordDictionary = new KeywordDictionary();
+    attributeblock.resize(attributebytes);
+    for (int i = 0; i < attributecount; ++i) attributevalues.push_back(attributeblock.data() + attributeoffset(i));
 }
 
 RTFParser::~RTFParser() noexcept(false) {
@@ -659,6 +686,9 @@ void RTFParser::ChangeDestination(int code, long value) {
     // Body text waiting in the buffer goes in before the buffer collects
     // anything else.
     if (destination == destbody) FlushTextBuffer();
+    // The group may give the record more than text: the attributes are
+    // given in full before the next text.
+    givenblock.clear();
     switch (code) {
     case 0:
         if (!record.AllowObjects()) {
@@ -756,7 +786,14 @@ void RTFParser::ChangeDestination(int code, long value) {
 }
 
 void RTFParser::PushState() {
-    auto s = std::make_unique<State>();
+    // A state that a group gave back is used again.
+    std::unique_ptr<State> s;
+    if (spares.empty()) {
+        s = std::make_unique<State>();
+    } else {
+        s = std::move(spares.back());
+        spares.pop_back();
+    }
     s->chars = chars;
     s->paras = paras;
     s->destination = destination;
@@ -774,7 +811,9 @@ void RTFParser::PopState() {
     paras = states->paras;
     destination = states->destination;
     inputmode = states->inputmode;
-    states = std::move(states->below);
+    std::unique_ptr<State> ended = std::move(states);
+    states = std::move(ended->below);
+    spares.push_back(std::move(ended));
     --depthcount;
     propertieschanged = true;
 }
@@ -886,21 +925,13 @@ UInt8 RTFParser::Convert(int byte) const {
 
 void RTFParser::PutChar(int byte) {
     const UInt8 b = Convert(byte);
-    if (propertieschanged) {
-        FlushTextBuffer();
-        ResetProperties();
-        propertieschanged = false;
-    }
+    if (propertieschanged) TakeProperties();
     textbuffer[textcount++] = b;
     if (textcount == sizeof textbuffer) FlushTextBuffer();
 }
 
 void RTFParser::PutText(const UInt8* bytes, std::size_t count) {
-    if (propertieschanged) {
-        FlushTextBuffer();
-        ResetProperties();
-        propertieschanged = false;
-    }
+    if (propertieschanged) TakeProperties();
     // What Convert does to each byte, chosen once for the stretch.
     const UInt8* table = nullptr;
     bool bytewise = false;
@@ -914,7 +945,7 @@ void RTFParser::PutText(const UInt8* bytes, std::size_t count) {
         const std::size_t n = std::min<std::size_t>(sizeof textbuffer - textcount, count);
         UInt8* out = textbuffer + textcount;
         if (table) {
-            for (std::size_t i = 0; i < n; ++i) out[i] = table[bytes[i]];
+            throughtable(table, bytes, out, n);
         } else if (bytewise) {
             for (std::size_t i = 0; i < n; ++i) out[i] = Convert(bytes[i]);
         } else {
@@ -1161,8 +1192,8 @@ void RTFParser::ApplyDocumentProperty(int property, long value) {
     }
 }
 
-void RTFParser::ResetProperties() {
-    const SInt16 savedundo = record.FeatureFlag(featureundo, 0);
+void RTFParser::TakeProperties() {
+    propertieschanged = false;
     Fixed size = chars.size, shift = chars.shift;
     if (chars.supersub == 1 || chars.supersub == 2) {
         // In 64 bits: any stored size gives a defined result.
@@ -1177,13 +1208,11 @@ void RTFParser::ResetProperties() {
     // The values lie one after another in one block, in the order of the
     // tags, so that a target can compare them with what it was given last
     // in one sweep.
-    UInt8 block[attributebytes];
-    const void* values[attributecount];
+    UInt8* const block = attributeblock.data();
     const auto put = [&]<int I>(const void* from) {
         static_assert(I >= 0 && I < attributecount);
         constexpr std::size_t at = attributeoffset(I);
         std::memcpy(block + at, from, std::size_t(attributesizes[I]));
-        values[I] = block + at;
     };
     put.operator()<0>(&chars.family);
     put.operator()<1>(&size);
@@ -1225,9 +1254,19 @@ void RTFParser::ResetProperties() {
     put.operator()<37>(paras.tabs);
     put.operator()<38>(&paras.border);
     put.operator()<39>(&chars.group);
-    const OSErr err = record.SetAttributes(-1, -1, attributecount, attributetags, values, attributesizes);
+    // Body text waiting in the buffer goes in with the attributes given
+    // last; when they come again unchanged, the text that follows joins it.
+    if (destination == destbody && textcount > 0 && givenblock.size() == attributebytes &&
+        std::memcmp(givenblock.data(), block, attributebytes) == 0)
+        return;
+    FlushTextBuffer();
+    givenblock.clear();
+    const SInt16 savedundo = record.FeatureFlag(featureundo, 0);
+    const OSErr err =
+        record.SetAttributes(-1, -1, attributecount, attributetags, attributevalues.data(), attributesizes);
     if (savedundo) record.FeatureFlag(featureundo, 1);  // off stays off
     RTFException::ThrowIfError(err);
+    givenblock.assign(block, block + attributebytes);
 }
 
 void RTFParser::RegisterFont() {

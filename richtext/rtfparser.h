@@ -130,7 +130,9 @@ class RTFParser {
     // Body text bytes as PutChar puts them one by one.
     void PutText(const UInt8* bytes, std::size_t count);
     void FlushTextBuffer();
-    void ResetProperties();
+    // The buffered text goes in and the record is given the attributes
+    // now in force, unless they are those it was given last.
+    void TakeProperties();
     void RegisterFont();
     void PutDocumentProperty();
     void PutMacPrintRecord();
@@ -152,6 +154,7 @@ class RTFParser {
     SInt32 destination = 0;
     SInt32 inputmode = 0;
     std::unique_ptr<State> states;
+    std::vector<std::unique_ptr<State>> spares;  // given back by groups that ended
     SInt32 binarycount = 0;
     bool ignorable = false;
     bool propertieschanged = false;
@@ -170,6 +173,14 @@ class RTFParser {
     RGBColor colordefined{0, 0, 0};
     UInt8 textbuffer[4096];
     UInt32 textcount = 0;
+    // The attributes in force, one after another in the order of their
+    // tags as the record is given them, and the place of each.
+    std::vector<UInt8> attributeblock;
+    std::vector<const void*> attributevalues;
+    // The attributes the record was given last at the insertion point, in
+    // the block they were given in, while only body text went in since
+    // (empty otherwise).
+    std::vector<UInt8> givenblock;
     std::vector<UInt8> data;
     bool hasdata = false;
     FourCharCode infotag = 0;

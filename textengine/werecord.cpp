@@ -155,26 +155,31 @@ void _WEForgetRgn(RgnHandle* rgn) {
 
 OSErr _WESplice(Handle h, const void* data, SInt32 delta, SInt32 offset) {
     if (!h) return nilHandleErr;
-    const Size size = GetHandleSize(h);
+    if (delta == 0) {
+        const Size size = GetHandleSize(h);
+        return offset < -1 || offset > size ? paramErr : noErr;
+    }
+    // The size from the lookup that reads it; a stale handle's 0 is refused
+    // below, or by the resize that follows.
+    Size size = 0;
+    (void)derefreadsize(h, &size);
     if (delta > 0) {
         if (offset == -1) offset = SInt32(size);
         if (offset < 0 || offset > size) return paramErr;
         SetHandleSize(h, size + delta);
         if (OSErr err = MemError()) return err;
         UInt8* p = deref(h);
-        std::memmove(p + offset + delta, p + offset, std::size_t(size - offset));
+        // Bytes put at the end move nothing.
+        if (offset < size) std::memmove(p + offset + delta, p + offset, std::size_t(size - offset));
         if (data) std::memcpy(p + offset, data, std::size_t(delta));
         return noErr;
     }
-    if (delta < 0) {
-        if (offset == -1) offset = SInt32(size + delta);
-        if (offset < 0 || offset - delta > size) return paramErr;
-        UInt8* p = deref(h);
-        std::memmove(p + offset, p + offset - delta, std::size_t(size - (offset - delta)));
-        SetHandleSize(h, size + delta);
-        return MemError();
-    }
-    return offset < -1 || offset > size ? paramErr : noErr;
+    if (offset == -1) offset = SInt32(size + delta);
+    if (offset < 0 || offset - delta > size) return paramErr;
+    UInt8* p = deref(h);
+    std::memmove(p + offset, p + offset - delta, std::size_t(size - (offset - delta)));
+    SetHandleSize(h, size + delta);
+    return MemError();
 }
 
 Boolean _WEBlockCmp(const void* a, const void* b, SInt32 count) {

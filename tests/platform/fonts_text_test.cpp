@@ -1,6 +1,8 @@
 #include "platform/fonts.h"
+#include "platform/quickdraw/porttext.h"
 
 #include "tests/platform/quickdraw/qdtest.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,77 @@ TEST_F(FontText, LineBreaksWordsAndTypesThroughThePort) {
     const char sjis[] = "\x82\xA0" "A" "\x88\x82";
     const SInt16 want[] = {smFirstByte, smLastByte, smSingleByte, smFirstByte, smLastByte};
     for (SInt16 o = 0; o < 5; ++o) EXPECT_EQ(CharacterByteType(sjis, o, smJapanese), want[o]) << o;
+}
+
+// Measures through the port find the strike of the port's font, size and
+// face as they are at each measure: a change of any of them, of the port, or
+// of the activated faces between two measures is seen by the second.
+TEST_F(FontText, MeasuresFollowEachChangeOfThePortsStyle) {
+    qdtest::World world(10, 10), other(10, 10);
+    const std::string text = "Hello, wide world";
+    const auto measure = [&] {
+        Fixed width = 0;
+        const SInt16 hit = PixelToChar(text.data(), SInt32(text.size()), 0, Fixed(60) << 16, nullptr, &width,
+                                       onlyStyleRun, one, one);
+        return std::to_string(TextWidth(text.data(), 0, SInt16(text.size()))) + "/" + std::to_string(hit) + "/" +
+               std::to_string(CharWidth('W'));
+    };
+    struct Style {
+        SInt16 font, size, face;
+    };
+    // What each style measures alone, with no strike kept from before.
+    const auto alone = [&](Style st) {
+        fonts::settestmode(true);
+        SetPort(world.get());
+        TextFontFaceSize(st.font, st.face, st.size);
+        return measure();
+    };
+    const struct Case {
+        const char* change;
+        Style before, after;
+        bool otherport;  // the second measure is made in the other port
+    } cases[] = {
+        {"font", {21, 12, 0}, {22, 12, 0}, false},
+        {"size", {21, 12, 0}, {21, 18, 0}, false},
+        {"face", {21, 12, 0}, {21, 12, bold}, false},
+        {"face that only extends", {21, 12, 0}, {21, 12, extend}, false},
+        {"all three", {20, 10, italic}, {3, 24, condense}, false},
+        {"port", {21, 12, 0}, {21, 12, bold}, true},
+    };
+    for (const Case& c : cases) {
+        const std::string first = alone(c.before), second = alone(c.after);
+        ASSERT_NE(first, second) << c.change;
+        // Changed by the calls of one field each, and by the call of all three.
+        for (bool together : {false, true}) {
+            SetPort(world.get());
+            TextFontFaceSize(c.before.font, c.before.face, c.before.size);
+            EXPECT_EQ(measure(), first) << c.change;
+            if (c.otherport) SetPort(other.get());
+            if (together) {
+                TextFontFaceSize(c.after.font, c.after.face, c.after.size);
+            } else {
+                TextFont(c.after.font);
+                TextSize(c.after.size);
+                TextFace(c.after.face);
+            }
+            EXPECT_EQ(measure(), second) << c.change << (together ? " together" : " one by one");
+            SetPort(world.get());
+            EXPECT_EQ(measure(), c.otherport ? first : second) << c.change << " back";
+        }
+    }
+    // The faces activated change between two measures of the same style.
+    const std::vector<UInt8> font = testsupport::renamedmonofont();
+    ASSERT_EQ(fonts::activate("/projects/measured", {font}), std::vector<std::string>{"DejaVu Sans Moxo"});
+    Str255 name;
+    pstring("DejaVu Sans Moxo", name);
+    SInt16 id = 0;
+    GetFNum(name, &id);
+    ASSERT_NE(id, 0);
+    SetPort(world.get());
+    TextFontFaceSize(id, 0, 12);
+    EXPECT_EQ(CharWidth('i'), CharWidth('M'));  // monospaced
+    ASSERT_TRUE(fonts::deactivate("/projects/measured"));
+    EXPECT_NE(CharWidth('i'), CharWidth('M'));  // the number names no family now
 }
 
 } // namespace

@@ -88,6 +88,10 @@ TEST(TextLayout, UnjustifiedHitsFollowTheBoundaries) {
         {"", false},     {"abWba", false}, {"a b\tb", false}, {"W\rab", false},
         {longtext, false}, {"aWWa", true}, {"WWWb", true},     {"abWba", true},
         {"W" + longtext, true},  // passes the limit a few pixels at a time
+        // sums that land on the limit and on the pixels just below it
+        {"Wb" + std::string(152, 'a') + "ab", true},
+        {"Wbbb" + std::string(149, 'a') + "ab", true},
+        {"W" + std::string(153, 'a') + "ab", true},
     };
     for (const Case& c : cases) {
         const Advances& adv = c.wide ? wide : plain;

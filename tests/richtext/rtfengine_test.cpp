@@ -185,6 +185,64 @@ TEST_F(RTFIntoRecord, ChangedAttributesAloneMakeTheSameRecord) {
     }
 }
 
+// Text whose attributes are given again unchanged (a control word that
+// changes nothing, a paragraph reset to what it was, a group that sets what
+// is already set) joins the text before it in one insertion: the record is
+// the one made when every stretch of text goes in on its own, which a
+// comment's group at each such place brings about, down to the place of each
+// run's style in the style table and the line breaks.
+TEST_F(RTFIntoRecord, TextGivenTheSameAttributesJoinsTheTextBefore) {
+    // "|" marks where a comment ends the stretch in the reference.
+    const std::string documents[] = {
+        "{\\rtf1 one|\\b0 two|\\pard\\ql three\\par|\\pard four{\\i0 five}|six{|\\b0}seven}",
+        "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Helvetica;}{\\f1\\fmodern Courier;}}"
+        "{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs24 a|\\f0 b\\f1 c|\\f1\\fs24 d\\cf1 e|\\cf1 f"
+        "\\lang1036 g|\\lang1036 h\\expnd2 i|\\expnd2 j{\\hcgroup k|\\hcgroup l}m\\qc n|\\qc o\\par"
+        "\\pard\\tx720 p|\\tx720 q\\tab r\\li720 s|\\li720 t\\super u|\\super v\\nosupersub w}",
+        // a paragraph as the benchmark writes it, over and over
+        "{\\rtf1 \\pard\\ql The {\\b quick} {\\i brown}, {\\f1 fox} jumps.\\par\n|\\pard\\ql The {\\b quick} "
+        "{\\i brown}, {\\f1 fox} jumps.\\par\n|\\pard\\ql The end.}",
+    };
+    const auto state = [&] {
+        std::vector<std::string> out{text()};
+        for (SInt32 i = 0, n = WECountRuns(we); i < n; ++i) {
+            SInt32 start = 0, end = 0;
+            WEGetRunRange(i, &start, &end, we);
+            out.push_back(std::to_string(start) + "-" + std::to_string(end) + " style " +
+                          std::to_string(WEGetStyleIndex(start, we)));
+        }
+        for (SInt32 i = 0, n = WECountParaRuns(we); i < n; ++i) {
+            SInt32 start = 0, end = 0;
+            WEGetParaRunRange(i, &start, &end, we);
+            out.push_back("paragraph " + std::to_string(start) + "-" + std::to_string(end));
+        }
+        for (SInt32 line : starts()) out.push_back(std::to_string(line));
+        Handle rtf = NewHandle(0);
+        EXPECT_EQ(wewritertf(0, WEGetTextLength(we), rtf, we), 0);
+        out.emplace_back(reinterpret_cast<const char*>(derefread(rtf)), std::size_t(GetHandleSize(rtf)));
+        DisposeHandle(rtf);
+        return out;
+    };
+    const auto readinto = [&](const std::string& rtf, const char* before, SInt32 start, SInt32 end) {
+        make(60);  // a record of its own each time: a style table keeps places it gave before
+        settext(before);
+        EXPECT_EQ(read(rtf, start, end), 0) << rtf;
+        return state();
+    };
+    for (const std::string& marked : documents) {
+        std::string joined, apart;
+        for (char c : marked) {
+            joined += c == '|' ? std::string() : std::string(1, c);
+            apart += c == '|' ? std::string("{\\comment}") : std::string(1, c);
+        }
+        for (const auto& [before, start, end] : {std::tuple<const char*, SInt32, SInt32>{"", 0, 0},
+                                                 {"[styled text]", 1, 1},
+                                                 {"[styled text]", 1, 7}})
+            EXPECT_EQ(readinto(joined, before, start, end), readinto(apart, before, start, end))
+                << joined << " into " << before << " at " << start << "-" << end;
+    }
+}
+
 // A target whose values arrive scattered, each in a place of its own, so
 // that the engine's target compares them one by one.
 class ScatteredTarget : public EngineTextTarget {

@@ -383,19 +383,30 @@ TEST(RTFParse, ReadInPiecesOrAtOnce) {
         }
     }
     // A byte of plain text converts as the same byte written as an escape,
-    // in each character set and encoding.
+    // in each character set and encoding: the upper half, and printable
+    // bytes of the lower half in stretches of every length up to 20 between
+    // bytes of the upper half.
+    std::string upper, lower, mixed;
+    for (int b = 0x80; b <= 0xFF; ++b) upper += char(b);
+    for (int b = 0x20; b < 0x7F; ++b)
+        if (b != '\\' && b != '{' && b != '}') lower += char(b);
+    for (std::size_t n = 0, l = 0, u = 0; n <= 20; ++n) {
+        for (std::size_t k = 0; k < n; ++k) mixed += lower[l++ % lower.size()];
+        for (std::size_t k = 0; k <= n % 3; ++k) mixed += upper[u++ % upper.size()];
+    }
     for (const char* encoding : {"\\ansi", "\\next", "\\mac", "\\pc"}) {
         for (int font = 0; font <= 4; ++font) {
-            std::string raw, escaped;
-            for (int b = 0x80; b <= 0xFF; ++b) {
-                static const char hex[] = "0123456789abcdef";
-                raw += char(b);
-                escaped += std::string("\\'") + hex[b >> 4] + hex[b & 15];
+            for (const std::string& raw : {upper, mixed}) {
+                std::string escaped;
+                for (char c : raw) {
+                    static const char hex[] = "0123456789abcdef";
+                    escaped += std::string("\\'") + hex[UInt8(c) >> 4] + hex[UInt8(c) & 15];
+                }
+                const std::string head = std::string("{\\rtf1") + encoding + fonts + "\\f" + std::to_string(font) + " ";
+                const Read a = read(head + raw + "}", 1 << 20), b = read(head + escaped + "}", 1 << 20);
+                EXPECT_EQ(a.text, b.text) << encoding << " f" << font;
+                EXPECT_EQ(a.text.size(), raw.size()) << encoding << " f" << font;
             }
-            const std::string head = std::string("{\\rtf1") + encoding + fonts + "\\f" + std::to_string(font) + " ";
-            const Read a = read(head + raw + "}", 1 << 20), b = read(head + escaped + "}", 1 << 20);
-            EXPECT_EQ(a.text, b.text) << encoding << " f" << font;
-            EXPECT_EQ(a.text.size(), 128u) << encoding << " f" << font;
         }
     }
     // The table reaches what it is meant to: text in each kind of place.

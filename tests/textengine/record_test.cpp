@@ -129,6 +129,10 @@ TEST(WEUtilities, SpliceAppendsRemovesAndRefusesOutsideOffsets) {
     EXPECT_EQ(_WESplice(h, "xy", 2, 1), noErr);
     EXPECT_EQ(std::memcmp(derefread(h), "axybcd", 6), 0);
     DisposeHandle(h);
+    // A disposed handle takes nothing, at its end or anywhere else.
+    EXPECT_EQ(_WESplice(h, "x", 1, -1), nilHandleErr);
+    EXPECT_EQ(_WESplice(h, "x", 1, 2), paramErr);
+    EXPECT_EQ(_WESplice(h, nullptr, -1, -1), paramErr);
 }
 
 TEST_F(Record, SearchesOnTinyTables) {
