@@ -418,10 +418,27 @@ struct Walker {
         Size o = spotsize * count;
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + spotsize * i;
-            spot s;
-            if (dir == tobig) s = loadrec<spot>(e);
+            // Only the style, the class and which slots are filled steer the
+            // walk: the style and class are read in native order, the slots
+            // only as zero or not, which turning them does not change.
+            struct {
+                UInt16 style, cls;
+                UInt32 contents, name, script, blob82, blob90, alts, uprops;
+            } s;
+            s.style = rd16(e);
+            s.cls = rd16(e + offsetof(spot, cls));
             swapspotentry(e, dir);
-            if (dir == tonative) s = loadrec<spot>(e);
+            if (dir == tonative) {
+                s.style = rd16(e);
+                s.cls = rd16(e + offsetof(spot, cls));
+            }
+            s.contents = rd32(e + offsetof(spot, contents));
+            s.name = rd32(e + offsetof(spot, name));
+            s.script = rd32(e + offsetof(spot, script));
+            s.blob82 = rd32(e + offsetof(spot, blob82));
+            s.blob90 = rd32(e + offsetof(spot, blob90));
+            s.alts = rd32(e + offsetof(spot, alts));
+            s.uprops = rd32(e + offsetof(spot, uprops));
             UInt8* data;
             Size length;
             if (s.contents) {

@@ -306,11 +306,16 @@ OSErr readspots(Handle list, int depth) {
     stacklist<spot, 16> made;
     made.reserve(size_t(count));
     Size o = count * spotsize;
+    // The list's block stays where it is while its blobs are read: only the
+    // handles made for them are new.
+    const UInt8* base = deref(list);
     for (Size i = 0; i < count; ++i) {
-        spot stored = loadentry<spot>(list, i);
-        spot s = stored;
+        spot s = loadrec<spot>(base + i * spotsize);
+        // Which slots the stored entry fills: their blobs follow in this order.
+        const struct {
+            Handle contents, name, script, blob82, blob90, alts, uprops;
+        } stored{s.contents, s.name, s.script, s.blob82, s.blob90, s.alts, s.uprops};
         s.name = s.contents = s.script = s.blob82 = s.uprops = s.blob90 = s.alts = Handle{};
-        const UInt8* base = deref(list);
         OSErr err = noErr;
         auto read = [&](Handle storedslot, hslot* into) {
             if (!err && storedslot) err = readblob(base, end, o, into);
@@ -371,7 +376,7 @@ OSErr readspots(Handle list, int depth) {
         if (isversion4button(s)) setspotcontrol(s, 0);
         made.push_back(s);
     }
-    for (Size i = 0; i < count; ++i) storeentry(list, i, made[size_t(i)]);
+    if (count > 0) std::memcpy(deref(list), made.begin(), size_t(count) * sizeof(spot));
     SetHandleSize(list, count * spotsize);
     return noErr;
 }
