@@ -69,11 +69,10 @@ OSErr drainlists(partlist& pending) {
             keepfirst(result, release(list));
             continue;
         }
-        // The entries' cleared slots are not written back: the list goes too.
-        for (Size i = 0, n = entrycount<spot>(list); i < n; ++i) {
-            spot s = loadentry<spot>(list, i);
-            keepfirst(result, freepartinto(s, pending));
-        }
+        // The parts are freed where they lie: the list goes too.
+        UInt8* parts = deref(list);
+        for (Size i = 0, n = entrycount<spot>(list); i < n; ++i)
+            keepfirst(result, freepartinto(*reinterpret_cast<spot*>(parts + i * spotsize), pending));
         keepfirst(result, release(list));
     }
     return result;
