@@ -91,6 +91,20 @@ void emptybackgroundfields(Handle record) {
 OSErr readslot(const UInt8* base, Size size, Size& o, const storagelayout::step& st, UInt16 kind, Handle* out,
                bool& done) {
     done = false;
+    if (st.what == blob::spots) {
+        // Only the entries are copied out: the parts' blobs are read straight
+        // from the record's bytes. A list that is not all there is absent.
+        *out = {};
+        if (size - o >= 4) {
+            const UInt32 length = loadrec<UInt32>(base + o);
+            if (length <= UInt32(size - o - 4)) {
+                if (OSErr err = readspotsfrom(base + o + 4, Size(length), out, 0)) return err;
+                o += 4 + Size(length) + Size(length & 1);
+            }
+        }
+        done = true;
+        return noErr;
+    }
     if (OSErr err = readblob(base, size, o, out)) return err;
     switch (st.what) {
     case blob::uprops:
@@ -102,9 +116,6 @@ OSErr readslot(const UInt8* base, Size size, Size& o, const storagelayout::step&
         break;
     case blob::alts:
         if (OSErr err = readalts(*out)) return err;
-        break;
-    case blob::spots:
-        if (OSErr err = readspots(*out, 0)) return err;
         break;
     case blob::items:
         if (OSErr err = readitems(*out)) return err;

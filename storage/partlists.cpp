@@ -300,15 +300,37 @@ OSErr readitems(Handle items) {
 
 OSErr readspots(Handle list, int depth) {
     if (!list) return noErr;
+    Size size;
+    const UInt8* base = derefsize(list, &size);
+    return readspotsfrom(base, size, &list, depth);
+}
+
+OSErr readspotsfrom(const UInt8* base, Size size, Handle* into, int depth) {
     if (depth > maxdepth) return damaged(errrecord);
-    Size count, end;
-    if (!listcount(list, spotsize, count, end)) return damaged(errrecord);
+    if (!base || size < 2) return damaged(errrecord);
+    const Size count = loadrec<UInt16>(base + size - 2);
+    const Size end = size - 2;
+    if (spotsize * count > end) return damaged(errrecord);
+    // A list made here is made before any part is read, so that its failure
+    // leaves nothing to free; it goes again if a part cannot be read.
+    const bool making = !*into;
+    if (making) {
+        *into = NewHandle(count * spotsize);
+        if (!*into) return MemError();
+    }
+    const Handle list = *into;
+    auto fail = [&](OSErr err) {
+        if (making) {
+            DisposeHandle(list);
+            *into = {};
+        }
+        return err;
+    };
     stacklist<spot, 16> made;
     made.reserve(size_t(count));
     Size o = count * spotsize;
-    // The list's block stays where it is while its blobs are read: only the
-    // handles made for them are new.
-    const UInt8* base = deref(list);
+    // The bytes read stay where they are while the parts' blobs are read
+    // from them: only the handles made for the blobs are new.
     for (Size i = 0; i < count; ++i) {
         spot s = loadrec<spot>(base + i * spotsize);
         // Which slots the stored entry fills: their blobs follow in this order.
@@ -371,11 +393,13 @@ OSErr readspots(Handle list, int depth) {
             if (propsread) dumprop(s.uprops); else DisposeHandle(s.uprops);
             for (Handle h : {s.name, s.script, s.blob82, s.blob90}) DisposeHandle(h);
             for (auto& part : made) (void)freepart(part);  // the part is freed as far as it can be
-            return err;
+            return fail(err);
         }
         if (isversion4button(s)) setspotcontrol(s, 0);
         made.push_back(s);
     }
+    // The entries take the list's start (a list read from its own block
+    // only shrinks: nothing moves).
     if (count > 0) std::memcpy(deref(list), made.begin(), size_t(count) * sizeof(spot));
     SetHandleSize(list, count * spotsize);
     return noErr;
