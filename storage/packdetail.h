@@ -125,6 +125,8 @@ bool skipblob(const UInt8* base, Size end, Size& o);
 // record's block. On an error *list is left as it was (null when it was).
 [[nodiscard]] OSErr readspotsfrom(const UInt8* base, Size size, Handle* list, int depth);
 [[nodiscard]] OSErr readprops(Handle list);
+// readprops for a stored list of size bytes at base, as readspotsfrom.
+[[nodiscard]] OSErr readpropsfrom(const UInt8* base, Size size, Handle* list);
 [[nodiscard]] OSErr readalts(Handle list);
 [[nodiscard]] OSErr readitems(Handle items);
 

@@ -197,13 +197,27 @@ OSErr writeitems(output& out, Handle items, bool) {
 
 OSErr readprops(Handle list) {
     if (!list) return noErr;
-    Size count, end;
-    if (!listcount(list, sizeof(upropentry), count, end)) return damaged(errrecord);
+    Size size;
+    const UInt8* base = derefsize(list, &size);
+    return readpropsfrom(base, size, &list);
+}
+
+OSErr readpropsfrom(const UInt8* base, Size size, Handle* into) {
+    if (!base || size < 2) return damaged(errrecord);
+    const Size count = loadrec<UInt16>(base + size - 2);
+    const Size end = size - 2;
+    if (Size(sizeof(upropentry)) * count > end) return damaged(errrecord);
+    // A list made here is made before any text is read.
+    const bool making = !*into;
+    if (making) {
+        *into = NewHandle(count * Size(sizeof(upropentry)));
+        if (!*into) return MemError();
+    }
+    const Handle list = *into;
     stacklist<upropentry, 16> entries;
     Size o = count * Size(sizeof(upropentry));
     for (Size i = 0; i < count; ++i) {
-        upropentry e = loadentry<upropentry>(list, i);
-        const UInt8* base = deref(list);
+        upropentry e = loadrec<upropentry>(base + i * Size(sizeof(upropentry)));
         OSErr err = readblob(base, end, o, &e.name);
         if (!err) err = readblob(base, end, o, &e.value);
         if (err || !e.name || !e.value) {
@@ -215,11 +229,17 @@ OSErr readprops(Handle list) {
                 DisposeHandle(kept.name);
                 DisposeHandle(kept.value);
             }
+            if (making) {
+                DisposeHandle(list);
+                *into = {};
+            }
             return err;
         }
         entries.push_back(e);
     }
-    for (Size i = 0; i < Size(entries.size()); ++i) storeentry(list, i, entries[size_t(i)]);
+    // The entries take the list's start (a list read from its own block
+    // only shrinks: nothing moves).
+    if (!entries.empty()) std::memcpy(deref(list), entries.begin(), entries.size() * sizeof(upropentry));
     SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
     return noErr;
 }
