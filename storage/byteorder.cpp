@@ -166,7 +166,7 @@ inline void swapclasswords(UInt8* e, UInt16 cls, UInt32 flags) {
 }
 
 // Converts one part entry; class and flags steer bytes 34-45 and 70-81.
-template <int direction> inline void swapspotentryas(UInt8* e) {
+template <int direction> [[gnu::always_inline]] inline void swapspotentryas(UInt8* e) {
     UInt16 cls;
     UInt32 flags;
     if (direction == tonative) {

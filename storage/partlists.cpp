@@ -238,9 +238,10 @@ OSErr readpropsfrom(const UInt8* base, Size size, Handle* into) {
         entries.push_back(e);
     }
     // The entries take the list's start (a list read from its own block
-    // only shrinks: nothing moves).
+    // only shrinks: nothing moves; one made here has their size unless an
+    // entry was dropped).
     if (!entries.empty()) std::memcpy(deref(list), entries.begin(), entries.size() * sizeof(upropentry));
-    SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
+    if (!making || Size(entries.size()) != count) SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
     return noErr;
 }
 
@@ -419,9 +420,9 @@ OSErr readspotsfrom(const UInt8* base, Size size, Handle* into, int depth) {
         made.push_back(s);
     }
     // The entries take the list's start (a list read from its own block
-    // only shrinks: nothing moves).
+    // only shrinks: nothing moves; one made here has their size).
     if (count > 0) std::memcpy(deref(list), made.begin(), size_t(count) * sizeof(spot));
-    SetHandleSize(list, count * spotsize);
+    if (!making) SetHandleSize(list, count * spotsize);
     return noErr;
 }
 
