@@ -488,12 +488,11 @@ template <int dir> struct Walker {
         Size o = Size(sizeof(itemrec)) * count;
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + Size(sizeof(itemrec)) * i;
-            UInt8 aside[sizeof(itemrec)];
-            if (dir == tonative) swapfixed<itemshape>(e);
-            std::memcpy(aside, e, sizeof aside);
-            if (dir == tobig) swapfixed<itemshape>(e);
+            swapfixed<itemshape>(e);
+            // A slot is read only as zero or not, which turning it does not
+            // change; the blobs converted below lie behind the entries.
             for (const auto& st : storagelayout::itemsteps()) {
-                if (!st.always && rd32(aside + st.slot) == 0) continue;
+                if (!st.always && rd32(e + st.slot) == 0) continue;
                 UInt8* data;
                 Size length;
                 if (!nested(d, end, o, data, length)) return damaged(errrecord);
@@ -566,8 +565,6 @@ template <int dir> struct Walker {
             o += Size(sizeof(dirref)) * count;
             if (o > size) return damaged(errrecord);
         }
-        UInt8 aside[sizeof(windrec)];
-        if (dir == tobig) std::memcpy(aside, p, size_t(fixed));
         switch (kind) {
         case kindhead: swapfixed<headshape>(p); break;
         case kindwind: endianswapwind(p, size, dir); break;
@@ -577,9 +574,10 @@ template <int dir> struct Walker {
         case kindback: swapfixed<backshape>(p); break;
         default: break;
         }
-        if (dir == tonative) std::memcpy(aside, p, size_t(fixed));
+        // A slot is read only as zero or not, which turning it does not
+        // change; the blobs converted below lie behind the fixed part.
         for (const auto& st : layout.steps) {
-            if (!st.always && rd32(aside + st.slot) == 0) continue;
+            if (!st.always && rd32(p + st.slot) == 0) continue;
             if (size - o < 4) return noErr;
             UInt32 length = cv32(p + o, dir);
             if (length > UInt32(size - o - 4)) return noErr;
