@@ -166,7 +166,7 @@ inline void swapclasswords(UInt8* e, UInt16 cls, UInt32 flags) {
 }
 
 // Converts one part entry; class and flags steer bytes 34-45 and 70-81.
-void swapspotentry(UInt8* e, int direction) {
+template <int direction> [[gnu::always_inline]] inline void swapspotentryas(UInt8* e) {
     UInt16 cls;
     UInt32 flags;
     if (direction == tonative) {
@@ -196,6 +196,13 @@ void swapspotentry(UInt8* e, int direction) {
     swap32s(e + 82, 4);
 }
 
+void swapspotentry(UInt8* e, int direction) {
+    if (direction == tonative)
+        swapspotentryas<tonative>(e);
+    else
+        swapspotentryas<tobig>(e);
+}
+
 // Keeps a depth count for the length of one nested walk.
 class Nest {
 public:
@@ -207,8 +214,9 @@ private:
     int& depth_;
 };
 
-struct Walker {
-    int dir;
+// The direction is fixed when the walker is made (walk() below), so that
+// every count and length it reads costs no test of the direction.
+template <int dir> struct Walker {
     int depth = 0;
 
     // A blob nested in a list whose blobs end at end: converts its length and
@@ -418,10 +426,27 @@ struct Walker {
         Size o = spotsize * count;
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + spotsize * i;
-            spot s;
-            if (dir == tobig) s = loadrec<spot>(e);
-            swapspotentry(e, dir);
-            if (dir == tonative) s = loadrec<spot>(e);
+            // Only the style, the class and which slots are filled steer the
+            // walk: the style and class are read in native order, the slots
+            // only as zero or not, which turning them does not change.
+            struct {
+                UInt16 style, cls;
+                UInt32 contents, name, script, blob82, blob90, alts, uprops;
+            } s;
+            s.style = rd16(e);
+            s.cls = rd16(e + offsetof(spot, cls));
+            swapspotentryas<dir>(e);
+            if (dir == tonative) {
+                s.style = rd16(e);
+                s.cls = rd16(e + offsetof(spot, cls));
+            }
+            s.contents = rd32(e + offsetof(spot, contents));
+            s.name = rd32(e + offsetof(spot, name));
+            s.script = rd32(e + offsetof(spot, script));
+            s.blob82 = rd32(e + offsetof(spot, blob82));
+            s.blob90 = rd32(e + offsetof(spot, blob90));
+            s.alts = rd32(e + offsetof(spot, alts));
+            s.uprops = rd32(e + offsetof(spot, uprops));
             UInt8* data;
             Size length;
             if (s.contents) {
@@ -463,12 +488,11 @@ struct Walker {
         Size o = Size(sizeof(itemrec)) * count;
         for (Size i = 0; i < count; ++i) {
             UInt8* e = d + Size(sizeof(itemrec)) * i;
-            UInt8 aside[sizeof(itemrec)];
-            if (dir == tonative) swapfixed<itemshape>(e);
-            std::memcpy(aside, e, sizeof aside);
-            if (dir == tobig) swapfixed<itemshape>(e);
+            swapfixed<itemshape>(e);
+            // A slot is read only as zero or not, which turning it does not
+            // change; the blobs converted below lie behind the entries.
             for (const auto& st : storagelayout::itemsteps()) {
-                if (!st.always && rd32(aside + st.slot) == 0) continue;
+                if (!st.always && rd32(e + st.slot) == 0) continue;
                 UInt8* data;
                 Size length;
                 if (!nested(d, end, o, data, length)) return damaged(errrecord);
@@ -541,8 +565,6 @@ struct Walker {
             o += Size(sizeof(dirref)) * count;
             if (o > size) return damaged(errrecord);
         }
-        UInt8 aside[sizeof(windrec)];
-        if (dir == tobig) std::memcpy(aside, p, size_t(fixed));
         switch (kind) {
         case kindhead: swapfixed<headshape>(p); break;
         case kindwind: endianswapwind(p, size, dir); break;
@@ -552,9 +574,10 @@ struct Walker {
         case kindback: swapfixed<backshape>(p); break;
         default: break;
         }
-        if (dir == tonative) std::memcpy(aside, p, size_t(fixed));
+        // A slot is read only as zero or not, which turning it does not
+        // change; the blobs converted below lie behind the fixed part.
         for (const auto& st : layout.steps) {
-            if (!st.always && rd32(aside + st.slot) == 0) continue;
+            if (!st.always && rd32(p + st.slot) == 0) continue;
             if (size - o < 4) return noErr;
             UInt32 length = cv32(p + o, dir);
             if (length > UInt32(size - o - 4)) return noErr;
@@ -565,14 +588,23 @@ struct Walker {
     }
 };
 
+// Runs f with the walker of the direction (tonative, or tobig for any other).
+template <class F> decltype(auto) walk(int direction, F&& f) {
+    if (direction == tonative) {
+        Walker<tonative> w;
+        return f(w);
+    }
+    Walker<tobig> w;
+    return f(w);
+}
+
 bool knownkind(UInt16 kind) { return kind <= kindback; }
 
 OSErr convertbytes(UInt8* p, Size size, int direction, int wantkind) {
     if (!p || size < 2) return damaged(errrecord);
     UInt16 kind = peek16(p, direction);
     if (!knownkind(kind) || (wantkind >= 0 && kind != wantkind)) return damaged(errrecord);
-    Walker w{direction};
-    return w.record(p, size, kind);
+    return walk(direction, [&](auto& w) { return w.record(p, size, kind); });
 }
 
 OSErr convertas(Handle h, int direction, int wantkind) {
@@ -631,57 +663,60 @@ OSErr endianswapackedobj(UInt8* blob, Size available, Size* consumed, int direct
 }
 
 OSErr endianswapackedscript(UInt8* blob, Size available, Size* consumed, int direction) {
-    Walker w{direction};
-    return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) {
-        w.script(d, n);
-        return noErr;
+    return walk(direction, [&](auto& w) {
+        return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) {
+            w.script(d, n);
+            return noErr;
+        });
     });
 }
 
 OSErr endianswapackeduprops(UInt8* blob, Size available, Size* consumed, int direction) {
-    Walker w{direction};
-    return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) { return w.uprops(d, n); });
+    return walk(direction, [&](auto& w) {
+        return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) { return w.uprops(d, n); });
+    });
 }
 
 OSErr endianswapackedalts(UInt8* blob, Size available, Size* consumed, int direction) {
-    Walker w{direction};
-    return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) { return w.alts(d, n); });
+    return walk(direction, [&](auto& w) {
+        return convertblob(blob, available, consumed, direction, [&](UInt8* d, Size n) { return w.alts(d, n); });
+    });
 }
 
 OSErr endianswapackedpatterns(UInt8* blob, Size available, Size* consumed, int direction) {
-    Walker w{direction};
-    return convertblob(blob, available, consumed, direction,
-                       [&](UInt8* d, Size n) { return w.content(blob::patterns, d, n); });
+    return walk(direction, [&](auto& w) {
+        return convertblob(blob, available, consumed, direction,
+                           [&](UInt8* d, Size n) { return w.content(blob::patterns, d, n); });
+    });
 }
 
 OSErr endianswapackedbrushes(UInt8* blob, Size available, Size* consumed, int direction) {
-    Walker w{direction};
-    return convertblob(blob, available, consumed, direction,
-                       [&](UInt8* d, Size n) { return w.content(blob::brushes, d, n); });
+    return walk(direction, [&](auto& w) {
+        return convertblob(blob, available, consumed, direction,
+                           [&](UInt8* d, Size n) { return w.content(blob::brushes, d, n); });
+    });
 }
 
 OSErr endianswapackedspots(UInt8* blob, Size available, Size* consumed, int direction, bool fieldtext) {
-    Walker w{direction};
-    return convertblob(blob, available, consumed, direction,
-                       [&](UInt8* d, Size n) { return w.spots(d, n, fieldtext); });
+    return walk(direction, [&](auto& w) {
+        return convertblob(blob, available, consumed, direction,
+                           [&](UInt8* d, Size n) { return w.spots(d, n, fieldtext); });
+    });
 }
 
 OSErr endianswapackediota(UInt8* data, Size length, int direction) {
     if (!data) return damaged(errrecord);
-    Walker w{direction};
-    return w.iota(data, length, false);
+    return walk(direction, [&](auto& w) { return w.iota(data, length, false); });
 }
 
 OSErr endianswapackedlegacyiota(UInt8* data, Size length, int direction) {
     if (!data) return damaged(errrecord);
-    Walker w{direction};
-    return w.iota(data, length, true);
+    return walk(direction, [&](auto& w) { return w.iota(data, length, true); });
 }
 
 OSErr endianswapwestreamscrap(UInt8* data, Size length, int direction) {
     if (!data) return 1;
-    Walker w{direction};
-    return OSErr(w.stream(data, length));
+    return walk(direction, [&](auto& w) { return OSErr(w.stream(data, length)); });
 }
 
 // --- fixed shapes --------------------------------------------------------
@@ -773,8 +808,7 @@ void endianswapbranch(void* entry, UInt16 cls, UInt32 flags) {
 }
 
 void endianswapolygon(void* polygon, Size length, int direction) {
-    Walker w{direction};
-    w.polygon(static_cast<UInt8*>(polygon), length);
+    walk(direction, [&](auto& w) { w.polygon(static_cast<UInt8*>(polygon), length); });
 }
 
 void endianswapictrans(void* filters, Size length, int direction) {
@@ -795,14 +829,12 @@ void endianswapictrans(void* filters, Size length, int direction) {
 }
 
 OSErr endianswapfieldata(void* text, Size length, int direction) {
-    Walker w{direction};
-    w.packedtext(static_cast<UInt8*>(text), length);
+    walk(direction, [&](auto& w) { w.packedtext(static_cast<UInt8*>(text), length); });
     return noErr;
 }
 
 OSErr endianswapwebacktext(void* backtext, Size length, int direction) {
-    Walker w{direction};
-    return w.backtext(static_cast<UInt8*>(backtext), length);
+    return walk(direction, [&](auto& w) { return w.backtext(static_cast<UInt8*>(backtext), length); });
 }
 
 void endianswapunsharedhilites(void* data, Size length, int direction) {
@@ -818,8 +850,7 @@ void endianswapunsharedhilites(void* data, Size length, int direction) {
 }
 
 OSErr endianswapwebacktextextras(void* data, Size length, int direction) {
-    Walker w{direction};
-    return w.backtextextras(static_cast<UInt8*>(data), length);
+    return walk(direction, [&](auto& w) { return w.backtextextras(static_cast<UInt8*>(data), length); });
 }
 
 void endianswapvirname(void* data, Size n) {

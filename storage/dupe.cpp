@@ -69,11 +69,11 @@ OSErr drainlists(partlist& pending) {
             keepfirst(result, release(list));
             continue;
         }
-        // The entries' cleared slots are not written back: the list goes too.
-        for (Size i = 0, n = entrycount<spot>(list); i < n; ++i) {
-            spot s = loadentry<spot>(list, i);
-            keepfirst(result, freepartinto(s, pending));
-        }
+        // The parts are freed where they lie: the list goes too.
+        Size size;
+        UInt8* parts = derefsize(list, &size);
+        for (Size i = 0, n = size / spotsize; i < n; ++i)
+            keepfirst(result, freepartinto(*reinterpret_cast<spot*>(parts + i * spotsize), pending));
         keepfirst(result, release(list));
     }
     return result;
@@ -234,8 +234,8 @@ OSErr freeslots(UInt8* fixed, UInt16 kind) {
 
 OSErr dump(Handle record) {
     if (!record || record.id == 0xFFFFFFFFu) return noErr;
-    UInt8* p = deref(record);
-    Size size = GetHandleSize(record);
+    Size size;
+    UInt8* p = derefsize(record, &size);
     if (!p || size < 2) return damaged(errrecord);
     UInt16 kind = loadrec<UInt16>(p);
     if (kind > kindback) return damaged(errrecord);
@@ -264,8 +264,10 @@ OSErr dumpxres(Handle record) {
 
 void dumprop(Handle list) {
     if (!list) return;
-    for (Size i = 0, n = entrycount<upropentry>(list); i < n; ++i) {
-        upropentry e = loadentry<upropentry>(list, i);
+    Size size;
+    const UInt8* entries = derefsize(list, &size);
+    for (Size i = 0, n = size / Size(sizeof(upropentry)); i < n; ++i) {
+        const upropentry e = loadrec<upropentry>(entries + i * Size(sizeof(upropentry)));
         release(e.name);
         release(e.value);
     }

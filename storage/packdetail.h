@@ -119,7 +119,14 @@ bool skipblob(const UInt8* base, Size end, Size& o);
 // List readers: turn a handle holding a stored list into the memory form.
 // On an error the handle is left as it was and nothing is kept.
 [[nodiscard]] OSErr readspots(Handle list, int depth);
+// readspots for a stored list of size bytes at base: the parts' blobs are
+// copied straight from base and the entries written into *list, which is
+// made (of the entries' size) when it is null, as for a list lying in a
+// record's block. On an error *list is left as it was (null when it was).
+[[nodiscard]] OSErr readspotsfrom(const UInt8* base, Size size, Handle* list, int depth);
 [[nodiscard]] OSErr readprops(Handle list);
+// readprops for a stored list of size bytes at base, as readspotsfrom.
+[[nodiscard]] OSErr readpropsfrom(const UInt8* base, Size size, Handle* list);
 [[nodiscard]] OSErr readalts(Handle list);
 [[nodiscard]] OSErr readitems(Handle items);
 

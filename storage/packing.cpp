@@ -91,20 +91,30 @@ void emptybackgroundfields(Handle record) {
 OSErr readslot(const UInt8* base, Size size, Size& o, const storagelayout::step& st, UInt16 kind, Handle* out,
                bool& done) {
     done = false;
+    if (st.what == blob::spots || st.what == blob::uprops) {
+        // Only a list's entries are copied out: the blobs behind them are
+        // read straight from the record's bytes. A list that is not all
+        // there is absent.
+        *out = {};
+        if (size - o >= 4) {
+            const UInt32 length = loadrec<UInt32>(base + o);
+            if (length <= UInt32(size - o - 4)) {
+                const UInt8* list = base + o + 4;
+                o += 4 + Size(length) + Size(length & 1);
+                if (st.what == blob::spots) {
+                    if (OSErr err = readspotsfrom(list, Size(length), out, 0)) return err;
+                } else if (!theyMustDie(dropbit(kind))) {
+                    if (OSErr err = readpropsfrom(list, Size(length), out)) return err;
+                }
+            }
+        }
+        done = true;
+        return noErr;
+    }
     if (OSErr err = readblob(base, size, o, out)) return err;
     switch (st.what) {
-    case blob::uprops:
-        if (*out && theyMustDie(dropbit(kind))) {
-            DisposeHandle(*out);
-            *out = {};
-        }
-        if (OSErr err = readprops(*out)) return err;
-        break;
     case blob::alts:
         if (OSErr err = readalts(*out)) return err;
-        break;
-    case blob::spots:
-        if (OSErr err = readspots(*out, 0)) return err;
         break;
     case blob::items:
         if (OSErr err = readitems(*out)) return err;

@@ -197,13 +197,27 @@ OSErr writeitems(output& out, Handle items, bool) {
 
 OSErr readprops(Handle list) {
     if (!list) return noErr;
-    Size count, end;
-    if (!listcount(list, sizeof(upropentry), count, end)) return damaged(errrecord);
+    Size size;
+    const UInt8* base = derefsize(list, &size);
+    return readpropsfrom(base, size, &list);
+}
+
+OSErr readpropsfrom(const UInt8* base, Size size, Handle* into) {
+    if (!base || size < 2) return damaged(errrecord);
+    const Size count = loadrec<UInt16>(base + size - 2);
+    const Size end = size - 2;
+    if (Size(sizeof(upropentry)) * count > end) return damaged(errrecord);
+    // A list made here is made before any text is read.
+    const bool making = !*into;
+    if (making) {
+        *into = NewHandle(count * Size(sizeof(upropentry)));
+        if (!*into) return MemError();
+    }
+    const Handle list = *into;
     stacklist<upropentry, 16> entries;
     Size o = count * Size(sizeof(upropentry));
     for (Size i = 0; i < count; ++i) {
-        upropentry e = loadentry<upropentry>(list, i);
-        const UInt8* base = deref(list);
+        upropentry e = loadrec<upropentry>(base + i * Size(sizeof(upropentry)));
         OSErr err = readblob(base, end, o, &e.name);
         if (!err) err = readblob(base, end, o, &e.value);
         if (err || !e.name || !e.value) {
@@ -215,12 +229,19 @@ OSErr readprops(Handle list) {
                 DisposeHandle(kept.name);
                 DisposeHandle(kept.value);
             }
+            if (making) {
+                DisposeHandle(list);
+                *into = {};
+            }
             return err;
         }
         entries.push_back(e);
     }
-    for (Size i = 0; i < Size(entries.size()); ++i) storeentry(list, i, entries[size_t(i)]);
-    SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
+    // The entries take the list's start (a list read from its own block
+    // only shrinks: nothing moves; one made here has their size unless an
+    // entry was dropped).
+    if (!entries.empty()) std::memcpy(deref(list), entries.begin(), entries.size() * sizeof(upropentry));
+    if (!making || Size(entries.size()) != count) SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
     return noErr;
 }
 
@@ -300,17 +321,44 @@ OSErr readitems(Handle items) {
 
 OSErr readspots(Handle list, int depth) {
     if (!list) return noErr;
+    Size size;
+    const UInt8* base = derefsize(list, &size);
+    return readspotsfrom(base, size, &list, depth);
+}
+
+OSErr readspotsfrom(const UInt8* base, Size size, Handle* into, int depth) {
     if (depth > maxdepth) return damaged(errrecord);
-    Size count, end;
-    if (!listcount(list, spotsize, count, end)) return damaged(errrecord);
+    if (!base || size < 2) return damaged(errrecord);
+    const Size count = loadrec<UInt16>(base + size - 2);
+    const Size end = size - 2;
+    if (spotsize * count > end) return damaged(errrecord);
+    // A list made here is made before any part is read, so that its failure
+    // leaves nothing to free; it goes again if a part cannot be read.
+    const bool making = !*into;
+    if (making) {
+        *into = NewHandle(count * spotsize);
+        if (!*into) return MemError();
+    }
+    const Handle list = *into;
+    auto fail = [&](OSErr err) {
+        if (making) {
+            DisposeHandle(list);
+            *into = {};
+        }
+        return err;
+    };
     stacklist<spot, 16> made;
     made.reserve(size_t(count));
     Size o = count * spotsize;
+    // The bytes read stay where they are while the parts' blobs are read
+    // from them: only the handles made for the blobs are new.
     for (Size i = 0; i < count; ++i) {
-        spot stored = loadentry<spot>(list, i);
-        spot s = stored;
+        spot s = loadrec<spot>(base + i * spotsize);
+        // Which slots the stored entry fills: their blobs follow in this order.
+        const struct {
+            Handle contents, name, script, blob82, blob90, alts, uprops;
+        } stored{s.contents, s.name, s.script, s.blob82, s.blob90, s.alts, s.uprops};
         s.name = s.contents = s.script = s.blob82 = s.uprops = s.blob90 = s.alts = Handle{};
-        const UInt8* base = deref(list);
         OSErr err = noErr;
         auto read = [&](Handle storedslot, hslot* into) {
             if (!err && storedslot) err = readblob(base, end, o, into);
@@ -366,13 +414,15 @@ OSErr readspots(Handle list, int depth) {
             if (propsread) dumprop(s.uprops); else DisposeHandle(s.uprops);
             for (Handle h : {s.name, s.script, s.blob82, s.blob90}) DisposeHandle(h);
             for (auto& part : made) (void)freepart(part);  // the part is freed as far as it can be
-            return err;
+            return fail(err);
         }
         if (isversion4button(s)) setspotcontrol(s, 0);
         made.push_back(s);
     }
-    for (Size i = 0; i < count; ++i) storeentry(list, i, made[size_t(i)]);
-    SetHandleSize(list, count * spotsize);
+    // The entries take the list's start (a list read from its own block
+    // only shrinks: nothing moves; one made here has their size).
+    if (count > 0) std::memcpy(deref(list), made.begin(), size_t(count) * sizeof(spot));
+    if (!making) SetHandleSize(list, count * spotsize);
     return noErr;
 }
 

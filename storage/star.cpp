@@ -987,9 +987,15 @@ OSErr readblock(starfile* sf, SInt32 id, Handle h) {
     const UInt32 known = blocksizeof(sf, id);
     const std::size_t want = std::size_t(std::min<std::uint64_t>(known ? known : 1024, room));
     if (want < 12) return damaged(errbadid);
-    SetHandleSize(h, Size(want));
-    if (OSErr err = MemError()) return err;
-    if (OSErr err = readat(sf, at(sf, position), deref(h), want)) return err;
+    // A handle made of the block's size (the record cache's) is not resized.
+    Size have;
+    UInt8* into = derefsize(h, &have);
+    if (have != Size(want)) {
+        SetHandleSize(h, Size(want));
+        if (OSErr err = MemError()) return err;
+        into = deref(h);
+    }
+    if (OSErr err = readat(sf, at(sf, position), into, want)) return err;
     if (OSErr err = header(deref(h), &dir)) return err;
     const std::size_t whole = 12 + std::size_t(dir.length);
     if (whole > want) {

@@ -3,10 +3,13 @@
 #include "fixtures.h"
 
 #include "storage/byteorder.h"
+#include "storage/dupe.h"
+#include "storage/packing.h"
 #include "storage/resbyteorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -80,6 +83,72 @@ TEST(ByteOrder, PartEntriesByClassAndFlags) {
         EXPECT_EQ(converted, expected) << c.what;
         endianswapspot(converted.data(), tonative);
         EXPECT_EQ(converted, entry) << c.what;
+    }
+}
+
+// FNV-1a of a byte string: a short stand-in for golden bytes.
+std::uint64_t digest(const bytes& b) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (UInt8 c : b) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+// Gives the drawing bytes of every part of a card's or background's list
+// that steer nothing (selection, id, drawing settings, patterns, pen, class
+// words) distinct values, so that a word left unturned shows.
+void scrambleparts(Handle record, UInt16 kind) {
+    if (kind != kindcard && kind != kindback) return;
+    Handle list = kind == kindcard ? Handle(loadrec<cardrec>(deref(record)).spots)
+                                   : Handle(loadrec<backrec>(deref(record)).spots);
+    UInt8 next = 0x11;
+    for (Size i = 0, n = GetHandleSize(list) / spotsize; i < n; ++i) {
+        UInt8* e = deref(list) + i * spotsize;
+        if (loadrec<UInt16>(e) == stylebitmap) continue;  // its rectangle and colour word steer the packer
+        for (auto [from, to] : {std::pair{4, 10}, std::pair{22, 46}, std::pair{50, 58}, std::pair{70, 78}})
+            for (int b = from; b < to; ++b) e[b] = next += 0x25;
+    }
+}
+
+// The stored form of a rich record of every kind (every blob, part class,
+// nested list, alternate-data type and stream item the walk converts), in
+// both directions: the big-endian bytes must be exactly those the
+// field-at-a-time walk made (their digests, taken from it), and converting
+// back must give the native bytes. A field the walk skips or turns twice,
+// in either direction, changes one of them.
+TEST(ByteOrder, WholeRecordsOfEveryKindMatchTheFieldWalk) {
+    struct {
+        UInt16 kind;
+        std::uint64_t native, big;
+    } cases[] = {
+        {kindhead, 0x3a9ff056cd1423cfull, 0x3c275a0517707bb5ull},
+        {kindlib, 0x11bb11aaa281c04eull, 0xba54b647afa31c6cull},
+        {kindpage, 0xc5b159037027148eull, 0xe135877a9cd0f244ull},
+        {kindrack, 0xe5861a7d22614a83ull, 0x205ac72f90fd4f63ull},
+        {kindwind, 0x77e2cb13fb7d2cd1ull, 0x2a66a563872d3633ull},
+        {kindmenu, 0x51a5aae41bc2a75full, 0xf36fc3f91ac81581ull},
+        {kindxres, 0x955e951df449d125ull, 0xcfc537ae6454f113ull},
+        {kindcard, 0xf7dd20eb30c7ff1aull, 0x992999445a899358ull},
+        {kindback, 0x3901d735155752f1ull, 0x7abb163acf84fc67ull},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Handle record = richrecord(c.kind);
+        scrambleparts(record, c.kind);
+        HandleGuard out(NewHandle(0));
+        ASSERT_EQ(fast(record, out.get()), noErr);
+        EXPECT_EQ(dump(record), noErr);
+        const bytes native = bytesof(out.get());
+        ASSERT_EQ(endianswapackedstar(out.get(), tobig), noErr);
+        const bytes big = bytesof(out.get());
+        EXPECT_EQ(digest(native), c.native) << "the fixture changed: take the digests again from the field walk";
+        EXPECT_EQ(digest(big), c.big);
+        // The same bytes lying inside a larger block convert alike.
+        bytes inblock(12, 0xEE);
+        inblock.insert(inblock.end(), big.begin(), big.end());
+        ASSERT_EQ(endianswapreadable(inblock.data() + 12, Size(big.size()), tonative), noErr);
+        EXPECT_EQ(bytes(inblock.begin() + 12, inblock.end()), native);
+        ASSERT_EQ(endianswapackedstar(out.get(), tonative), noErr);
+        EXPECT_EQ(bytesof(out.get()), native);
     }
 }
 

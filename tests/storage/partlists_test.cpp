@@ -4,6 +4,7 @@
 
 #include "storage/byteorder.h"
 #include "storage/dupe.h"
+#include "storage/packdetail.h"
 #include "storage/packing.h"
 #include "storage/partlists.h"
 
@@ -216,6 +217,112 @@ TEST(AlternateData, Accessors) {
     dumpalt(copy.release());
     dumpalt(list);
     EXPECT_EQ(HandleCount(), before);
+}
+
+// The stored bytes of a list as its fast writer makes them, without the
+// blob's length word.
+template <class Fast> bytes storedlist(Handle list, Fast fastwriter) {
+    HandleGuard out(NewHandle(0));
+    Size offset = 0, capacity = 0;
+    EXPECT_EQ(fastwriter(out.get(), &offset, &capacity, list), noErr);
+    bytes b = bytesof(out.get());
+    return bytes(b.begin() + 4, b.begin() + offset);
+}
+
+std::string describeprops(Handle list) {
+    std::string s;
+    for (Size i = 0, n = entrycount<upropentry>(list); i < n; ++i) {
+        upropentry e = loadentry<upropentry>(list, i);
+        bytes name = bytesof(e.name), value = bytesof(e.value);
+        s += std::to_string(e.key) + ":" + std::string(name.begin(), name.end()) + "=" +
+             std::string(value.begin(), value.end()) + ";";
+    }
+    return s;
+}
+
+// A record's part list and user properties are read from the record's own
+// bytes (only the entries copied into a new handle); a list handed over as a
+// handle is read in place. Both must give the same list, or the same error
+// leaving nothing behind, for whole and damaged lists alike.
+TEST(PartLists, ListsReadFromARecordsBytesMatchListsReadInPlace) {
+    Handle card = richrecord(kindcard);
+    Handle properties = props({{"a", "1"}, {"bb", "22"}, {"ccc", "333"}});
+    const bytes spots = storedlist(loadrec<cardrec>(deref(card)).spots, fastspot);
+    const bytes uprops = storedlist(properties, fastprop);
+    EXPECT_EQ(dump(card), noErr);
+    dumprop(properties);
+    // The count raised past the entries; bytes cut from the last blob.
+    auto morecount = [](bytes b) {
+        b[b.size() - 2] = 0x7F;
+        return b;
+    };
+    auto cut = [](bytes b) {
+        b.erase(b.end() - 5, b.end() - 2);
+        return b;
+    };
+    struct {
+        const char* what;
+        bool spots;
+        bytes stored;
+    } cases[] = {
+        {"part list", true, spots},          {"part list, count too large", true, morecount(spots)},
+        {"part list, last blob cut", true, cut(spots)}, {"properties", false, uprops},
+        {"properties, count too large", false, morecount(uprops)},
+        {"properties, last value cut", false, cut(uprops)},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = HandleCount();
+        Handle inplace = handleof(c.stored);
+        const OSErr inplaceerr = c.spots ? unpackspot(inplace) : unpackprop(inplace);
+        Handle made{};
+        const OSErr madeerr = c.spots ? packdetail::readspotsfrom(c.stored.data(), Size(c.stored.size()), &made, 0)
+                                      : packdetail::readpropsfrom(c.stored.data(), Size(c.stored.size()), &made);
+        EXPECT_EQ(madeerr, inplaceerr);
+        if (inplaceerr) {
+            EXPECT_FALSE(made);
+            DisposeHandle(inplace);  // still bytes: it owns nothing
+        } else {
+            EXPECT_EQ(c.spots ? describespots(made) : describeprops(made),
+                      c.spots ? describespots(inplace) : describeprops(inplace));
+            EXPECT_EQ(GetHandleSize(made), GetHandleSize(inplace));
+            if (c.spots) {
+                EXPECT_EQ(dumpspot(inplace), noErr);
+                EXPECT_EQ(dumpspot(made), noErr);
+            } else {
+                dumprop(inplace);
+                dumprop(made);
+            }
+        }
+        EXPECT_EQ(HandleCount(), before);
+    }
+    // Short of memory at any point, a list made from the bytes fails with
+    // nothing left behind, or comes out whole.
+    for (bool isspots : {true, false}) {
+        const bytes& stored = isspots ? spots : uprops;
+        Handle reference = handleof(stored);
+        ASSERT_EQ(isspots ? unpackspot(reference) : unpackprop(reference), noErr);
+        const std::string whole = isspots ? describespots(reference) : describeprops(reference);
+        if (isspots) EXPECT_EQ(dumpspot(reference), noErr); else dumprop(reference);
+        const std::size_t before = HandleCount();
+        int failures = 0;
+        for (std::uint64_t room = 0; room < 4000; room += 16) {
+            Handle made{};
+            SetMemoryLimitForTesting(MemoryInUse() + room);
+            const OSErr err = isspots ? packdetail::readspotsfrom(stored.data(), Size(stored.size()), &made, 0)
+                                      : packdetail::readpropsfrom(stored.data(), Size(stored.size()), &made);
+            SetMemoryLimitForTesting(0);
+            if (err) {
+                ++failures;
+                EXPECT_FALSE(made) << "room " << room;
+            } else {
+                EXPECT_EQ(isspots ? describespots(made) : describeprops(made), whole) << "room " << room;
+                if (isspots) EXPECT_EQ(dumpspot(made), noErr); else dumprop(made);
+            }
+            EXPECT_EQ(HandleCount(), before) << "room " << room;
+        }
+        EXPECT_GT(failures, 1);
+    }
 }
 
 TEST(UserProperties, StoredFormAndMalformedEntries) {
