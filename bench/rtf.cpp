@@ -195,6 +195,61 @@ BENCHMARK(BM_ReadRTFPictures)
     ->Iterations(1)
     ->Complexity();
 
+// The pictures of such a field deleted one after another from the end, as
+// typing backspace over them does.
+void BM_DeletePicturesOneByOne(benchmark::State& state) {
+    static const bool callbacks = (initcarbonprocs(), true);
+    (void)callbacks;
+    const std::string rtf = pictures(int(state.range(0)));
+    Handle h = NewHandle(Size(rtf.size()));
+    std::memcpy(deref(h), rtf.data(), rtf.size());
+    SetPort(world());
+    for (auto _ : state) {
+        state.PauseTiming();
+        spot part;
+        defaultspot(&part);
+        part.cls = 2;
+        part.style = 300;
+        part.flags |= spotobjects;
+        part.rect = Rect{0, 0, 400, 380};
+        WEReference we = nullptr;
+        if (importrtf(&part, h, 0, nullptr) == 0) {
+            LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
+            we = createwerec(&part, &dest, &view);
+        }
+        if (!we || WECountObjects(we) != state.range(0)) {
+            state.SkipWithError("the pictures did not read");
+            break;
+        }
+        state.ResumeTiming();
+        for (SInt32 at = 2 * SInt32(state.range(0)) - 1; at > 0; at -= 2) {
+            WESetSelection(at, at + 1, we);
+            (void)WEDelete(we);
+        }
+        state.PauseTiming();
+        const SInt32 left = WECountObjects(we);
+        WEDispose(we);
+        Handle list;
+        if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
+        if (left != 0) {
+            state.SkipWithError("pictures were left");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pictures"] = double(state.range(0));
+    state.SetComplexityN(state.range(0));
+    DisposeHandle(h);
+}
+BENCHMARK(BM_DeletePicturesOneByOne)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Complexity();
+
 } // namespace
 
 BENCHMARK_MAIN();

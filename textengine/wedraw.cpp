@@ -166,7 +166,7 @@ void _WESynchNullStyle(WEReference we) {
     if (wefontscript(r->nullStyle.style.tsFont) == keyboard) return;
     // The typing style follows the keyboard: the nearest run before in its script.
     for (SInt32 i = WEOffsetToRun(r->selStart - 1, we); i >= 0; --i) {
-        const SInt16 font = westyles(r)[westyleruns(r)[i].runIndex].style.tsFont;
+        const SInt16 font = westylesread(r)[westyleruns(r)[i].runIndex].style.tsFont;
         if (wefontscript(font) == keyboard) {
             r->nullStyle.style.tsFont = font;
             return;

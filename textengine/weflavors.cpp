@@ -38,7 +38,7 @@ void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReferen
     storerec(scrap, UInt16(std::min<SInt32>(last - first + 1, 32767)));
     for (SInt32 i = first; i <= last; ++i) {
         const WERunEntry run = westyleruns(r)[i];
-        const WEStyleEntry e = westyles(r)[run.runIndex];
+        const WEStyleEntry e = westylesread(r)[run.runIndex];
         ScrpSTElement el{};
         el.scrpStartChar = std::max<SInt32>(run.runStart - start, 0);
         el.scrpHeight = e.lineHeight;
@@ -67,12 +67,28 @@ OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we) {
     return noErr;
 }
 
+namespace {
+
+// The offset of the object after *object in its record's chain, which it
+// becomes; -1 at the chain's end.
+SInt32 nextinchain(Handle* object) {
+    const Handle next = weloaddesc(*object).objectNext;
+    if (!next) return -1;
+    const WEObjectDesc d = weloaddesc(next);
+    if (!d.objectNext) return -1;  // the sentinel
+    *object = next;
+    return d.objectOffset;
+}
+
+} // namespace
+
 OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we) {
     SetHandleSize(h, 0);
     if (OSErr err = MemError()) return err;
+    // The chain is in the order of the text: found once, then followed.
     Handle object;
     for (SInt32 at = WEFindNextObject(start - 1, &object, we); at >= 0 && at < end;
-         at = WEFindNextObject(at, &object, we)) {
+         at = nextinchain(&object)) {
         Handle data = NewHandle(0);
         if (!data) return memFullErr;
         FlavorType flavor = 0;

@@ -309,7 +309,7 @@ ScriptCode _WEGetContext(SInt32 offset, SInt8 edge, SInt32* start, SInt32* end, 
         WEFindParagraph(offset, edge, start, end, we);
         r = werec(we);
         const SInt32 here = WEOffsetToRun(edge == 0 && offset > 0 ? offset - 1 : offset, we);
-        auto scriptof = [&](SInt32 run) { return wefontscript(westyles(r)[westyleruns(r)[run].runIndex].style.tsFont); };
+        auto scriptof = [&](SInt32 run) { return wefontscript(westylesread(r)[westyleruns(r)[run].runIndex].style.tsFont); };
         script = scriptof(here);
         for (SInt32 i = here - 1; i >= 0 && westyleruns(r)[i + 1].runStart > *start; --i)
             if (scriptof(i) != script) {

@@ -184,7 +184,7 @@ SInt32 findlinebreak(SInt32 lineStart, WEReference we, linebreakfacts* facts) {
     for (SInt32 i = firstrun; i < r->nRuns; ++i) {
         const WERunEntry run = westyleruns(r)[i];
         const SInt32 runEnd = westyleruns(r)[i + 1].runStart;
-        const WEStyle style = westyles(r)[run.runIndex].style;
+        const WEStyle style = westylesread(r)[run.runIndex].style;
         wesettextstyle(style);
         if (facts) facts->styled = i;
         if (r->flags & weFMultiScript) {
@@ -240,7 +240,7 @@ void calcheights(SInt32 start, SInt32 end, SInt32 firstrun, const WERuler& ruler
     WERec* r = werec(we);
     SInt16 ascent = 1, descent = 0;
     for (SInt32 i = firstrun; i < r->nRuns; ++i) {
-        const WEStyleEntry& e = westyles(r)[westyleruns(r)[i].runIndex];
+        const WEStyleEntry& e = westylesread(r)[westyleruns(r)[i].runIndex];
         const SInt16 shift = e.style.tsShift;
         SInt16 a, d;
         if (e.style.tsObject) {
@@ -495,7 +495,7 @@ void layslop(SInt32 lineIndex, const linebreakfacts& facts, WEReference we) {
         const SInt32 start = std::max(lineStart, runs[run].runStart);
         const SInt32 length = std::min(lineEnd, runs[run + 1].runStart) - start;
         const auto position = JustStyleCode((run < last ? 1 : 0) + (run > first ? 2 : 0));
-        const WEStyle& style = westyles(r)[runs[run].runIndex].style;
+        const WEStyle& style = westylesread(r)[runs[run].runIndex].style;
         SInt32 width = 0;
         if (style.tsObject) {
             width = objectwidth(style.tsObject);

@@ -22,17 +22,6 @@ bool samestyle(const WEStyle& a, const WEStyle& b) {
            a.tsUnderlineStyle == b.tsUnderlineStyle && a.tsLanguage == b.tsLanguage;
 }
 
-// Disposes an embedded object unless a used style entry still holds it.
-void releaseobject(WERec* r, Handle object) {
-    if (!object) return;
-    const WEStyleEntry* styles = westylesread(r);
-    for (SInt32 i = 0; i < r->nStyles; ++i) {
-        const WEStyleEntry& e = styles[i];
-        if (e.refCount > 0 && e.style.tsObject == object) return;
-    }
-    _WEFreeObject(object);
-}
-
 // What finding an entry for a style asks of a table, kept by entry so that
 // finding one does not walk the table: the entries of each style (by a hash
 // of what samestyle compares), the free entries, and the used entries of each
@@ -72,6 +61,7 @@ struct styleindex {
     std::set<SInt32> free;
     std::map<SInt16, std::set<SInt32>> byfont;
     std::map<std::uint64_t, std::set<SInt32>> bymetrics;
+    std::unordered_map<std::uint64_t, SInt32> objectuses;  // used entries holding each object
 
     bool insync(const WERec* r) const {
         return table && table == r->hStyles && count == r->nStyles && noted == handlechanges(r->hStyles);
@@ -81,11 +71,14 @@ struct styleindex {
         noted = handlechanges(r->hStyles);
     }
     void used(SInt32 i, const WEStyle& s) {
+        if (s.tsObject) ++objectuses[s.tsObject.id];
         free.erase(i);
         byfont[s.tsFont].insert(i);
         bymetrics[metricskey(s)].insert(i);
     }
     void unused(SInt32 i, const WEStyle& s) {
+        if (s.tsObject)
+            if (auto o = objectuses.find(s.tsObject.id); o != objectuses.end() && --o->second <= 0) objectuses.erase(o);
         free.insert(i);
         if (auto f = byfont.find(s.tsFont); f != byfont.end() && f->second.erase(i) && f->second.empty()) byfont.erase(f);
         if (auto m = bymetrics.find(metricskey(s)); m != bymetrics.end() && m->second.erase(i) && m->second.empty())
@@ -154,6 +147,23 @@ void addref(WERec* r, SInt32 i, SInt32 delta) {
     if (!was && e.refCount > 0) ix->used(i, e.style);
     if (was && e.refCount <= 0) ix->unused(i, e.style);
     ix->note(r);
+}
+
+// Disposes an embedded object unless a used style entry still holds it. A
+// large table answers from its index, so that deleting the many pictures of
+// a document one after another does not walk the table for each.
+void releaseobject(WERec* r, Handle object) {
+    if (!object) return;
+    if (const styleindex* ix = indexfor(r)) {
+        if (ix->objectuses.count(object.id)) return;
+    } else {
+        const WEStyleEntry* styles = westylesread(r);
+        for (SInt32 i = 0; i < r->nStyles; ++i) {
+            const WEStyleEntry& e = styles[i];
+            if (e.refCount > 0 && e.style.tsObject == object) return;
+        }
+    }
+    _WEFreeObject(object);
 }
 
 OSErr insertrun(Handle runs, SInt32* count, SInt32 index, SInt32 start, SInt32 tableIndex) {

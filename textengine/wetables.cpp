@@ -350,7 +350,7 @@ bool wecheckinvariants(WEReference we, std::string* why) {
         return false;
     }
     std::vector<SInt32> refs;
-    for (SInt32 i = 0; i < r->nStyles; ++i) refs.push_back(westyles(r)[i].refCount);
+    for (SInt32 i = 0; i < r->nStyles; ++i) refs.push_back(westylesread(r)[i].refCount);
     if (!checkruns(westyleruns(r), r->nRuns, refs.data(), r->nStyles, r->textLength, "style runs", why)) return false;
     refs.clear();
     for (SInt32 i = 0; i < r->nRulers; ++i) refs.push_back(werulers(r)[i].refCount);
@@ -384,7 +384,7 @@ bool WEStylesInTextOrder(WEReference we) {
         else if (index < 0 || index > seen) return false;
     }
     if (seen != r->nStyles) return false;
-    const WEStyleEntry* styles = westyles(r);
+    const WEStyleEntry* styles = westylesread(r);
     for (SInt32 i = 0; i < r->nStyles; ++i)
         if (styles[i].refCount <= 0) return false;
     return true;

@@ -35,7 +35,7 @@ OSErr buildscrap(SInt32 start, SInt32 end, bool paragraphs, Handle* out, SInt16 
         Entry e{};
         e.offset = std::max<SInt32>(run.runStart - start, 0);
         if constexpr (std::is_same_v<Value, WEStyle>)
-            e.value = westyles(r)[run.runIndex].style;
+            e.value = westylesread(r)[run.runIndex].style;
         else
             e.value = werulers(r)[run.runIndex].ruler;
         entries.push_back(e);

@@ -259,7 +259,7 @@ OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle c
         for (SInt32 i = start; i < end; ++run) {
             r = werec(we);
             const SInt32 runEnd = std::min(end, westyleruns(r)[run + 1].runStart);
-            const table& t = tablefor(westyles(r)[westyleruns(r)[run].runIndex].style.tsEncoding);
+            const table& t = tablefor(westylesread(r)[westyleruns(r)[run].runIndex].style.tsEncoding);
             each(i, runEnd, t);
             i = runEnd;
         }

@@ -560,3 +560,85 @@ TEST_F(Objects, LargeStyleTablesFindTheEntryAWalkFinds) {
                 << i << " and " << j;
         }
 }
+
+// A picture is freed when the last used entry holding it goes, in a table
+// that is walked and in one large enough to be searched through its index:
+// restyling the picture's character keeps it; while a second used entry
+// holds it, deleting the character keeps it; deleting that entry's
+// character frees it.
+TEST_F(Objects, APictureIsFreedWhenNoUsedEntryHoldsItAnyMore) {
+    for (const SInt32 sizes : {0, 40}) {
+        SCOPED_TRACE(sizes);
+        make(300);
+        install(we);
+        freecalls = 0;
+        settext(std::string(100, 'a'));
+        auto runat = [&](SInt32 offset) { return WEOffsetToRun(offset, we); };
+        auto entryat = [&](SInt32 offset) { return westyleruns(werec(we))[runat(offset)].runIndex; };
+        const SInt16 base = westylesread(werec(we))[entryat(0)].style.tsSize;
+        for (SInt32 i = 0; i < sizes; ++i) {
+            WEStyle st{};
+            st.tsSize = SInt16(base + 1 + i);
+            ASSERT_EQ(_WESetStyleRange(2 * i, 2 * i + 1, weDoSize, &st, we), noErr);
+        }
+        const Handle picture = insert(90);
+        WEStyle bigger{};
+        bigger.tsSize = SInt16(base + 100);
+        ASSERT_EQ(_WESetStyleRange(90, 91, weDoSize, &bigger, we), noErr);
+        check();
+        EXPECT_EQ(freecalls, 0);
+        Handle at;
+        ASSERT_EQ(WEGetObjectAtOffset(90, &at, we), noErr);
+        EXPECT_EQ(at, picture);
+
+        // A second used entry with the same picture, on the last character
+        // (a run of its own).
+        WEStyle red{};
+        red.tsColor.red = 0x8000;
+        ASSERT_EQ(_WESetStyleRange(100, 101, weDoColor, &red, we), noErr);
+        WEStyle other = westylesread(werec(we))[entryat(90)].style;
+        other.tsColor = red.tsColor;
+        SInt32 second = -1;
+        ASSERT_EQ(_WENewStyle(&other, &second, we), noErr);
+        _WEChangeStyleRun(runat(100), second, true, we);
+        WESetSelection(90, 91, we);
+        ASSERT_EQ(WEDelete(we), noErr);
+        EXPECT_EQ(freecalls, 0);
+        WESetSelection(99, 100, we);
+        ASSERT_EQ(WEDelete(we), noErr);
+        EXPECT_EQ(freecalls, 1);
+        check();
+    }
+}
+
+// A soup holds each object of its range once, in the order of the text, at
+// its offset from the range's start.
+TEST_F(Objects, ASoupHoldsEveryObjectOfItsRange) {
+    settext("abcdefghij");
+    for (SInt32 at : {1, 4, 7, 8, 12}) insert(at, kindtest, std::to_string(at));
+    const SInt32 length = WEGetTextLength(we);
+    for (SInt32 start = 0; start <= length; ++start)
+        for (SInt32 end = start; end <= length; ++end) {
+            SCOPED_TRACE(std::to_string(start) + ".." + std::to_string(end));
+            std::vector<std::pair<SInt32, std::string>> want, got;
+            for (SInt32 i = start; i < end; ++i) {
+                Handle object;
+                if (WEGetObjectAtOffset(i, &object, we) == noErr) {
+                    Handle data = WEGetObjectDataHandle(object);
+                    want.emplace_back(i - start, std::string(reinterpret_cast<const char*>(derefread(data)),
+                                                             std::size_t(GetHandleSize(data))));
+                }
+            }
+            Handle soup = NewHandle(0);
+            ASSERT_EQ(WEStreamRange(start, end, FOUR_CHAR_CODE("SOUP"), 2, soup, we), noErr);
+            const UInt8* p = derefread(soup);
+            for (Size at = 0; at + 24 <= GetHandleSize(soup);) {
+                const auto size = loadrec<UInt32>(p + at + 12);
+                got.emplace_back(loadrec<SInt32>(p + at),
+                                 std::string(reinterpret_cast<const char*>(p + at + 24), size));
+                at += 24 + Size(size);
+            }
+            DisposeHandle(soup);
+            EXPECT_EQ(got, want);
+        }
+}
