@@ -747,17 +747,21 @@ bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, ope
 
 namespace {
 
+// The value of an expression whose first word turned out to name no
+// variable: the word's own text.
+OSErr wordtext(atom* tokens, const UInt8* text, SInt32* count, fred* value) {
+    *count = 1;
+    ++mainglobals.upropserial;
+    return atomtonewfred(tokens, text, value);
+}
+
 // An expression of any other shape than variabletwonumbers takes: its first
 // operand read by factor, then what follows it.
 [[gnu::noinline]] OSErr readexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
-    if (err == errnovariable) {
-        *count = 1;
-        ++mainglobals.upropserial;
-        return atomtonewfred(tokens, text, value);
-    }
+    if (err == errnovariable) return wordtext(tokens, text, count, value);
     if (err) return err;
     if (first.kind != fredowned && first.format == fredhand && isoperator(tokens[used].token) &&
         comparestext(h, tokens, text, vars, used, &first, count, value, &err))
@@ -787,10 +791,44 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// An expression that is one call written with parentheses and nothing more
+// (extent atoms, no "via" and no operator after them): the handler's value
+// as readexpression reads it through factor, without the operand dispatch.
+[[gnu::noinline]] OSErr wholecall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 extent, SInt32* count,
+                                  fred* value) {
+    fred first{};
+    SInt16 err = sendmes(h, tokens, text, vars, &first, sendvia);
+    if (err == errnovariable) return wordtext(tokens, text, count, value);
+    if (err) return err;
+    if ((err = ownvalue(&first))) {
+        disposfred(&first);
+        return err;
+    }
+    *count = extent;
+    *value = first;
+    return 0;
+}
+
+} // namespace
+
+bool variablearithmetic(const atom* tokens, const UInt8* text, Handle vars, fred* value) {
+    // The stack check is the one expression makes first: where it fails,
+    // expression answers its error.
+    return tokens[0].token == tkvariable && !nostack(exprstackneeded) && variabletwonumbers(tokens, text, vars, value);
+}
+
 OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    if (tokens[0].token == tkvariable && variabletwonumbers(tokens, text, vars, value)) {
+    const UInt16 t0 = tokens[0].token;
+    if (t0 == tkvariable && variabletwonumbers(tokens, text, vars, value)) {
         *count = 3;
         return 0;
+    }
+    if (t0 == tkunknown && tokens[1].token == tkleftparen) {
+        const SInt32 extent = callextent(tokens);
+        if (extent > 0 && tokens[extent].token != tkvia && !isoperator(tokens[extent].token))
+            return wholecall(h, tokens, text, vars, extent, count, value);
     }
     return readexpression(h, tokens, text, vars, count, value);
 }

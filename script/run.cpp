@@ -502,7 +502,7 @@ bool blockrun::takelocal(atom* x, fred* value) {
 OSErr blockrun::doreturn(atom* a) {
     fred v{};
     SInt32 used = 0;
-    if (value_ && takelocal(a + 1, &v)) {
+    if (value_ && (takelocal(a + 1, &v) || variablearithmetic(a + 1, text_, vars_, &v))) {
         disposfred(value_);
         *value_ = v;
         return statdone;
