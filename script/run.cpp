@@ -283,8 +283,12 @@ private:
 
 // The busy cursor, the sound and the pending flush, looked at before each
 // statement: one test while none of them asks for anything.
+// True when something waits to be attended to before the next statement:
+// the busy cursor's step, a playing sound, a flush.
+inline bool attendancedue() { return (mainglobals.busycursor | soundisplaying() | mainglobals.flushpending) != 0; }
+
 inline void blockrun::beforestatement() {
-    if ((mainglobals.busycursor | soundisplaying() | mainglobals.flushpending) != 0) [[unlikely]]
+    if (attendancedue()) [[unlikely]]
         attend();
 }
 
@@ -1289,6 +1293,18 @@ OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* v
 OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {
     if (first >= end) return 0;
     forgettick();
+    // A function whose body begins "return v op x" answers the arithmetic
+    // as the block's return would, without a block run, when nothing waits
+    // to be attended to before the statement.
+    if (value && first->token == tkreturn && !attendancedue()) {
+        fred v{};
+        if (variablearithmetic(first + 1, h->text, vars, &v)) {
+            disposfred(value);
+            *value = v;
+            forgettick();
+            return statdone;
+        }
+    }
     blockrun run(h, name, end, vars, value);
     const OSErr err = first->token == tkreturn ? run.runreturn(first) : run.run(first);
     forgettick();

@@ -421,8 +421,9 @@ TEST_F(Senders, CallsThatAreTheWholeExpressionAnswerAsOperands) {
 // "return v op x" gives what the same arithmetic read by the general
 // evaluator gives ("return (v op x)"), rounded as the operator chain rounds,
 // a text operand read as a number, and the same fault for a text that is no
-// number. Each function runs twice: a number literal is read where it lies
-// once the first run has converted it.
+// number; as the body's first statement or after another. Each function
+// runs twice: a number literal is read where it lies once the first run has
+// converted it.
 TEST_F(Senders, ReturnedArithmeticOfAVariableAnswersAsTheEvaluator) {
     const struct {
         const char* first;  // the first argument, as written in the call
@@ -433,18 +434,22 @@ TEST_F(Senders, ReturnedArithmeticOfAVariableAnswersAsTheEvaluator) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.expression);
-        std::string answers[2];
-        OSErr statuses[2];
-        for (int general = 0; general < 2; ++general) {
-            const std::string body = general ? std::string("(") + row.expression + ")" : row.expression;
-            const std::string function = "function f n, m\rreturn " + body + "\rend f\r";
+        std::string answers[4];
+        OSErr statuses[4];
+        for (int general = 0; general < 4; ++general) {
+            // The return as the body's first statement, and after another.
+            const std::string body = (general & 2 ? "get 0\rreturn " : "return ") +
+                                     (general & 1 ? std::string("(") + row.expression + ")" : row.expression);
+            const std::string function = "function f n, m\r" + body + "\rend f\r";
             statuses[general] = run(std::string("global r\rset the numberFormat to \"0.####################\"\r"
                                                 "put \"none\" into r\rrepeat 2\rput f(") +
                                         row.first + ", 0.5) into v\rend repeat\rput v & \"/\" & (v * 100000000000000000 - 30000000000000000) into r",
                                     function);
             answers[general] = global("r");
         }
-        EXPECT_EQ(statuses[1], statuses[0]);
-        EXPECT_EQ(answers[1], answers[0]);
+        for (int fast : {0, 2}) {
+            EXPECT_EQ(statuses[fast + 1], statuses[fast]);
+            EXPECT_EQ(answers[fast + 1], answers[fast]);
+        }
     }
 }
