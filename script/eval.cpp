@@ -794,10 +794,11 @@ OSErr wordtext(atom* tokens, const UInt8* text, SInt32* count, fred* value) {
 namespace {
 
 // An expression that is one call written with parentheses and nothing more
-// (extent atoms, no "via" and no operator after them): the handler's value
-// as readexpression reads it through factor, without the operand dispatch.
-[[gnu::noinline]] OSErr wholecall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 extent, SInt32* count,
-                                  fred* value) {
+// (the atoms callextent counted, no "via" and no operator after them): the
+// handler's value as readexpression reads it through factor, without the
+// operand dispatch.
+[[gnu::noinline]] OSErr wholecall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const SInt32 extent = callextent(tokens);
     fred first{};
     SInt16 err = sendmes(h, tokens, text, vars, &first, sendvia);
     if (err == errnovariable) return wordtext(tokens, text, count, value);
@@ -828,7 +829,7 @@ OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     if (t0 == tkunknown && tokens[1].token == tkleftparen) {
         const SInt32 extent = callextent(tokens);
         if (extent > 0 && tokens[extent].token != tkvia && !isoperator(tokens[extent].token))
-            return wholecall(h, tokens, text, vars, extent, count, value);
+            return wholecall(h, tokens, text, vars, count, value);
     }
     return readexpression(h, tokens, text, vars, count, value);
 }

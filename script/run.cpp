@@ -1295,15 +1295,13 @@ OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* va
     forgettick();
     // A function whose body begins "return v op x" answers the arithmetic
     // as the block's return would, without a block run, when nothing waits
-    // to be attended to before the statement.
-    if (value && first->token == tkreturn && !attendancedue()) {
-        fred v{};
-        if (variablearithmetic(first + 1, h->text, vars, &v)) {
-            disposfred(value);
-            *value = v;
-            forgettick();
-            return statdone;
-        }
+    // to be attended to before the statement. The return would release the
+    // value holding no text and write the whole of it: the arithmetic
+    // writes the whole of it.
+    if (value && first->token == tkreturn && value->kind == fredowned && !value->text && !attendancedue() &&
+        variablearithmetic(first + 1, h->text, vars, value)) {
+        forgettick();
+        return statdone;
     }
     blockrun run(h, name, end, vars, value);
     const OSErr err = first->token == tkreturn ? run.runreturn(first) : run.run(first);
