@@ -159,19 +159,24 @@ bool asdouble(const fred* f, double* out) {
     return fredtodouble(&probe, out) == 0;
 }
 
-// Rounds a result with a fractional part to 15 decimal places, as printing
-// it with 15 decimals and reading it back does.
-double roundresult(double x) {
-    // Every double of magnitude 2^52 or more is an integer; so are the
-    // smaller ones that survive a trip through a 64-bit integer. Infinities
-    // and NaNs fail the first test and come back as they are.
-    if (!(std::fabs(x) < 4503599627370496.0) || double(static_cast<std::int64_t>(x)) == x) return x;
+// roundresult for a result with a fractional part.
+[[gnu::noinline]] double roundfraction(double x) {
     char buffer[400];
     auto printed = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 15);
     if (printed.ec != std::errc()) return x;
     double back = x;
     std::from_chars(buffer, printed.ptr, back);
     return back;
+}
+
+// Rounds a result with a fractional part to 15 decimal places, as printing
+// it with 15 decimals and reading it back does.
+inline double roundresult(double x) {
+    // Every double of magnitude 2^52 or more is an integer; so are the
+    // smaller ones that survive a trip through a 64-bit integer. Infinities
+    // and NaNs fail the first test and come back as they are.
+    if (!(std::fabs(x) < 4503599627370496.0) || double(static_cast<std::int64_t>(x)) == x) return x;
+    return roundfraction(x);
 }
 
 // L & R, or L && R, R given as its text: the result replaces L.
@@ -582,7 +587,7 @@ bool twooperands(const atom* tokens) {
 
 // a op b for the operators of twooperands, rounded as the operator chain
 // rounds its results.
-double applytwo(UInt16 op, double a, double b) {
+[[gnu::always_inline]] inline double applytwo(UInt16 op, double a, double b) {
     double r;
     switch (op) {
     case tkplus: r = a + b; break;

@@ -784,10 +784,14 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
 
     const UInt16 t = message->token;
     bool search = true;
-    if (value == nullptr && t >= tkfirstcommand && t <= tklastcommand)
-        search = interp().messages.comdefined[t - tkfirstcommand] != 0;
-    else if (value != nullptr && t >= tkfirstfunction && t <= tklastfunction)
-        search = interp().messages.fundefined[t - tkfirstfunction] != 0;
+    // A word of neither class (a handler's own name) is told by one test.
+    static_assert(tkfirstfunction > tkfirstcommand);
+    if (t >= tkfirstcommand) {
+        if (value == nullptr && t <= tklastcommand)
+            search = interp().messages.comdefined[t - tkfirstcommand] != 0;
+        else if (value != nullptr && t >= tkfirstfunction && t <= tklastfunction)
+            search = interp().messages.fundefined[t - tkfirstfunction] != 0;
+    }
 
     SInt16 err = statpass;
     if (search && path) err = searchpath(path, message, text, vars, value);

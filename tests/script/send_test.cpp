@@ -381,6 +381,8 @@ TEST_F(Senders, CallsThatAreTheWholeExpressionAnswerAsOperands) {
                             "function long\rput \"a text that is longer than thirty-one characters\" into t\r"
                             "return t\rend long\r"
                             "function counted\rreturn the paramCount & \"/\" & param(4)\rend counted\r"
+                            "function listed a\rreturn the params\rend listed\r"
+                            "function deeper n\rreturn deeper(n + 1)\rend deeper\r"
                             "function faulty\rthrow 16\rend faulty\r"
                             "function thrown\rthrow 321\rend thrown\r";
     const struct {
@@ -394,6 +396,9 @@ TEST_F(Senders, CallsThatAreTheWholeExpressionAnswerAsOperands) {
         {"nothing()", 0, ""},
         {"long()", 0, "a text that is longer than thirty-one characters"},
         {"counted(1, 2, 3)", 0, "3/"},
+        {"listed(1, \"two\")", 0, "listed \"1\",\"two\""},
+        // Calls within calls until the stack guard stops them.
+        {"deeper(1)", 50, nullptr},
         // A handler's 16 reads as a first word that names no variable: its
         // own text, and then the parenthesis is not understood.
         {"faulty()", 2, nullptr},
