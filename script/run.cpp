@@ -428,7 +428,7 @@ OSErr blockrun::builtin(atom* a) {
     top->hierarchy = h_;
     top->atoms = a;
     top->mode = sendstatement;
-    const SInt16 err = syscom(h_, a, text_, vars_);
+    const SInt16 err = a->token == tkput ? syscomput(h_, a, text_, vars_) : syscom(h_, a, text_, vars_);
     if (mainglobals.speechqueue) checkspeech();
     return err;
 }
