@@ -1290,27 +1290,17 @@ OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* v
     return runbody(h, name, first, end, vars, value);
 }
 
-namespace {
-
-// A function whose body begins "return v op x": the arithmetic written as
-// the block's return would write it (true), without a block run, when
-// nothing waits to be attended to before the statement. The return would
-// release the value holding no text and write the whole of it: the
-// arithmetic writes the whole of it. False, nothing done, otherwise.
-[[gnu::noinline]] bool returnsarithmetic(const hier* h, const atom* first, Handle vars, fred* value) {
-    return value->kind == fredowned && !value->text && !attendancedue() &&
-           variablearithmetic(first + 1, h->text, vars, value);
+bool returnsarithmetic(const hier* h, const atom* first, Handle vars, fred* value) {
+    // The return releases the value, holding no text, and writes the whole
+    // of it: the arithmetic writes the whole of it.
+    if (value->kind != fredowned || value->text || attendancedue()) return false;
+    forgettick();
+    return variablearithmetic(first + 1, h->text, vars, value);
 }
-
-} // namespace
 
 OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {
     if (first >= end) return 0;
     forgettick();
-    if (value && first->token == tkreturn && returnsarithmetic(h, first, vars, value)) {
-        forgettick();
-        return statdone;
-    }
     blockrun run(h, name, end, vars, value);
     const OSErr err = first->token == tkreturn ? run.runreturn(first) : run.run(first);
     forgettick();

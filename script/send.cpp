@@ -237,11 +237,12 @@ handlershape& shapeplace(std::uint64_t owner) {
     return shapes[mixed >> (32 - shapebits)];
 }
 
-// The header of the handler at nameindex and, when its shape was noted in
-// its place s, the extent of its body (true) and the table kept from its
-// last call, taken from the note (a null handle when none was kept).
-bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, handlershape& s, headernames* header,
-                SInt32* bodystart, SInt32* bodyend, Handle* table) {
+// The header of the handler at nameindex and, when its shape was noted,
+// the extent of its body (true) and the table kept from its last call,
+// taken from the note (a null handle when none was kept).
+bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, headernames* header, SInt32* bodystart,
+                SInt32* bodyend, Handle* table) {
+    handlershape& s = shapeplace(owner);
     if (owner == 0 || s.owner != owner) {
         readheader(element, nameindex, header);
         return false;
@@ -256,25 +257,26 @@ bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, handlersha
     return true;
 }
 
-// Notes the handler's shape in its place s, where another handler's note
+// Notes the handler's shape in its place, where another handler's note
 // and kept table go.
-handlershape& noteshape(handlershape& s, std::uint64_t owner, const headernames& header, SInt32 bodystart,
-                        SInt32 bodyend) {
+handlershape& noteshape(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend) {
+    handlershape& s = shapeplace(owner);
     if (s.table) dumpparameters(s.table);
     s = {owner, bodystart, bodyend, SInt16(header.count), header.complete, Handle()};
     return s;
 }
 
 // Keeps the table of a call that ended, with its first parameters entries,
-// in the handler's place s for its next call (messageinline as
-// emptyparameters takes it); a table that cannot be kept, or one of a handler without a whole
+// for the next call of the handler (messageinline as emptyparameters takes
+// it); a table that cannot be kept, or one of a handler without a whole
 // header, is dumped.
-void keeptable(handlershape& s, std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend,
-               Handle table, SInt32 parameters, bool messageinline) {
+void keeptable(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend, Handle table,
+               SInt32 parameters, bool messageinline) {
     if (owner == 0 || !header.complete) return dumpparameters(table);
     if (!emptyparameters(table, parameters, messageinline)) return;
+    handlershape& s = shapeplace(owner);
     // A handler run meanwhile may have noted itself in this place.
-    handlershape& note = s.owner == owner ? s : noteshape(s, owner, header, bodystart, bodyend);
+    handlershape& note = s.owner == owner ? s : noteshape(owner, header, bodystart, bodyend);
     if (note.table) dumpparameters(note.table);
     note.table = table;
 }
@@ -576,8 +578,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     // The table of the last call of this handler, its names in place; else
     // a new one with room for the message, the arguments and the names.
     Handle table;
-    handlershape& place = shapeplace(owner);
-    const bool known = knownshape(element, nameindex, owner, place, &header, &bodystart, &bodyend, &table);
+    const bool known = knownshape(element, nameindex, owner, &header, &bodystart, &bodyend, &table);
     const bool kept = bool(table);
     SInt32 keptentries = 0;
     // The message entry of a kept table holds the message as an inline text
@@ -616,7 +617,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     else err = bindnames(element, nameindex, table);
     if (!err && !known) {
         err = findend(element, nameindex, &bodystart, &bodyend);
-        if (!err && owner != 0) noteshape(place, owner, header, bodystart, bodyend);
+        if (!err && owner != 0) noteshape(owner, header, bodystart, bodyend);
     }
     if (err) {
         dumpparameters(table);
@@ -637,33 +638,44 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         value->format = fredstring;
         *valueset = true;
     }
-    level* l = pushlevel(table, element->text, element, &element->tokens[bodystart], sendstatement);
-    if (!l) {
-        dumpparameters(table);
-        return errnomemory;
+    atom* body = &element->tokens[bodystart];
+    // A function whose body begins "return v op x" has its value made
+    // without its level: the level would come and go unseen, with the
+    // delimiters it sets and the loop stacks as they were, when the stack
+    // has room for it without growing.
+    const SInt16 top = SInt16(interp().messages.leveltop + 1);
+    if (value && bodystart < bodyend && body->token == tkreturn && top < interp().messages.levelcap && levels() &&
+        returnsarithmetic(element, body, table, value)) {
+        err = 0;
+    } else {
+        level* l = pushlevel(table, element->text, element, body, sendstatement);
+        if (!l) {
+            dumpparameters(table);
+            return errnomemory;
+        }
+        const bool local = mainglobals.localdelims != 0;
+        const UInt16 linedel = mainglobals.linedel, itemdel = mainglobals.itemdel, worddel = mainglobals.worddel;
+        if (local) {
+            mainglobals.linedel = l->linedel;
+            mainglobals.itemdel = l->itemdel;
+            mainglobals.worddel = l->worddel;
+        }
+        err = runbody(element, name, body, &element->tokens[bodyend], table, value);
+        poplevel();
+        if (local) {
+            mainglobals.linedel = linedel;
+            mainglobals.itemdel = itemdel;
+            mainglobals.worddel = worddel;
+        }
+        restoretops(repeattop, switchtop, growths);
+        if (err == statexitrepeat) err = errnoloopexit;
+        else if (err == statnextrepeat) err = errnoloopnext;
+        else if (err == statdone) err = 0;
+        if (err > 0) posterror(element, body, element->text);
+        // The dialogs this handler loaded no longer see its variables.
+        if (dialogvarsgiven != given) forgetdialogvars(table);
     }
-    const bool local = mainglobals.localdelims != 0;
-    const UInt16 linedel = mainglobals.linedel, itemdel = mainglobals.itemdel, worddel = mainglobals.worddel;
-    if (local) {
-        mainglobals.linedel = l->linedel;
-        mainglobals.itemdel = l->itemdel;
-        mainglobals.worddel = l->worddel;
-    }
-    err = runbody(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
-    poplevel();
-    if (local) {
-        mainglobals.linedel = linedel;
-        mainglobals.itemdel = itemdel;
-        mainglobals.worddel = worddel;
-    }
-    restoretops(repeattop, switchtop, growths);
-    if (err == statdone) err = 0;
-    else if (err == statexitrepeat) err = errnoloopexit;
-    else if (err == statnextrepeat) err = errnoloopnext;
-    if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
-    // The dialogs this handler loaded no longer see its variables.
-    if (dialogvarsgiven != given) forgetdialogvars(table);
-    keeptable(place, owner, header, bodystart, bodyend, table, parameters, messageinline);
+    keeptable(owner, header, bodystart, bodyend, table, parameters, messageinline);
     if (err > 0) posterror(element, name, element->text);
     return err;
 }

@@ -458,3 +458,43 @@ TEST_F(Senders, ReturnedArithmeticOfAVariableAnswersAsTheEvaluator) {
         }
     }
 }
+
+// A function whose body begins "return v op x" and one whose return is read
+// by the general evaluator ("return (v op x)") take the same levels: from
+// every capacity of the level stack, the calls grow it alike (where it
+// cannot grow, both then fail with 37), and the caller's delimiters are as
+// it set them after either.
+TEST_F(Senders, ReturnedArithmeticTakesTheLevelsOfAnyBody) {
+    const std::string nest = "on nest n\rglobal r\rif n > 0 then nest n - 1\relse put f(n) into r\rend nest\r";
+    const char* bodies[] = {"return n + 1", "return (n + 1)"};
+    std::string outcomes[2];
+    for (int general = 0; general < 2; ++general) {
+        standinworld::setscript(hiercard, (nest + "function f n\r" + bodies[general] + "\rend f\r").c_str());
+        for (SInt16 cap = 18; cap <= 26; ++cap) {
+            interp().messages.levelcap = cap;
+            SetHandleSize(interp().messages.levels, cap * Size(sizeof(level)));
+            const OSErr err = send("nest 20");
+            outcomes[general] += std::to_string(cap) + ":" + std::to_string(err) + "/" + global("r") + "/" +
+                                 std::to_string(interp().messages.levelcap) + " ";
+            EXPECT_EQ(-1, interp().messages.leveltop);
+        }
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+
+    const struct {
+        const char* body;
+        const char* item;
+    } delimited[] = {
+        {"return n + 1", "b"},
+        {"return (n + 1)", "b"},
+        {"set the itemDelimiter to \":\"\rreturn n + 1", "b"},
+    };
+    for (const auto& row : delimited) {
+        SCOPED_TRACE(row.body);
+        ASSERT_EQ(0, run("global r, s\rset the itemDelimiter to \";\"\rput f(1) into r\rput f(r) into r\r"
+                         "put item 2 of \"a;b\" into s",
+                         std::string("function f n\r") + row.body + "\rend f\r"));
+        EXPECT_EQ("3", global("r"));
+        EXPECT_EQ(row.item, global("s"));
+    }
+}
