@@ -403,7 +403,7 @@ OSErr blockrun::statement(atom* a, atom** next) {
                 quickdone(a, 4, next);
                 return 0;
             }
-        } else if (t == tkput ? quickputshape(a) && quick(a, next) : t == tkget && quickget(a, next)) {
+        } else if (t == tkput ? quick(a, next) : t == tkget && quickget(a, next)) {
             return 0;
         }
         err = builtin(a);
@@ -464,10 +464,10 @@ inline void blockrun::quickdone(atom* a, SInt32 end, atom** next) {
 }
 
 // "put ... after v" and "put ... into line n of v" (quickput) for a few
-// shapes of the value, without the send (see send), for a put whose words
-// the caller found of a shape quickputshape accepts. Any other shape goes
+// shapes of the value, without the send (see send). Any other shape goes
 // the general way (false).
 bool blockrun::quick(atom* a, atom** next) {
+    if (!quickputshape(a)) return false;
     const SInt32 end = quickput(a, text_, vars_);
     if (!end) return false;
     quickdone(a, end, next);
