@@ -281,12 +281,12 @@ private:
 
 // --- the block run --------------------------------------------------------
 
-// The busy cursor, the sound and the pending flush, looked at before each
-// statement: one test while none of them asks for anything.
 // True when something waits to be attended to before the next statement:
 // the busy cursor's step, a playing sound, a flush.
 inline bool attendancedue() { return (mainglobals.busycursor | soundisplaying() | mainglobals.flushpending) != 0; }
 
+// The busy cursor, the sound and the pending flush, looked at before each
+// statement: one test while none of them asks for anything.
 inline void blockrun::beforestatement() {
     if (attendancedue()) [[unlikely]]
         attend();
