@@ -612,7 +612,7 @@ bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) 
 // The same when the first operand is a variable: the value twonumbers makes
 // of the copy factor reads, made from the variable's own fred where it lies.
 // False, value untouched, when the expression is any other.
-bool variabletwonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* value) {
+[[gnu::always_inline]] inline bool variabletwonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* value) {
     if (!twooperands(tokens)) return false;
     const fred* own = heldfred(findvalue(tokens, text, vars));
     double a, b;
