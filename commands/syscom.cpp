@@ -54,6 +54,21 @@ comproc enableproc(const atom* atoms) {
     return comenabdisab;
 }
 
+// Runs a command's procedure as every built-in command runs.
+[[gnu::always_inline]] inline SInt16 runproc(comproc proc, hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    SInt16 status;
+    try {
+        status = proc(path, atoms, text, vars);
+    } catch (const std::bad_alloc&) {
+        // The reserve is spent and an allocation deep in the command (its
+        // drawing, a field's layout, a font) still found no memory: the
+        // command ends with the out-of-memory error, not the player.
+        status = errnomemory;
+    }
+    if (status > 0) posterror(path, atoms, text);
+    return status;
+}
+
 } // namespace
 
 SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars) {
@@ -70,17 +85,13 @@ SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (flags & picks) proc = enableproc(atoms);
         }
     }
-    SInt16 status;
-    try {
-        status = proc(path, atoms, text, vars);
-    } catch (const std::bad_alloc&) {
-        // The reserve is spent and an allocation deep in the command (its
-        // drawing, a field's layout, a font) still found no memory: the
-        // command ends with the out-of-memory error, not the player.
-        status = errnomemory;
-    }
-    if (status > 0) posterror(path, atoms, text);
-    return status;
+    return runproc(proc, path, atoms, text, vars);
+}
+
+SInt16 syscomput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
+    static_assert(commandslots::find(tkput)->proc == comput && commandslots::find(tkput)->flags == 0,
+                  "syscom runs a put's row as it is");
+    return runproc(comput, path, atoms, text, vars);
 }
 
 SInt16 comothers(hier*, atom* atoms, const UInt8*, Handle) {

@@ -26,6 +26,9 @@ using comproc = SInt16 (*)(hier* path, atom* atoms, const UInt8* text, Handle va
 // that is no command; positive errors of handlers have their position
 // recorded as the run's first error.
 [[nodiscard]] SInt16 syscom(hier* path, atom* atoms, const UInt8* text, Handle vars);
+// syscom for a statement whose command word is "put", which it runs without
+// looking its row up.
+[[nodiscard]] SInt16 syscomput(hier* path, atom* atoms, const UInt8* text, Handle vars);
 // Words without a handler: 0 for the end of the line and every command and
 // message word, 1 for anything else.
 [[nodiscard]] SInt16 comothers(hier* path, atom* atoms, const UInt8* text, Handle vars);

@@ -196,15 +196,38 @@ SInt16 copyfred(fred* f) {
     return err;
 }
 
+namespace {
+
+// A working copy's text, which a value of another format replaces, goes
+// (from its variable too, when the variable still holds it).
+[[gnu::noinline]] void droptext(fred* d) {
+    Handle freed = d->text;
+    DisposeHandle(freed);
+    d->text = Handle();
+    if (fred* v = variableof(d); v && v->text == freed) v->text = Handle();
+}
+
+// The source's text handle copied into the destination's own handle.
+[[gnu::noinline]] SInt16 copytext(const fred* source, fred* d) {
+    if (d->text && d->text == source->text) return 0;
+    Size size = deref(source->text) ? GetHandleSize(source->text) : 0;
+    if (d->text) {
+        SetHandleSize(d->text, 0);
+    } else {
+        d->text = NewHandle(0);
+        if (!d->text) return errnomemory;
+    }
+    if (size == 0) return 0;
+    if (nomemory(size)) return errnomemory;
+    return HandAndHand(source->text, d->text) == noErr ? 0 : errnomemory;
+}
+
+} // namespace
+
 SInt16 fredtofred(const fred* source, fred* destination) {
     if (source == destination) return 0;
     fred* d = destination;
-    if (d->format == fredhand && source->format != fredhand && d->kind == fredcopy && d->text) {
-        Handle freed = d->text;
-        DisposeHandle(freed);
-        d->text = Handle();
-        if (fred* v = variableof(d); v && v->text == freed) v->text = Handle();
-    }
+    if (d->format == fredhand && source->format != fredhand && d->kind == fredcopy && d->text) droptext(d);
     d->format = source->format;
     switch (source->format) {
     case fredlong:
@@ -219,21 +242,10 @@ SInt16 fredtofred(const fred* source, fred* destination) {
         std::memmove(d->str, source->str, std::size_t(source->str[0]) + 1);
         return 0;
     case fredhand:
-        break;
+        return copytext(source, d);
     default:
         return 0;
     }
-    if (d->text && d->text == source->text) return 0;
-    Size size = deref(source->text) ? GetHandleSize(source->text) : 0;
-    if (d->text) {
-        SetHandleSize(d->text, 0);
-    } else {
-        d->text = NewHandle(0);
-        if (!d->text) return errnomemory;
-    }
-    if (size == 0) return 0;
-    if (nomemory(size)) return errnomemory;
-    return HandAndHand(source->text, d->text) == noErr ? 0 : errnomemory;
 }
 
 // --- new owned temporaries ------------------------------------------------------

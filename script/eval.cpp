@@ -159,19 +159,24 @@ bool asdouble(const fred* f, double* out) {
     return fredtodouble(&probe, out) == 0;
 }
 
-// Rounds a result with a fractional part to 15 decimal places, as printing
-// it with 15 decimals and reading it back does.
-double roundresult(double x) {
-    // Every double of magnitude 2^52 or more is an integer; so are the
-    // smaller ones that survive a trip through a 64-bit integer. Infinities
-    // and NaNs fail the first test and come back as they are.
-    if (!(std::fabs(x) < 4503599627370496.0) || double(static_cast<std::int64_t>(x)) == x) return x;
+// roundresult for a result with a fractional part.
+[[gnu::noinline]] double roundfraction(double x) {
     char buffer[400];
     auto printed = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 15);
     if (printed.ec != std::errc()) return x;
     double back = x;
     std::from_chars(buffer, printed.ptr, back);
     return back;
+}
+
+// Rounds a result with a fractional part to 15 decimal places, as printing
+// it with 15 decimals and reading it back does.
+inline double roundresult(double x) {
+    // Every double of magnitude 2^52 or more is an integer; so are the
+    // smaller ones that survive a trip through a 64-bit integer. Infinities
+    // and NaNs fail the first test and come back as they are.
+    if (!(std::fabs(x) < 4503599627370496.0) || double(static_cast<std::int64_t>(x)) == x) return x;
+    return roundfraction(x);
 }
 
 // L & R, or L && R, R given as its text: the result replaces L.
@@ -582,7 +587,7 @@ bool twooperands(const atom* tokens) {
 
 // a op b for the operators of twooperands, rounded as the operator chain
 // rounds its results.
-double applytwo(UInt16 op, double a, double b) {
+[[gnu::always_inline]] inline double applytwo(UInt16 op, double a, double b) {
     double r;
     switch (op) {
     case tkplus: r = a + b; break;
@@ -607,7 +612,7 @@ bool twonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* left) 
 // The same when the first operand is a variable: the value twonumbers makes
 // of the copy factor reads, made from the variable's own fred where it lies.
 // False, value untouched, when the expression is any other.
-bool variabletwonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* value) {
+[[gnu::always_inline]] inline bool variabletwonumbers(const atom* tokens, const UInt8* text, Handle vars, fred* value) {
     if (!twooperands(tokens)) return false;
     const fred* own = heldfred(findvalue(tokens, text, vars));
     double a, b;
@@ -747,17 +752,21 @@ bool operandtext(const atom* a, const UInt8* text, Handle vars, UInt8* room, ope
 
 namespace {
 
+// The value of an expression whose first word turned out to name no
+// variable: the word's own text.
+OSErr wordtext(atom* tokens, const UInt8* text, SInt32* count, fred* value) {
+    *count = 1;
+    ++mainglobals.upropserial;
+    return atomtonewfred(tokens, text, value);
+}
+
 // An expression of any other shape than variabletwonumbers takes: its first
 // operand read by factor, then what follows it.
 [[gnu::noinline]] OSErr readexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     fred first{};
     SInt32 used = 0;
     SInt16 err = factor(h, tokens, text, vars, &used, &first);
-    if (err == errnovariable) {
-        *count = 1;
-        ++mainglobals.upropserial;
-        return atomtonewfred(tokens, text, value);
-    }
+    if (err == errnovariable) return wordtext(tokens, text, count, value);
     if (err) return err;
     if (first.kind != fredowned && first.format == fredhand && isoperator(tokens[used].token) &&
         comparestext(h, tokens, text, vars, used, &first, count, value, &err))
@@ -787,10 +796,45 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// An expression that is one call written with parentheses and nothing more
+// (the atoms callextent counted, no "via" and no operator after them): the
+// handler's value as readexpression reads it through factor, without the
+// operand dispatch.
+[[gnu::noinline]] OSErr wholecall(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const SInt32 extent = callextent(tokens);
+    fred first{};
+    SInt16 err = sendmes(h, tokens, text, vars, &first, sendvia);
+    if (err == errnovariable) return wordtext(tokens, text, count, value);
+    if (err) return err;
+    if ((err = ownvalue(&first))) {
+        disposfred(&first);
+        return err;
+    }
+    *count = extent;
+    *value = first;
+    return 0;
+}
+
+} // namespace
+
+bool variablearithmetic(const atom* tokens, const UInt8* text, Handle vars, fred* value) {
+    // The stack check is the one expression makes first: where it fails,
+    // expression answers its error.
+    return tokens[0].token == tkvariable && !nostack(exprstackneeded) && variabletwonumbers(tokens, text, vars, value);
+}
+
 OSErr expressionbody(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    if (tokens[0].token == tkvariable && variabletwonumbers(tokens, text, vars, value)) {
+    const UInt16 t0 = tokens[0].token;
+    if (t0 == tkvariable && variabletwonumbers(tokens, text, vars, value)) {
         *count = 3;
         return 0;
+    }
+    if (t0 == tkunknown && tokens[1].token == tkleftparen) {
+        const SInt32 extent = callextent(tokens);
+        if (extent > 0 && tokens[extent].token != tkvia && !isoperator(tokens[extent].token))
+            return wholecall(h, tokens, text, vars, count, value);
     }
     return readexpression(h, tokens, text, vars, count, value);
 }

@@ -58,6 +58,12 @@ constexpr SInt64 exprstackneeded = 32768;
     }
     return expressionbody(h, tokens, text, vars, count, value);
 }
+// The commonest arithmetic, "v op x" as the whole expression (v a variable
+// holding a number, op one of + - * /, x a number literal or a variable
+// holding a number): true with its value as expression gives it, read where
+// the operands lie; false, value untouched, for any other expression, which
+// the caller hands to expression.
+[[nodiscard]] bool variablearithmetic(const atom* tokens, const UInt8* text, Handle vars, fred* value);
 // One operand. A plain word that is no variable gives 16.
 [[nodiscard]] OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // One operand, an unknown word giving its own text.

@@ -281,10 +281,14 @@ private:
 
 // --- the block run --------------------------------------------------------
 
+// True when something waits to be attended to before the next statement:
+// the busy cursor's step, a playing sound, a flush.
+inline bool attendancedue() { return (mainglobals.busycursor | soundisplaying() | mainglobals.flushpending) != 0; }
+
 // The busy cursor, the sound and the pending flush, looked at before each
 // statement: one test while none of them asks for anything.
 inline void blockrun::beforestatement() {
-    if ((mainglobals.busycursor | soundisplaying() | mainglobals.flushpending) != 0) [[unlikely]]
+    if (attendancedue()) [[unlikely]]
         attend();
 }
 
@@ -424,7 +428,7 @@ OSErr blockrun::builtin(atom* a) {
     top->hierarchy = h_;
     top->atoms = a;
     top->mode = sendstatement;
-    const SInt16 err = syscom(h_, a, text_, vars_);
+    const SInt16 err = a->token == tkput ? syscomput(h_, a, text_, vars_) : syscom(h_, a, text_, vars_);
     if (mainglobals.speechqueue) checkspeech();
     return err;
 }
@@ -502,7 +506,7 @@ bool blockrun::takelocal(atom* x, fred* value) {
 OSErr blockrun::doreturn(atom* a) {
     fred v{};
     SInt32 used = 0;
-    if (value_ && takelocal(a + 1, &v)) {
+    if (value_ && (takelocal(a + 1, &v) || variablearithmetic(a + 1, text_, vars_, &v))) {
         disposfred(value_);
         *value_ = v;
         return statdone;
@@ -1284,6 +1288,14 @@ OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* v
     if (first >= end) return 0;
     if (nostack(stackneeded)) return errstack;
     return runbody(h, name, first, end, vars, value);
+}
+
+bool returnsarithmetic(const hier* h, const atom* first, Handle vars, fred* value) {
+    // The return releases the value, holding no text, and writes the whole
+    // of it: the arithmetic writes the whole of it.
+    if (value->kind != fredowned || value->text || attendancedue()) return false;
+    forgettick();
+    return variablearithmetic(first + 1, h->text, vars, value);
 }
 
 OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value) {

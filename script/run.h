@@ -27,6 +27,12 @@ enum : OSErr {
 // The same for the body of a handler whose send has just checked the stack
 // (sendmes): the block itself does not check it again.
 [[nodiscard]] OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value);
+// A function body whose first statement, at first, is "return v op x" (the
+// arithmetic variablearithmetic reads): the value written into value, a
+// fresh one, as runbody would write it, true; false, nothing done, for any
+// other statement, a value that is not fresh, or when runbody would first
+// attend to the busy cursor, a playing sound or a flush.
+[[nodiscard]] bool returnsarithmetic(const hier* h, const atom* first, Handle vars, fred* value);
 // Declares one global variable, named by the atom, in the handler's table.
 // 0, 40 (a local of that name exists) or an error of creating it.
 [[nodiscard]] OSErr globalutil(atom* name, const UInt8* text, Handle vars);

@@ -638,32 +638,43 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         value->format = fredstring;
         *valueset = true;
     }
-    level* l = pushlevel(table, element->text, element, &element->tokens[bodystart], sendstatement);
-    if (!l) {
-        dumpparameters(table);
-        return errnomemory;
+    atom* body = &element->tokens[bodystart];
+    // A function whose body begins "return v op x" has its value made
+    // without its level: the level would come and go unseen, with the
+    // delimiters it sets and the loop stacks as they were, when the stack
+    // has room for it without growing.
+    const SInt16 top = SInt16(interp().messages.leveltop + 1);
+    if (value && bodystart < bodyend && body->token == tkreturn && top < interp().messages.levelcap && levels() &&
+        returnsarithmetic(element, body, table, value)) {
+        err = 0;
+    } else {
+        level* l = pushlevel(table, element->text, element, body, sendstatement);
+        if (!l) {
+            dumpparameters(table);
+            return errnomemory;
+        }
+        const bool local = mainglobals.localdelims != 0;
+        const UInt16 linedel = mainglobals.linedel, itemdel = mainglobals.itemdel, worddel = mainglobals.worddel;
+        if (local) {
+            mainglobals.linedel = l->linedel;
+            mainglobals.itemdel = l->itemdel;
+            mainglobals.worddel = l->worddel;
+        }
+        err = runbody(element, name, body, &element->tokens[bodyend], table, value);
+        poplevel();
+        if (local) {
+            mainglobals.linedel = linedel;
+            mainglobals.itemdel = itemdel;
+            mainglobals.worddel = worddel;
+        }
+        restoretops(repeattop, switchtop, growths);
+        if (err == statexitrepeat) err = errnoloopexit;
+        else if (err == statnextrepeat) err = errnoloopnext;
+        else if (err == statdone) err = 0;
+        if (err > 0) posterror(element, body, element->text);
+        // The dialogs this handler loaded no longer see its variables.
+        if (dialogvarsgiven != given) forgetdialogvars(table);
     }
-    const bool local = mainglobals.localdelims != 0;
-    const UInt16 linedel = mainglobals.linedel, itemdel = mainglobals.itemdel, worddel = mainglobals.worddel;
-    if (local) {
-        mainglobals.linedel = l->linedel;
-        mainglobals.itemdel = l->itemdel;
-        mainglobals.worddel = l->worddel;
-    }
-    err = runbody(element, name, &element->tokens[bodystart], &element->tokens[bodyend], table, value);
-    poplevel();
-    if (local) {
-        mainglobals.linedel = linedel;
-        mainglobals.itemdel = itemdel;
-        mainglobals.worddel = worddel;
-    }
-    restoretops(repeattop, switchtop, growths);
-    if (err == statexitrepeat) err = errnoloopexit;
-    else if (err == statnextrepeat) err = errnoloopnext;
-    else if (err == statdone) err = 0;
-    if (err > 0) posterror(element, &element->tokens[bodystart], element->text);
-    // The dialogs this handler loaded no longer see its variables.
-    if (dialogvarsgiven != given) forgetdialogvars(table);
     keeptable(owner, header, bodystart, bodyend, table, parameters, messageinline);
     if (err > 0) posterror(element, name, element->text);
     return err;
@@ -785,10 +796,14 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
 
     const UInt16 t = message->token;
     bool search = true;
-    if (value == nullptr && t >= tkfirstcommand && t <= tklastcommand)
-        search = interp().messages.comdefined[t - tkfirstcommand] != 0;
-    else if (value != nullptr && t >= tkfirstfunction && t <= tklastfunction)
-        search = interp().messages.fundefined[t - tkfirstfunction] != 0;
+    // A word of neither class (a handler's own name) is told by one test.
+    static_assert(tkfirstfunction > tkfirstcommand);
+    if (t >= tkfirstcommand) {
+        if (value == nullptr && t <= tklastcommand)
+            search = interp().messages.comdefined[t - tkfirstcommand] != 0;
+        else if (value != nullptr && t >= tkfirstfunction && t <= tklastfunction)
+            search = interp().messages.fundefined[t - tkfirstfunction] != 0;
+    }
 
     SInt16 err = statpass;
     if (search && path) err = searchpath(path, message, text, vars, value);

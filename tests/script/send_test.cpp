@@ -369,3 +369,132 @@ TEST_F(Senders, HandlersFoundBeforeGiveWayToScriptsThatChanged) {
         }
     }
 }
+
+// A call that is the whole expression of a put answers as the same call
+// read as the first operand of an operator chain does ("& empty" changes
+// no text): its value, the atoms it used, a handler's fault, a call whose
+// parenthesis stays open.
+TEST_F(Senders, CallsThatAreTheWholeExpressionAnswerAsOperands) {
+    const char* functions = "function plusone n\rreturn n + 1\rend plusone\r"
+                            "function both a, b\rreturn a & \"|\" & b\rend both\r"
+                            "function nothing\rend nothing\r"
+                            "function long\rput \"a text that is longer than thirty-one characters\" into t\r"
+                            "return t\rend long\r"
+                            "function counted\rreturn the paramCount & \"/\" & param(4)\rend counted\r"
+                            "function listed a\rreturn the params\rend listed\r"
+                            "function deeper n\rreturn deeper(n + 1)\rend deeper\r"
+                            "function faulty\rthrow 16\rend faulty\r"
+                            "function thrown\rthrow 321\rend thrown\r";
+    const struct {
+        const char* call;
+        OSErr status;
+        const char* value;
+    } rows[] = {
+        {"plusone(1)", 0, "2"},
+        {"both(1, 2)", 0, "1|2"},
+        {"both(plusone(1), \"x\")", 0, "2|x"},
+        {"nothing()", 0, ""},
+        {"long()", 0, "a text that is longer than thirty-one characters"},
+        {"counted(1, 2, 3)", 0, "3/"},
+        {"listed(1, \"two\")", 0, "listed \"1\",\"two\""},
+        // Calls within calls until the stack guard stops them.
+        {"deeper(1)", 50, nullptr},
+        // A handler's 16 reads as a first word that names no variable: its
+        // own text, and then the parenthesis is not understood.
+        {"faulty()", 2, nullptr},
+        {"thrown()", 321, nullptr},
+        {"plusone(1", 0, nullptr},
+    };
+    for (const auto& row : rows) {
+        for (const char* tail : {"", " & empty"}) {
+            SCOPED_TRACE(std::string(row.call) + tail);
+            const OSErr err = run(std::string("global r\rput \"before\" into r\rput ") + row.call + tail + " into r",
+                                  functions);
+            if (!row.value) {
+                if (row.status) EXPECT_EQ(row.status, err);
+                else EXPECT_NE(0, err);
+                EXPECT_EQ("before", global("r"));
+                EXPECT_EQ(-1, interp().messages.leveltop);
+                continue;
+            }
+            ASSERT_EQ(row.status, err);
+            EXPECT_EQ(row.value, global("r"));
+        }
+    }
+}
+
+// "return v op x" gives what the same arithmetic read by the general
+// evaluator gives ("return (v op x)"), rounded as the operator chain rounds,
+// a text operand read as a number, and the same fault for a text that is no
+// number; as the body's first statement or after another. Each function
+// runs twice: a number literal is read where it lies once the first run has
+// converted it.
+TEST_F(Senders, ReturnedArithmeticOfAVariableAnswersAsTheEvaluator) {
+    const struct {
+        const char* first;  // the first argument, as written in the call
+        const char* expression;
+    } rows[] = {
+        {"41", "n + 1"}, {"0.1", "n * 3"}, {"7", "n / 0"}, {"2", "n - m"},  {"(10 ^ 200)", "n * n"},
+        {"\"5\"", "n + 1"}, {"\"abc\"", "n + 1"}, {"3", "n + m"}, {"3", "n ^ 2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.expression);
+        std::string answers[4];
+        OSErr statuses[4];
+        for (int general = 0; general < 4; ++general) {
+            // The return as the body's first statement, and after another.
+            const std::string body = (general & 2 ? "get 0\rreturn " : "return ") +
+                                     (general & 1 ? std::string("(") + row.expression + ")" : row.expression);
+            const std::string function = "function f n, m\r" + body + "\rend f\r";
+            statuses[general] = run(std::string("global r\rset the numberFormat to \"0.####################\"\r"
+                                                "put \"none\" into r\rrepeat 2\rput f(") +
+                                        row.first + ", 0.5) into v\rend repeat\rput v & \"/\" & (v * 100000000000000000 - 30000000000000000) into r",
+                                    function);
+            answers[general] = global("r");
+        }
+        for (int fast : {0, 2}) {
+            EXPECT_EQ(statuses[fast + 1], statuses[fast]);
+            EXPECT_EQ(answers[fast + 1], answers[fast]);
+        }
+    }
+}
+
+// A function whose body begins "return v op x" and one whose return is read
+// by the general evaluator ("return (v op x)") take the same levels: from
+// every capacity of the level stack, the calls grow it alike (where it
+// cannot grow, both then fail with 37), and the caller's delimiters are as
+// it set them after either.
+TEST_F(Senders, ReturnedArithmeticTakesTheLevelsOfAnyBody) {
+    const std::string nest = "on nest n\rglobal r\rif n > 0 then nest n - 1\relse put f(n) into r\rend nest\r";
+    const char* bodies[] = {"return n + 1", "return (n + 1)"};
+    std::string outcomes[2];
+    for (int general = 0; general < 2; ++general) {
+        standinworld::setscript(hiercard, (nest + "function f n\r" + bodies[general] + "\rend f\r").c_str());
+        for (SInt16 cap = 18; cap <= 26; ++cap) {
+            interp().messages.levelcap = cap;
+            SetHandleSize(interp().messages.levels, cap * Size(sizeof(level)));
+            const OSErr err = send("nest 20");
+            outcomes[general] += std::to_string(cap) + ":" + std::to_string(err) + "/" + global("r") + "/" +
+                                 std::to_string(interp().messages.levelcap) + " ";
+            EXPECT_EQ(-1, interp().messages.leveltop);
+        }
+    }
+    EXPECT_EQ(outcomes[1], outcomes[0]);
+
+    const struct {
+        const char* body;
+        const char* item;
+    } delimited[] = {
+        {"return n + 1", "b"},
+        {"return (n + 1)", "b"},
+        {"set the itemDelimiter to \":\"\rreturn n + 1", "b"},
+    };
+    for (const auto& row : delimited) {
+        SCOPED_TRACE(row.body);
+        ASSERT_EQ(0, run("global r, s\rset the itemDelimiter to \";\"\rput f(1) into r\rput f(r) into r\r"
+                         "put item 2 of \"a;b\" into s",
+                         std::string("function f n\r") + row.body + "\rend f\r"));
+        EXPECT_EQ("3", global("r"));
+        EXPECT_EQ(row.item, global("s"));
+    }
+}
