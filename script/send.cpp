@@ -623,16 +623,10 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     }
     if (!kept) parameters = entriesof(table);
 
-    const SInt16 repeattop = interp().stacks.repeattop;
-    const SInt16 switchtop = interp().stacks.switchtop;
-    const UInt32 growths = loopstackgrowths;
-    const UInt32 given = dialogvarsgiven;
     if (value) {
+        // What an earlier handler of the path made is given back; the value
+        // then holds nothing of its own until the body writes it.
         if (*valueset) disposfred(value);
-        // An empty owned text, as newfred makes it.
-        *value = fred{};
-        value->kind = fredowned;
-        value->format = fredstring;
         *valueset = true;
     }
     atom* body = &element->tokens[bodystart];
@@ -645,6 +639,16 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         returnsarithmetic(element, body, table, value)) {
         err = 0;
     } else {
+        if (value) {
+            // An empty owned text, as newfred makes it.
+            *value = fred{};
+            value->kind = fredowned;
+            value->format = fredstring;
+        }
+        const SInt16 repeattop = interp().stacks.repeattop;
+        const SInt16 switchtop = interp().stacks.switchtop;
+        const UInt32 growths = loopstackgrowths;
+        const UInt32 given = dialogvarsgiven;
         level* l = pushlevel(table, element->text, element, body, sendstatement);
         if (!l) {
             dumpparameters(table);
