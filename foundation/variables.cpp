@@ -15,6 +15,8 @@
 #include <cstring>
 #include <utility>
 
+using variables_detail::emptyvariable;
+
 namespace {
 
 // One entry of a user-property list.
@@ -100,13 +102,6 @@ bool reserved(SInt16 token) { return token >= 0 && token < tkfirstother; }
 
 const unsigned char itname[] = "\002it";
 
-// A variable's own fred as a new variable has it: the empty text.
-void emptyvariable(fred* own, Handle holder) {
-    *own = fred{};
-    own->kind = fredcopy;
-    own->format = fredstring;
-    own->link = holder;
-}
 
 // Frees an entry lowcreate made that no table took, and clears it.
 void dropentry(varentry* e) {
@@ -433,34 +428,20 @@ void trimparameters(Handle table, Size count) {
     SetHandleSize(table, count * Size(sizeof(varentry)));
 }
 
-bool emptyparameters(Handle table, Size count, bool messageinline) {
+namespace variables_detail {
+
+bool trimandempty(Handle table, Size count, bool messageinline) {
+    trimparameters(table, count);
     Size bytes = 0;
     const UInt8* at = derefreadsize(table, &bytes);
-    if (bytes != count * Size(sizeof(varentry))) {
-        trimparameters(table, count);
-        at = derefreadsize(table, &bytes);
-        if (!at || bytes != count * Size(sizeof(varentry))) {
-            dumpparameters(table);
-            return false;
-        }
+    if (!at || bytes != count * Size(sizeof(varentry))) {
+        dumpparameters(table);
+        return false;
     }
-    // The values are emptied as dumpparameters empties them, but for the
-    // message's own inline text (entry 0), which the next call of the
-    // handler mostly writes again the same; an entry that holds no variable
-    // of its own (or a global's) makes the table unfit.
-    for (const UInt8 *end = at + bytes, *next = at + (messageinline ? sizeof(varentry) : 0); next < end;
-         next += sizeof(varentry)) {
-        varentry e = entryfrom<varentry>(next);
-        fred* own = e.type <= varglobal ? nullptr : heldfred(e.value);
-        if (!own || own->link != e.value) [[unlikely]] {
-            dumpparameters(table);
-            return false;
-        }
-        if (own->text) DisposeHandle(own->text);
-        emptyvariable(own, e.value);
-    }
-    return true;
+    return emptyentries(table, at, bytes, messageinline);
 }
+
+} // namespace variables_detail
 
 int findprop(Handle list, SInt16* index, ConstStr255Param name) {
     std::uint32_t key;

@@ -72,7 +72,7 @@ void trimparameters(Handle table, Size count);
 // cannot be kept. The caller keeps it for one handler of one tokenized
 // script, whose header then names the kept entries as it named them, so the
 // next call needs no check of the names.
-[[nodiscard]] bool emptyparameters(Handle table, Size count, bool messageinline);
+[[nodiscard]] inline bool emptyparameters(Handle table, Size count, bool messageinline);
 // 0 for a valid variable name, 18 for a malformed one, 97 for a keyword.
 [[nodiscard]] SInt16 badname(ConstStr255Param name);
 
@@ -117,6 +117,48 @@ inline siteplace& placeof(std::uint64_t site) { return sites[site & ((1u << site
 // The lookup by name, noted in the token and its site's place.
 [[gnu::noinline]] Handle findandnotesite(const atom* a, const UInt8* script, Handle table);
 } // namespace variables_detail
+
+namespace variables_detail {
+// A variable's own fred as a new variable has it: the empty text.
+inline void emptyvariable(fred* own, Handle holder) {
+    *own = fred{};
+    own->kind = fredcopy;
+    own->format = fredstring;
+    own->link = holder;
+}
+// The values of the table's entries, its bytes at at, emptied as
+// dumpparameters empties them, but for the message's own inline text
+// (entry 0) when messageinline: the next call of the handler mostly writes
+// it again the same. An entry that holds no variable of its own (or a
+// global's) makes the table unfit: it is dumped, false.
+[[gnu::always_inline]] inline bool emptyentries(Handle table, const UInt8* at, Size bytes, bool messageinline) {
+    for (const UInt8 *end = at + bytes, *next = at + (messageinline ? sizeof(varentry) : 0); next < end;
+         next += sizeof(varentry)) {
+        varentry e;
+        std::memcpy(&e, next, sizeof e);
+        fred* own = e.type <= varglobal ? nullptr : heldfred(e.value);
+        if (!own || own->link != e.value) [[unlikely]] {
+            dumpparameters(table);
+            return false;
+        }
+        if (own->text) DisposeHandle(own->text);
+        emptyvariable(own, e.value);
+    }
+    return true;
+}
+// emptyparameters for a table of another length than count entries.
+[[gnu::noinline]] bool trimandempty(Handle table, Size count, bool messageinline);
+} // namespace variables_detail
+
+// Most tables kept hold the entries their handler names, and are emptied in
+// line; the others are cut first.
+inline bool emptyparameters(Handle table, Size count, bool messageinline) {
+    Size bytes = 0;
+    const UInt8* at = derefreadsize(table, &bytes);
+    if (bytes != count * Size(sizeof(varentry))) [[unlikely]]
+        return variables_detail::trimandempty(table, count, messageinline);
+    return variables_detail::emptyentries(table, at, bytes, messageinline);
+}
 
 inline Handle findvalue(const atom* a, const UInt8* script, Handle table) {
     using namespace variables_detail;

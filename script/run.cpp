@@ -1291,9 +1291,9 @@ OSErr runblock(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* v
 }
 
 bool returnsarithmetic(const hier* h, const atom* first, Handle vars, fred* value) {
-    // The return releases the value, holding no text, and writes the whole
-    // of it: the arithmetic writes the whole of it.
-    if (value->kind != fredowned || value->text || attendancedue()) return false;
+    // The arithmetic writes the whole of the value, which holds nothing to
+    // give back, as the return would write it into the fresh value.
+    if (attendancedue()) return false;
     forgettick();
     return variablearithmetic(first + 1, h->text, vars, value);
 }

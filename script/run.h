@@ -28,10 +28,11 @@ enum : OSErr {
 // (sendmes): the block itself does not check it again.
 [[nodiscard]] OSErr runbody(hier* h, atom* name, atom* first, atom* end, Handle vars, fred* value);
 // A function body whose first statement, at first, is "return v op x" (the
-// arithmetic variablearithmetic reads): the value written into value, a
-// fresh one, as runbody would write it, true; false, nothing done, for any
-// other statement, a value that is not fresh, or when runbody would first
-// attend to the busy cursor, a playing sound or a flush.
+// arithmetic variablearithmetic reads): the value written whole into value,
+// which holds nothing of its own (what it held is not read), as runbody
+// would write it into a fresh one, true; false, value untouched, for any
+// other statement, or when runbody would first attend to the busy cursor, a
+// playing sound or a flush.
 [[nodiscard]] bool returnsarithmetic(const hier* h, const atom* first, Handle vars, fred* value);
 // Declares one global variable, named by the atom, in the handler's table.
 // 0, 40 (a local of that name exists) or an error of creating it.

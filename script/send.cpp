@@ -237,12 +237,11 @@ handlershape& shapeplace(std::uint64_t owner) {
     return shapes[mixed >> (32 - shapebits)];
 }
 
-// The header of the handler at nameindex and, when its shape was noted,
-// the extent of its body (true) and the table kept from its last call,
-// taken from the note (a null handle when none was kept).
-bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, headernames* header, SInt32* bodystart,
-                SInt32* bodyend, Handle* table) {
-    handlershape& s = shapeplace(owner);
+// The header of the handler at nameindex and, when its shape was noted in
+// its place s, the extent of its body (true) and the table kept from its
+// last call, taken from the note (a null handle when none was kept).
+bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, handlershape& s, headernames* header,
+                SInt32* bodystart, SInt32* bodyend, Handle* table) {
     if (owner == 0 || s.owner != owner) {
         readheader(element, nameindex, header);
         return false;
@@ -257,28 +256,25 @@ bool knownshape(hier* element, SInt32 nameindex, std::uint64_t owner, headername
     return true;
 }
 
-// Notes the handler's shape in its place, where another handler's note
-// and kept table go.
-handlershape& noteshape(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend) {
-    handlershape& s = shapeplace(owner);
+// Notes the handler's shape in its place s (shapeplace), where another
+// handler's note and kept table go.
+void noteshape(handlershape& s, std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend) {
     if (s.table) dumpparameters(s.table);
     s = {owner, bodystart, bodyend, SInt16(header.count), header.complete, Handle()};
-    return s;
 }
 
 // Keeps the table of a call that ended, with its first parameters entries,
-// for the next call of the handler (messageinline as emptyparameters takes
-// it); a table that cannot be kept, or one of a handler without a whole
-// header, is dumped.
-void keeptable(std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend, Handle table,
-               SInt32 parameters, bool messageinline) {
+// in the handler's place s for its next call (messageinline as
+// emptyparameters takes it); a table that cannot be kept, or one of a
+// handler without a whole header, is dumped.
+void keeptable(handlershape& s, std::uint64_t owner, const headernames& header, SInt32 bodystart, SInt32 bodyend,
+               Handle table, SInt32 parameters, bool messageinline) {
     if (owner == 0 || !header.complete) return dumpparameters(table);
     if (!emptyparameters(table, parameters, messageinline)) return;
-    handlershape& s = shapeplace(owner);
     // A handler run meanwhile may have noted itself in this place.
-    handlershape& note = s.owner == owner ? s : noteshape(owner, header, bodystart, bodyend);
-    if (note.table) dumpparameters(note.table);
-    note.table = table;
+    if (s.owner != owner) noteshape(s, owner, header, bodystart, bodyend);
+    if (s.table) dumpparameters(s.table);
+    s.table = table;
 }
 
 // Stores one argument value as entry number position of the parameter
@@ -578,7 +574,8 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     // The table of the last call of this handler, its names in place; else
     // a new one with room for the message, the arguments and the names.
     Handle table;
-    const bool known = knownshape(element, nameindex, owner, &header, &bodystart, &bodyend, &table);
+    handlershape& place = shapeplace(owner);
+    const bool known = knownshape(element, nameindex, owner, place, &header, &bodystart, &bodyend, &table);
     const bool kept = bool(table);
     SInt32 keptentries = 0;
     // The message entry of a kept table holds the message as an inline text
@@ -617,7 +614,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     else err = bindnames(element, nameindex, table);
     if (!err && !known) {
         err = findend(element, nameindex, &bodystart, &bodyend);
-        if (!err && owner != 0) noteshape(owner, header, bodystart, bodyend);
+        if (!err && owner != 0) noteshape(place, owner, header, bodystart, bodyend);
     }
     if (err) {
         dumpparameters(table);
@@ -626,16 +623,10 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     }
     if (!kept) parameters = entriesof(table);
 
-    const SInt16 repeattop = interp().stacks.repeattop;
-    const SInt16 switchtop = interp().stacks.switchtop;
-    const UInt32 growths = loopstackgrowths;
-    const UInt32 given = dialogvarsgiven;
     if (value) {
+        // What an earlier handler of the path made is given back; the value
+        // then holds nothing of its own until the body writes it.
         if (*valueset) disposfred(value);
-        // An empty owned text, as newfred makes it.
-        *value = fred{};
-        value->kind = fredowned;
-        value->format = fredstring;
         *valueset = true;
     }
     atom* body = &element->tokens[bodystart];
@@ -648,6 +639,16 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         returnsarithmetic(element, body, table, value)) {
         err = 0;
     } else {
+        if (value) {
+            // An empty owned text, as newfred makes it.
+            *value = fred{};
+            value->kind = fredowned;
+            value->format = fredstring;
+        }
+        const SInt16 repeattop = interp().stacks.repeattop;
+        const SInt16 switchtop = interp().stacks.switchtop;
+        const UInt32 growths = loopstackgrowths;
+        const UInt32 given = dialogvarsgiven;
         level* l = pushlevel(table, element->text, element, body, sendstatement);
         if (!l) {
             dumpparameters(table);
@@ -675,7 +676,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
         // The dialogs this handler loaded no longer see its variables.
         if (dialogvarsgiven != given) forgetdialogvars(table);
     }
-    keeptable(owner, header, bodystart, bodyend, table, parameters, messageinline);
+    keeptable(place, owner, header, bodystart, bodyend, table, parameters, messageinline);
     if (err > 0) posterror(element, name, element->text);
     return err;
 }
