@@ -225,6 +225,9 @@ bool readrows(Reader& rd, int rb, int width, int height, bool packed, const Stor
             else { length = std::size_t(width) * std::size_t(cmpcount); }
         }
         if (depth == 16 && packtype == 1) rowpacked = false;
+        // A row whose stored length (planes times width for packed 32-bit
+        // rows of any pack type) exceeds the row buffer is damaged.
+        if (length > row.size()) return false;
         if (rowpacked) {
             std::size_t count = rb > 250 ? std::size_t(rd.u16()) : std::size_t(rd.u8());
             if (!rd.need(count)) return false;

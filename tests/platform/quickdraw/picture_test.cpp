@@ -102,15 +102,17 @@ TEST(Pictures, PlaneCountsBeyondFourAreRefused) {
     // 896 bytes, as many as 100 planes would want.
     World w(8, 1);
     Rect r = R(0, 0, 8, 1);
+    // Every pack type but 1 (unpacked) and 2 (24-bit) stores planes.
+    for (int packtype : {4, 3, 0, 7})
     for (int planes : {100, 3}) {
-        SCOPED_TRACE(planes);
+        SCOPED_TRACE(std::to_string(packtype) + " " + std::to_string(planes));
         qd::PictWriter pw(r);
         pw.op(0x9A);
         pw.longword(0xFF);
         pw.word(0x8000 | 32);
         pw.rect(r);
         pw.word(0);
-        pw.word(4);  // planes, packed
+        pw.word(packtype);
         pw.longword(0);
         pw.longword(72u << 16);
         pw.longword(72u << 16);
