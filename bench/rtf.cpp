@@ -147,33 +147,49 @@ std::string pictures(int count) {
 // The rtfText of a field that allows objects is set as the player sets it:
 // the document read into a record made like the field's, then packed into
 // the field.
-void BM_ReadRTFPictures(benchmark::State& state) {
+// A field that allows objects, as the player makes one.
+spot picturefield() {
     static const bool callbacks = (initcarbonprocs(), true);  // the object handlers come from the table
     (void)callbacks;
+    spot part;
+    defaultspot(&part);
+    part.cls = 2;
+    part.style = 300;
+    part.flags |= spotobjects;
+    part.rect = Rect{0, 0, 400, 380};
+    return part;
+}
+
+// The field's record, laid out as the player shows it.
+WEReference fieldrecord(spot* part) {
+    LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
+    return createwerec(part, &dest, &view);
+}
+
+// Frees what the field holds.
+void dropfield(const spot& part) {
+    Handle list;
+    if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
+}
+
+void BM_ReadRTFPictures(benchmark::State& state) {
     const std::string rtf = pictures(int(state.range(0)));
     Handle h = NewHandle(Size(rtf.size()));
     std::memcpy(deref(h), rtf.data(), rtf.size());
     SetPort(world());
     for (auto _ : state) {
         state.PauseTiming();
-        spot part;
-        defaultspot(&part);
-        part.cls = 2;
-        part.style = 300;
-        part.flags |= spotobjects;
-        part.rect = Rect{0, 0, 400, 380};
+        spot part = picturefield();
         state.ResumeTiming();
         const SInt16 err = importrtf(&part, h, 0, nullptr);
         state.PauseTiming();
         SInt32 objects = 0;
         if (!err) {
-            LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
-            WEReference we = createwerec(&part, &dest, &view);
+            WEReference we = fieldrecord(&part);
             objects = WECountObjects(we);
             WEDispose(we);
         }
-        Handle list;
-        if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
+        dropfield(part);
         if (err || objects != state.range(0)) {
             std::fprintf(stderr, "error %d, %d objects\n", int(err), int(objects));
             state.SkipWithError("the pictures did not read");
@@ -198,25 +214,14 @@ BENCHMARK(BM_ReadRTFPictures)
 // The pictures of such a field deleted one after another from the end, as
 // typing backspace over them does.
 void BM_DeletePicturesOneByOne(benchmark::State& state) {
-    static const bool callbacks = (initcarbonprocs(), true);
-    (void)callbacks;
     const std::string rtf = pictures(int(state.range(0)));
     Handle h = NewHandle(Size(rtf.size()));
     std::memcpy(deref(h), rtf.data(), rtf.size());
     SetPort(world());
     for (auto _ : state) {
         state.PauseTiming();
-        spot part;
-        defaultspot(&part);
-        part.cls = 2;
-        part.style = 300;
-        part.flags |= spotobjects;
-        part.rect = Rect{0, 0, 400, 380};
-        WEReference we = nullptr;
-        if (importrtf(&part, h, 0, nullptr) == 0) {
-            LongRect dest{0, 0, 0, 380}, view{0, 0, 400, 400};
-            we = createwerec(&part, &dest, &view);
-        }
+        spot part = picturefield();
+        WEReference we = importrtf(&part, h, 0, nullptr) == 0 ? fieldrecord(&part) : nullptr;
         if (!we || WECountObjects(we) != state.range(0)) {
             state.SkipWithError("the pictures did not read");
             break;
@@ -229,8 +234,7 @@ void BM_DeletePicturesOneByOne(benchmark::State& state) {
         state.PauseTiming();
         const SInt32 left = WECountObjects(we);
         WEDispose(we);
-        Handle list;
-        if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
+        dropfield(part);
         if (left != 0) {
             state.SkipWithError("pictures were left");
             break;

@@ -20,6 +20,25 @@ class RTFIntoRecord : public wetest::Record {
         DisposeHandle(h);
         return code;
     }
+    // The text, then each style run's range and style-table place.
+    std::vector<std::string> textandruns() {
+        std::vector<std::string> out{text()};
+        for (SInt32 i = 0, n = WECountRuns(we); i < n; ++i) {
+            SInt32 start = 0, end = 0;
+            WEGetRunRange(i, &start, &end, we);
+            out.push_back(std::to_string(start) + "-" + std::to_string(end) + " style " +
+                          std::to_string(WEGetStyleIndex(start, we)));
+        }
+        return out;
+    }
+    // The whole record written as RTF.
+    std::string written() {
+        Handle rtf = NewHandle(0);
+        EXPECT_EQ(wewritertf(0, WEGetTextLength(we), rtf, we), 0);
+        std::string out(reinterpret_cast<const char*>(derefread(rtf)), std::size_t(GetHandleSize(rtf)));
+        DisposeHandle(rtf);
+        return out;
+    }
 };
 
 TEST_F(RTFIntoRecord, TextRunsAndParagraphs) {
@@ -160,10 +179,7 @@ TEST_F(RTFIntoRecord, ChangedAttributesAloneMakeTheSameRecord) {
                           "/" + std::to_string(para.paraRuler.lineSpacing));
         }
         for (SInt32 line : starts()) out.push_back(std::to_string(line));
-        Handle rtf = NewHandle(0);
-        EXPECT_EQ(wewritertf(0, WEGetTextLength(we), rtf, we), 0);
-        out.emplace_back(reinterpret_cast<const char*>(derefread(rtf)), std::size_t(GetHandleSize(rtf)));
-        DisposeHandle(rtf);
+        out.push_back(written());
         return out;
     };
     for (const char* rtf : documents) {
@@ -204,23 +220,14 @@ TEST_F(RTFIntoRecord, TextGivenTheSameAttributesJoinsTheTextBefore) {
         "{\\i brown}, {\\f1 fox} jumps.\\par\n|\\pard\\ql The end.}",
     };
     const auto state = [&] {
-        std::vector<std::string> out{text()};
-        for (SInt32 i = 0, n = WECountRuns(we); i < n; ++i) {
-            SInt32 start = 0, end = 0;
-            WEGetRunRange(i, &start, &end, we);
-            out.push_back(std::to_string(start) + "-" + std::to_string(end) + " style " +
-                          std::to_string(WEGetStyleIndex(start, we)));
-        }
+        std::vector<std::string> out = textandruns();
         for (SInt32 i = 0, n = WECountParaRuns(we); i < n; ++i) {
             SInt32 start = 0, end = 0;
             WEGetParaRunRange(i, &start, &end, we);
             out.push_back("paragraph " + std::to_string(start) + "-" + std::to_string(end));
         }
         for (SInt32 line : starts()) out.push_back(std::to_string(line));
-        Handle rtf = NewHandle(0);
-        EXPECT_EQ(wewritertf(0, WEGetTextLength(we), rtf, we), 0);
-        out.emplace_back(reinterpret_cast<const char*>(derefread(rtf)), std::size_t(GetHandleSize(rtf)));
-        DisposeHandle(rtf);
+        out.push_back(written());
         return out;
     };
     const auto readinto = [&](const std::string& rtf, const char* before, SInt32 start, SInt32 end) {
@@ -277,17 +284,8 @@ TEST_F(RTFIntoRecord, AttributesInOneBlockOrScattered) {
         "{\\rtf1 one\\par\\qr two {\\b\\qc three} four\\par\\pard five{\\b}{\\i}{\\b\\i}six}",
     };
     const auto state = [&] {
-        std::vector<std::string> out{text()};
-        for (SInt32 i = 0, n = WECountRuns(we); i < n; ++i) {
-            SInt32 start = 0, end = 0;
-            WEGetRunRange(i, &start, &end, we);
-            out.push_back(std::to_string(start) + "-" + std::to_string(end) + " style " +
-                          std::to_string(WEGetStyleIndex(start, we)));
-        }
-        Handle rtf = NewHandle(0);
-        EXPECT_EQ(wewritertf(0, WEGetTextLength(we), rtf, we), 0);
-        out.emplace_back(reinterpret_cast<const char*>(derefread(rtf)), std::size_t(GetHandleSize(rtf)));
-        DisposeHandle(rtf);
+        std::vector<std::string> out = textandruns();
+        out.push_back(written());
         return out;
     };
     for (const char* rtf : documents) {
