@@ -28,14 +28,16 @@ i64 isqrt(i64 v) {
 // The pixels [a, b) of row j of the oval inscribed in a w x h box.
 void ovalrow(int w, int h, int j, int& a, int& b) {
     // Pixel i is inside when (2i+1-w)^2 h^2 + (2j+1-h)^2 w^2 <= w^2 h^2.
+    // w^2 h^2 takes 64 bits at the largest boxes, so the products are
+    // worked out in 128.
     i64 yc = 2 * j + 1 - h;
     i64 ww = i64(w) * w, hh = i64(h) * h;
-    i64 rest = ww * hh - yc * yc * ww;
+    const __int128 rest = __int128(ww) * (hh - yc * yc);
     if (rest < 0) {
         a = b = 0;
         return;
     }
-    i64 x = isqrt(rest / hh);  // the largest |2i+1-w| allowed
+    i64 x = isqrt(i64(rest / hh));  // the largest |2i+1-w| allowed
     a = int(std::max<i64>(0, floordiv(w - 1 - x + 1, 2)));
     b = int(std::min<i64>(w, floordiv(w - 1 + x, 2) + 1));
 }

@@ -67,6 +67,31 @@ TEST(Shapes, OvalsAndRoundRects) {
     });
 }
 
+// The largest boxes a rectangle can give: the oval fills the box's bounds,
+// and its first row is as wide as the oval's equation says.
+TEST(Shapes, OvalsOfTheLargestBoxes) {
+    const struct {
+        Rect box;
+        int firstwidth;
+    } cases[] = {
+        {R(-32768, -32768, 32767, 32767), 363},
+        {R(-32768, 0, 32767, 3), 48847},
+        {R(0, -32768, 3, 32767), 1},
+    };
+    for (const auto& c : cases) {
+        const qd::Region oval = qd::ovalregion(c.box);
+        EXPECT_EQ(oval.bounds().left, c.box.left);
+        EXPECT_EQ(oval.bounds().right, c.box.right);
+        EXPECT_EQ(oval.bounds().top, c.box.top);
+        EXPECT_EQ(oval.bounds().bottom, c.box.bottom);
+        int firstwidth = -1;
+        oval.forbands([&](int, int, std::span<const SInt16> xs) {
+            if (firstwidth < 0 && xs.size() == 2) firstwidth = xs[1] - xs[0];
+        });
+        EXPECT_EQ(firstwidth, c.firstwidth);
+    }
+}
+
 TEST(Shapes, Arcs) {
     runcases(8, 8, {
         {"quarter from 12 o'clock", [] { Rect r = R(0, 0, 8, 8); PaintArc(&r, 0, 90); },
