@@ -86,7 +86,7 @@ TEST(ByteOrder, PartEntriesByClassAndFlags) {
     }
 }
 
-// FNV-1a of a byte string: a short stand-in for golden bytes.
+// FNV-1a of a byte string: a short digest in place of golden bytes.
 std::uint64_t digest(const bytes& b) {
     std::uint64_t h = 0xcbf29ce484222325ull;
     for (UInt8 c : b) h = (h ^ c) * 0x100000001b3ull;
