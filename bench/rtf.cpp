@@ -172,11 +172,25 @@ void dropfield(const spot& part) {
     if (PtrToHand(&part, &list, sizeof part) == noErr) (void)dumpspot(list);
 }
 
-void BM_ReadRTFPictures(benchmark::State& state) {
+// The document of the benchmark's count of pictures, with the port set.
+Handle picturedocument(const benchmark::State& state) {
     const std::string rtf = pictures(int(state.range(0)));
     Handle h = NewHandle(Size(rtf.size()));
     std::memcpy(deref(h), rtf.data(), rtf.size());
     SetPort(world());
+    return h;
+}
+
+// The counters of a benchmark over a number of pictures, and its document
+// freed.
+void endpictures(benchmark::State& state, Handle document) {
+    state.counters["pictures"] = double(state.range(0));
+    state.SetComplexityN(state.range(0));
+    DisposeHandle(document);
+}
+
+void BM_ReadRTFPictures(benchmark::State& state) {
+    Handle h = picturedocument(state);
     for (auto _ : state) {
         state.PauseTiming();
         spot part = picturefield();
@@ -197,9 +211,7 @@ void BM_ReadRTFPictures(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.counters["pictures"] = double(state.range(0));
-    state.SetComplexityN(state.range(0));
-    DisposeHandle(h);
+    endpictures(state, h);
 }
 BENCHMARK(BM_ReadRTFPictures)
     ->Unit(benchmark::kMillisecond)
@@ -214,10 +226,7 @@ BENCHMARK(BM_ReadRTFPictures)
 // The pictures of such a field deleted one after another from the end, as
 // typing backspace over them does.
 void BM_DeletePicturesOneByOne(benchmark::State& state) {
-    const std::string rtf = pictures(int(state.range(0)));
-    Handle h = NewHandle(Size(rtf.size()));
-    std::memcpy(deref(h), rtf.data(), rtf.size());
-    SetPort(world());
+    Handle h = picturedocument(state);
     for (auto _ : state) {
         state.PauseTiming();
         spot part = picturefield();
@@ -241,9 +250,7 @@ void BM_DeletePicturesOneByOne(benchmark::State& state) {
         }
         state.ResumeTiming();
     }
-    state.counters["pictures"] = double(state.range(0));
-    state.SetComplexityN(state.range(0));
-    DisposeHandle(h);
+    endpictures(state, h);
 }
 BENCHMARK(BM_DeletePicturesOneByOne)
     ->Unit(benchmark::kMillisecond)
