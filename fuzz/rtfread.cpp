@@ -2,6 +2,7 @@
 // the document with a code, but never crash, read out of bounds or leave the
 // record's tables inconsistent. Written out again, the record gives RTF that
 // reads back without error.
+#include "fuzz/textworld.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -15,32 +16,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-GWorldPtr world() {
-    static GWorldPtr w = [] {
-        fonts::settestmode(true);
-        GWorldPtr g;
-        const Rect bounds{0, 0, 200, 200};
-        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
-        return g;
-    }();
-    return w;
-}
-
-void check(WEReference we) {
-    std::string why;
-    if (!wecheckinvariants(we, &why)) {
-        std::fprintf(stderr, "invariant broken: %s\n", why.c_str());
-        std::abort();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 16) return 0;
-    SetPort(world());
+    SetPort(fuzztextworld());
     LongRect dest{0, 0, 0, 180}, view{0, 0, 200, 200};
     WEReference we = nullptr;
     if (WENew(&dest, &view, 0, &we) != noErr) return 0;
@@ -50,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RTFReadHandleCrutch(0, 0, target, in);
     DisposeHandle(in);
     WECalText(we);
-    check(we);
+    fuzzchecktext(we);
     Handle out = NewHandle(0);
     if (RTFWriteHandleCrutch(0, WEGetTextLength(we), target, out, nullptr, 0) != 0) std::abort();
     WEReference again = nullptr;
@@ -61,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fprintf(stderr, "our own RTF read back with %ld\n", code);
             std::abort();
         }
-        check(again);
+        fuzzchecktext(again);
         WEDispose(again);
     }
     DisposeHandle(out);

@@ -3,6 +3,7 @@
 // them), then driven by the rest of the input through styling, paragraph
 // settings, insertions, deletions, selections, scrolls and hit tests. Every
 // table invariant is checked after every operation.
+#include "fuzz/textworld.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -29,29 +30,10 @@ struct reader {
     }
 };
 
-void check(WEReference we) {
-    std::string why;
-    if (!wecheckinvariants(we, &why)) {
-        std::fprintf(stderr, "invariant broken: %s\n", why.c_str());
-        std::abort();
-    }
-}
-
-GWorldPtr world() {
-    static GWorldPtr w = [] {
-        fonts::settestmode(true);
-        GWorldPtr g;
-        const Rect bounds{0, 0, 200, 200};
-        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
-        return g;
-    }();
-    return w;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    SetPort(world());
+    SetPort(fuzztextworld());
     reader in{data, size};
     const SInt32 records = wecount();
     const SInt32 width = 20 + in.byte();
@@ -84,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)WEUseStyleScrap(scrap, we);
     DisposeHandle(scrap);
     WECalText(we);
-    check(we);
+    fuzzchecktext(we);
     while (in.n) {
         const SInt32 length = WEGetTextLength(we);
         const SInt32 a = in.offset(length);
@@ -152,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         }
-        check(we);
+        fuzzchecktext(we);
     }
     WEDispose(we);
     if (wecount() != records) std::abort();

@@ -5,6 +5,7 @@
 // reads out of bounds or leaves the record's tables inconsistent; whatever
 // was made streams, draws, takes single and double clicks, copies through
 // the soup and is freed.
+#include "fuzz/textworld.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -19,25 +20,6 @@
 #include <string>
 
 namespace {
-
-GWorldPtr world() {
-    static GWorldPtr w = [] {
-        fonts::settestmode(true);
-        GWorldPtr g;
-        const Rect bounds{0, 0, 200, 200};
-        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
-        return g;
-    }();
-    return w;
-}
-
-void check(WEReference we) {
-    std::string why;
-    if (!wecheckinvariants(we, &why)) {
-        std::fprintf(stderr, "invariant broken: %s\n", why.c_str());
-        std::abort();
-    }
-}
 
 void install(WEReference we) {
     auto reg = [&](FlavorType kind, OSType selector, auto proc) {
@@ -70,7 +52,7 @@ void install(WEReference we) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16) return 0;
-    SetPort(world());
+    SetPort(fuzztextworld());
     LongRect dest{0, 0, 0, 180}, view{0, 0, 200, 200};
     WEReference we;
     if (WENew(&dest, &view, 0, &we) != noErr) return 0;
@@ -109,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             DisposeHandle(bytes);
     }
     WECalText(we);
-    check(we);
+    fuzzchecktext(we);
     WEUpdate(RgnHandle(), we);
     // Clicks on every object, the record standing for the open field (no
     // message goes without a sender; the button is up, so tracking ends at once).
@@ -118,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (SInt32 offset = WEFindNextObject(-1, &object, we); offset >= 0; offset = WEFindNextObject(offset, &object, we))
         for (UInt16 modifiers : {0, 1}) (void)_WEClickObject(Point{5, 5}, modifiers, 0, object);
     mainglobals.fieldwe = WEReference();
-    check(we);
+    fuzzchecktext(we);
     for (SInt16 purpose = 0; purpose < 3; ++purpose) {
         Handle soup = NewHandle(0);
         if (WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("SOUP"), UInt32(purpose), soup, we) == noErr &&
@@ -129,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Handle plain = NewHandle(0);
                 (void)WEStreamRange(0, WEGetTextLength(we), FOUR_CHAR_CODE("TEXT"), 0, plain, we);
                 (void)WEInsert(derefread(plain), GetHandleSize(plain), Handle(), soup, copy);
-                check(copy);
+                fuzzchecktext(copy);
                 DisposeHandle(plain);
                 WEDispose(copy);
             }

@@ -4,6 +4,7 @@
 // byte-order mark, a descriptor stream walked by the reader, or a font
 // table updated and used on a 'styl' scrap. The record must keep every
 // invariant and nothing may be read outside the handles.
+#include "fuzz/textworld.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -15,17 +16,6 @@
 #include <string>
 
 namespace {
-
-GWorldPtr world() {
-    static GWorldPtr w = [] {
-        fonts::settestmode(true);
-        GWorldPtr g;
-        const Rect bounds{0, 0, 200, 200};
-        (void)NewGWorld(&g, 32, &bounds, CTabHandle(), GDHandle(), 0);
-        return g;
-    }();
-    return w;
-}
 
 // Walks every item of every record of a stream.
 void walk(Handle h) {
@@ -53,7 +43,7 @@ void walk(Handle h) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    SetPort(world());
+    SetPort(fuzztextworld());
     const UInt8 mode = data[0];
     ++data;
     --size;

@@ -139,34 +139,11 @@ TEST_F(Effects, TheProjectsOwnTransitionsComeFirst) {
         // 'tran' 5000 "Dissolve" is a wipe; 5001 "broken" claims parameters it does not have.
         starfile* sf = pb::openproject(tourpath());
         ASSERT_TRUE(sf);
-        auto add = [&](SInt32 resid, const std::string& name, std::vector<UInt8> data) {
-            xresrec x{};
-            x.kind = kindxres;
-            Handle bytes, text;
-            EXPECT_EQ(PtrToHand(data.data(), &bytes, Size(data.size())), noErr);
-            EXPECT_EQ(PtrToHand(name.data(), &text, Size(name.size())), noErr);
-            x.data = bytes;
-            x.name = text;
-            Handle record;
-            EXPECT_EQ(PtrToHand(&x, &record, sizeof x), noErr);
-            SInt32 id = 0;
-            ASSERT_EQ(addvir(sf, &id, record), noErr);
-            Handle index;
-            ASSERT_EQ(getvir(sf, 3, &index), noErr);
-            Str255 pname;
-            pname[0] = UInt8(name.size());
-            std::memcpy(pname + 1, name.data(), name.size());
-            UInt32 key = 0;
-            getkey(pname, &key);
-            EXPECT_EQ(addutil(sf, index, 0, book{UInt32(id), UInt32(resid), key, FOUR_CHAR_CODE("tran")}), noErr);
-            librec l = loadrec<librec>(deref(index));
-            ++l.count;
-            storerec(deref(index), l);
-            EXPECT_EQ(changevir(sf, 3), noErr);
-            EXPECT_EQ(putvir(sf, 3), noErr);
+        auto add = [&](UInt32 resid, const std::string& name, std::string data) {
+            EXPECT_EQ(pb::addresource(sf, {resid, name, FOUR_CHAR_CODE("tran"), std::move(data)}), noErr);
         };
-        add(5000, "Dissolve", {'s', 'm', 'p', 't', 0, 0, 0, 0, 0, 0});
-        add(5001, "broken", {'d', 's', 'l', 'v', 0, 0, 0, 0, 0x03, 0xE8, 1, 2, 3, 4});
+        add(5000, "Dissolve", std::string("smpt\0\0\0\0\0\0", 10));
+        add(5001, "broken", std::string("dslv\0\0\0\0\x03\xE8\x01\x02\x03\x04", 14));
         EXPECT_EQ(flushstar(sf), noErr);
         EXPECT_EQ(closevir(sf), noErr);
     }

@@ -101,26 +101,8 @@ protected:
     void addresources(const std::vector<std::tuple<OSType, UInt32, std::vector<UInt8>>>& resources) {
         starfile* sf = pb::openproject(tourpath());
         ASSERT_TRUE(sf);
-        Handle index;
-        ASSERT_EQ(getvir(sf, 3, &index), noErr);
-        for (const auto& [type, number, bytes] : resources) {
-            xresrec x{};
-            x.kind = kindxres;
-            Handle data;
-            EXPECT_EQ(PtrToHand(bytes.data(), &data, Size(bytes.size())), noErr);
-            x.data = data;
-            x.name = NewHandle(0);
-            Handle record;
-            EXPECT_EQ(PtrToHand(&x, &record, sizeof x), noErr);
-            SInt32 id = 0;
-            ASSERT_EQ(addvir(sf, &id, record), noErr);
-            EXPECT_EQ(addutil(sf, index, 0, book{UInt32(id), number, 0, type}), noErr);
-            librec l = loadrec<librec>(deref(index));
-            ++l.count;
-            storerec(deref(index), l);
-        }
-        EXPECT_EQ(changevir(sf, 3), noErr);
-        EXPECT_EQ(putvir(sf, 3), noErr);
+        for (const auto& [type, number, bytes] : resources)
+            EXPECT_EQ(pb::addresource(sf, {number, "", type, std::string(bytes.begin(), bytes.end())}), noErr);
         EXPECT_EQ(flushstar(sf), noErr);
         EXPECT_EQ(closevir(sf), noErr);
     }

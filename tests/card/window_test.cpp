@@ -302,24 +302,7 @@ TEST_F(Windows, AProjectsOwnColourTable) {
         const UInt8 data[] = {0, 0, 0, 9, 0x80, 0, 0, 1,                       // seed, flags, size 1
                               0, 0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC,        // entry 0
                               0, 1, 0, 0, 0, 0, 0, 0};                         // entry 1
-        xresrec x{};
-        x.kind = kindxres;
-        Handle bytes;
-        EXPECT_EQ(PtrToHand(data, &bytes, sizeof data), noErr);
-        x.data = bytes;
-        x.name = NewHandle(0);
-        Handle record;
-        EXPECT_EQ(PtrToHand(&x, &record, sizeof x), noErr);
-        SInt32 id = 0;
-        ASSERT_EQ(addvir(sf, &id, record), noErr);
-        Handle index;
-        ASSERT_EQ(getvir(sf, 3, &index), noErr);
-        EXPECT_EQ(addutil(sf, index, 0, book{UInt32(id), 777, 0, FOUR_CHAR_CODE("clut")}), noErr);
-        librec l = loadrec<librec>(deref(index));
-        ++l.count;
-        storerec(deref(index), l);
-        EXPECT_EQ(changevir(sf, 3), noErr);
-        EXPECT_EQ(putvir(sf, 3), noErr);
+        EXPECT_EQ(pb::addresource(sf, {777, "", FOUR_CHAR_CODE("clut"), std::string(data, data + sizeof data)}), noErr);
         EXPECT_EQ(flushstar(sf), noErr);
         EXPECT_EQ(closevir(sf), noErr);
     }

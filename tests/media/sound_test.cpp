@@ -265,31 +265,9 @@ protected:
         CardWorld::TearDown();
     }
 
-    static void addsound(starfile* sf, SInt32 resid, const std::string& name, const std::vector<UInt8>& data) {
-        xresrec x{};
-        x.kind = kindxres;
-        Handle bytes, text;
-        EXPECT_EQ(PtrToHand(data.data(), &bytes, Size(data.size())), noErr);
-        EXPECT_EQ(PtrToHand(name.data(), &text, Size(name.size())), noErr);
-        x.data = bytes;
-        x.name = text;
-        Handle record;
-        EXPECT_EQ(PtrToHand(&x, &record, sizeof x), noErr);
-        SInt32 id = 0;
-        ASSERT_EQ(addvir(sf, &id, record), noErr);
-        Handle index;
-        ASSERT_EQ(getvir(sf, 3, &index), noErr);
-        Str255 pname;
-        pname[0] = UInt8(name.size());
-        std::memcpy(pname + 1, name.data(), name.size());
-        UInt32 key = 0;
-        getkey(pname, &key);
-        EXPECT_EQ(addutil(sf, index, 0, book{UInt32(id), UInt32(resid), key, FOUR_CHAR_CODE("snd ")}), noErr);
-        librec l = loadrec<librec>(deref(index));
-        ++l.count;
-        storerec(deref(index), l);
-        EXPECT_EQ(changevir(sf, 3), noErr);
-        EXPECT_EQ(putvir(sf, 3), noErr);
+    static void addsound(starfile* sf, UInt32 resid, const std::string& name, const std::vector<UInt8>& data) {
+        EXPECT_EQ(pb::addresource(sf, {resid, name, FOUR_CHAR_CODE("snd "), std::string(data.begin(), data.end())}),
+                  noErr);
     }
 
     static std::string sound() { return answer(soundname); }

@@ -14,6 +14,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "state/mainglobals.h"
+#include "storage/directory.h"
 #include "storage/records.h"
 #include "storage/star.h"
 #include "storage/vir.h"
@@ -421,6 +422,24 @@ inline OSErr write(const std::filesystem::path& path, const project& p) {
     if (!resources.empty())
         if (OSErr err = detail::writeindex(sf, 3, resources)) return fail(err);
     return closevir(sf);
+}
+
+// Adds a resource to an open project: its record, and its book at the front
+// of the resources index (record 3), whose count goes up by one.
+inline OSErr addresource(starfile* sf, const resource& x) {
+    book entry;
+    if (OSErr err = detail::writeresource(sf, x, &entry)) return err;
+    Handle index;
+    if (OSErr err = getvir(sf, 3, &index)) return err;
+    OSErr err = addutil(sf, index, 0, entry);
+    if (!err) {
+        librec l = loadrec<librec>(deref(index));
+        ++l.count;
+        storerec(deref(index), l);
+        err = changevir(sf, 3);
+    }
+    const OSErr put = putvir(sf, 3);
+    return err ? err : put;
 }
 
 // Opens a project file with its record cache; null when it cannot be opened.

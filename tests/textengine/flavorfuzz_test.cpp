@@ -13,7 +13,7 @@
 #include <vector>
 
 TEST(FlavorFuzzInputs, RandomAndDamagedFlavors) {
-    SetPort(world());
+    SetPort(fuzztextworld());
     LongRect dest{0, 0, 0, 120}, view{0, 0, 150, 180};
     WEReference we;
     ASSERT_EQ(WENew(&dest, &view, 0, &we), noErr);
