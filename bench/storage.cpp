@@ -8,6 +8,11 @@
 // followed by a sync of the copy (compaction leaves its file durable, cp
 // alone does not).
 //
+// A miss copies the record's block from the file's mapping; the pass it is
+// compared with reads the same bytes with pread. FirstMissesAfterOpening
+// gives the same ratio for the first pass after the project is opened again,
+// whose copies fault the file's pages into the new mapping.
+//
 // The miss figure is the median of interleaved rounds (a pass of misses and
 // a pass of preads, the first of the two alternating), each round giving
 // one ratio, so that load on a shared machine falls on both sides alike.
@@ -295,6 +300,44 @@ void MissAgainstPread(benchmark::State& state) {
     state.counters["pread ns"] = misstimes.preadns;
 }
 BENCHMARK(MissAgainstPread)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first pass of misses after the project is opened again, against a
+// pass of preads: the file is mapped afresh, so each page's first copy
+// faults it into the mapping (the file itself stays in the page cache). The
+// median of interleaved rounds, as above.
+void FirstMissesAfterOpening(benchmark::State& state) {
+    project& p = filled();
+    constexpr int rounds = 7;
+    std::vector<double> ratios, missns;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; ++round) {
+            must(closevir(p.sf));
+            p.sf = new starfile();
+            must(openvir(p.place.vref, p.place.dirid, projectname, p.sf));
+            blockplaces places;
+            if (!placeall(p, &places)) {
+                state.SkipWithError("a record of the bench project cannot be placed");
+                return;
+            }
+            clocks miss, read;
+            for (int side = 0; side < 2; ++side) {
+                const clocks start = clocks::now();
+                if ((side == 0) == (round % 2 == 0)) {
+                    everymiss(p);
+                    miss = clocks::now() - start;
+                } else {
+                    everypread(p, places);
+                    read = clocks::now() - start;
+                }
+            }
+            ratios.push_back(miss.cpu / read.cpu);
+            missns.push_back(miss.cpu / double(p.ids.size()));
+        }
+    }
+    state.counters["cpu ratio"] = median(ratios);
+    state.counters["miss ns"] = median(missns);
+}
+BENCHMARK(FirstMissesAfterOpening)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One pass of misses after a pass that fills the cache and warms the page
 // cache (not named everymiss, so that callgrind leaves it out): what

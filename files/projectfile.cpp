@@ -76,11 +76,13 @@ int openfork(const FSRef& ref, bool write) {
 // are kept and the identity completed. A record that cannot be completed
 // keeps no fork.
 SInt16 takefork(starfile* sf, int fd, const FSRef& ref, CFURLRef url) {
+    sf->forkmap.reset();
     sf->fd = fd;
     sf->fsref = ref;
     CFRelease(sf->url);
     sf->url = url ? static_cast<CFURLRef>(CFRetain(url)) : nullptr;
     if (const SInt16 err = fsinit(nullptr, sf)) {
+        sf->forkmap.reset();
         ::close(fd);
         sf->fd = -1;
         return err;
@@ -154,6 +156,12 @@ SInt16 fsrefopenstar(const FSRef* ref, starfile* sf) {
 
 SInt16 fsreadstar(starfile* sf, void* buffer, std::size_t count) {
     auto* p = static_cast<UInt8*>(buffer);
+    // Bytes the file holds come from its mapping; the rest, and every read
+    // while a test stands in for the system's, are read below.
+    if (!starforkread && sf->forkmap.copy(sf->fd, std::uint64_t(sf->position), p, count)) {
+        sf->position += SInt64(count);
+        return 0;
+    }
     int attempts = 0;
     while (count > 0) {
         const ssize_t got = starforkread ? starforkread(sf->fd, p, count, off_t(sf->position))
@@ -185,6 +193,7 @@ SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
         count -= std::size_t(put);
         sf->position += put;
     }
+    sf->forkmap.wrote(sf->fd, std::uint64_t(sf->position));
     return 0;
 }
 
@@ -193,7 +202,9 @@ SInt16 fsflushstar(starfile* sf) {
 }
 
 SInt16 fssetendofile(starfile* sf, SInt64 length) {
-    return ::ftruncate(sf->fd, off_t(length)) == 0 ? SInt16(0) : failwrite(sf, FSErrorFromErrno(errno));
+    if (::ftruncate(sf->fd, off_t(length)) != 0) return failwrite(sf, FSErrorFromErrno(errno));
+    sf->forkmap.resized(sf->fd, std::uint64_t(length));
+    return 0;
 }
 
 SInt16 fsgetendofile(starfile* sf, SInt64* length) {
@@ -211,6 +222,7 @@ SInt16 fsgetendofile(starfile* sf, SInt32* length) {
 }
 
 SInt16 fsclosestar(starfile* sf) {
+    sf->forkmap.reset();
     if (sf->fd >= 0 && ::close(sf->fd) != 0) return fail(FSErrorFromErrno(errno));
     sf->fd = -1;
     DisposeHandle(sf->namehandle);

@@ -1359,6 +1359,7 @@ OSErr compactstar(starfile* sf) {
         ::close(dir);
     }
     // The record's fork is now the new file: its reference names the new node.
+    sf->forkmap.reset();
     ::close(sf->fd);
     sf->fd = fresh.fd;
     fresh.fd = -1;

@@ -16,6 +16,7 @@
 #include "platform/cfurl.h"
 #include "platform/files.h"
 #include "platform/mactypes.h"
+#include "platform/mappedfile.h"
 #include "storage/recordcache.h"
 #include "storage/records.h"
 
@@ -58,9 +59,11 @@ struct starfile {
     starfile* next = nullptr;     // next open project
 
     // The open data fork (files/projectfile.h): its descriptor, -1 when
-    // closed, and where the next fork read or write goes.
+    // closed, where the next fork read or write goes, and the mapping reads
+    // copy from (reset before the descriptor closes or changes).
     int fd = -1;
     SInt64 position = 0;
+    platform::filemap forkmap;
 
     // --- the container's own state (star.cpp) ---
     OSErr broken = noErr;         // a commit failed half-way: no more writes

@@ -195,6 +195,25 @@ TEST(RecordCache, AddingCachesNothing) {
     (void)dump(fresh);
 }
 
+// Another program empties the project file while it is open: reading a
+// record answers an error (no bus fault), and once the bytes are back the
+// same record reads.
+TEST(RecordCache, AFileCutShortByAnotherProgramAnswersAnError) {
+    cachedproject p;
+    RecordRef card;
+    ASSERT_EQ(card.take(p.sf, p.card), noErr);  // the file is read, and mapped
+    const std::vector<unsigned char> bytes = testsupport::readfile(p.file.path);
+    ASSERT_EQ(::truncate(p.file.path.c_str(), 0), 0);
+    Handle h;
+    EXPECT_NE(getvir(p.sf, p.wind, &h), noErr);
+    testsupport::writefile(p.file.path, bytes);
+    RecordRef wind;
+    ASSERT_EQ(wind.take(p.sf, p.wind), noErr);
+    Handle fresh = richrecord(kindwind);
+    EXPECT_EQ(describe(wind.get()), describe(fresh));
+    (void)dump(fresh);
+}
+
 TEST(RecordCache, Names) {
     cachedproject p;
     Str255 name;
