@@ -41,6 +41,7 @@
 #include <time.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -257,6 +258,23 @@ void PreadAllInTheSameOrder(benchmark::State& state) {
 }
 BENCHMARK(PreadAllInTheSameOrder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One round: a pass of misses and a pass of preads, the misses first when
+// missfirst; the times of each.
+std::pair<clocks, clocks> oneround(project& p, blockplaces& places, bool missfirst) {
+    clocks miss, read;
+    for (int side = 0; side < 2; ++side) {
+        const clocks start = clocks::now();
+        if ((side == 0) == missfirst) {
+            everymiss(p);
+            miss = clocks::now() - start;
+        } else {
+            everypread(p, places);
+            read = clocks::now() - start;
+        }
+    }
+    return {miss, read};
+}
+
 // Misses against preads of the same bytes in interleaved rounds: each round
 // runs a pass of each (which goes first alternates) and gives a ratio of
 // their times; the medians of the rounds are reported. Processor time (user
@@ -275,18 +293,7 @@ void MissAgainstPread(benchmark::State& state) {
         everymiss(p);  // warms the page cache, the cache's table and the allocator
         everypread(p, places);
         for (int round = 0; round < rounds; ++round) {
-            clocks miss, read;
-            const bool missfirst = round % 2 == 0;
-            for (int side = 0; side < 2; ++side) {
-                const clocks start = clocks::now();
-                if ((side == 0) == missfirst) {
-                    everymiss(p);
-                    miss = clocks::now() - start;
-                } else {
-                    everypread(p, places);
-                    read = clocks::now() - start;
-                }
-            }
+            const auto [miss, read] = oneround(p, places, round % 2 == 0);
             cpuratios.push_back(miss.cpu / read.cpu);
             wallratios.push_back(miss.wall / read.wall);
             missns.push_back(miss.cpu / double(p.ids.size()));
@@ -319,17 +326,7 @@ void FirstMissesAfterOpening(benchmark::State& state) {
                 state.SkipWithError("a record of the bench project cannot be placed");
                 return;
             }
-            clocks miss, read;
-            for (int side = 0; side < 2; ++side) {
-                const clocks start = clocks::now();
-                if ((side == 0) == (round % 2 == 0)) {
-                    everymiss(p);
-                    miss = clocks::now() - start;
-                } else {
-                    everypread(p, places);
-                    read = clocks::now() - start;
-                }
-            }
+            const auto [miss, read] = oneround(p, places, round % 2 == 0);
             ratios.push_back(miss.cpu / read.cpu);
             missns.push_back(miss.cpu / double(p.ids.size()));
         }
