@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -14,6 +15,34 @@ namespace platform {
 namespace {
 
 constexpr std::uint64_t leastmapping = std::uint64_t(1) << 20;
+
+// Whether the file lies on a local file system whose mapped pages are the
+// pages reads and writes go through. Network and user-space file systems
+// (NFS, SMB, FUSE, 9p, virtiofs and the like) may keep them apart, so their
+// files are read with system calls.
+bool localpages(int fd) {
+    struct statfs fs;
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x794C7630:  // overlayfs
+    case 0x4D44:      // msdos, vfat
+    case 0x2011BAB0:  // exfat
+    case 0x7366746E:  // ntfs3
+    case 0x482B:      // hfsplus
+    case 0x73717368:  // squashfs
+    case 0x9660:      // iso9660
+        return true;
+    default: return false;
+    }
+}
 
 // The jump point of the copy under way on this thread, null outside one.
 thread_local sigjmp_buf* copyjump = nullptr;
@@ -80,6 +109,10 @@ bool filemap::refresh(int fd, std::uint64_t end) {
     size_ = std::uint64_t(st.st_size);
     if (end > size_) return false;
     if (end <= length_) return true;
+    if (!bytes_ && !localpages(fd)) {
+        refused_ = true;
+        return false;
+    }
     const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
     std::uint64_t want = std::max({2 * size_, end, leastmapping});
     want = (want + page - 1) / page * page;
@@ -108,6 +141,8 @@ bool filemap::copy(int fd, std::uint64_t offset, void* to, std::size_t count) {
     if ((end > size_ || end > length_) && !refresh(fd, end)) return false;
     return guardedcopy(to, bytes_ + offset, count);
 }
+
+bool filemap::maps(int fd) { return localpages(fd); }
 
 void filemap::reset() {
     if (bytes_) ::munmap(const_cast<std::uint8_t*>(bytes_), length_);

@@ -12,7 +12,7 @@
 // the file short, or its volume failed) answers false instead of ending the
 // process, as does a range past the file's end or a file that cannot be
 // mapped: the caller then reads with a system call, which reports what is
-// wrong.
+// wrong. Files on network and user-space file systems are never mapped.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,8 @@ public:
     }
     // Unmaps; the next copy maps again. Call it before the descriptor closes.
     void reset();
+    // Whether files of the file system fd's file lies on are mapped.
+    static bool maps(int fd);
 
 private:
     bool refresh(int fd, std::uint64_t end);

@@ -52,6 +52,10 @@ std::vector<unsigned char> copied(platform::filemap& map, int fd, std::uint64_t 
     return *ok ? out : std::vector<unsigned char>{};
 }
 
+// Files of the test folder's file system are read with system calls, never mapped.
+#define SKIP_UNLESS_MAPPED(f)                                                        \
+    if (!platform::filemap::maps((f).fd)) GTEST_SKIP() << "files under /tmp are not mapped here"
+
 std::vector<unsigned char> slice(const std::vector<unsigned char>& b, std::size_t at, std::size_t n) {
     return {b.begin() + long(at), b.begin() + long(at + n)};
 }
@@ -59,6 +63,7 @@ std::vector<unsigned char> slice(const std::vector<unsigned char>& b, std::size_
 TEST(FileMap, CopiesOnlyTheBytesTheFileHolds) {
     const auto bytes = pattern(10000, 1);
     tempfile f(bytes);
+    SKIP_UNLESS_MAPPED(f);
     platform::filemap map;
     const struct {
         std::uint64_t at;
@@ -93,6 +98,7 @@ TEST(FileMap, CopiesOnlyTheBytesTheFileHolds) {
 TEST(FileMap, FollowsWritesAndLengthChanges) {
     auto bytes = pattern(100, 2);
     tempfile f(bytes);
+    SKIP_UNLESS_MAPPED(f);
     platform::filemap map;
     bool ok = false;
     EXPECT_EQ(copied(map, f.fd, 0, 100, &ok), bytes);
@@ -120,6 +126,7 @@ TEST(FileMap, FollowsWritesAndLengthChanges) {
 TEST(FileMap, AFileCutShortUnderTheMappingAnswersFalse) {
     const auto bytes = pattern(3 << 20, 5);
     tempfile f(bytes);
+    SKIP_UNLESS_MAPPED(f);
     platform::filemap map;
     bool ok = false;
     EXPECT_EQ(copied(map, f.fd, 2 << 20, 16, &ok), slice(bytes, 2 << 20, 16));
@@ -137,6 +144,7 @@ TEST(FileMap, AFileCutShortUnderTheMappingAnswersFalse) {
 TEST(FileMapDeathTest, AFaultOutsideACopyStillEndsTheProcess) {
     const auto bytes = pattern(1 << 16, 6);
     tempfile f(bytes);
+    SKIP_UNLESS_MAPPED(f);
     platform::filemap map;
     bool ok = false;
     copied(map, f.fd, 0, 8, &ok);  // the copies' handler is in place
