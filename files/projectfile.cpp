@@ -82,7 +82,6 @@ SInt16 takefork(starfile* sf, int fd, const FSRef& ref, CFURLRef url) {
     CFRelease(sf->url);
     sf->url = url ? static_cast<CFURLRef>(CFRetain(url)) : nullptr;
     if (const SInt16 err = fsinit(nullptr, sf)) {
-        sf->forkmap.reset();
         ::close(fd);
         sf->fd = -1;
         return err;
