@@ -396,8 +396,13 @@ TEST_F(Player, WithoutMemoryItEndsByItself) {
     };
     // One run with the limit, checked for how it ended. A run that spins is
     // stopped after 30 seconds (status 124), long before run()'s own limit.
+    // Read and written through streams: a single sendfile (copy_file's way)
+    // that copies short is an error, which a loaded machine has been seen
+    // to give here once.
+    const std::vector<unsigned char> demobytes = testsupport::readfile(demo);
+    ASSERT_EQ(demobytes.size(), fs::file_size(demo));
     auto runwith = [&](const std::string& limit, const std::string& what) {
-        fs::copy_file(demo, dir / "Demo.vl45", fs::copy_options::overwrite_existing);
+        testsupport::writefile(dir / "Demo.vl45", demobytes);
         const std::string out = run("--headless --messages --quit Demo.vl45 " + statements, " 2>errors.txt",
                                     limit + "timeout -k 5 30 ");
         std::ifstream in(dir / "errors.txt");
