@@ -1239,10 +1239,13 @@ std::optional<std::string> wordtortf(std::string_view bytes) {
     std::optional<std::string> result;
     std::error_code ec;
     const std::string input = (folder / "in.doc").string(), output = (folder / "out.rtf").string();
-    // wvRTF crashes at random on some documents (it depends on where the
-    // system places its memory), so a crashed run is tried again.
+    // wvRTF reads a value it never set while it looks up the fonts' names,
+    // and crashes on about one run in four, as the system happens to place
+    // its stack (on every document the office converter writes). A crashed
+    // run is tried again: with three tries one reading in sixty failed, with
+    // twelve one in millions does (a crash takes milliseconds).
     ran how = writefile(input, bytes) ? ran::crashed : ran::failed;
-    for (int attempt = 0; attempt < 3 && how == ran::crashed; ++attempt) {
+    for (int attempt = 0; attempt < 12 && how == ran::crashed; ++attempt) {
         std::filesystem::remove(output, ec);
         how = runconverter({"wvRTF", input}, output, 20);
     }

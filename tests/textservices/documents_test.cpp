@@ -294,9 +294,10 @@ TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
     EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // the document's copy is removed
 }
 
-// A reading that fails gives nothing; here small scripts on PATH stand in for
-// wvRTF, to fail, crash and write what is no RTF.
-TEST_F(Documents, FailedWordReadingsGiveNothing) {
+// A reading that fails gives nothing, and a crashed one is tried again; here
+// small scripts on PATH stand in for wvRTF, to fail, crash and write what is
+// no RTF.
+TEST_F(Documents, WordReadingsThatFailOrCrash) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const struct {
         const char* script;
@@ -308,6 +309,13 @@ TEST_F(Documents, FailedWordReadingsGiveNothing) {
          "test -f \"$1.crashed\" || { touch \"$1.crashed\"; kill -SEGV $$; }\n"
          "printf '{\\\\rtf1 again}'\n",
          "again"},
+        // and again: the real one crashes on one run in four, so four
+        // crashes in a row come once in 256 readings
+        {"#!/bin/sh\nn=$(ls \"$1\".crashed* 2>/dev/null | wc -l)\n"
+         "test $n -ge 4 || { touch \"$1.crashed$n\"; kill -SEGV $$; }\n"
+         "printf '{\\\\rtf1 at last}'\n",
+         "at last"},
+        {"#!/bin/sh\nkill -SEGV $$\n", nullptr}, // one that always crashes is given up
         {"#!/bin/sh\nprintf 'no rtf at all'\n", nullptr},
     };
     for (const auto& c : cases) {
