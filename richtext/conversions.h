@@ -21,7 +21,7 @@ Boolean convertpdftortf(Handle data);
 
 // Data results.
 [[nodiscard]] OSErr convertwordxmltortf(Handle data);
-[[nodiscard]] OSErr convertrtftoword(Handle rtf); // no writer of Word 97-2003 documents: always nothing
+[[nodiscard]] OSErr convertrtftoword(Handle rtf);
 [[nodiscard]] OSErr convertrtftowordxml(Handle rtf);
 [[nodiscard]] OSErr convertrtftohtml(Handle rtf);
 [[nodiscard]] OSErr convertrtftowebarchive(Handle rtf);

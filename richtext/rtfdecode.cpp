@@ -79,10 +79,18 @@ void RTFfixStyle(RTFDecodeStyle& s) {
 void putext(Handle output, RTFDecodeState& st) {
     if (st.pending.empty() || !output) return;
     RTFfixStyle(st.style);
-    Size size = GetHandleSize(output);
-    SInt16 count = 0;
-    std::memcpy(&count, derefread(output), 2);
-    const Size textstart = 2 + Size(count) * elementsize;
+    const Size size = GetHandleSize(output);
+    UInt16 stored = 0;
+    std::memcpy(&stored, derefread(output), 2);
+    const Size count = stored;
+    // A run past the last one the count can hold ends the text, as the
+    // millionth byte does: none of it fits.
+    if (count >= rtfDecodeRunLimit) {
+        st.pending.clear();
+        st.cut = true;
+        return;
+    }
+    const Size textstart = 2 + count * elementsize;
     const Size textlength = size - tailsize - textstart;
     if (textlength + Size(st.pending.size()) > rtfDecodeTextLimit) {
         st.pending.resize(std::size_t(std::max<Size>(rtfDecodeTextLimit - textlength, 0)));
@@ -110,8 +118,8 @@ void putext(Handle output, RTFDecodeState& st) {
     std::memcpy(e + 12, &s.size, 2);
     std::memcpy(e + 14, &s.color, 6);
     std::memcpy(p + textstart, e, elementsize);
-    ++count;
-    std::memcpy(p, &count, 2);
+    stored = UInt16(count + 1);
+    std::memcpy(p, &stored, 2);
     st.style.start += SInt32(n);
     st.pending.clear();
 }

@@ -38,16 +38,20 @@ struct RTFDecodeState {
     std::vector<RTFDecodeStyle> stack;
     SInt16 fontindex = 0;
     SInt16 colorindex = 0;
-    bool cut = false; // the text reached 1,000,000 bytes
+    bool cut = false; // the text reached 1,000,000 bytes or 32,767 style runs
 };
 
 constexpr SInt32 rtfDecodeTextLimit = 1000000;
+// The style count of the stored form is 16 bits, signed where older readers
+// take it: the most runs an output holds.
+constexpr SInt32 rtfDecodeRunLimit = 32767;
 
 // A new output handle (no styles, no text, the default tail) and a fresh
 // state; -108 when memory is short.
 [[nodiscard]] OSErr RTFInitialize(Handle* output, RTFDecodeState& state);
 // Decodes one block; the state carries over to the next block. Returns 0;
-// a text cut at 1,000,000 bytes leaves result text 57.
+// a text cut at 1,000,000 bytes, or where a run would pass the 32,767th,
+// leaves result text 57 and decodes nothing more.
 [[nodiscard]] OSErr RTFDecode(Handle* output, const char* text, unsigned long length, RTFDecodeState& state);
 // Releases the output handle and the state's tables.
 [[nodiscard]] OSErr RTFDone(Handle output, RTFDecodeState& state);

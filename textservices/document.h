@@ -107,7 +107,9 @@ std::filesystem::path writepackage(const document& doc);
 // The text of a PDF's pages, one after the other; nothing when unreadable.
 std::optional<std::u16string> pdftext(std::string_view bytes);
 // A Word 97-2003 document turned into RTF by the system's wvRTF (run with an
-// argument vector and a time limit); nothing when it fails.
+// argument vector and a time limit), the marks it leaves raw (paragraph ends,
+// line breaks, table cells, page breaks, special hyphens) written as RTF;
+// nothing when it fails.
 std::optional<std::string> wordtortf(std::string_view bytes);
 // A Word 97-2003 document made of a document of the kind the extension names
 // ("rtf", "docx") by the office suite's converter, "soffice", found on the

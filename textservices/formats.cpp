@@ -1150,6 +1150,87 @@ bool writefile(const std::string& path, std::string_view bytes) {
     return written;
 }
 
+// wvRTF writes RTF only around the text. Each paragraph is "\pard" and its
+// runs as groups, ended by a raw line feed where RTF has "\par", and Word's
+// own marks stay raw bytes inside the runs: 0x0B a line break, 0x07 the end
+// of a table cell or row (a paragraph end follows it, so each cell and each
+// row's end is a paragraph; wvRTF writes nothing else of the table), 0x0C a
+// page or section break, 0x1E a non-breaking hyphen, 0x1F an optional one.
+// An RTF reader must take a raw line feed for a line of the file, not of the
+// text (writers wrap their lines anywhere), so the marks are made RTF here,
+// where it is known that the text came from wvRTF. The lines of its header
+// end with line feeds too, all before the first "\pard"; a line feed after
+// a paragraph's end (a section's settings follow one) ends nothing.
+std::string wvrtfmarks(std::string_view in) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::string out;
+    out.reserve(in.size() + in.size() / 8);
+    bool paragraph = false; // a "\pard" since the last paragraph's end
+    bool pagebreak = false; // a page break inside a paragraph, written before the text after it
+    const auto text = [&] {
+        if (pagebreak) out += "\\line ";
+        pagebreak = false;
+    };
+    for (std::size_t i = 0; i < in.size();) {
+        const char c = in[i];
+        if (c == '\\' && i + 1 < in.size() && letter(in[i + 1])) {
+            std::size_t j = i + 1;
+            while (j < in.size() && letter(in[j])) ++j;
+            const bool pard = in.substr(i + 1, j - i - 1) == "pard";
+            if (j < in.size() && in[j] == '-') ++j;
+            while (j < in.size() && digit(in[j])) ++j;
+            if (j < in.size() && in[j] == ' ') ++j;
+            out.append(in.substr(i, j - i));
+            paragraph = paragraph || pard;
+            i = j;
+            continue;
+        }
+        if (c == '\\') {
+            // A symbol, or a hexadecimal escape; a backslash before a line
+            // feed is one of the text (wvRTF writes its backslashes bare).
+            text();
+            const char next = i + 1 < in.size() ? in[i + 1] : '\0';
+            if (next == '\n' || next == '\r' || next == '\0') {
+                out += "\\\\";
+                ++i;
+                continue;
+            }
+            const std::size_t n = std::min(in.size() - i, std::size_t(next == '\'' ? 4 : 2));
+            out.append(in.substr(i, n));
+            i += n;
+            continue;
+        }
+        ++i;
+        switch (c) {
+        case '\n':
+        case '\r':
+            if (paragraph) out += "\\par";
+            out += c;
+            paragraph = pagebreak = false;
+            break;
+        case '{':
+        case '}': out += c; break;
+        case '\x07': break;                        // the paragraph's end follows
+        case '\x0C': pagebreak = paragraph; break; // nothing when the paragraph's end follows
+        case '\x1F': out += "\\-"; break;
+        case '\x0B':
+            text();
+            out += "\\line ";
+            break;
+        case '\x1E':
+            text();
+            out += "\\_";
+            break;
+        default:
+            text();
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<std::string> wordtortf(std::string_view bytes) {
@@ -1158,16 +1239,19 @@ std::optional<std::string> wordtortf(std::string_view bytes) {
     std::optional<std::string> result;
     std::error_code ec;
     const std::string input = (folder / "in.doc").string(), output = (folder / "out.rtf").string();
-    // wvRTF crashes at random on some documents (it depends on where the
-    // system places its memory), so a crashed run is tried again.
+    // wvRTF reads a value it never set while it looks up the fonts' names,
+    // and crashes on about one run in four, as the system happens to place
+    // its stack (on every document the office converter writes). A crashed
+    // run is tried again: with three tries one reading in sixty failed, with
+    // twelve one in millions does (a crash takes milliseconds).
     ran how = writefile(input, bytes) ? ran::crashed : ran::failed;
-    for (int attempt = 0; attempt < 3 && how == ran::crashed; ++attempt) {
+    for (int attempt = 0; attempt < 12 && how == ran::crashed; ++attempt) {
         std::filesystem::remove(output, ec);
         how = runconverter({"wvRTF", input}, output, 20);
     }
     if (how == ran::ok) {
-        result = readfile(output);
-        if (result && result->find("{\\rtf") == std::string::npos) result.reset();
+        const std::optional<std::string> rtf = readfile(output);
+        if (rtf && rtf->find("{\\rtf") != std::string::npos) result = wvrtfmarks(*rtf);
     }
     std::filesystem::remove_all(folder, ec);
     return result;

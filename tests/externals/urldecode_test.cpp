@@ -4,12 +4,14 @@
 #include "externals/extdata.h"
 
 #include "foundation/errors.h"
+#include "foundation/texthand.h"
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "state/mainglobals.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -78,6 +80,57 @@ TEST_F(URLDecode, RTFInBlocks) {
         EXPECT_EQ(record.decoder, nullptr);
         DisposeHandle(kept);
     }
+}
+
+// A run for every letter, bold and plain by turns, far more runs than the
+// output's 16-bit count holds, fed in blocks of 64 KB as a download comes:
+// the runs are right up to the last one the count holds, the text ends
+// there, and the result says it was cut.
+TEST_F(URLDecode, RTFWithMoreRunsThanTheCountHolds) {
+    SetHandleSize(mainglobals.result, 0);
+    constexpr int letters = 40000, kept = 32767;
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < letters; ++i) rtf += std::string(i % 2 ? "\\b0 " : "\\b ") + char('a' + i % 26);
+    rtf += "}";
+    urlrecord record{};
+    record.type = 10;
+    std::vector<char> block(65536 + 1);
+    for (std::size_t at = 0; at < rtf.size(); at += 65536) {
+        const std::size_t n = std::min<std::size_t>(65536, rtf.size() - at);
+        std::memcpy(block.data(), rtf.data() + at, n);
+        block[n] = 0; // the decoder reads up to a terminator
+        url_set_buf(&record, block.data(), UInt32(n));
+        if (at == 0) {
+            ASSERT_EQ(url_decompress_init(&record), 0);
+        }
+        ASSERT_EQ(url_decompress(&record), 0);
+    }
+    Size size = 0;
+    const UInt8* p = derefreadsize(record.output, &size);
+    SInt16 count = 0; // 16 bits, signed as older readers take it
+    std::memcpy(&count, p, 2);
+    ASSERT_EQ(count, kept);
+    ASSERT_EQ(size, 2 + 20 * kept + kept + 14); // the elements, one letter each, the tail
+    int wrong = 0;
+    for (int i = 0; i < kept; ++i) {
+        SInt32 start = 0;
+        std::memcpy(&start, p + 2 + 20 * i, 4);
+        const UInt8 face = p[2 + 20 * i + 10];
+        const char letter = char(p[2 + 20 * kept + i]);
+        const bool right = start == i && face == (i % 2 ? 0 : 1) && letter == char('a' + i % 26);
+        if (!right && ++wrong <= 5) {
+            ADD_FAILURE() << "run " << i << ": start " << start << ", face " << int(face) << ", letter " << letter;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    Str255 result;
+    handtostring(mainglobals.result, result);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(result + 1), result[0]),
+              "The text was too long and has been cut.");
+    Handle kepthandle = record.output;
+    record.output = Handle();
+    EXPECT_EQ(url_decompress_done(&record), 0);
+    DisposeHandle(kepthandle);
 }
 
 TEST_F(URLDecode, OtherContentIsLeftAlone) {

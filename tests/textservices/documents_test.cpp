@@ -277,22 +277,45 @@ TEST_F(Documents, HtmlImagesResolveAgainstTheBase) {
     }
 }
 
-// Word 97-2003 documents are read by running wvRTF with the document's path
-// (found on PATH; here a small script that answers as the tool would).
+// Word 97-2003 documents are read by running wvRTF, found on PATH, with the
+// document's path. The real one on a document the office converter wrote
+// (tests/richtext/wordimport_test.cpp says how): it ends each paragraph with
+// a bare line feed, and leaves line breaks and table cells as Word's bytes.
 TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
+    const std::vector<unsigned char> doc =
+        testsupport::readfile(testsupport::sourcedir() / "tests" / "richtext" / "fixtures" / "paragraphs.doc");
+    const std::string bytes(doc.begin(), doc.end());
+    const std::string text = "First paragraph, bold and italic\n\nThird\nbroken line\nTab\tcaf\xC3\xA9\na1\nb1\n\nLast";
+    EXPECT_EQ(call<stringconversion>("CreateRawTextFromWordData", bytes), text);
+    const std::string rtf = rtfto("CreateRTFDataFromWordData", bytes);
+    EXPECT_EQ(plain(rtf), text);
+    EXPECT_NE(rtf.find("\\b bold}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\i italic}"), std::string::npos) << rtf;
+    EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // the document's copy is removed
+}
+
+// A reading that fails gives nothing, and a crashed one is tried again; here
+// small scripts on PATH stand in for wvRTF, to fail, crash and write what is
+// no RTF.
+TEST_F(Documents, WordReadingsThatFailOrCrash) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
     const struct {
         const char* script;
         const char* text; // null: nothing
     } cases[] = {
+        {"#!/bin/sh\nprintf '{\\\\rtf1 half'; exit 1\n", nullptr},
+        // a crashed run is tried again (the real one crashes at random)
         {"#!/bin/sh\ntest -f \"$1\" && grep -q DOCBYTES \"$1\" || exit 1\n"
-         "cat <<'END'\n{\\rtf1\\ansi caf\\'e9 \\b word\\par two}\nEND\n",
-         "caf\xC3\xA9 word\ntwo"},
-        {"#!/bin/sh\nprintf '{\\\\rtf1 half'; exit 1\n", nullptr}, // a failing run gives nothing
-        // a crashed run is tried again (the reader crashes at random)
-        {"#!/bin/sh\ntest -f \"$1.crashed\" || { touch \"$1.crashed\"; kill -SEGV $$; }\n"
+         "test -f \"$1.crashed\" || { touch \"$1.crashed\"; kill -SEGV $$; }\n"
          "printf '{\\\\rtf1 again}'\n",
          "again"},
+        // and again: the real one crashes on one run in four, so four
+        // crashes in a row come once in 256 readings
+        {"#!/bin/sh\nn=$(ls \"$1\".crashed* 2>/dev/null | wc -l)\n"
+         "test $n -ge 4 || { touch \"$1.crashed$n\"; kill -SEGV $$; }\n"
+         "printf '{\\\\rtf1 at last}'\n",
+         "at last"},
+        {"#!/bin/sh\nkill -SEGV $$\n", nullptr}, // one that always crashes is given up
         {"#!/bin/sh\nprintf 'no rtf at all'\n", nullptr},
     };
     for (const auto& c : cases) {
