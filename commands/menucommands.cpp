@@ -365,6 +365,7 @@ SInt16 comdomenu(hier* h, atom* atoms, const UInt8* text, Handle vars) {
             }
         }
     };
+    readymenubar();
     SInt32 result = 0;
     if (search(1, &result) || search(1023, &result)) return SInt16(result);
     return errnomenuitem;

@@ -8,7 +8,10 @@
 #include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
+#include "render/controls.h"
+#include "script/objread.h"
 #include "state/mainglobals.h"
+#include "state/windloc.h"
 #include "storage/star.h"
 #include "storage/volumefacts.h"
 
@@ -252,6 +255,19 @@ void rebuildfontmenu() {
     mainglobals.wysiwygshown = 0;
 }
 
+// The native controls of the parts of the project's windows (the last opened
+// first) were made without the fork's icons and pictures: they go, and each
+// window is drawn again, which makes them anew.
+void remakecontrols(const starfile* sf) {
+    for (SInt16 i = SInt16(mainglobals.windcount - 1); i >= 0; --i) {
+        if (!mainglobals.windlist || i >= mainglobals.windcount) continue;
+        objread window{};
+        window.kind = objwind;
+        window.location = derefas<windloc>(mainglobals.windlist)[i];
+        if (window.location.proj == sf) lowflush(&window, 1);
+    }
+}
+
 } // namespace
 
 SInt16 doresources(starfile* sf, bool opening) {
@@ -275,6 +291,7 @@ SInt16 doresources(starfile* sf, bool opening) {
         const FSSpec spec = specof(*sf);
         (void)FMActivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext);  // a fork without fonts is usual
         rebuildfontmenu();
+        remakecontrols(sf);
         return 0;
     }
     if (sf->resfork != 0) {

@@ -55,8 +55,10 @@ struct starfile;
 extern ssize_t (*starforkread)(int fd, void* buffer, std::size_t count, off_t at);
 
 // With opening set, opens the project's resource fork (read and write, else
-// read only; none when neither works) and makes it current; with opening
-// clear, closes it. Nothing for a project that is an application.
+// read only; none when neither works) and makes it current; a fork it opens
+// brings the project's fonts, and the native controls of the project's open
+// windows are made again with its resources. With opening clear, closes it.
+// Nothing for a project that is an application.
 SInt16 doresources(starfile* project, bool opening);
 // Whether the resource file number differs from the number of open resource files.
 Boolean canclosefile(SInt16 refnum);

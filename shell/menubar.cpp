@@ -353,8 +353,10 @@ MenuRef loadmenu(const menuline& entry, MenuID id) {
     return menu;
 }
 
-void buildmenubar() {
-    if (mainglobals.lockmenus) return;
+namespace {
+
+// The system menus made from the current set, whatever lockMenus says.
+void makemenubar() {
     mainglobals.helpitems = 0;
     HiliteMenu(0);
     disposebuilt();
@@ -409,6 +411,17 @@ void buildmenubar() {
     }
     EventRecord event = mainglobals.event;
     sendxrtnevent(WindowRef(), hookmenubarbuilt, &event);
+}
+
+} // namespace
+
+void buildmenubar() {
+    if (!mainglobals.lockmenus) makemenubar();
+}
+
+void readymenubar() {
+    // Unlocked, every change of the set has rebuilt the bar already.
+    if (mainglobals.lockmenus) makemenubar();
 }
 
 void drawmenubar() {

@@ -20,6 +20,11 @@ struct starfile;
 void initmenusets();
 // Builds the menu bar from the current menu set (nothing while lockMenus is set).
 void buildmenubar();
+// Brings the bar's menus in step with the current set also while lockMenus
+// holds back rebuilding (before the event loop's first pass, or a script's
+// lock), so that a choice a script makes by an item's text or command key
+// finds the set's items; the bar is not drawn for it.
+void readymenubar();
 // Shows and draws the menu bar when it is wanted and the player is in front.
 void drawmenubar();
 // The current menu set's entries (menuline records) and their number.

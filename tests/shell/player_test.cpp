@@ -327,6 +327,43 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
                 grew, checked, records);
 }
 
+// The statements run before the event loop's first pass, while the menus
+// are still locked: a menu they make and insert is chosen by doMenu, its
+// item's own handler takes the message, and an item no menu has is error 64.
+TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
+    const char* makemenu = "on makemenu\r"
+                           "  new menu \"Zed\"\r"
+                           "  insert menu \"Zed\"\r"
+                           "  insert item after menu \"Zed\"\r"
+                           "  set the name of item 1 of menu \"Zed\" to \"Open\"\r"
+                           "  set the script of item 1 of menu \"Zed\" to \"on itemSelect\" & return & \"put the short "
+                           "name of the target\" & return & \"end itemSelect\"\r"
+                           "end makemenu\r";
+    const struct {
+        const char* statements;
+        const char* output;  // what it printed, and how it ended
+        const char* error;   // on standard error, none when empty
+    } cases[] = {
+        {"makemenu 'doMenu \"open\"' 'put \"after\"'", "Open\nafter\nexit 0\n", ""},
+        {"makemenu 'doMenu \"Shut\"' 'put \"after\"'", "exit 1\n", "Velscript Error Number 64"},
+    };
+    // Each run starts from the project as written: no menu made by the run before.
+    auto fresh = [&] {
+        fs::remove(dir / "Menus.vl45");
+        project("Menus.vl45", makemenu);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        fresh();
+        EXPECT_EQ(run("--headless --quit --messages Menus.vl45 " + std::string(c.statements)), c.output);
+        if (*c.error) {
+            fresh();
+            const std::string errors = runerrors("--headless --quit Menus.vl45 " + std::string(c.statements));
+            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        }
+    }
+}
+
 TEST_F(Player, QuitsOnAScriptedQuit) {
     write("input.txt", "wait 10\nkey a\nwait 5\nquit\n");
     EXPECT_EQ(run("--headless --script input.txt --screenshot shot.png"), "exit 0\n");

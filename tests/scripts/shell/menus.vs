@@ -69,6 +69,40 @@ put outcome("doMenu" && quote & "About Velmora Player" & quote) into x -- expect
 remove all menus
 set the lockMenus to true
 
+--@ test choosingwhilelocked
+-- Menus made and inserted while the menus are locked (a handler run before
+-- the event loop's first pass, or one that locks them) are chosen by text and
+-- by command key; the item's own handler takes the message.
+global picked, zedpicked
+set the lockMenus to true
+new menu "Zed"
+insert menu "Zed"
+insert item after menu "Zed"
+set the name of item 1 of menu "Zed" to "Open"
+set the script of item "Open" of menu "Zed" to "on itemSelect" & return & "global zedpicked" & return & "put the short name of the target after zedpicked" & return & "end itemSelect"
+set the commandChar of item "Open" of menu "Zed" to "J"
+doMenu "open"
+put zedpicked & "|" & picked into x -- expect x: Open|
+type "j" with cmdKey
+put zedpicked into x -- expect x: OpenOpen
+put outcome("doMenu" && quote & "Nothing" & quote) into x -- expect x: error 64
+-- The bar built before the lock holds File alone; Zed now comes before it.
+remove all menus
+set the lockMenus to false
+insert menu "File"
+set the lockMenus to true
+insert menu "Zed" before menu "File"
+put empty into zedpicked
+doMenu "Close"
+put picked & "|" & zedpicked into x -- expect x: Close|
+doMenu "Open"
+put picked & "|" & zedpicked into x -- expect x: Close|Open
+remove menu "Zed"
+put outcome("doMenu" && quote & "Open" & quote) into x -- expect x: ok:
+put picked & "|" & zedpicked into x -- expect x: CloseOpen|Open
+put the lockMenus into x -- expect x: true
+remove all menus
+
 --@ test typedcommandkey
 -- A command key typed by a script chooses the item, and an error in the
 -- item's message ends the "type" command with that error.
