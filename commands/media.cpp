@@ -56,7 +56,11 @@ SInt16 comlaunch(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (SInt16 err = exprname(path, a + 1, text, vars, &used, &second)) return err;
     const std::string app = MacRomanToUtf8(with ? second : first);
     const std::string doc = MacRomanToUtf8(first);
-    return SInt16(with ? newlaunch(app.c_str(), doc.c_str()) : newlaunch(app.c_str(), nullptr));
+    const OSErr err = with ? newlaunch(app.c_str(), doc.c_str()) : newlaunch(app.c_str(), nullptr);
+    // Not allowed: nothing started, and the result says why.
+    if (err == launchnotallowed)
+        return stringtohand(resultstr(resultnotallowed), mainglobals.result) ? errnomemory : 0;
+    return SInt16(err);
 }
 
 SInt16 comautosize(hier* path, atom* atoms, const UInt8* text, Handle vars) {

@@ -3,6 +3,7 @@
 
 #include "files/dialogs.h"
 #include "foundation/sha256.h"
+#include "platform/atomicfile.h"
 #include "platform/cfprefs.h"
 
 #include <algorithm>
@@ -119,8 +120,11 @@ std::string consentkeypath() { return (prefs::folder() / "externals-key").string
 std::optional<std::vector<UInt8>> consentkey() {
     const std::string path = consentkeypath();
     if (auto key = readkey(path)) return key;
+    // Something there that is not a key of the user's alone is left as it
+    // is, but for an empty folder, which only stands in the key's way.
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) return std::nullopt;  // there, but not a key of the user's alone
+    if (::lstat(path.c_str(), &st) == 0 && (!S_ISDIR(st.st_mode) || !ClearPrivateFilePlace(path)))
+        return std::nullopt;
     makekey(path);
     return readkey(path);
 }

@@ -48,7 +48,8 @@ bool askconsent(const consentsubject& subject);
 
 // The file of the secret key (in the player's configuration folder).
 std::string consentkeypath();
-// The key: 32 bytes, made when there is none yet. None when it cannot be
-// read or made, or when its file is not the user's own, readable by the user
-// alone and exactly 32 bytes (such a file is left as it is).
+// The key: 32 bytes, made when there is none yet (an empty folder in its
+// place is removed first). None when it cannot be read or made, or when its
+// file is not the user's own, readable by the user alone and exactly 32
+// bytes (such a file, or a folder holding something, is left as it is).
 std::optional<std::vector<UInt8>> consentkey();

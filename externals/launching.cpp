@@ -2,6 +2,7 @@
 // of the XDG data folders.
 #include "externals/launching.h"
 
+#include "externals/xmodules.h"
 #include "files/paths.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
@@ -15,11 +16,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <sstream>
 #include <set>
 #include <spawn.h>
+#include <sstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,16 +103,25 @@ void reap() {
     }
 }
 
-OSErr spawn(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return notfound;
+// Starts the program at its path (found before, and asked about) with the
+// arguments, the first of them as the Exec line or the opener named it.
+OSErr spawn(const std::string& program, const std::vector<std::string>& arguments) {
+    if (program.empty() || arguments.empty()) return notfound;
     reap();
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int err = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    const int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (err == ENOENT || err == EACCES) return notfound;
     return err ? OSErr(-err) : OSErr(0);
+}
+
+// Whether the project whose script runs may start what it names; asked as
+// for its external code, and answered alike.
+bool projectmaystart() {
+    starfile* project = owningproject();
+    return project && externalsallowed(project);
 }
 
 bool exists(const std::string& path) {
@@ -166,6 +178,56 @@ std::string finditem(const std::string& text) {
 bool equalnocase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 } // namespace
+
+bool withinusersreach(const std::string& path) {
+    const uid_t me = ::geteuid();
+    if (me == 0) return true;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return true;
+    fs::path at = real;
+    std::free(real);
+    for (bool item = true;; item = false) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || st.st_uid == me) return true;
+        if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) == 0) {
+            // The item itself, or a folder whose entry on the way can be
+            // replaced: the entry is not the user's (it was looked at
+            // first), so a sticky folder keeps it.
+            if (item || !(st.st_mode & S_ISVTX)) return true;
+        } else if (errno != EACCES && errno != EROFS && errno != EPERM) {
+            return true;
+        }
+        if (at == at.root_path()) return false;
+        at = at.parent_path();
+    }
+}
+
+std::string programpath(const std::string& word) {
+    if (word.empty()) return {};
+    auto program = [](const fs::path& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               ::faccessat(AT_FDCWD, p.c_str(), X_OK, AT_EACCESS) == 0;
+    };
+    if (word.find('/') != std::string::npos) {
+        std::error_code ec;
+        const fs::path p = fs::absolute(word, ec);
+        return !ec && program(p) ? p.string() : std::string();
+    }
+    // posix_spawnp's own search: the default path when PATH is unset, an
+    // empty folder the current one.
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/bin:/usr/bin";
+    for (std::size_t at = 0; at <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', at), folders.size());
+        std::error_code ec;
+        const fs::path p =
+            fs::absolute(fs::path(end > at ? folders.substr(at, end - at) : ".") / word, ec);
+        if (!ec && program(p)) return p.string();
+        at = end + 1;
+    }
+    return {};
+}
 
 std::vector<desktopentry> desktopentries() {
     std::vector<desktopentry> entries;
@@ -353,18 +415,33 @@ OSErr newlaunch(const char* application, const char* document) {
     // a document's path opens with its own application.
     std::string item = doc;
     if (item.empty() && !entry) item = app;
+    std::string target;
     if (!item.empty()) {
         const std::string path = finditem(item);
         if (path.empty()) return notfound;
         err = 0;  // a document found is opened, by its own application when the named one is missing
         std::error_code ec;
         const std::string resolved = fs::canonical(path, ec).string();
-        const std::string target = ec ? path : resolved;
-        if (!entry) return spawn({"xdg-open", target});
-        auto args = execarguments(*entry, {target});
-        return args ? spawn(*args) : OSErr(notfound);
+        target = ec ? path : resolved;
+    } else if (err || !entry) {
+        return err ? err : OSErr(notfound);
     }
-    if (err || !entry) return err ? err : OSErr(notfound);
-    auto args = execarguments(*entry, {});
-    return args ? spawn(*args) : OSErr(notfound);
+    std::optional<std::vector<std::string>> args;
+    if (entry)
+        args = execarguments(*entry, target.empty() ? std::vector<std::string>()
+                                                    : std::vector<std::string>{target});
+    else
+        args = std::vector<std::string>{"xdg-open", target};
+    if (!args) return notfound;
+    // Found before it is asked about, and started from where it was found.
+    std::error_code ec;
+    std::string program = programpath(args->front());
+    if (program.empty()) return notfound;
+    program = fs::canonical(program, ec).string();
+    if (ec) return notfound;
+    // What runs from within the user's reach is the project's own code.
+    const bool asks = !entry || withinusersreach(entry->path) || withinusersreach(program) ||
+                      (!target.empty() && withinusersreach(target));
+    if (asks && !projectmaystart()) return launchnotallowed;
+    return spawn(program, *args);
 }

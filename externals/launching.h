@@ -2,8 +2,19 @@
 // desktop entries of the XDG data folders; an entry's Exec line is split
 // into arguments without a shell and started with posix_spawn; a document
 // named alone is handed to xdg-open.
+//
+// A project's scripts can write wherever the user can, so what a launch
+// would run from such a place is the project's own code, and runs only with
+// the user's consent to the project's code (externals/xmodules.h,
+// externalsallowed): an entry or a program within the user's reach, a
+// document within it (an interpreter, a runtime or a desktop may run what
+// it is handed), and every document opened by its own application (xdg-open
+// chooses the application by the user's own settings and entries, which
+// scripts can write). The applications the system installed start without
+// asking.
 #pragma once
 
+#include "foundation/errors.h"
 #include "platform/mactypes.h"
 
 #include <optional>
@@ -39,7 +50,21 @@ int coerceStringVersionToNumVersion(const char* text, UInt32* version);
 // The entry named name (its Name, its file ID, or its ID without
 // ".desktop", case ignored); the first in the folders' order. 0, or 227.
 [[nodiscard]] OSErr getappbyname(const std::string& name, const std::vector<desktopentry>& entries, desktopentry* out);
+// Whether what is at the path, every link followed, lies within the user's
+// reach (and so within a script's): the item or a folder above it is the
+// user's own, or the user may write it; a sticky folder lets the user
+// replace only the user's own entries. Everything is within the reach of a
+// player running as root, and so is what cannot be looked at.
+bool withinusersreach(const std::string& path);
+// The program the first word of an Exec line names: a word with a slash as
+// it is, a bare name looked for in the folders of $PATH as posix_spawnp
+// would. Empty when there is none.
+std::string programpath(const std::string& word);
+
+// The answer of a launch that the user did not allow.
+constexpr OSErr launchnotallowed = errrestrictedcommand;
 // The launch command: starts the application (a name or an HFS path of a
 // desktop entry) with the document, or opens the document alone with its
-// own application. 0, 227 (not found), 37, or the system's error.
+// own application. 0, 227 (not found), 37, launchnotallowed, or the
+// system's error.
 [[nodiscard]] OSErr newlaunch(const char* application, const char* document);

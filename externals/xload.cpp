@@ -39,10 +39,8 @@ void unescape(std::string& s) {
         for (std::size_t at = 0; (at = s.find(entity, at)) != std::string::npos; ++at) s.replace(at, std::strlen(entity), 1, c);
 }
 
-// The project whose script runs the statement: the project of the innermost
-// running handler's object. A statement no handler runs (the message box,
-// the command line, another program's event) is the user's own, for the
-// current window's project. Null when the handler's object cannot be found.
+} // namespace
+
 starfile* owningproject() {
     hier* h = runninghandler();
     if (!h || h->kind == hiernone) return mainglobals.curwind.proj;
@@ -69,8 +67,6 @@ starfile* owningproject() {
         if (open == project) return project;
     return nullptr;
 }
-
-} // namespace
 
 // The string value of a key of an XML property list: the text of the
 // <string> element right after <key>key</key>; none when it is missing.

@@ -96,9 +96,15 @@ void xrelease(const xentry& entry);
 // preferences under a keyed digest of what runs (externals/consent.h).
 enum class xconsent { ask, grant, refuse };
 void setexternalconsent(xconsent mode);
+// The project whose script runs the statement: the project of the innermost
+// running handler's object. A statement no handler runs (the message box,
+// the command line, another program's event) is the user's own, for the
+// current window's project. Null when the handler's object cannot be found.
+starfile* owningproject();
 // True when the project's external code resources may run (asking when it
-// must). The answer speaks for the file's path and every external
-// resource's type, name and code.
+// must), and what it launches from within the user's reach. The answer
+// speaks for the file's path and every external resource's type, name and
+// code.
 bool externalsallowed(starfile* project);
 // True when the project may load the bundle's code (asking when it must,
 // naming the project and the bundle). The answer speaks for the project's

@@ -36,7 +36,9 @@ std::map<std::string, Value> readfile(const std::string& domain) {
     // Without waiting: whatever stands at the path (a named pipe, a device)
     // reads as no preferences.
     std::vector<UInt8> bytes;
-    if (ReadPrivateFile(fileof(domain), largestfile, &bytes) != noErr) return values;
+    const std::filesystem::path file = fileof(domain);
+    (void)ClearPrivateFilePlace(file);
+    if (ReadPrivateFile(file, largestfile, &bytes) != noErr) return values;
     const std::string text(bytes.begin(), bytes.end());
     for (auto& [key, value] : parse(text)) values[key] = std::move(value);
     return values;

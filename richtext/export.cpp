@@ -152,8 +152,10 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
     }
     case FOUR_CHAR_CODE("RTFD"): {
         // A package: the folder (an existing one is reused), its TXT.rtf and
-        // the pictures as attachments.
+        // the pictures as attachments. Nothing is made in the player's
+        // configuration folder, by any path that leads there.
         DisposeHandle(out);
+        if (FSIsPrivatePath(path)) return permErr;
         std::error_code ec;
         std::filesystem::create_directory(path, ec);
         if (!std::filesystem::is_directory(path, ec)) return errnofolder;

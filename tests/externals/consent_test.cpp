@@ -229,6 +229,45 @@ TEST_F(Consent, TheKeyIsTheUsersAlone) {
     EXPECT_FALSE(ran());
 }
 
+// A folder where the key or the preferences belong (an export of a script
+// could make one before the export's path was checked) stands in their way:
+// an empty one is removed, and a "Run" is kept again; one holding something
+// is left, named on standard error, and the user is asked again each run.
+TEST_F(Consent, AFolderInThePlaceOfTheKeyOrThePreferences) {
+    const struct {
+        const char* what;
+        fs::path place;
+        bool holdssomething;
+        bool kept;
+    } cases[] = {
+        {"an empty folder as the key", "externals-key", false, true},
+        {"an empty folder as the preferences", "org.velmora.player.prefs", false, true},
+        {"a folder holding a file as the key", "externals-key", true, false},
+        {"a folder holding a file as the preferences", "org.velmora.player.prefs", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ConfigFolder fresh;
+        const fs::path place = fresh.path() / "velmora" / c.place;
+        fs::create_directories(place);
+        if (c.holdssomething) testsupport::writefile(place / "x", {'x'});
+        testing::internal::CaptureStderr();
+        openwith({{xfcntype, "xtest"}});
+        alertlog::answer(2);
+        EXPECT_TRUE(ran());
+        const std::string told = testing::internal::GetCapturedStderr();
+        prefs::resetfortesting();  // the next run reads the preferences again
+        reopen();
+        alertlog::answer(1);
+        EXPECT_EQ(ran(), c.kept);
+        EXPECT_EQ(fs::is_directory(place), c.holdssomething);
+        EXPECT_EQ(told.find(place.string()) != std::string::npos, c.holdssomething) << told;
+        releaseall();
+        fs::remove(tourpath());
+        fs::remove(otherpath());
+    }
+}
+
 // The file commands of scripts reach neither the records nor their key.
 TEST_F(Consent, ScriptsCannotReachTheRecordsOrTheKey) {
     openwith({{xfcntype, "xtest"}});

@@ -1,20 +1,28 @@
 // Launching: desktop entries of a temporary XDG data folder whose Exec lines
 // log their arguments, Exec lines split without a shell, the application
-// list, version texts, and documents handed to xdg-open.
+// list, version texts, and documents handed to xdg-open; what is within the
+// user's reach, and what the player starts from there with the user's
+// consent alone.
 #include "externals/launching.h"
+#include "externals/xmodules.h"
+#include "files/dialogs.h"
 #include "tests/card/cardworld.h"
+#include "tests/support/configfolder.h"
 #include "tests/support/namedpipe.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 using cardtest::CardWorld;
 namespace fs = std::filesystem;
+namespace pb = projectbuilder;
 
 TEST(Launching, VersionTexts) {
     const struct {
@@ -73,10 +81,36 @@ TEST(Launching, ExecLinesWithoutAShell) {
     }
 }
 
+// As root everything is within reach; for anyone else the system's own
+// programs are not, even by a link of the user's, while the user's own
+// items and what the user may write are.
+TEST(Launching, WhatIsWithinTheUsersReach) {
+    const bool root = ::geteuid() == 0;
+    testsupport::TempDir dir;
+    testsupport::writefile(dir / "mine", {'x'});
+    fs::create_symlink("/usr/bin/env", dir / "link");
+    const struct {
+        fs::path path;
+        bool within;
+    } cases[] = {
+        {"/usr/bin/env", root},
+        {dir / "link", root},
+        {dir / "mine", true},
+        {dir.path(), true},
+        {dir / "missing", true},
+        {fs::temp_directory_path(), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withinusersreach(c.path.string()), c.within) << c.path;
+}
+
 class Launch : public CardWorld {
 protected:
     void SetUp() override {
         CardWorld::SetUp();
+        // These entries and programs are the user's own: the project that
+        // launches them is allowed.
+        setexternalconsent(xconsent::grant);
+        ASSERT_EQ(opentour(), 0);
         root = fs::temp_directory_path() / ("velmora-launch-" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "home/applications/sub");
@@ -105,6 +139,7 @@ protected:
             if (saved[std::size_t(i)].empty() && i < 2) unsetenv(names[i]);
             else setenv(names[i], saved[std::size_t(i)].c_str(), 1);
         fs::remove_all(root);
+        setexternalconsent(xconsent::ask);
         CardWorld::TearDown();
     }
     static std::string env(const char* name) { return std::getenv(name) ? std::getenv(name) : ""; }
@@ -184,3 +219,189 @@ TEST_F(Launch, ApplicationsDocumentsAndTheOpener) {
 }
 
 } // namespace
+
+// A project's script writes a desktop entry into the user's data folder and
+// launches it; other launches start what the system installed, or what lies
+// within the user's reach in other ways. The player, headless, starts what
+// is within the user's reach only when the user allows the project's code
+// (VELMORA_EXTERNALS, or a "Run" kept from before; headless, the question
+// answers "Don't Run"), and says so in the result; the system's own start
+// without asking. As root, everything is within reach: the test then runs
+// the player as an unprivileged user, its folders given to that user, and a
+// folder of root's stands for the system's own. Run as anyone else, the test
+// can make no folder out of its own reach, and only the cases within it run.
+class LaunchInThePlayer : public ::testing::Test {
+protected:
+    static constexpr uid_t unprivileged = 65534;
+    // rwxr-xr-x
+    static constexpr fs::perms everyonereads = fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec;
+    struct launchcase {
+        const char* name;       // its mark
+        std::string statement;  // the launch
+        bool system;            // needs a folder out of the user's reach
+        bool asks;
+    };
+
+    void SetUp() override {
+        for (const char* f : {"home", "data/applications", "cache", "bin", "tmp", "run", "marks"})
+            fs::create_directories(user / f);
+        write(user / "doc.txt", "a document");
+        program(user / "bin/helper", "#!/bin/sh\nexec touch '" + mark("helper") + "'\n");
+        // The system's own: out of the user's reach when the test runs as root.
+        fs::permissions(systemdir.path(), everyonereads);
+        for (const char* f : {"applications", "entries", "bin", "shared/applications"})
+            fs::create_directories(systemdir / f);
+        const auto touch = [this](const char* name) { return "/usr/bin/touch " + mark(name); };
+        entry(systemdir / "applications/installed.desktop", "Installed", touch("installed"));
+        entry(systemdir / "entries/linked.desktop", "Linked", touch("linked"));
+        fs::create_symlink(systemdir / "entries/linked.desktop", user / "data/applications/linked.desktop");
+        entry(systemdir / "applications/helper.desktop", "Helper", "helper");
+        entry(systemdir / "applications/copier.desktop", "Copier", "/bin/cp %f " + mark("copied"));
+        // A folder of root's that anyone may write.
+        entry(systemdir / "shared/applications/shared.desktop", "Shared", touch("shared"));
+        fs::permissions(systemdir / "shared", fs::perms::all);
+        program(systemdir / "bin/xdg-open", "#!/bin/sh\nexec touch '" + mark("opened") + "'\n");
+
+        prepareglobals(0, nullptr);
+        pb::project p;
+        pb::window w;
+        w.id = 100;
+        w.name = "P";
+        w.backs = {{200, "", "", {}}};
+        // The forgery: an entry written with the file commands.
+        const std::string file = "\"" + (user / "data/applications/forged.desktop").string() + "\"";
+        w.cards = {{300, "",
+                    "on forge\r  put numToChar(10) into lf\r"
+                    "  put \"[Desktop Entry]\" & lf & \"Type=Application\" & lf into e\r"
+                    "  put \"Name=Forged\" & lf & \"Exec=" + touch("forged") + "\" & lf after e\r"
+                        "  open file " + file + "\r  write e to file " + file + "\r  close file " + file +
+                        "\rend forge\r",
+                    0, {}, {}}};
+        p.windows = {w};
+        ASSERT_EQ(pb::write(user / "P.vl45", p), noErr);
+        releaseglobals();
+    }
+
+    static void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+    static void program(const fs::path& p, const std::string& text) {
+        write(p, text);
+        fs::permissions(p, everyonereads);
+    }
+    static void entry(const fs::path& p, const std::string& name, const std::string& exec) {
+        write(p, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + exec + "\n");
+    }
+    std::string mark(const std::string& name) const { return (user / "marks" / name).string(); }
+
+    static bool asroot() { return ::geteuid() == 0; }
+    // What runs a command as the unprivileged user (as root).
+    static std::string drop() {
+        const std::string id = std::to_string(unprivileged);
+        return asroot() ? "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups --" : "";
+    }
+    // Gives the user's folders to the unprivileged user (as root).
+    void giveaway() const {
+        if (!asroot()) return;
+        for (const fs::path& top : {user.path(), config.path()}) {
+            ASSERT_EQ(::lchown(top.c_str(), unprivileged, unprivileged), 0);
+            for (const auto& e : fs::recursive_directory_iterator(top))
+                ASSERT_EQ(::lchown(e.path().c_str(), unprivileged, unprivileged), 0) << e.path();
+        }
+    }
+    // The player, where the user who runs it can reach it: as root, a copy
+    // in the system folder when the build's own cannot be reached.
+    std::string player() {
+        const fs::path built = testsupport::binarydir() / "app" / "velmoraplayer";
+        const std::string reach = drop() + " test -x '" + built.string() + "' && echo yes";
+        if (!asroot() || testsupport::runcommand(reach) == "yes\n") return built.string();
+        const fs::path copy = systemdir / "velmoraplayer";
+        if (!fs::exists(copy)) fs::copy_file(built, copy);
+        return copy.string();
+    }
+    // Runs the player headless on the project with the statements (each
+    // quoted already), VELMORA_EXTERNALS set to externals (null: unset):
+    // what it printed. It returns once every program it started has ended
+    // too, since they print to the same pipe.
+    std::string run(const char* externals, const std::string& statements) {
+        giveaway();
+        const std::string exe = player();
+        const std::pair<const char*, std::string> variables[] = {
+            {"HOME", (user / "home").string()},
+            {"XDG_CONFIG_HOME", config.path().string()},
+            {"XDG_DATA_HOME", (user / "data").string()},
+            {"XDG_DATA_DIRS", systemdir.path().string() + ":" + (systemdir / "shared").string()},
+            {"XDG_CACHE_HOME", (user / "cache").string()},
+            {"XDG_RUNTIME_DIR", (user / "run").string()},
+            {"TMPDIR", (user / "tmp").string()},
+            {"PATH", (user / "bin").string() + ":" + (systemdir / "bin").string() + ":/usr/bin:/bin"},
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"VELMORA_EXTERNALS", externals ? externals : ""},
+        };
+        std::string env = "env -u VELMORA_EXTERNALS";
+        for (const auto& [name, value] : variables)
+            if (!value.empty()) env += std::string(" ") + name + "='" + value + "'";
+        return testsupport::runcommand("cd '" + user.path().string() + "' && " + env + " " + drop() +
+                                       " timeout 60 '" + exe + "' --headless --quit --messages P.vl45 " +
+                                       statements + " 2>/dev/null");
+    }
+    // The cases this run can show.
+    std::vector<launchcase> cases() const {
+        const std::string doc = (user / "doc.txt").string();
+        const launchcase all[] = {
+            {"forged", "launch \"Forged\"", false, true},
+            {"installed", "launch \"Installed\"", true, false},
+            {"linked", "launch \"Linked\"", true, false},
+            {"helper", "launch \"Helper\"", true, true},
+            {"copied", "launch \"" + doc + "\" with \"Copier\"", true, true},
+            {"opened", "launch \"" + doc + "\"", true, true},
+            {"shared", "launch \"Shared\"", true, true},
+        };
+        std::vector<launchcase> out;
+        for (const launchcase& c : all)
+            if (!c.system || asroot()) out.push_back(c);
+        return out;
+    }
+    // Runs every case after the forgery, each launch followed by its
+    // result, and checks what started and what the result said.
+    void runcases(const char* externals, bool allowed) {
+        const std::string refused = "The user did not allow the project to start it.";
+        std::string statements = "'forge'";
+        std::string expected;
+        for (const launchcase& c : cases()) {
+            fs::remove(mark(c.name));
+            statements += " '" + c.statement + "' 'put \"" + c.name + ":\" & the result'";
+            expected += std::string(c.name) + ":" + (c.asks && !allowed ? refused : "") + "\n";
+        }
+        const std::string out = run(externals, statements);
+        EXPECT_EQ(out, expected);
+        for (const launchcase& c : cases())
+            EXPECT_EQ(fs::exists(mark(c.name)), !c.asks || allowed) << c.name << ": " << out;
+    }
+
+    testsupport::TempDir user;
+    testsupport::TempDir systemdir;
+    testsupport::ConfigFolder config;
+};
+
+TEST_F(LaunchInThePlayer, WhatIsWithinTheUsersReachStartsOnlyWithConsent) {
+    for (const char* externals : {static_cast<const char*>(nullptr), "refuse", "allow"}) {
+        SCOPED_TRACE(externals ? externals : "asked");
+        runcases(externals, externals && std::string(externals) == "allow");
+    }
+}
+
+// A "Run" answered for the project's code speaks for its launches too: one
+// record of the user's consent.
+TEST_F(LaunchInThePlayer, AKeptRunSpeaksForTheProjectsLaunches) {
+    prepareglobals(0, nullptr);
+    setexternalconsent(xconsent::ask);
+    starfile* sf = pb::openproject(user / "P.vl45");
+    ASSERT_TRUE(sf);
+    alertlog::answer(2);
+    EXPECT_TRUE(externalsallowed(sf));
+    alertlog::answer(1);
+    ASSERT_EQ(closevir(sf), noErr);
+    releaseglobals();
+    runcases(nullptr, true);
+}

@@ -13,6 +13,7 @@
 #include "files/export.h"
 #include "richtext/export.h"
 #include "state/mainglobals.h"
+#include "tests/support/configfolder.h"
 #include "tests/support/namedpipe.h"
 #include "tests/support/testsupport.h"
 
@@ -78,6 +79,37 @@ TEST_F(Export, RtfAndRtfdReadByUnrtf) {
     ASSERT_EQ(run("export text of card field 1 to rtfd file \"" + rtfd + "\""), 0);
     EXPECT_TRUE(std::filesystem::is_directory(rtfd));
     EXPECT_EQ(bytesof(rtf), bytesof(rtfd + "/TXT.rtf"));
+}
+
+// A package is a folder the export makes: never in the player's
+// configuration folder, by any path that leads there, where a folder in
+// the place of the consent key or of a preferences file would keep the
+// user's answers from being kept. Nothing is made, and the result names
+// the error.
+TEST_F(Export, NoPackageIsMadeInTheConfigurationFolder) {
+    testsupport::ConfigFolder config;
+    const std::filesystem::path own = config.path() / "velmora";
+    std::filesystem::create_symlink(own, dir / "link");
+    const struct {
+        const char* form;
+        std::string path;
+        std::filesystem::path made;
+    } cases[] = {
+        {"the folder itself, not made yet", own.string(), own},
+        {"a plain path", (own / "externals-key").string(), own / "externals-key"},
+        {"through /proc/self/root", "/proc/self/root" + (own / "org.velmora.player.prefs").string(),
+         own / "org.velmora.player.prefs"},
+        {"through a link", (dir / "link" / "org.velmora.speech.prefs").string(), own / "org.velmora.speech.prefs"},
+        {"a folder below", (own / "sub").string(), own / "sub"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        ASSERT_EQ(run("export text of card field 1 to rtfd file \"" + c.path + "\""), 0);
+        EXPECT_EQ(result(), "The file system reported error -54.");
+        EXPECT_FALSE(std::filesystem::exists(c.made));
+        std::filesystem::create_directories(own);  // the folder there for the next forms
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(own));
 }
 
 // Documents made through the text services: what other tools read of them.
