@@ -415,6 +415,58 @@ TEST_F(Player, AStartRemovesOnlyTheTemporaryFoldersOfRunsThatAreGone) {
     EXPECT_TRUE(fs::exists(dir / "outside" / "kept.txt"));
 }
 
+// Files dropped on a field from another program come as one drag of an item
+// each, in the order given, however many: the field's "mouseDrop" handler
+// finds every file's path and puts the list into the field.
+TEST_F(Player, ManyFilesDroppedOnAFieldReachItWhole) {
+    constexpr int files = 2000;
+    prepareglobals(0, nullptr);
+    projectbuilder::project p;
+    projectbuilder::window w;
+    w.id = 100;
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.name = "Files";
+    field.script = "on mouseDrop\r"
+                   "  repeat with i = 1 to the number of lines of the dragFlavors\r"
+                   "    put dragData(i, \"hfs \") & return after paths\r"
+                   "  end repeat\r"
+                   "  put paths into me\r"
+                   "  put \"" + (dir / "dropped.txt").string() + "\" into f\r"
+                   "  open file f\r  write me to file f\r  close file f\r"
+                   "end mouseDrop\r";
+    w.backs = {{200, "", "", {}}};
+    w.cards = {{300, "", "", 0, {field}, {}}};
+    p.windows = {w};
+    ASSERT_EQ(projectbuilder::write(dir / "Drops.vl45", p), noErr);
+    releaseglobals();
+    // The window's content at 0,40 on the screen; the field over its first 400 by 300 pixels.
+    fs::create_directory(dir / "in");
+    std::string steps = "move 100 150\ndrop";
+    std::vector<std::string> names;
+    for (int i = 0; i < files; ++i) {
+        names.push_back("file" + std::to_string(i));
+        std::ofstream(dir / "in" / names.back()) << i;
+        steps += " " + (dir / "in" / names.back()).string();
+    }
+    write("steps.txt", steps + "\n");
+    EXPECT_EQ(run("--headless --quit --script steps.txt Drops.vl45 'set the rect of window 1 to 0,40,500,440' "
+                  "'set the rect of card field 1 to 0,0,400,300' 'set the allowDragAndDrop to true' "
+                  "'set the allowDrop of card field 1 to true' 'set the allowFavoriteFlavors to true' "
+                  "'define \"favoriteHFSFlavors\" of card field 1' "
+                  "'set the favoriteHFSFlavors of card field 1 to \"****\"'",
+                  " 2>&1"),
+              "exit 0\n");
+    // One full path a line, in the order dropped.
+    std::ifstream in(dir / "dropped.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line, '\r');) lines.push_back(line);
+    ASSERT_EQ(lines.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(lines[i].ends_with(":in:" + names[i])) << i << ": " << lines[i];
+}
+
 TEST_F(Player, QuitsOnAScriptedQuit) {
     write("input.txt", "wait 10\nkey a\nwait 5\nquit\n");
     EXPECT_EQ(run("--headless --script input.txt --screenshot shot.png"), "exit 0\n");
