@@ -3,6 +3,8 @@
 // compared with a run that does a one-line text. Aim: under 20 bytes per byte.
 //
 //   bench_domemory [megabytes...]   (1 and 4 by default)
+#include "bench/democopy.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +30,7 @@ fs::path buildfolder() {
 // when it did not end well.
 long peak(const fs::path& home, const std::string& file) {
     const std::string player = (buildfolder() / "app" / "velmoraplayer").string();
-    const std::string project = (buildfolder() / "demo" / "Demo.vl45").string();
+    const std::string project = benchdemo::copy(buildfolder() / "demo" / "Demo.vl45", home / "project").string();
     const std::string statement = "do \"open file\" && quote & \"" + file + "\" & quote & return & " +
                                   "\"read from file\" && quote & \"" + file + "\" & quote && \"until eof\" & " +
                                   "return & \"do it\"";

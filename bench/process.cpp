@@ -12,6 +12,7 @@
 //
 // Without an argument both run. The player and the demo are found beside
 // this program's build folder (app/velmoraplayer, demo/Demo.vl45).
+#include "bench/democopy.h"
 #include "tests/support/xvfbserver.h"
 
 #include <algorithm>
@@ -38,6 +39,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// Where the runs keep their copy of the demo.
+fs::path scratch() { return fs::temp_directory_path() / ("velmora-bench-process-" + std::to_string(getpid())); }
 
 fs::path buildfolder() {
     char self[4096] = {};
@@ -88,7 +92,7 @@ spread summarize(std::vector<double> values) {
 int startup(int runs) {
     const fs::path build = buildfolder();
     const std::string player = (build / "app" / "velmoraplayer").string();
-    const std::string demo = (build / "demo" / "Demo.vl45").string();
+    const std::string demo = benchdemo::copy(build / "demo" / "Demo.vl45", scratch()).string();
     const auto environment = environmentwith({{"VELMORA_HOST", ""}});
     std::vector<double> times;
     for (int i = 0; i <= runs; ++i) {
@@ -196,7 +200,7 @@ void printidle(const char* what, int seconds, const idlefigures& f) {
 int idle(int seconds) {
     const fs::path build = buildfolder();
     const std::string player = (build / "app" / "velmoraplayer").string();
-    const std::string demo = (build / "demo" / "Demo.vl45").string();
+    const std::string demo = benchdemo::copy(build / "demo" / "Demo.vl45", scratch()).string();
     int status = 0;
     // Headless, left open after start-up: it has nothing to do but wait.
     {
@@ -235,5 +239,6 @@ int main(int argc, char** argv) {
     int status = 0;
     if (what.empty() || what == "startup") status |= startup(n ? n : 21);
     if (what.empty() || what == "idle") status |= idle(n ? n : 10);
+    fs::remove_all(scratch());
     return status;
 }

@@ -24,6 +24,7 @@
 #include "platform/windows.h"
 #include "appshell/eventloop.h"
 #include "storage/objects_standin.h"
+#include "bench/democopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,6 +130,8 @@ int librariesloaded(const std::vector<std::string>& arguments,
 void WholeProcess(benchmark::State& state, std::vector<std::string> arguments) {
     fs::create_directories(scratch() / "cache");
     const std::vector<std::string> variables{"XDG_CACHE_HOME=" + (scratch() / "cache").string()};
+    for (std::string& a : arguments)
+        if (fs::path(a).extension() == ".vl45") a = benchdemo::copy(a, scratch() / "project").string();
     arguments.insert(arguments.begin(), {"--headless", "--quit"});
     if (!run(arguments, variables).ok) {
         state.SkipWithError("the player did not start and quit");

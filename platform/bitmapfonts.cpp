@@ -24,16 +24,20 @@ OSErr ParseBitmapStrike(std::span<const UInt8> bytes, BitmapStrike* out) {
     s.rowwords = get16(bytes, 24);
     if (s.firstchar < 0 || s.lastchar > 255 || s.firstchar > s.lastchar || s.rectheight < 0 || s.rowwords < 0)
         return mapReadErr;
+    // A font rectangle has the bits of its rows: a strike without any has no height.
+    if (s.rowwords == 0 && s.rectheight != 0) return mapReadErr;
     const std::size_t count = std::size_t(s.lastchar - s.firstchar) + 3;
     const std::size_t imagebytes = std::size_t(s.rowwords) * 2 * std::size_t(s.rectheight);
     const std::size_t loctable = header + imagebytes;
     if (loctable + count * 2 > bytes.size()) return mapReadErr;
     // The offset/width table: owTLoc words from its own field, its high word
-    // in nDescent when that is positive.
+    // in nDescent when that is positive. It follows the location table, which
+    // follows the image: the rows the bytes hold before it are exactly the
+    // font rectangle's height, so no height asks for rows the bytes lack.
     std::uint64_t owt = owtloc;
     if (ndescent > 0) owt |= std::uint64_t(UInt16(ndescent)) << 16;
     const std::uint64_t owtable = 16 + owt * 2;
-    if (owtable + count * 2 > bytes.size()) return mapReadErr;
+    if (owtable != loctable + count * 2 || owtable + count * 2 > bytes.size()) return mapReadErr;
     s.image.assign(bytes.begin() + long(header), bytes.begin() + long(loctable));
     const std::size_t bits = std::size_t(s.rowwords) * 16;
     for (std::size_t i = 0; i < count; ++i) {

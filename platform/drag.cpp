@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -50,6 +52,7 @@ struct imagelayer final : velscreen::Layer {
 
 struct drag {
     std::vector<item> items;
+    std::unordered_map<UInt32, std::size_t> itemat;  // an item's place in items, by its reference
     DragSendDataProcPtr send = nullptr;
     void* sendrefcon = nullptr;
     GrafPtr image;
@@ -78,7 +81,7 @@ struct hostitem {
 
 struct dragstate {
     slots::IdTable<DragRef, std::unique_ptr<drag>> drags{0x6E001};
-    std::vector<hostitem> hostdrops;
+    std::deque<hostitem> hostdrops;
     bool runninghostdrop = false;
     std::vector<handler<DragTrackingHandlerProcPtr>> trackers;
     std::vector<handler<DragReceiveHandlerProcPtr>> receivers;
@@ -95,9 +98,8 @@ drag* find(DragRef ref) {
 }
 
 item* finditem(drag* d, DragItemRef ref) {
-    for (item& i : d->items)
-        if (i.ref == ref) return &i;
-    return nullptr;
+    const auto at = d->itemat.find(ref.id);
+    return at == d->itemat.end() ? nullptr : &d->items[at->second];
 }
 
 flavor* findflavor(item* i, FlavorType type) {
@@ -258,13 +260,17 @@ OSErr AddDragItemFlavor(DragRef ref, DragItemRef itemref, FlavorType type, const
     if (!d) return badDragRefErr;
     if (size < 0) return paramErr;
     item* i = finditem(d, itemref);
-    if (!i) {
-        d->items.push_back(item{itemref, Rect{}, {}});
-        i = &d->items.back();
-    }
-    if (findflavor(i, type)) return duplicateFlavorErr;
+    // The items are counted in 16 bits.
+    if (!i && d->items.size() >= 0xFFFF) return memFullErr;
+    if (i && findflavor(i, type)) return duplicateFlavorErr;
     flavor f{type, flags, data == nullptr, {}};
     try {
+        if (!i) {
+            if (d->items.size() == d->items.capacity()) d->items.reserve(std::max<std::size_t>(8, d->items.size() * 2));
+            d->itemat.emplace(UInt32(itemref.id), d->items.size());
+            d->items.push_back(item{itemref, Rect{}, {}});
+            i = &d->items.back();
+        }
         if (data && size) {
             const UInt8* p = static_cast<const UInt8*>(data);
             f.bytes.assign(p, p + size);
@@ -607,7 +613,7 @@ int runhostdrops() {
     int ran = 0;
     while (!s.hostdrops.empty()) {
         const hostitem drop = std::move(s.hostdrops.front());
-        s.hostdrops.erase(s.hostdrops.begin());
+        s.hostdrops.pop_front();
         const WindowRef over = windowat(drop.where);
         if (!over) continue;
         DragRef ref;

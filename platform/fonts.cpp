@@ -624,11 +624,13 @@ private:
 
     Glyph render(UInt8 c) const {
         Glyph out;
+        // Glyphs no size of ours can ask for (a damaged strike's) stay blank,
+        // their rows never taken out of the strike.
+        constexpr int largest = 4096;
+        if (scale(s_.rectheight) > largest) return out;
         BitmapGlyph g;
         if (c < 32 || c == 0x7F || !BitmapStrikeGlyph(s_, c, &g, true) || g.width <= 0 || g.rows.empty()) return out;
         const int width = std::max(1, scale(g.width)), height = std::max(1, scale(int(g.rows.size())));
-        // Glyphs no size of ours can ask for (a damaged strike's) stay blank.
-        constexpr int largest = 4096;
         if (width > largest || height > largest) return out;
         out.width = width + (synthbold_ ? 1 : 0);
         out.height = height;

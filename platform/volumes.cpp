@@ -1,5 +1,5 @@
-// Volumes of the File Manager: the real mounts of /proc/self/mountinfo, the
-// player's private temporary folder, and eject.
+// Volumes of the File Manager: the real mounts of /proc/self/mountinfo, and
+// eject.
 #include "platform/eventhandlers.h"
 #include "platform/files.h"
 #include "platform/filesystem.h"
@@ -406,70 +406,3 @@ OSErr FSEjectVolume(SInt16 vRefNum, SInt32* holder) {
     return fBsyErr;
 }
 
-// --- the private temporary folder ------------------------------------------------------------
-
-namespace {
-
-// Removes a folder tree without following symbolic links or leaving the mount.
-void removetree(const std::string& path, dev_t device) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode) && st.st_dev == device) {
-        if (DIR* dir = ::opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (dirent* e = ::readdir(dir))
-                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.emplace_back(e->d_name);
-            ::closedir(dir);
-            for (const std::string& n : names) removetree(path + "/" + n, device);
-        }
-        ::rmdir(path.c_str());
-    } else if (!S_ISDIR(st.st_mode)) {
-        ::unlink(path.c_str());
-    }
-}
-
-std::string& temporaryfolder() {
-    static std::string folder;
-    return folder;
-}
-
-pid_t& temporaryowner() {
-    static pid_t owner = 0;
-    return owner;
-}
-
-// Only the process that made the folder removes it (a forked child that
-// exits leaves it to its parent).
-void removetemporary() {
-    if (::getpid() != temporaryowner()) return;
-    const std::string& folder = temporaryfolder();
-    struct stat st;
-    if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0) removetree(folder, st.st_dev);
-}
-
-} // namespace
-
-const std::string& FSTemporaryFolder() {
-    std::string& folder = temporaryfolder();
-    struct stat st;
-    if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
-    const bool first = folder.empty();
-    std::vector<std::string> bases;
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') bases.emplace_back(run);
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') bases.emplace_back(tmp);
-    bases.emplace_back("/tmp");
-    for (const std::string& base : bases) {
-        std::string templ = base + "/velmora-XXXXXX";
-        if (::mkdtemp(templ.data())) {
-            ::chmod(templ.c_str(), 0700);
-            folder = templ;
-            temporaryowner() = ::getpid();
-            break;
-        }
-    }
-    if (first && !folder.empty()) {
-        std::atexit(removetemporary);
-        std::at_quick_exit(removetemporary);  // the player ends with quick_exit
-    }
-    return folder;
-}

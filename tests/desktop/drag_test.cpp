@@ -74,6 +74,92 @@ TEST_F(DragManager, FlavorsPromisedAndConverted) {
     EXPECT_EQ(DisposeDrag(drag), badDragRefErr);
 }
 
+// Items keep the order they were made in and are found by the reference
+// their sender gave, whatever the numbers: in order, backwards, far apart,
+// flavors added to earlier items after later ones, and items a send
+// procedure adds while the drag grows.
+OSErr addmore(FlavorType type, void*, DragItemRef item, DragRef drag) {
+    for (UInt32 n = 1000; n < 1100; ++n) {
+        const UInt32 word = n;
+        if (OSErr err = AddDragItemFlavor(drag, DragItemRef(n), textflavor, &word, sizeof word, 0)) return err;
+    }
+    return SetDragItemFlavorData(drag, item, type, "late", 4, 0);
+}
+
+TEST_F(DragManager, ItemsAreFoundByTheirSendersReferences) {
+    const struct {
+        const char* what;
+        std::vector<UInt32> refs;
+    } cases[] = {
+        {"in order", {1, 2, 3, 4, 5}},
+        {"backwards", {5, 4, 3, 2, 1}},
+        {"far apart", {0xFFFFFFFF, 0, 7, 0x80000000, 65536}},
+    };
+    for (const auto& c : cases) {
+        DragRef drag;
+        ASSERT_EQ(NewDrag(&drag), noErr);
+        for (UInt32 ref : c.refs)
+            ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(ref), textflavor, &ref, sizeof ref, 0), noErr) << c.what;
+        // A second flavor for each, the last made first.
+        for (auto ref = c.refs.rbegin(); ref != c.refs.rend(); ++ref)
+            ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(*ref), wordflavor, nullptr, 0, 0), noErr) << c.what;
+        UInt16 count = 0;
+        ASSERT_EQ(CountDragItems(drag, &count), noErr);
+        EXPECT_EQ(count, c.refs.size()) << c.what;
+        for (UInt16 i = 1; i <= count; ++i) {
+            DragItemRef item;
+            ASSERT_EQ(GetDragItemReferenceNumber(drag, i, &item), noErr);
+            EXPECT_EQ(item, DragItemRef(c.refs[i - 1u])) << c.what << " " << i;
+            UInt32 held = 0;
+            Size size = sizeof held;
+            ASSERT_EQ(GetFlavorData(drag, item, textflavor, &held, &size, 0), noErr);
+            EXPECT_EQ(held, c.refs[i - 1u]) << c.what;
+            UInt16 flavors = 0;
+            EXPECT_EQ(CountDragItemFlavors(drag, item, &flavors), noErr);
+            EXPECT_EQ(flavors, 2) << c.what;
+        }
+        EXPECT_EQ(GetFlavorFlags(drag, DragItemRef(6), textflavor, nullptr), badDragItemErr) << c.what;
+        ASSERT_EQ(DisposeDrag(drag), noErr);
+    }
+
+    // The send procedure adds a hundred items while it keeps a promise.
+    DragRef drag;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), wordflavor, nullptr, 0, 0), noErr);
+    ASSERT_EQ(SetDragSendProc(drag, &addmore, nullptr), noErr);
+    char late[8] = {};
+    Size size = sizeof late;
+    ASSERT_EQ(GetFlavorData(drag, DragItemRef(1), wordflavor, late, &size, 0), noErr);
+    EXPECT_EQ(std::string(late, std::size_t(size)), "late");
+    UInt16 count = 0;
+    ASSERT_EQ(CountDragItems(drag, &count), noErr);
+    EXPECT_EQ(count, 101);
+    UInt32 word = 0;
+    size = sizeof word;
+    ASSERT_EQ(GetFlavorData(drag, DragItemRef(1050), textflavor, &word, &size, 0), noErr);
+    EXPECT_EQ(word, 1050u);
+    ASSERT_EQ(DisposeDrag(drag), noErr);
+}
+
+// A drag holds as many items as its 16-bit count can tell: one more is
+// refused, so that the count never wraps round to a few.
+TEST_F(DragManager, AsManyItemsAsTheCountCanTell) {
+    DragRef drag;
+    ASSERT_EQ(NewDrag(&drag), noErr);
+    for (UInt32 ref = 1; ref <= 0xFFFF; ++ref)
+        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(ref), textflavor, nullptr, 0, 0), noErr) << ref;
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(0x10000), textflavor, nullptr, 0, 0), memFullErr);
+    // An item it holds still takes flavors.
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(0xFFFF), wordflavor, nullptr, 0, 0), noErr);
+    UInt16 count = 0;
+    ASSERT_EQ(CountDragItems(drag, &count), noErr);
+    EXPECT_EQ(count, 0xFFFF);
+    DragItemRef last;
+    ASSERT_EQ(GetDragItemReferenceNumber(drag, 0xFFFF, &last), noErr);
+    EXPECT_EQ(last, DragItemRef(0xFFFF));
+    ASSERT_EQ(DisposeDrag(drag), noErr);
+}
+
 struct heard {
     std::vector<std::string> log;
 };

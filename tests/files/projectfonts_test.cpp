@@ -29,15 +29,17 @@ SInt16 family(const char* name) {
     return id;
 }
 
-// A file whose fork (in its sidecar) holds the font as 'sfnt' 128.
-void writefonts(const std::filesystem::path& path, const std::vector<UInt8>& font) {
+// A file whose fork (in its sidecar) holds the font as 'sfnt' 128 (none when
+// empty) and the strike as the bitmap family "Tiny".
+void writefonts(const std::filesystem::path& path, const std::vector<UInt8>& font,
+                const std::vector<UInt8>& bitmap = testsupport::tinybitmapstrike()) {
     std::ofstream(path) << "data";
     ResourceForkContents fork;
     ResourceItem item;
     item.type = FOUR_CHAR_CODE("sfnt");
     item.id = 128;
     item.data = font;
-    fork.items.push_back(item);
+    if (!font.empty()) fork.items.push_back(item);
     // The bitmap family "Tiny": its record names 'NFNT' 500 at 9 points.
     ResourceItem fond;
     fond.type = FOUR_CHAR_CODE("FOND");
@@ -50,7 +52,7 @@ void writefonts(const std::filesystem::path& path, const std::vector<UInt8>& fon
     ResourceItem strike;
     strike.type = FOUR_CHAR_CODE("NFNT");
     strike.id = 500;
-    strike.data = testsupport::tinybitmapstrike();
+    strike.data = bitmap;
     fork.items.push_back(strike);
     FSSidecar sidecar;
     sidecar.hasresourcefork = true;
@@ -114,4 +116,20 @@ TEST(ProjectFonts, ActiveWhileTheForkIsOpen) {
     EXPECT_EQ(CountResFiles(), files);
     EXPECT_EQ(family("DejaVu Sans Moxo"), 0);
     EXPECT_EQ(fsclosestar(&sf), 0);
+}
+
+// A strike whose font rectangle its bytes cannot hold is left out: the
+// project's family has no size to draw, and its text keeps to other fonts.
+TEST(ProjectFonts, AStrikeItsBytesCannotHoldIsLeftOut) {
+    fonts::settestmode(true);
+    testsupport::TempDir dir;
+    const auto path = dir / "Tall.vl45";
+    writefonts(path, {}, testsupport::tallemptybitmapstrike());
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    FSSpec spec;
+    ASSERT_EQ(FSGetCatalogInfo(&ref, 0, nullptr, nullptr, &spec, nullptr), noErr);
+    EXPECT_EQ(FMActivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext), noErr);
+    EXPECT_EQ(family("Tiny"), 0);
+    (void)FMDeactivateFonts(&spec, nullptr, nullptr, kFMLocalActivationContext);  // none were active
 }

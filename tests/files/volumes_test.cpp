@@ -6,6 +6,7 @@
 #include "filetest.h"
 #include "foundation/fred.h"
 #include "platform/cfstring.h"
+#include "platform/temporaryfolder.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>
@@ -193,6 +194,56 @@ TEST(TemporaryFolder, PrivateAndOnePerRun) {
     std::string path;
     ASSERT_EQ(FSFolderPosixPath(v, UInt32(d), &path), noErr);
     EXPECT_EQ(path, folder);
+    // Its name records this process, so that a later run can tell whether it is gone.
+    veltemporary::Owner self, named;
+    ASSERT_TRUE(veltemporary::self(&self));
+    ASSERT_TRUE(veltemporary::ownerof(fs::path(folder).filename().string(), &named)) << folder;
+    EXPECT_EQ(named, self);
+    EXPECT_TRUE(veltemporary::running(self));
+}
+
+// A later run removes only folders whose name records a process: every
+// other folder in the temporary directory, other programs' and other
+// forms of ours among them, is no one's.
+TEST(TemporaryFolder, OnlyNamesThatRecordAProcessHaveAnOwner) {
+    const struct {
+        const char* name;
+        bool owned;
+        veltemporary::Owner owner;
+    } cases[] = {
+        {"velmora-4026531836-1234-98765-aB3dE9", true, {4026531836ull, 1234, 98765}},
+        {"velmora-1-2-3-000000", true, {1, 2, 3}},
+        {"velmora-18446744073709551615-2-3-zzzzzz", true, {18446744073709551615ull, 2, 3}},
+        {"velmora-18446744073709551616-2-3-zzzzzz", false, {}},  // past 64 bits
+        {"velmora-aB3dE9", false, {}},                           // made without /proc
+        {"velmora-glue-aB3dE9", false, {}},                      // the text plug-ins' own
+        {"velmora-test-aB3dE9", false, {}},
+        {"velmora-bench-files-aB3dE9", false, {}},
+        {"velmora-1-2-aB3dE9", false, {}},
+        {"velmora-1-2-3-aB3dE", false, {}},
+        {"velmora-1-2-3-aB3dE99", false, {}},
+        {"velmora-1-2-3-aB.dE9", false, {}},
+        {"velmora-1--3-aB3dE9", false, {}},
+        {"velmora-1-+2-3-aB3dE9", false, {}},
+        {"velmora-1-2-3-4-aB3dE9", false, {}},
+        {"Velmora-1-2-3-aB3dE9", false, {}},
+        {"xvelmora-1-2-3-aB3dE9", false, {}},
+    };
+    for (const auto& c : cases) {
+        veltemporary::Owner owner;
+        EXPECT_EQ(veltemporary::ownerof(c.name, &owner), c.owned) << c.name;
+        if (c.owned) {
+            EXPECT_EQ(owner, c.owner) << c.name;
+        }
+    }
+    // The pattern mkdtemp fills reads back as its owner.
+    const veltemporary::Owner owner{77, 4242, 123456789};
+    std::string name = veltemporary::pattern(owner);
+    ASSERT_TRUE(name.ends_with("XXXXXX")) << name;
+    name.replace(name.size() - 6, 6, "Q1w2E3");
+    veltemporary::Owner back;
+    ASSERT_TRUE(veltemporary::ownerof(name, &back)) << name;
+    EXPECT_EQ(back, owner);
 }
 
 // Lines of the mount table as the kernel writes them, and the volume each

@@ -341,3 +341,81 @@ TEST_F(Fonts, BitmapFamiliesDrawTheirStrikesAndScaleThem) {
     EXPECT_EQ(ParseFontFamily(record, &f), mapReadErr);
     EXPECT_EQ(ParseFontFamily(std::span<const UInt8>(record.data(), 40), &f), mapReadErr);
 }
+
+// A strike is read only when its sizes are what its bytes hold: the font
+// rectangle's rows end where the location table starts, which the
+// offset/width table follows. Any other strike would have its characters
+// drawn from rows it does not have (a tall rectangle costs its height in
+// every glyph drawn) or its widths read from its image.
+TEST_F(Fonts, StrikesWhoseSizesTheirBytesCannotHoldAreRefused) {
+    // The tiny strike's fields (big-endian), changed as a case says.
+    struct strike {
+        SInt16 first = 'A', last = 'B', ndescent = 0, height = 4, rowwords = 1;
+        int owtloc = -1;  // -1: where the tables put it
+        std::vector<UInt8> image{0xFF, 0x80, 0xFF, 0x80, 0xF3, 0x80, 0xF3, 0x80};
+        std::vector<UInt16> locations{0, 4, 6, 9};
+        std::vector<UInt16> widths{5, 3, 4, 0xFFFF};
+        std::vector<UInt8> bytes() const {
+            std::vector<UInt8> out;
+            const auto put = [&](int v) {
+                out.push_back(UInt8(v >> 8));
+                out.push_back(UInt8(v));
+            };
+            const int table = owtloc >= 0 ? owtloc : int(26 + image.size() + locations.size() * 2 - 16) / 2;
+            for (int v : {0x9000, int(first), int(last), 5, 0, int(ndescent), 9, int(height), table, 3, 1, 0,
+                          int(rowwords)})
+                put(v);
+            out.insert(out.end(), image.begin(), image.end());
+            for (UInt16 v : locations) put(v);
+            for (UInt16 v : widths) put(v);
+            return out;
+        }
+    };
+    ASSERT_EQ(strike{}.bytes(), testsupport::tinybitmapstrike());
+    const auto with = [](auto change) {
+        strike s;
+        change(s);
+        return s.bytes();
+    };
+    const std::vector<UInt8> tiny = testsupport::tinybitmapstrike();
+    const struct {
+        const char* what;
+        std::vector<UInt8> bytes;
+    } hostile[] = {
+        {"16,640 rows in 332 bytes", testsupport::tallemptybitmapstrike()},
+        {"a rectangle of rows without row bytes",
+         with([](strike& s) { s.rowwords = 0, s.image.clear(), s.locations = {0, 0, 0, 0}; })},
+        {"a rectangle taller than the rows before the widths", with([](strike& s) {
+             s.height = 5, s.image.insert(s.image.end(), {0, 0}), s.owtloc = 13;
+         })},
+        {"a rectangle shorter than the rows before the widths", with([](strike& s) { s.height = 3; })},
+        {"rows twice as wide as the image", with([](strike& s) { s.rowwords = 2; })},
+        {"the widths over the image", with([](strike& s) { s.owtloc = 5; })},
+        {"the widths over the locations", with([](strike& s) { s.owtloc = 12; })},
+        {"the widths past the end", with([](strike& s) { s.owtloc = 14; })},
+        {"the widths' place past 16 bits", with([](strike& s) { s.ndescent = 1; })},
+        {"a location past the row", with([](strike& s) { s.locations = {0, 4, 6, 17}; })},
+        {"locations going back", with([](strike& s) { s.locations = {0, 6, 4, 9}; })},
+        {"a character past 255", with([](strike& s) { s.last = 256; })},
+        {"the first character after the last", with([](strike& s) { s.first = 'C'; })},
+        {"a negative height", with([](strike& s) { s.height = -4; })},
+        {"the widths cut short", {tiny.begin(), tiny.end() - 1}},
+        {"the header cut short", {tiny.begin(), tiny.begin() + 25}},
+    };
+    for (const auto& h : hostile) {
+        BitmapStrike refused;
+        EXPECT_EQ(ParseBitmapStrike(h.bytes, &refused), mapReadErr) << h.what;
+    }
+    // Strikes whose bytes hold them are read: the tiny one, and one of blank
+    // characters without a rectangle.
+    BitmapStrike read;
+    ASSERT_EQ(ParseBitmapStrike(tiny, &read), noErr);
+    BitmapGlyph a;
+    ASSERT_TRUE(BitmapStrikeGlyph(read, 'A', &a));
+    EXPECT_EQ(a.rows, std::vector<std::vector<bool>>(4, std::vector<bool>(4, true)));
+    EXPECT_EQ(ParseBitmapStrike(with([](strike& s) {
+                                    s.rowwords = 0, s.height = 0, s.image.clear(), s.locations = {0, 0, 0, 0};
+                                }),
+                                &read),
+              noErr);
+}

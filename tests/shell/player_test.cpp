@@ -8,6 +8,7 @@
 #include "tests/support/xvfbserver.h"
 
 #include "platform/memory.h"
+#include "platform/temporaryfolder.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"
 #include "storage/star.h"
@@ -45,7 +46,8 @@ protected:
     std::string run(const std::string& arguments, const char* errors = " 2>/dev/null",
                     const std::string& environment = "") {
         // The player ends by exiting with what it holds: no leak report for that.
-        return testsupport::runcommand("cd '" + dir.path().string() + "' && " + environment +
+        return testsupport::runcommand("cd '" + dir.path().string() + "' && XDG_RUNTIME_DIR= TMPDIR='" +
+                                       temporary.path().string() + "' " + environment +
                                        "env ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
                                        "' " + arguments + errors + "; echo \"exit $?\"");
     }
@@ -74,7 +76,10 @@ protected:
     // Starts the player in the test's folder with the environment changed (an
     // empty value removes a variable); its standard output comes to *out.
     pid_t start(const std::vector<std::string>& arguments, int* out,
-                const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+                std::vector<std::pair<std::string, std::string>> changes = {}) {
+        for (const auto& variable : playertemporary())
+            if (std::none_of(changes.begin(), changes.end(), [&](const auto& c) { return c.first == variable.first; }))
+                changes.push_back(variable);
         std::vector<std::string> environment;
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -158,7 +163,20 @@ protected:
         ::waitpid(pid, nullptr, 0);
         return "still running";
     }
+    // The players' temporary folders go into a folder of the test's own:
+    // what a killed one leaves goes with it.
+    std::vector<std::pair<std::string, std::string>> playertemporary() const {
+        return {{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temporary.path().string()}};
+    }
+    // The names in the players' temporary folder.
+    std::vector<std::string> temporaryleft() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(temporary.path())) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     testsupport::TempDir dir;
+    testsupport::TempDir temporary;
 };
 
 TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
@@ -282,6 +300,8 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
             ::dup2(null, 1);
             ::dup2(null, 2);
             ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            ::unsetenv("XDG_RUNTIME_DIR");
+            ::setenv("TMPDIR", temporary.path().c_str(), 1);
             ::execl(player().c_str(), player().c_str(), "--headless", file.c_str(), "churn", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -323,6 +343,9 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
     }
     // The kills came while it was writing: the project grew between them.
     EXPECT_GE(grew, kills / 2);
+    // Each start removed the temporary folder the run killed before it left:
+    // only the last one's is there.
+    EXPECT_LE(temporaryleft().size(), 1u) << testing::PrintToString(temporaryleft());
     std::printf("player kills: %d, project grew between %d of them, records checked: %zu (%zu at the end)\n", kills,
                 grew, checked, records);
 }
@@ -362,6 +385,123 @@ TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
             EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
         }
     }
+}
+
+// A start removes the temporary folders that killed runs left (named after
+// a process that is gone: its pid free, or taken by a process that started
+// later) with all they hold, and nothing else: not the folder of a process
+// that runs or of another pid namespace, not one of another mode, not a link
+// or a file of such a name nor what a link inside points to, not other names.
+TEST_F(Player, AStartRemovesOnlyTheTemporaryFoldersOfRunsThatAreGone) {
+    veltemporary::Owner self;
+    ASSERT_TRUE(veltemporary::self(&self));
+    const pid_t child = ::fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    // Started one tick after boot: whoever has its pid now started later.
+    const veltemporary::Owner gone{self.space, static_cast<unsigned long long>(child), 1};
+    veltemporary::Owner reused = self, elsewhere = gone;
+    ++reused.started;
+    ++elsewhere.space;
+    const auto named = [](const veltemporary::Owner& o, const std::string& tail) {
+        std::string name = veltemporary::pattern(o);
+        return name.replace(name.size() - 6, 6, tail);
+    };
+    fs::create_directory(dir / "outside");
+    write("outside/kept.txt", "kept");
+    enum class kind { folder, sharedfolder, link, file };
+    const struct {
+        std::string name;
+        kind what;
+        bool removed;
+    } cases[] = {
+        {named(gone, "aaaaaa"), kind::folder, true},
+        {named(reused, "bbbbbb"), kind::folder, true},
+        {named(self, "cccccc"), kind::folder, false},
+        {named(elsewhere, "dddddd"), kind::folder, false},
+        {named(gone, "eeeeee"), kind::sharedfolder, false},
+        {named(gone, "ffffff"), kind::link, false},
+        {named(gone, "gggggg"), kind::file, false},
+        {"velmora-hhhhhh", kind::folder, false},
+        {"velmora-glue-iiiiii", kind::folder, false},
+    };
+    for (const auto& c : cases) {
+        const fs::path p = temporary / c.name;
+        switch (c.what) {
+        case kind::folder:
+        case kind::sharedfolder:
+            fs::create_directories(p / "inner");
+            std::ofstream(p / "inner" / "note.txt") << "left";
+            fs::create_directory_symlink(dir / "outside", p / "inner" / "out");
+            fs::permissions(p, c.what == kind::folder ? fs::perms::owner_all : fs::perms(0755));
+            break;
+        case kind::link: fs::create_directory_symlink(dir / "outside", p); break;
+        case kind::file: std::ofstream(p) << "left"; break;
+        }
+    }
+    EXPECT_EQ(run("--headless --quit"), "exit 0\n");
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(temporary / c.name)), !c.removed) << c.name;
+        if (!c.removed) kept.push_back(c.name);
+    }
+    // Its own went when it ended.
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(temporaryleft(), kept);
+    EXPECT_TRUE(fs::exists(dir / "outside" / "kept.txt"));
+}
+
+// Files dropped on a field from another program come as one drag of an item
+// each, in the order given, however many: the field's "mouseDrop" handler
+// finds every file's path and puts the list into the field.
+TEST_F(Player, ManyFilesDroppedOnAFieldReachItWhole) {
+    constexpr int files = 2000;
+    prepareglobals(0, nullptr);
+    projectbuilder::project p;
+    projectbuilder::window w;
+    w.id = 100;
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.name = "Files";
+    field.script = "on mouseDrop\r"
+                   "  repeat with i = 1 to the number of lines of the dragFlavors\r"
+                   "    put dragData(i, \"hfs \") & return after paths\r"
+                   "  end repeat\r"
+                   "  put paths into me\r"
+                   "  put \"" + (dir / "dropped.txt").string() + "\" into f\r"
+                   "  open file f\r  write me to file f\r  close file f\r"
+                   "end mouseDrop\r";
+    w.backs = {{200, "", "", {}}};
+    w.cards = {{300, "", "", 0, {field}, {}}};
+    p.windows = {w};
+    ASSERT_EQ(projectbuilder::write(dir / "Drops.vl45", p), noErr);
+    releaseglobals();
+    // The window's content at 0,40 on the screen; the field over its first 400 by 300 pixels.
+    fs::create_directory(dir / "in");
+    std::string steps = "move 100 150\ndrop";
+    std::vector<std::string> names;
+    for (int i = 0; i < files; ++i) {
+        names.push_back("file" + std::to_string(i));
+        std::ofstream(dir / "in" / names.back()) << i;
+        steps += " " + (dir / "in" / names.back()).string();
+    }
+    write("steps.txt", steps + "\n");
+    EXPECT_EQ(run("--headless --quit --script steps.txt Drops.vl45 'set the rect of window 1 to 0,40,500,440' "
+                  "'set the rect of card field 1 to 0,0,400,300' 'set the allowDragAndDrop to true' "
+                  "'set the allowDrop of card field 1 to true' 'set the allowFavoriteFlavors to true' "
+                  "'define \"favoriteHFSFlavors\" of card field 1' "
+                  "'set the favoriteHFSFlavors of card field 1 to \"****\"'",
+                  " 2>&1"),
+              "exit 0\n");
+    // One full path a line, in the order dropped.
+    std::ifstream in(dir / "dropped.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line, '\r');) lines.push_back(line);
+    ASSERT_EQ(lines.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(lines[i].ends_with(":in:" + names[i])) << i << ": " << lines[i];
 }
 
 TEST_F(Player, QuitsOnAScriptedQuit) {

@@ -8,13 +8,22 @@
 # The run has a cache folder of its own, started once before it is counted
 # (the first start ever asks fontconfig, whose answers are kept), and no
 # session bus (with one, the player's bus library is opened on the first
-# pass of the event loop, to serve other players).
+# pass of the event loop, to serve other players). It opens a copy of the
+# project (the player writes a project it opens) and keeps its temporary
+# folder in the scratch folder.
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${FOLDER}")
-file(MAKE_DIRECTORY "${FOLDER}/cache" "${FOLDER}/config")
-set(run ${CMAKE_COMMAND} -E env --unset=DBUS_SESSION_BUS_ADDRESS --unset=VELMORA_TEST
-  XDG_CACHE_HOME=${FOLDER}/cache XDG_CONFIG_HOME=${FOLDER}/config)
+file(MAKE_DIRECTORY "${FOLDER}/cache" "${FOLDER}/config" "${FOLDER}/project" "${FOLDER}/temporary")
+get_filename_component(name "${PROJECT}" NAME)
+get_filename_component(from "${PROJECT}" DIRECTORY)
+file(COPY_FILE "${PROJECT}" "${FOLDER}/project/${name}")
+if(EXISTS "${from}/._${name}")
+  file(COPY_FILE "${from}/._${name}" "${FOLDER}/project/._${name}")
+endif()
+set(PROJECT "${FOLDER}/project/${name}")
+set(run ${CMAKE_COMMAND} -E env --unset=DBUS_SESSION_BUS_ADDRESS --unset=VELMORA_TEST --unset=XDG_RUNTIME_DIR
+  XDG_CACHE_HOME=${FOLDER}/cache XDG_CONFIG_HOME=${FOLDER}/config TMPDIR=${FOLDER}/temporary)
 
 execute_process(COMMAND ${run} "${PLAYER}" --headless --quit "${PROJECT}" RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
 if(NOT status EQUAL 0)
@@ -37,6 +46,7 @@ foreach(map IN LISTS maps)
     list(APPEND names "${name}")
   endif()
 endforeach()
+file(REMOVE_RECURSE "${FOLDER}")
 list(LENGTH names count)
 list(JOIN names " " shown)
 message(STATUS "${count} libraries loaded at start-up: ${shown}")

@@ -90,6 +90,15 @@ std::string runcommand(const std::string& command) {
     return output;
 }
 
+std::vector<unsigned char> tallemptybitmapstrike() {
+    std::vector<unsigned char> bytes(332, 0);
+    bytes[1] = 0x90;            // font type
+    bytes[5] = 150;             // last character
+    bytes[14] = 0x41;           // rectangle height 16,640
+    bytes[17] = 5;              // the offset/width table at byte 26
+    return bytes;
+}
+
 } // namespace testsupport
 
 namespace testsupport {

@@ -40,4 +40,7 @@ std::vector<unsigned char> renamedmonofont();
 // in the top two rows only (advance 3), and the missing symbol 3 wide
 // (advance 4); ascent 3, descent 1, no leading.
 std::vector<unsigned char> tinybitmapstrike();
+// A hostile strike of 332 bytes: characters 0-150, a font rectangle 16,640
+// rows high with no row bytes, its offset/width table over its location table.
+std::vector<unsigned char> tallemptybitmapstrike();
 } // namespace testsupport
