@@ -387,6 +387,9 @@ void eventpass(looppass& state) {
     g.flushnext = 0;
     if (g.flushpending) checkflush(now);
 
+    // What resident externals posted goes to their event procedures before
+    // the wait for the next event.
+    sendxrtnposted();
     EventRecord event{};
     bool got = FetchEventFromInternalQueue(&event) != 0;
     if (!got) {
