@@ -34,9 +34,9 @@ void checkprinting();
 void closebatchprintsession();
 
 // 1 while a sound, a tune, a sound file, speech, a beep or movie sound is to
-// be heard: the sound layer raises it when samples are queued, the idle step
-// (updateplaying) keeps it. The event loop and the executor read it before
-// every pass and statement and run the idle step.
+// be heard, or the recognizer listens: the sound layer raises it when samples
+// are queued, the idle step (updateplaying) keeps it. The event loop and the
+// executor read it before every pass and statement and run the idle step.
 inline SInt16 soundisplaying() { return velsound::playing; }
 // The idle step of sound.
 void checksound(UInt32 ticks);

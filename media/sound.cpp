@@ -94,7 +94,10 @@ void updateplaying() {
     // What only the mixer knows of (beeps, tones, movie sound) counts until
     // it has been heard; the loops' own channels are counted above.
     const bool mixer = velsound::busy({backchannel, foreversndmoov.channel, tunesasked ? looptunechannel() : nullptr});
-    velsound::playing = (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops || mixer) ? 1 : 0;
+    // The recognizer hears what the idle step reads from the capture device.
+    const bool listening = mainglobals.listening && mainglobals.recognizer;
+    velsound::playing =
+        (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops || mixer || listening) ? 1 : 0;
 }
 
 void PsndRTcallproc(SndChannelPtr, SndCommand* command) {

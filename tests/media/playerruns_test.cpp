@@ -1,7 +1,7 @@
-// Sound, speech, picture sequences and the poof in the player program,
-// through its own event loop, as a user or a harness runs it: headless (the
-// sound written to VELMORA_AUDIO_FILE), or in a window under Xvfb with SDL's
-// disk audio driver as its device.
+// Sound, speech, listening, picture sequences and the poof in the player
+// program, through its own event loop, as a user or a harness runs it:
+// headless (the sound written to VELMORA_AUDIO_FILE), or in a window under
+// Xvfb with SDL's disk audio driver as its device.
 #include "platform/images.h"
 #include "appshell/startup.h"
 #include "tests/media/touchtones.h"
@@ -32,8 +32,12 @@ protected:
         w.id = 100;
         w.name = "Demo";
         w.backs = {{200, "", "", {}}};
-        // The card says at the end whether speech is still queued.
-        w.cards = {{300, "", "on closeCard\r  put \"busy \" & speechBusy()\rend closeCard\r", 0, {}, {}}};
+        // The card says at the end whether speech is still queued, and what
+        // it hears, which ends the run.
+        w.cards = {{300, "",
+                    "on closeCard\r  put \"busy \" & speechBusy()\rend closeCard\r"
+                    "on speechHeard p\r  put \"heard \" & p\r  quit\rend speechHeard\r",
+                    0, {}, {}}};
         p.windows = {w};
         ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", p), noErr);
         releaseglobals();
@@ -131,6 +135,27 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheDeviceInAWindow) {
     for (short v : leftchannel(audio))
         if (std::abs(int(v)) > 1000) ++loud;
     EXPECT_GT(loud, 2000) << "the device heard no speech";
+}
+
+// The recognizer listens with nothing else playing: a phrase spoken into the
+// capture device (the input file of SDL's disk driver: espeak-ng's words at
+// 16 kHz, framed by silence) arrives as "speechHeard", whose handler quits.
+// The headless player left open runs on real time, as the driver does.
+TEST_F(PlayerRuns, AListeningPlayerHearsAPhraseWithNothingPlaying) {
+    const fs::path wav = dir / "phrase.wav", phrase = dir / "phrase.raw";
+    ASSERT_EQ(testsupport::runcommand("espeak-ng -v en-us -w '" + wav.string() + "' 'go to the next card' && sox '" +
+                                      wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" +
+                                      phrase.string() + "' pad 0.5 1 && echo made"),
+              "made\n");
+    const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() +
+                                    "' SDL_DISKAUDIOFILE='" + (dir / "unused.raw").string() + "'";
+    // Without listening modes the recognizer hears everything, no key held.
+    EXPECT_EQ(run("",
+                  "'set the allowListeningModes to false' "
+                  "'set the recognitionPhrases to \"close all windows\" & return & \"go to the next card\"' "
+                  "'start listening'",
+                  environment, "--headless"),
+              "heard go to the next card\nbusy 0\nexit 0\n");
 }
 
 // A quit that arrives while a picture sequence plays is not lost: the play
