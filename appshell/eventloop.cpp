@@ -301,9 +301,9 @@ UInt32 busycursorframe() { return busyframe; }
 
 // The sleep of a pass that found no event. The loop's own sleep (fgsleep in
 // front, bgsleep behind) is the shortest: it is the rate at which null
-// events come while something needs them at every pass (sounds, movies,
-// dialing, a drag, fading palettes, the busy cursor, a pending flush, the
-// paint tools, externals, which may want idle time in their own ways).
+// events come while something needs them at every pass (sounds, listening,
+// movies, dialing, a drag, fading palettes, the busy cursor, a pending flush,
+// the paint tools, externals, which may want idle time in their own ways).
 // Otherwise the loop sleeps until the first thing falls due: the "idle"
 // message (every idleTicks, while a handler of idle or mouseWithin was
 // seen), "mouseWithin" (every 30 ticks while the mouse rests in a part), the
@@ -387,6 +387,9 @@ void eventpass(looppass& state) {
     g.flushnext = 0;
     if (g.flushpending) checkflush(now);
 
+    // What resident externals posted goes to their event procedures before
+    // the wait for the next event.
+    sendxrtnposted();
     EventRecord event{};
     bool got = FetchEventFromInternalQueue(&event) != 0;
     if (!got) {

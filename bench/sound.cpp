@@ -2,6 +2,7 @@
 // and the tunes leave playing at once. Aim: a small share of real time; the
 // counter "realtime" is the share of one second of output that mixing one
 // second takes.
+#include "platform/clock.h"
 #include "platform/memory.h"
 #include "platform/sound.h"
 
@@ -37,6 +38,9 @@ Handle sineresource(double hz, int frames) {
 }
 
 void BM_MixTwentyChannels(benchmark::State& state) {
+    // The mixer alone: on a clock that stands still the sink takes nothing
+    // while the channels are refilled, and no audio device is opened.
+    velclock::setmode(velclock::Mode::manual);
     std::vector<SndChannelPtr> channels(20);
     std::vector<Handle> sounds;
     for (int i = 0; i < 20; ++i) {

@@ -5,6 +5,7 @@
 
 #include "platform/events.h"
 #include "platform/mactypes.h"
+#include "platform/sound.h"
 #include "platform/windows.h"
 
 #include <string>
@@ -32,11 +33,11 @@ void checkprinting();
 // Ends a batch print job when one is open.
 void closebatchprintsession();
 
-// Set while a sound, a tune, a sound-file movie or speech is playing (the
-// sound code keeps it); the executor reads it before every statement.
-extern SInt16 soundplaying;
-// 1 while a sound, a tune, a sound-file movie or speech is playing.
-inline SInt16 soundisplaying() { return soundplaying; }
+// 1 while a sound, a tune, a sound file, speech, a beep or movie sound is to
+// be heard, or the recognizer listens: the sound layer raises it when samples
+// are queued, the idle step (updateplaying) keeps it. The event loop and the
+// executor read it before every pass and statement and run the idle step.
+inline SInt16 soundisplaying() { return velsound::playing; }
 // The idle step of sound.
 void checksound(UInt32 ticks);
 // Starts the next queued speech request.

@@ -33,13 +33,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-SInt16 soundplaying = 0;
 
 namespace {
 
@@ -86,16 +83,21 @@ bool tunesasked = false;  // the tune player is asked only once a tune was playe
 void emptyresult() {
     if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
 }
-
-// The loops play on by themselves on the fake clock; an audio device needs
-// the idle step to keep its queue filled, so they count while one is open.
 } // namespace
 
 void updateplaying() {
     const bool speech = mainglobals.hasspeech && mainglobals.speechqueue;
     const bool tunes = tunesasked && queuedtunes() > 0;
+    // The loops play on by themselves on the fake clock; an audio device needs
+    // the idle step to keep its queue filled, so they count while one is open.
     const bool loops = velsound::deviceopen() && (backsound || foreversndmoov.used || (tunesasked && loopingtune()));
-    soundplaying = (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops) ? 1 : 0;
+    // What only the mixer knows of (beeps, tones, movie sound) counts until
+    // it has been heard; the loops' own channels are counted above.
+    const bool mixer = velsound::busy({backchannel, foreversndmoov.channel, tunesasked ? looptunechannel() : nullptr});
+    // The recognizer hears what the idle step reads from the capture device.
+    const bool listening = mainglobals.listening && mainglobals.recognizer;
+    velsound::playing =
+        (tablcount > 0 || moovtablcount > 0 || tunes || speech || loops || mixer || listening) ? 1 : 0;
 }
 
 void PsndRTcallproc(SndChannelPtr, SndCommand* command) {
@@ -362,15 +364,6 @@ OSErr soundheaderoffset(const UInt8* data, Size size, Size* offset) {
 }
 
 SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
-    // On the real clock sound goes to the audio device, opened with the first
-    // play (VELMORA_AUDIO=none keeps it closed); on the fake clock of tests
-    // and the headless host it is consumed on the clock.
-    static bool deviceasked = false;
-    if (!deviceasked && velclock::mode() == velclock::Mode::real) {
-        deviceasked = true;
-        const char* choice = std::getenv("VELMORA_AUDIO");
-        if (!(choice && std::strcmp(choice, "none") == 0)) (void)velsound::opendevice();  // else the clock's sink
-    }
     checksound(0);
     atom* a = atoms;
     if (a->token == tkstop) return playstop(a + 1);

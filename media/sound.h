@@ -17,9 +17,11 @@ struct hier;
 // The functions "filePlayTime" and "qtFilePlayTime": the current time of the
 // sound file playing (empty when none).
 [[nodiscard]] SInt16 getmoovfileplaytime(fred* value);
-// Sets soundplaying from what is queued or looping now: sounds, sound files,
-// tunes and speech requests. Whoever queues or removes one calls it, so the
-// event loop and the statement loop run the idle step while anything plays.
+// Sets velsound::playing from what is queued or looping now: sounds, sound
+// files, tunes, speech requests, listening and whatever the mixer still
+// holds. Whoever queues or removes one calls it, so the event loop and the
+// statement loop run the idle step while anything plays or the recognizer
+// listens.
 void updateplaying();
 // When the player quits: flag 0 stops the queued sounds and tunes and
 // disposes of their channels, 1 the background sound and the audio device.

@@ -262,6 +262,7 @@ SInt16 initspeechrecog() {
     mainglobals.recogsystem = system;
     mainglobals.recognizer = recognizer;
     mainglobals.listening = 0;
+    updateplaying();
     return 1;
 }
 
@@ -274,6 +275,7 @@ SInt16 closespeechrecog() {
         const OSErr err = SRStopListening(mainglobals.recognizer);
         if (err && err != kSRNotListening) return 0;
         mainglobals.listening = 0;
+        updateplaying();
         if (SRReleaseObject(mainglobals.recognizer)) return 0;
         mainglobals.recognizer = 0;
     }
@@ -362,6 +364,8 @@ SInt16 comlisten(hier*, atom* atoms, const UInt8*, Handle) {
         const OSErr err = SRStopListening(mainglobals.recognizer);
         if (err == noErr || err == kSRNotListening) mainglobals.listening = 0;
     }
+    // While it listens the idle step reads the capture device.
+    updateplaying();
     return 0;
 }
 

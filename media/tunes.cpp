@@ -375,3 +375,5 @@ void stoptunes() {
 int queuedtunes() { return tunetablcount; }
 
 bool loopingtune() { return looptuneplayer != nullptr; }
+
+SndChannelPtr looptunechannel() { return looptuneplayer; }

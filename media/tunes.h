@@ -23,6 +23,8 @@ void stoptunes();
 int queuedtunes();
 // Whether a looping tune plays.
 bool loopingtune();
+// The channel of the looping tune (null when none).
+SndChannelPtr looptunechannel();
 
 // The tune events of the texts read in turn with the quarter's duration (at
 // 600 units a second), ending with the closing rest and the end marker; the

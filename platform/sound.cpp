@@ -45,6 +45,8 @@ bool outputchecked = false;
 
 SDL_AudioDeviceID device = 0;
 constexpr Size devicelead = 8820;  // frames kept queued on the device
+bool outputasked = false;          // the device is looked for once a run
+bool mixing = false;               // set while mix runs (and its completions)
 
 UInt32 rd32(const UInt8* p) {
     UInt32 v;
@@ -187,7 +189,9 @@ OSErr SndDoCommand(SndChannelPtr channel, const SndCommand* command, Boolean) {
         if (readsoundheader(block, GetHandleSize(command->sound), command->header, &info)) return badFormat;
         SndChannel::segment p;
         p.samples = convert(block, info);
-        if (!p.samples.empty()) channel->queue.push_back(std::move(p));
+        if (p.samples.empty()) return noErr;
+        velsound::readyoutput();
+        channel->queue.push_back(std::move(p));
         return noErr;
     }
     default: return paramErr;
@@ -200,6 +204,7 @@ OSErr SndPlayFrames(SndChannelPtr channel, std::vector<std::int16_t> stereo) {
     SndChannel::segment p;
     p.samples = std::move(stereo);
     p.samples.resize(p.samples.size() & ~size_t(1));
+    velsound::readyoutput();
     channel->queue.push_back(std::move(p));
     return noErr;
 }
@@ -237,12 +242,25 @@ void SysBeep(SInt16) {
         const double v = 8000.0 * std::sin(2 * M_PI * 880.0 * i / velsound::outputrate);
         p.samples[size_t(2 * i)] = p.samples[size_t(2 * i + 1)] = std::int16_t(v);
     }
+    velsound::readyoutput();
     beep->queue.push_back(std::move(p));
 }
 
 namespace velsound {
 
+SInt16 playing = 0;
+
+bool busy(std::initializer_list<SndChannelPtr> besides) {
+    for (const SndChannel* c = channels; c; c = c->next)
+        if (!c->queue.empty() && std::find(besides.begin(), besides.end(), c) == besides.end()) return true;
+    return false;
+}
+
 void mix(std::int16_t* out, Size frames) {
+    struct guard {
+        guard() { mixing = true; }
+        ~guard() { mixing = false; }
+    } inside;
     std::vector<int> sum(size_t(frames) * 2, 0);
     UInt32 volume = 0x01000100;
     (void)GetDefaultOutputVolume(&volume);  // the default volume stays without a device
@@ -332,6 +350,21 @@ bool opendevice() {
 }
 
 bool deviceopen() { return device != 0; }
+
+void readyoutput() {
+    playing = 1;
+    if (!outputasked) {
+        outputasked = true;
+        const char* choice = std::getenv("VELMORA_AUDIO");
+        if (velclock::mode() == velclock::Mode::real && !(choice && std::strcmp(choice, "none") == 0))
+            (void)opendevice();  // else the clock's sink
+    }
+    // The sink mixes what is queued from its last pump on: it is brought up
+    // to now first (which starts its clock the first time), or the new
+    // samples would be heard from back then. Not from inside the mixer, whose
+    // completions may queue the next pass of a loop.
+    if (!device && !mixing) pump();
+}
 
 void closedevice() {
     if (!device) return;

@@ -5,6 +5,7 @@
 #include "platform/mactypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -105,10 +106,26 @@ void mix(std::int16_t* out, Size frames);
 void pump();
 // The output file (empty: none); VELMORA_AUDIO_FILE gives it at start.
 void setoutputfile(const std::string& path);
+// Readies the output for samples about to be queued; every source (sounds,
+// tones, tunes, speech, beeps, movies) comes through here, by way of the
+// calls that queue samples (bufferCmd, SndPlayFrames, SysBeep), before its
+// first samples are queued. The first time on the real clock it opens the
+// audio device (VELMORA_AUDIO=none keeps it closed); without one the sink is
+// pumped up to now, so that the samples are heard from this tick on. It
+// raises playing.
+void readyoutput();
+// Set while something is to be heard: raised whenever samples are queued,
+// lowered by the sound idle step once nothing plays any more. While it is
+// set the event loop and the statement loop run that idle step, which pumps
+// the output.
+extern SInt16 playing;
+// Whether a channel other than those given still holds frames or
+// completion marks.
+bool busy(std::initializer_list<SndChannelPtr> besides = {});
 // The audio device: SDL's default output (opened with dlopen), fed from the
 // main thread by pump, which keeps about a fifth of a second queued there;
-// while it is open the clock no longer paces the output. The player opens it
-// when it runs on the real clock; false when there is none.
+// while it is open the clock no longer paces the output. readyoutput opens
+// it; false when there is none.
 bool opendevice();
 void closedevice();
 bool deviceopen();

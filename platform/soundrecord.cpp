@@ -1,7 +1,6 @@
 // The sound recording dialog: the capture device is read while the dialog
 // idles, so the level meter and the length follow the input, and a take is
 // played back through a channel of the mixer before it is saved.
-#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"
@@ -134,7 +133,6 @@ void play(DialogRef dialog, take& t) {
     stereo.reserve(t.samples.size() * 4);
     for (std::int16_t v : t.samples)
         for (int i = 0; i < 4; ++i) stereo.push_back(v);
-    if (velclock::mode() == velclock::Mode::real) (void)velsound::opendevice();
     if (SndPlayFrames(t.channel, std::move(stereo)) != noErr) {
         stopplaying(t);
         return;

@@ -3,6 +3,7 @@
 #include "externals/xlookup.h"
 #include "externals/xmodules.h"
 #include "tests/card/cardworld.h"
+#include "tests/externals/bundlefolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,11 +13,7 @@ namespace {
 using cardtest::CardWorld;
 namespace fs = std::filesystem;
 
-std::string plist(const std::string& type, const std::string& executable) {
-    return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n"
-           "  <key>VLExternalType</key>\n  <string>" + type + "</string>\n"
-           "  <key>CFBundleExecutable</key>\n  <string>" + executable + "</string>\n</dict>\n</plist>\n";
-}
+using bundlefolder::plist;
 
 class Bundles : public CardWorld {
 protected:
@@ -34,11 +31,7 @@ protected:
     // A bundle folder; an empty type or executable leaves the key out.
     fs::path bundle(const std::string& name, const std::string& type, const std::string& executable,
                     const fs::path& code = VELMORA_TESTEXTERNAL) {
-        const fs::path b = dir / name;
-        fs::create_directories(b / "Contents" / "Linux");
-        std::ofstream(b / "Contents" / "Info.plist") << plist(type, executable);
-        if (!executable.empty() && !code.empty()) fs::copy_file(code, b / "Contents" / "Linux" / executable);
-        return b;
+        return bundlefolder::make(dir / name, type, executable, code);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/md5.h"
 #include "platform/cfprefs.h"
 #include "tests/card/cardworld.h"
+#include "tests/externals/bundlefolder.h"
 #include "tests/support/configfolder.h"
 
 #include <sys/stat.h>
@@ -28,19 +29,9 @@ std::vector<UInt8> externalbytes() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string plist(const std::string& type, const std::string& executable) {
-    return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n"
-           "  <key>VLExternalType</key>\n  <string>" + type + "</string>\n"
-           "  <key>CFBundleExecutable</key>\n  <string>" + executable + "</string>\n</dict>\n</plist>\n";
-}
-
 // A bundle folder holding the tests' external as its executable.
 fs::path makebundle(const fs::path& folder, const std::string& name) {
-    const fs::path b = folder / name;
-    fs::create_directories(b / "Contents" / "Linux");
-    std::ofstream(b / "Contents" / "Info.plist") << plist("XFcn", "evil");
-    fs::copy_file(VELMORA_TESTEXTERNAL, b / "Contents" / "Linux" / "evil", fs::copy_options::overwrite_existing);
-    return b;
+    return bundlefolder::make(folder / name, "XFcn", "evil", VELMORA_TESTEXTERNAL);
 }
 
 void pstr(const std::string& s, StringPtr out) {

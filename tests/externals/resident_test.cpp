@@ -1,7 +1,7 @@
 // Resident externals ('XRtn'): calling one with its block, the native
-// callback table, event registrations and their delivery, posted events,
-// unloading on request, their windows, the window classes and the engine
-// entry table.
+// callback table, event registrations and their delivery, posted events (and
+// their delivery by the player's main loop), unloading on request, their
+// windows, the window classes and the engine entry table.
 #include "externals/externalservices.h"
 #include "externals/xlookup.h"
 #include "externals/xcall.h"
@@ -10,10 +10,14 @@
 #include "foundation/callbacks.h"
 #include "platform/windows.h"
 #include "tests/card/cardworld.h"
+#include "tests/externals/bundlefolder.h"
+#include "tests/support/testsupport.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -180,6 +184,42 @@ TEST_F(Resident, PostedEventsQueueNineteen) {
     EXPECT_EQ(log().size(), 19u * 6);
     sendxrtnposted();
     EXPECT_EQ(log().size(), 19u * 6);
+}
+
+// In the player, posted events reach the procedure from the main loop, which
+// delivers them before each wait for the next event, also while no handler
+// runs: the card posts five on a click, and the loop's passes in the hundred
+// ticks after it deliver them. A handler that runs polls for events too, at
+// most every fgScriptTime ticks; with that long the main loop alone can
+// deliver them before the card reads its log at the end.
+TEST(ResidentInThePlayer, PostedEventsArriveThroughTheMainLoop) {
+    testsupport::TempDir dir;
+    const std::filesystem::path bundle = bundlefolder::make(dir / "Resident.bundle", "XRtn", "xres", VELMORA_TESTRESIDENT);
+    prepareglobals(0, nullptr);
+    pb::project p;
+    pb::window w;
+    w.id = 100;
+    w.name = "Resident";
+    w.backs = {{200, "", "", {}}};
+    w.cards = {{300, "",
+                "on mouseUp\r  repeat 5\r    get xres(\"post\", 2027, 0, 0)\r  end repeat\rend mouseUp\r"
+                "on closeCard\r  global xlog\r  put \"log\" & xlog\rend closeCard\r",
+                0, {}, {}}};
+    p.windows = {w};
+    ASSERT_EQ(pb::write(dir / "Resident.vl45", p), noErr);
+    releaseglobals();
+    // The first poll of a handler comes after the click, so the long interval
+    // holds from there on.
+    std::ofstream(dir / "steps.txt") << "wait 91\nclick 150 150\nwait 100\n";
+    const std::string statements = "'set the rect of card window to 100,100,300,300' 'set the fgScriptTime to 100000' "
+                                   "'set the bgScriptTime to 100000' 'load external \"" + bundle.string() + "\"' "
+                                   "'get xres(\"register\", 2027, 0, 65, 0)'";
+    const std::filesystem::path player = testsupport::binarydir() / "app" / "velmoraplayer";
+    EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() +
+                                      "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                                      player.string() + "' --headless --quit --messages --script steps.txt " +
+                                      "Resident.vl45 " + statements + " 2>/dev/null; echo \"exit $?\""),
+              "log A2027 A2027 A2027 A2027 A2027\nexit 0\n");
 }
 
 TEST_F(Resident, UnloadOnRequestSendsTheNoticeFirst) {

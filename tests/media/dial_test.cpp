@@ -11,10 +11,10 @@
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "platform/sound.h"
+#include "tests/media/touchtones.h"
 #include "tests/support/testsupport.h"
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,34 +32,7 @@ namespace {
 
 using namespace cardtest;
 
-const double rows[4] = {697, 770, 852, 941};
-const double cols[4] = {1209, 1336, 1477, 1633};
-const char keys[4][5] = {"123A", "456B", "789C", "*0#D"};
-
-double goertzel(const std::vector<short>& s, size_t from, size_t n, double hz) {
-    const double k = 2 * std::cos(2 * M_PI * hz / 44100);
-    double a = 0, b = 0;
-    for (size_t i = from; i < from + n && i < s.size(); ++i) {
-        const double c = s[i] + k * a - b;
-        b = a;
-        a = c;
-    }
-    return a * a + b * b - k * a * b;
-}
-
-// The key whose row and column tones are strongest in the window; ' ' when
-// the window is quiet.
-char keyat(const std::vector<short>& left, size_t from, size_t n) {
-    double energy = 0;
-    for (size_t i = from; i < from + n && i < left.size(); ++i) energy += double(left[i]) * left[i];
-    if (energy / double(n) < 1e4) return ' ';
-    int r = 0, c = 0;
-    for (int i = 1; i < 4; ++i) {
-        if (goertzel(left, from, n, rows[i]) > goertzel(left, from, n, rows[r])) r = i;
-        if (goertzel(left, from, n, cols[i]) > goertzel(left, from, n, cols[c])) c = i;
-    }
-    return keys[r][c];
-}
+using touchtones::keyat;
 
 class Dial : public CardWorld {
 protected:

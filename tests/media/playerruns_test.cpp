@@ -1,17 +1,23 @@
-// Sound, speech, picture sequences and the poof in the player program run
-// headless, through its own event loop, as a user or a harness runs it.
+// Sound, speech, listening, picture sequences and the poof in the player
+// program, through its own event loop, as a user or a harness runs it:
+// headless (the sound written to VELMORA_AUDIO_FILE), or in a window under
+// Xvfb with SDL's disk audio driver as its device.
 #include "platform/images.h"
 #include "appshell/startup.h"
+#include "tests/media/touchtones.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,24 +32,36 @@ protected:
         w.id = 100;
         w.name = "Demo";
         w.backs = {{200, "", "", {}}};
-        // The card says at the end whether speech is still queued.
-        w.cards = {{300, "", "on closeCard\r  put \"busy \" & speechBusy()\rend closeCard\r", 0, {}, {}}};
+        // The card says at the end whether speech is still queued, and what
+        // it hears, which ends the run.
+        w.cards = {{300, "",
+                    "on closeCard\r  put \"busy \" & speechBusy()\rend closeCard\r"
+                    "on speechHeard p\r  put \"heard \" & p\r  quit\rend speechHeard\r",
+                    0, {}, {}}};
         p.windows = {w};
         ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", p), noErr);
         releaseglobals();
     }
-    // Runs the player headless on the project with the input steps (none:
-    // no input script) and the statements (each quoted already): its
-    // standard output and exit status. A run that does not end in a minute
+    // Runs the player on the project with the input steps (none: no input
+    // script) and the statements (each quoted already): its standard output
+    // and exit status. The options say how it runs: by default headless,
+    // quitting once its steps are done. A run that does not end in a minute
     // is stopped (status 124).
-    std::string run(const std::string& steps, const std::string& statements, const std::string& environment = "") {
+    std::string run(const std::string& steps, const std::string& statements, const std::string& environment = "",
+                    const std::string& options = "--headless --quit") {
         std::ofstream(dir / "steps.txt") << steps;
         const fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
         return testsupport::runcommand("cd '" + dir.path().string() + "' && " + environment +
-                                       " ASAN_OPTIONS=detect_leaks=0 timeout 60 '" + player.string() +
-                                       "' --headless --quit --messages " +
-                                       (steps.empty() ? "" : "--script steps.txt ") + "Demo.vl45 " + statements +
-                                       " 2>/dev/null; echo \"exit $?\"");
+                                       " ASAN_OPTIONS=detect_leaks=0 timeout 60 '" + player.string() + "' " +
+                                       options + " --messages " + (steps.empty() ? "" : "--script steps.txt ") +
+                                       "Demo.vl45 " + statements + " 2>/dev/null; echo \"exit $?\"");
+    }
+    // The left channel of a raw 16-bit stereo file.
+    static std::vector<short> leftchannel(const fs::path& path) {
+        const std::vector<unsigned char> bytes = testsupport::readfile(path);
+        std::vector<short> left;
+        for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) left.push_back(short(bytes[at] | bytes[at + 1] << 8));
+        return left;
     }
     testsupport::TempDir dir;
 };
@@ -61,6 +79,83 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheEventLoop) {
     for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2)
         if (std::abs(int(short(bytes[at] | bytes[at + 1] << 8))) > 1000) ++loud;
     EXPECT_GT(loud, 1000) << "the file holds no speech";
+}
+
+// A sound that nothing else plays along with is heard from its first sample
+// on, as the clock passes: the beep, and each key dialled, the first one too
+// (its tone sounds until the next key's, ten ticks later).
+TEST_F(PlayerRuns, SoundsAloneAreHeardFromTheirStart) {
+    struct Case {
+        const char* statement;
+        double hz;         // a tone of this pitch
+        const char* keys;  // or these keys, one every ten ticks
+    } cases[] = {{"'beep'", 880, ""}, {"'dial \"12\"'", 0, "12"}, {"'dial \"9#\"'", 0, "9#"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const fs::path audio = dir / "out.raw";
+        fs::remove(audio);
+        EXPECT_EQ(run("wait 30\n", c.statement, "VELMORA_AUDIO_FILE='" + audio.string() + "'"), "busy 0\nexit 0\n");
+        const std::vector<short> left = fs::exists(audio) ? leftchannel(audio) : std::vector<short>();
+        std::size_t start = 0;
+        while (start < left.size() && left[start] == 0) ++start;
+        if (start + 4410 >= left.size()) {
+            ADD_FAILURE() << "nothing was heard";
+            continue;
+        }
+        if (c.hz > 0) {
+            int crossings = 0;
+            for (std::size_t i = start + 1; i < start + 4410; ++i)
+                if ((left[i - 1] < 0) != (left[i] < 0)) ++crossings;
+            EXPECT_NEAR(crossings / 2.0 / 0.1, c.hz, 20);
+            continue;
+        }
+        std::string heard;
+        for (std::size_t at = start; at + 4500 <= left.size(); at += 7350) heard += touchtones::keyat(left, at + 500, 4000);
+        while (!heard.empty() && heard.back() == ' ') heard.pop_back();
+        EXPECT_EQ(heard, c.keys);
+    }
+}
+
+// In a window the sound goes to the audio device, SDL's disk driver here:
+// "say" alone speaks into it, without a "play" before it to open it. The
+// request ends once its samples are in the device's queue, and the driver
+// writes what it takes from there to its file.
+TEST_F(PlayerRuns, SayAloneSpeaksThroughTheDeviceInAWindow) {
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    const fs::path audio = dir / "device.raw";
+    const std::string environment = "DISPLAY='" + server.display() +
+                                    "' VELMORA_HOST=sdl WAYLAND_DISPLAY= VELMORA_AUDIO= SDL_AUDIODRIVER=disk "
+                                    "SDL_DISKAUDIOFILE='" + audio.string() + "'";
+    EXPECT_EQ(run("", "'say \"hello there, this is the player speaking\"' 'wait until speechBusy() = 0' 'quit'",
+                  environment, ""),
+              "busy 0\nexit 0\n");
+    ASSERT_TRUE(fs::exists(audio)) << "the device was never opened";
+    int loud = 0;
+    for (short v : leftchannel(audio))
+        if (std::abs(int(v)) > 1000) ++loud;
+    EXPECT_GT(loud, 2000) << "the device heard no speech";
+}
+
+// The recognizer listens with nothing else playing: a phrase spoken into the
+// capture device (the input file of SDL's disk driver: espeak-ng's words at
+// 16 kHz, framed by silence) arrives as "speechHeard", whose handler quits.
+// The headless player left open runs on real time, as the driver does.
+TEST_F(PlayerRuns, AListeningPlayerHearsAPhraseWithNothingPlaying) {
+    const fs::path wav = dir / "phrase.wav", phrase = dir / "phrase.raw";
+    ASSERT_EQ(testsupport::runcommand("espeak-ng -v en-us -w '" + wav.string() + "' 'go to the next card' && sox '" +
+                                      wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" +
+                                      phrase.string() + "' pad 0.5 1 && echo made"),
+              "made\n");
+    const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() +
+                                    "' SDL_DISKAUDIOFILE='" + (dir / "unused.raw").string() + "'";
+    // Without listening modes the recognizer hears everything, no key held.
+    EXPECT_EQ(run("",
+                  "'set the allowListeningModes to false' "
+                  "'set the recognitionPhrases to \"close all windows\" & return & \"go to the next card\"' "
+                  "'start listening'",
+                  environment, "--headless"),
+              "heard go to the next card\nbusy 0\nexit 0\n");
 }
 
 // A quit that arrives while a picture sequence plays is not lost: the play

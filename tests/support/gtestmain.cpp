@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -19,6 +20,11 @@ class standinlistener : public ::testing::EmptyTestEventListener {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What the tests play on the real clock goes to the clock's sink, never
+    // to the machine's audio device, and so do the players they start; a
+    // test that wants a device opens it, or clears the variable for its
+    // player.
+    setenv("VELMORA_AUDIO", "none", 0);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new standinlistener);
     return RUN_ALL_TESTS();
