@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -22,7 +23,7 @@ namespace {
     X(XFree) X(XSetSelectionOwner) X(XGetSelectionOwner) X(XConvertSelection) X(XChangeProperty)                      \
     X(XGetWindowProperty) X(XDeleteProperty) X(XSendEvent) X(XPending) X(XNextEvent) X(XFlush) X(XSelectInput)        \
     X(XExtendedMaxRequestSize) X(XMaxRequestSize) X(XConnectionNumber) X(XCheckTypedWindowEvent) X(XQueryPointer)    \
-    X(XTranslateCoordinates)
+    X(XTranslateCoordinates) X(XSetErrorHandler)
 
 struct XCalls {
 #define VELMORA_X_ENTRY(name) decltype(&::name) name = nullptr;
@@ -48,6 +49,30 @@ const XCalls* xcalls() {
 
 // How long a request to another program may take, all of it.
 constexpr auto answerlimit = std::chrono::seconds(2);
+
+// Xlib has one error handler for the whole process, SDL's connection
+// included, and the one it starts with ends the process. Errors of the
+// clipboard's connection come from other programs (a requestor window gone
+// before the answer, a target list naming atoms that do not exist): the call
+// that failed has answered nothing, and the error is dropped. Errors of
+// other connections go on to the handler that was there before.
+std::atomic<Display*> ourdisplay{nullptr};
+std::atomic<XErrorHandler> otherhandler{nullptr};
+
+int onerror(Display* display, XErrorEvent* error) {
+    if (display == ourdisplay.load()) return 0;
+    XErrorHandler next = otherhandler.load();
+    return next ? next(display, error) : 0;
+}
+
+void catcherrors(const XCalls& x, Display* display) {
+    static const bool installed = [&] {
+        otherhandler = x.XSetErrorHandler(onerror);
+        return true;
+    }();
+    (void)installed;
+    ourdisplay = display;
+}
 
 std::string latin1toutf8(std::string_view s) {
     std::string out;
@@ -174,6 +199,8 @@ struct XClipboard::Impl {
     ~Impl() {
         if (window) x.XDestroyWindow(display, window);
         if (display) x.XCloseDisplay(display);
+        Display* closed = display;
+        ourdisplay.compare_exchange_strong(closed, nullptr);
     }
 
     Atom atom(const char* name) { return x.XInternAtom(display, name, False); }
@@ -417,6 +444,7 @@ std::unique_ptr<XClipboard> XClipboard::open() {
     Impl& m = *impl;
     m.display = calls->XOpenDisplay(nullptr);
     if (!m.display) return nullptr;
+    catcherrors(*calls, m.display);
     m.window = calls->XCreateSimpleWindow(m.display, DefaultRootWindow(m.display), -10, -10, 1, 1, 0, 0, 0);
     calls->XSelectInput(m.display, m.window, PropertyChangeMask);
     m.clipboard = m.atom("CLIPBOARD");
