@@ -1,5 +1,7 @@
 #include "host/xclipboard.h"
 
+#include "platform/memory.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -47,7 +49,8 @@ const XCalls* xcalls() {
     return calls;
 }
 
-// How long a request to another program may take, all of it.
+// How long a request to another program may take, all of it; an
+// incremental transfer has as long again after each piece.
 constexpr auto answerlimit = std::chrono::seconds(2);
 
 // Xlib has one error handler for the whole process, SDL's connection
@@ -187,11 +190,8 @@ struct XClipboard::Impl {
 
     // Waits for a notice of the target while answering its requests.
     template <class Fn> bool waitfor(Fn&& done, std::chrono::milliseconds limit) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            if (!x.XPending(display)) waitinput(until);
-            serve();
-        }
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!done() && pause(until)) serve();
         return done();
     }
 
@@ -227,22 +227,45 @@ struct XClipboard::Impl {
     Time servertime() {
         x.XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
         x.XFlush(display);
-        XEvent e;
+        Time time = CurrentTime;
         auto until = std::chrono::steady_clock::now() + answerlimit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (x.XCheckTypedWindowEvent(display, window, PropertyNotify, &e) && e.xproperty.atom == stamp)
-                return e.xproperty.time;
-            if (!x.XPending(display)) waitinput(until);
-        }
-        return CurrentTime;
+        (void)await(
+            [&](const XEvent& e) {
+                if (e.type != PropertyNotify || e.xproperty.window != window || e.xproperty.atom != stamp) return false;
+                time = e.xproperty.time;
+                return true;
+            },
+            until);
+        return time;
     }
 
-    // Waits until the connection has input or the time is up.
-    void waitinput(std::chrono::steady_clock::time_point until) {
+    // Waits a while for the connection's input: false, without waiting, once
+    // the time is up.
+    bool pause(std::chrono::steady_clock::time_point until) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
+        if (left.count() <= 0) return false;
+        if (x.XPending(display)) return true;
         pollfd p{x.XConnectionNumber(display), POLLIN, 0};
         (void)poll(&p, 1, int(std::min<long long>(left.count(), 50)));
+        return true;
+    }
+
+    // Takes the connection's events in order until one is the one wanted
+    // (true), handling the others as serve does, or until the time is up
+    // (false). Every event is taken, so that the wait sleeps while nothing
+    // new comes, and a notice that came before the wait began is never taken
+    // for one that comes during it.
+    template <class Wanted> bool await(Wanted&& wanted, const std::chrono::steady_clock::time_point& until) {
+        do {
+            while (x.XPending(display) > 0) {
+                XEvent e;
+                x.XNextEvent(display, &e);
+                if (wanted(e)) return true;
+                handle(e);
+            }
+            x.XFlush(display);
+        } while (pause(until));
+        return false;
     }
 
     void answer(const XSelectionRequestEvent& r) {
@@ -350,10 +373,12 @@ struct XClipboard::Impl {
         return owner != None && owner != window;
     }
 
-    // Reads and deletes our property: its type, format and bytes.
+    // Reads and deletes our property: its type (None when there is no such
+    // property), format and bytes.
     bool readproperty(Atom* type, int* format, std::string* out) {
         unsigned char* data = nullptr;
         unsigned long count = 0, after = 0;
+        out->clear();
         if (x.XGetWindowProperty(display, window, property, 0, LONG_MAX / 4, True, AnyPropertyType, type, format,
                                  &count, &after, &data) != Success)
             return false;
@@ -371,44 +396,59 @@ struct XClipboard::Impl {
         x.XDeleteProperty(display, window, property);
         x.XConvertSelection(display, clipboard, target, property, window, CurrentTime);
         x.XFlush(display);
-        auto until = std::chrono::steady_clock::now() + answerlimit;
-        bool answered = false;
-        while (!answered && std::chrono::steady_clock::now() < until) {
-            XEvent e;
-            if (x.XCheckTypedWindowEvent(display, window, SelectionNotify, &e)) {
-                if (e.xselection.selection != clipboard || e.xselection.target != target) continue;
-                if (e.xselection.property == None) return false;
-                answered = true;
-                break;
-            }
-            if (!x.XPending(display)) waitinput(until);
-            serveothers();
-        }
-        if (!answered || !readproperty(type, format, out)) return false;
-        if (*type != incr) return true;
-        // Incremental: each new value of the property is the next piece, an
-        // empty one the end.
-        out->clear();
-        std::string all;
-        until = std::chrono::steady_clock::now() + answerlimit;
-        while (std::chrono::steady_clock::now() < until) {
-            XEvent e;
-            if (x.XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
-                if (e.xproperty.atom != property || e.xproperty.state != PropertyNewValue) continue;
-                std::string piece;
-                if (!readproperty(type, format, &piece)) return false;
-                if (piece.empty()) {
-                    *out = std::move(all);
+        bool refused = false;
+        const auto until = std::chrono::steady_clock::now() + answerlimit;
+        if (!await(
+                [&](const XEvent& e) {
+                    if (e.type != SelectionNotify || e.xselection.requestor != window ||
+                        e.xselection.selection != clipboard || e.xselection.target != target)
+                        return false;
+                    refused = e.xselection.property == None;
                     return true;
-                }
-                all += piece;
-                until = std::chrono::steady_clock::now() + answerlimit;
-                continue;
+                },
+                until))
+            return false;
+        if (refused || !readproperty(type, format, out)) return false;
+        if (*type != incr) return true;
+        return incremental(out, type, format);
+    }
+
+    // An incremental transfer, begun: each new value of the property is the
+    // next piece, one of no bytes the end. The owner has the request's time
+    // again after each piece. A notice whose value is gone already (one left
+    // from a transfer given up before) finds no property and is passed over.
+    // The whole is held to a share of the memory the player can take, since
+    // the text is copied several times on its way into the scrap; a larger
+    // one is given up.
+    bool incremental(std::string* out, Atom* type, int* format) {
+        const std::uint64_t most = AvailableMemory() / 4;
+        long announced = 0;  // the owner's lower bound of the size
+        if (*format == 32 && out->size() >= sizeof announced) std::memcpy(&announced, out->data(), sizeof announced);
+        out->clear();
+        if (announced > 0 && std::uint64_t(announced) > most) return false;
+        std::string all, piece;
+        for (;;) {
+            const auto until = std::chrono::steady_clock::now() + answerlimit;
+            if (!await(
+                    [&](const XEvent& e) {
+                        return e.type == PropertyNotify && e.xproperty.window == window &&
+                               e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+                    },
+                    until))
+                return false;
+            Atom got = None;
+            int gotformat = 0;
+            if (!readproperty(&got, &gotformat, &piece)) return false;
+            if (got == None) continue;
+            *type = got;
+            *format = gotformat;
+            if (piece.empty()) {
+                *out = std::move(all);
+                return true;
             }
-            if (!x.XPending(display)) waitinput(until);
-            serveothers();
+            if (all.size() + piece.size() > most) return false;
+            all += piece;
         }
-        return false;
     }
 
     // The targets the owner lists; empty when it lists none.
@@ -424,14 +464,6 @@ struct XClipboard::Impl {
             out[i] = Atom(a);
         }
         return out;
-    }
-
-    // While waiting for an answer: requests of others are answered, and
-    // the notices we wait for stay queued.
-    void serveothers() {
-        XEvent e;
-        while (x.XCheckTypedWindowEvent(display, window, SelectionRequest, &e)) handle(e);
-        while (x.XCheckTypedWindowEvent(display, window, SelectionClear, &e)) handle(e);
     }
 };
 

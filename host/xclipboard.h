@@ -3,12 +3,13 @@
 // clipboard is the player's, answering other programs with its text
 // (UTF8_STRING, STRING, text/plain) and its other forms ("image/png"), and
 // that otherwise ask the selection's owner for its types and forms
-// (incremental transfers included). Drags leave the player the same way, as
-// an XDND source (version 5). libX11 is opened with dlopen when the first one
-// opens, as SDL is; nothing of X is linked into the player. The X errors
-// other programs cause on its connection (a requestor window gone before the
-// answer, a target list naming atoms that do not exist) are dropped: the call
-// that failed gives nothing.
+// (incremental transfers included, up to a quarter of the memory the player
+// can take). Drags leave the player the same way, as an XDND source (version
+// 5). libX11 is opened with dlopen when the first one opens, as SDL is;
+// nothing of X is linked into the player. The X errors other programs cause
+// on its connection (a requestor window gone before the answer, a target list
+// naming atoms that do not exist) are dropped: the call that failed gives
+// nothing.
 #pragma once
 
 #include "platform/host.h"

@@ -1,10 +1,12 @@
 // The player program in a window under a virtual X server, reading the
 // clipboard by script as a paste does, while other X programs own it or ask
-// for it: one whose target list names an atom that does not exist, and one
-// that asks from a window it destroys at once. The player outlives them
-// both. Skipped only when Xvfb cannot start.
+// for it: one whose target list names an atom that does not exist, one that
+// asks from a window it destroys at once, and xclip with a text too large
+// for one property. The player outlives them all and takes the large text
+// whole. Skipped only when Xvfb cannot start.
 #include "appshell/startup.h"
 #include "tests/desktop/clipboardpeer.h"
+#include "tests/desktop/xclipprocess.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
@@ -13,11 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The card's handlers: each says what it read on a line of its own.
 constexpr const char* cardscript =
@@ -28,7 +34,24 @@ constexpr const char* cardscript =
     "end copyfield\r"
     "on readtext\r"
     "  put \"read\" && clipboard(text)\r"
-    "end readtext\r";
+    "end readtext\r"
+    "on readlarge\r"
+    "  put \"waiting\"\r"
+    "  repeat until the clipboard is \"text\"\r"
+    "    wait 1\r"
+    "  end repeat\r"
+    "  put the milliseconds into t\r"
+    "  put clipboard(text) into x\r"
+    "  put \"large\" && length(x) && digest(x) && (the milliseconds - t)\r"
+    "end readlarge\r";
+
+// The words of a line the player wrote.
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
 
 class XClipboardPeers : public ::testing::Test {
 protected:
@@ -96,6 +119,31 @@ TEST_F(XClipboardPeers, ARequestorGoneBeforeTheAnswerIsDropped) {
     EXPECT_EQ(testsupport::runcommand("DISPLAY=" + server.display() +
                                       " timeout 20 xclip -o -selection clipboard 2>/dev/null"),
               "from the player");
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// 20 MB of text that xclip offers comes in pieces (an incremental transfer)
+// and arrives whole, in order.
+TEST_F(XClipboardPeers, ALargeTextFromXclipArrivesWhole) {
+    if (testsupport::runcommand("command -v xclip 2>/dev/null").empty())
+        GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
+    const fs::path file = dir / "large.txt";
+    {
+        std::string text;
+        text.reserve(20u << 20);
+        for (unsigned n = 0; text.size() < (20u << 20); ++n) text += std::to_string(n) + ' ';
+        text.resize(20u << 20);
+        testsupport::writefile(file, std::vector<unsigned char>(text.begin(), text.end()));
+    }
+    const std::string digest = testsupport::runcommand("md5sum < '" + file.string() + "' | cut -c1-32");
+    start("readlarge");
+    ASSERT_EQ(testsupport::waitforline(out, "waiting"), "waiting");
+    testsupport::Xclip xclip({"-quiet", "-selection", "clipboard", "-i"}, file.string(), "", server.display());
+    ASSERT_TRUE(xclip.started());
+    const std::vector<std::string> large = words(testsupport::waitforline(out, "large", 120));
+    ASSERT_EQ(large.size(), 4u);
+    EXPECT_EQ(large[1], std::to_string(20u << 20));
+    EXPECT_EQ(large[2] + "\n", digest) << "read in " << large[3] << " ms";
     EXPECT_EQ(terminate(), "exit 0");
 }
 
