@@ -1,6 +1,7 @@
 #include "host/xclipboard.h"
 
 #include "platform/memory.h"
+#include "platform/termination.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -49,9 +50,12 @@ const XCalls* xcalls() {
     return calls;
 }
 
-// How long a request to another program may take, all of it; an
-// incremental transfer has as long again after each piece.
+// How long a read of another program's clipboard may wait for answers, all
+// of it; an incremental transfer has as long again after each piece.
 constexpr auto answerlimit = std::chrono::seconds(2);
+// How long an owner that let a read's time run out is taken for silent: its
+// clipboard reads as empty at once, unless another program takes it.
+constexpr auto silencespan = std::chrono::seconds(10);
 
 // Xlib has one error handler for the whole process, SDL's connection
 // included, and the one it starts with ends the process. Errors of the
@@ -240,21 +244,23 @@ struct XClipboard::Impl {
     }
 
     // Waits a while for the connection's input: false, without waiting, once
-    // the time is up.
+    // the time is up or a terminating signal has come (the event loop ends
+    // the player then, and nothing waited for here still matters).
     bool pause(std::chrono::steady_clock::time_point until) {
+        if (veltermination::caught()) return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         if (x.XPending(display)) return true;
+        // In slices, so that a signal caught on another thread is seen soon.
         pollfd p{x.XConnectionNumber(display), POLLIN, 0};
         (void)poll(&p, 1, int(std::min<long long>(left.count(), 50)));
         return true;
     }
 
     // Takes the connection's events in order until one is the one wanted
-    // (true), handling the others as serve does, or until the time is up
-    // (false). Every event is taken, so that the wait sleeps while nothing
-    // new comes, and a notice that came before the wait began is never taken
-    // for one that comes during it.
+    // (true), handling the others as serve does, or until the time is up or
+    // a terminating signal has come (false). Every event is taken, so that
+    // the wait sleeps while nothing new comes.
     template <class Wanted> bool await(Wanted&& wanted, const std::chrono::steady_clock::time_point& until) {
         do {
             while (x.XPending(display) > 0) {
@@ -366,11 +372,39 @@ struct XClipboard::Impl {
         x.XFlush(display);
     }
 
-    // The clipboard's owner is another program.
-    bool foreign() {
-        if (own) return false;
-        Window owner = x.XGetSelectionOwner(display, clipboard);
-        return owner != None && owner != window;
+    // A read of another program's clipboard: its owner, and the time it may
+    // still wait for answers. Stopped, it asks nothing more.
+    struct Read {
+        Window owner = None;
+        std::chrono::steady_clock::time_point until;
+        bool stopped = false;
+    };
+    // The owner that last let a read's time run out, and until when it is
+    // taken for silent.
+    Window silent = None;
+    std::chrono::steady_clock::time_point silentuntil;
+
+    // A read of the clipboard of the program that owns it; stopped at once
+    // when there is none (the clipboard is ours or nobody's) or when it is an
+    // owner found silent a moment ago.
+    Read begin() {
+        Read r;
+        r.until = std::chrono::steady_clock::now() + answerlimit;
+        if (!own) r.owner = x.XGetSelectionOwner(display, clipboard);
+        r.stopped = r.owner == None || r.owner == window ||
+                    (r.owner == silent && std::chrono::steady_clock::now() < silentuntil);
+        return r;
+    }
+
+    // Ends a read whose wait came to nothing: when its time ran out (rather
+    // than a terminating signal coming), the owner is taken for silent.
+    bool giveup(Read& r) {
+        r.stopped = true;
+        if (!veltermination::caught()) {
+            silent = r.owner;
+            silentuntil = std::chrono::steady_clock::now() + silencespan;
+        }
+        return false;
     }
 
     // Reads and deletes our property: its type (None when there is no such
@@ -391,13 +425,13 @@ struct XClipboard::Impl {
     }
 
     // Asks the owner for a target; the bytes, with its type and format.
-    bool convert(Atom target, std::string* out, Atom* type, int* format) {
+    bool convert(Atom target, Read& r, std::string* out, Atom* type, int* format) {
         out->clear();
+        if (r.stopped) return false;
         x.XDeleteProperty(display, window, property);
         x.XConvertSelection(display, clipboard, target, property, window, CurrentTime);
         x.XFlush(display);
         bool refused = false;
-        const auto until = std::chrono::steady_clock::now() + answerlimit;
         if (!await(
                 [&](const XEvent& e) {
                     if (e.type != SelectionNotify || e.xselection.requestor != window ||
@@ -406,36 +440,39 @@ struct XClipboard::Impl {
                     refused = e.xselection.property == None;
                     return true;
                 },
-                until))
-            return false;
+                r.until))
+            return giveup(r);
         if (refused || !readproperty(type, format, out)) return false;
         if (*type != incr) return true;
-        return incremental(out, type, format);
+        return incremental(r, out, type, format);
     }
 
     // An incremental transfer, begun: each new value of the property is the
-    // next piece, one of no bytes the end. The owner has the request's time
+    // next piece, one of no bytes the end. The owner has the read's time
     // again after each piece. A notice whose value is gone already (one left
     // from a transfer given up before) finds no property and is passed over.
     // The whole is held to a share of the memory the player can take, since
     // the text is copied several times on its way into the scrap; a larger
     // one is given up.
-    bool incremental(std::string* out, Atom* type, int* format) {
+    bool incremental(Read& r, std::string* out, Atom* type, int* format) {
         const std::uint64_t most = AvailableMemory() / 4;
         long announced = 0;  // the owner's lower bound of the size
         if (*format == 32 && out->size() >= sizeof announced) std::memcpy(&announced, out->data(), sizeof announced);
         out->clear();
-        if (announced > 0 && std::uint64_t(announced) > most) return false;
+        if (announced > 0 && std::uint64_t(announced) > most) {
+            r.stopped = true;
+            return false;
+        }
         std::string all, piece;
         for (;;) {
-            const auto until = std::chrono::steady_clock::now() + answerlimit;
+            r.until = std::chrono::steady_clock::now() + answerlimit;
             if (!await(
                     [&](const XEvent& e) {
                         return e.type == PropertyNotify && e.xproperty.window == window &&
                                e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
                     },
-                    until))
-                return false;
+                    r.until))
+                return giveup(r);
             Atom got = None;
             int gotformat = 0;
             if (!readproperty(&got, &gotformat, &piece)) return false;
@@ -446,17 +483,20 @@ struct XClipboard::Impl {
                 *out = std::move(all);
                 return true;
             }
-            if (all.size() + piece.size() > most) return false;
+            if (all.size() + piece.size() > most) {
+                r.stopped = true;
+                return false;
+            }
             all += piece;
         }
     }
 
     // The targets the owner lists; empty when it lists none.
-    std::vector<Atom> targetlist() {
+    std::vector<Atom> targetlist(Read& r) {
         std::string list;
         Atom type = 0;
         int format = 0;
-        if (!convert(targets, &list, &type, &format) || format != 32) return {};
+        if (!convert(targets, r, &list, &type, &format) || format != 32) return {};
         std::vector<Atom> out(list.size() / sizeof(long));
         for (std::size_t i = 0; i < out.size(); ++i) {
             long a;
@@ -523,27 +563,29 @@ std::string XClipboard::text() {
     Impl& m = *impl_;
     m.serve();
     if (m.own) return m.owntext;
-    if (!m.foreign()) return {};
+    Impl::Read r = m.begin();
+    if (r.stopped) return {};
     // An owner that lists its targets gives text only when one is a text
     // form (some give their one form for any target asked).
-    std::vector<Atom> offered = m.targetlist();
+    std::vector<Atom> offered = m.targetlist(r);
     auto listed = [&](Atom a) { return offered.empty() || std::find(offered.begin(), offered.end(), a) != offered.end(); };
     std::string out;
     Atom type = 0;
     int format = 0;
     for (Atom a : {m.utf8, m.plainutf8})
-        if (listed(a) && m.convert(a, &out, &type, &format) && format == 8) return out;
+        if (listed(a) && m.convert(a, r, &out, &type, &format) && format == 8) return out;
     for (Atom a : {Atom(XA_STRING), m.plain})
-        if (listed(a) && m.convert(a, &out, &type, &format) && format == 8) return latin1toutf8(out);
+        if (listed(a) && m.convert(a, r, &out, &type, &format) && format == 8) return latin1toutf8(out);
     return {};
 }
 
 std::vector<std::string> XClipboard::types() {
     Impl& m = *impl_;
     m.serve();
-    if (!m.foreign()) return {};
+    Impl::Read r = m.begin();
+    if (r.stopped) return {};
     std::vector<std::string> out;
-    for (Atom a : m.targetlist()) {
+    for (Atom a : m.targetlist(r)) {
         const std::string& name = m.nameof(a);
         // The selection's own targets and the text forms say nothing of its content.
         if (name.empty() || a == m.targets || a == m.timestamp || a == m.multiple) continue;
@@ -555,11 +597,12 @@ std::vector<std::string> XClipboard::types() {
 std::string XClipboard::data(std::string_view type) {
     Impl& m = *impl_;
     m.serve();
-    if (!m.foreign()) return {};
+    Impl::Read r = m.begin();
+    if (r.stopped) return {};
     std::string out;
     Atom got = 0;
     int format = 0;
-    if (!m.convert(m.atom(std::string(type).c_str()), &out, &got, &format) || format != 8) return {};
+    if (!m.convert(m.atom(std::string(type).c_str()), r, &out, &got, &format) || format != 8) return {};
     return out;
 }
 

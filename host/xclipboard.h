@@ -9,7 +9,11 @@
 // nothing of X is linked into the player. The X errors other programs cause
 // on its connection (a requestor window gone before the answer, a target list
 // naming atoms that do not exist) are dropped: the call that failed gives
-// nothing.
+// nothing. A read of another program's clipboard waits two seconds in all for
+// its answers (an incremental transfer as long again after each piece), and
+// no longer once a terminating signal has come; an owner that let that time
+// run out reads as empty for a while, unless another program takes the
+// clipboard.
 #pragma once
 
 #include "platform/host.h"

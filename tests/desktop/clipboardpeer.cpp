@@ -32,17 +32,35 @@ ClipboardOwner::~ClipboardOwner() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool ClipboardOwner::asked(int seconds) {
+bool ClipboardOwner::waitedon(int seconds) {
     std::unique_lock<std::mutex> lock(m_);
-    return changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return asked_; });
+    return changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return waitedon_; });
 }
 
 void ClipboardOwner::run(void* display, unsigned long window) {
     Display* d = static_cast<Display*>(display);
     const Window w = window;
     auto atom = [&](const char* n) { return XInternAtom(d, n, False); };
-    const Atom targets = atom("TARGETS"), utf8 = atom("UTF8_STRING");
+    const Atom targets = atom("TARGETS"), utf8 = atom("UTF8_STRING"), incr = atom("INCR");
+    auto waited = [&] {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            waitedon_ = true;
+        }
+        changed_.notify_all();
+    };
+    // The endless answer: the reader's window and property, the next piece's time.
+    Window reader = None;
+    Atom readerproperty = None, readertarget = None;
+    int pieces = 0;
+    auto due = std::chrono::steady_clock::time_point::max();
     while (!stop_) {
+        if (std::chrono::steady_clock::now() >= due) {
+            XChangeProperty(d, reader, readerproperty, readertarget, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>("x"), 1);
+            XFlush(d);
+            due = std::chrono::steady_clock::time_point::max();
+        }
         if (!XPending(d)) {
             pollfd p{ConnectionNumber(d), POLLIN, 0};
             poll(&p, 1, 20);
@@ -50,13 +68,18 @@ void ClipboardOwner::run(void* display, unsigned long window) {
         }
         XEvent e;
         XNextEvent(d, &e);
-        if (e.type != SelectionRequest) continue;
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            asked_ = true;
+        if (e.type == PropertyNotify && e.xproperty.window == reader && e.xproperty.atom == readerproperty &&
+            e.xproperty.state == PropertyDelete) {
+            // The reader took the last piece: the next comes a moment later.
+            if (++pieces == 2) waited();
+            due = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            continue;
         }
-        changed_.notify_all();
-        if (kind_ == Kind::silent) continue;
+        if (e.type != SelectionRequest) continue;
+        if (kind_ == Kind::silent) {
+            waited();
+            continue;
+        }
         const XSelectionRequestEvent& r = e.xselectionrequest;
         XEvent reply{};
         reply.xselection.type = SelectionNotify;
@@ -65,7 +88,15 @@ void ClipboardOwner::run(void* display, unsigned long window) {
         reply.xselection.target = r.target;
         reply.xselection.time = r.time;
         reply.xselection.property = r.property;
-        if (r.target == targets) {
+        if (kind_ == Kind::endless) {
+            XSelectInput(d, r.requestor, PropertyChangeMask);
+            const long size = 1 << 20;
+            XChangeProperty(d, r.requestor, r.property, incr, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&size), 1);
+            reader = r.requestor;
+            readerproperty = r.property;
+            readertarget = r.target;
+        } else if (r.target == targets) {
             const std::vector<long> list = {long(targets), long(utf8), long(missingatom)};
             XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));

@@ -1,7 +1,8 @@
 // Other X programs that break the clipboard's rules, each on a connection of
 // its own: an owner of CLIPBOARD whose target list names an atom that does
-// not exist, or one that never answers; and a program that asks for the
-// clipboard from a window it destroys before the owner can answer.
+// not exist, one that never answers, or one whose answer never ends; and a
+// program that asks for the clipboard from a window it destroys before the
+// owner can answer.
 // Kept apart from the player's headers, whose names Xlib's would clash with.
 #pragma once
 
@@ -18,6 +19,7 @@ public:
     enum class Kind {
         missingatom,  // lists TARGETS, UTF8_STRING and an atom that does not exist; gives its text as UTF8_STRING
         silent,       // takes every request and answers none
+        endless,      // answers every request in pieces (incrementally), a byte every 200 ms, without end
     };
     // Takes the clipboard on the display; owns() tells whether it has it.
     ClipboardOwner(const std::string& display, Kind kind, std::string text = {});
@@ -25,9 +27,10 @@ public:
     ClipboardOwner(const ClipboardOwner&) = delete;
     ClipboardOwner& operator=(const ClipboardOwner&) = delete;
     bool owns() const { return owns_; }
-    // Waits until someone has asked it for the clipboard: false when nobody
-    // has within the seconds.
-    bool asked(int seconds);
+    // Waits until a reader waits on it: one has asked it (silent), or has
+    // taken pieces of its answer (endless). False when none has within the
+    // seconds.
+    bool waitedon(int seconds);
 
 private:
     void run(void* display, unsigned long window);
@@ -38,7 +41,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex m_;
     std::condition_variable changed_;
-    bool asked_ = false;
+    bool waitedon_ = false;
     std::thread thread_;
 };
 

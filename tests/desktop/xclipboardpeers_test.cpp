@@ -1,9 +1,11 @@
 // The player program in a window under a virtual X server, reading the
 // clipboard by script as a paste does, while other X programs own it or ask
 // for it: one whose target list names an atom that does not exist, one that
-// asks from a window it destroys at once, and xclip with a text too large
-// for one property. The player outlives them all and takes the large text
-// whole. Skipped only when Xvfb cannot start.
+// asks from a window it destroys at once, one that never answers, and xclip
+// with a text too large for one property. The player outlives them all,
+// gives up on the silent one within its time, ends at once on a terminating
+// signal meanwhile, and takes the large text whole. Skipped only when Xvfb
+// cannot start.
 #include "appshell/startup.h"
 #include "tests/desktop/clipboardpeer.h"
 #include "tests/desktop/xclipprocess.h"
@@ -35,6 +37,22 @@ constexpr const char* cardscript =
     "on readtext\r"
     "  put \"read\" && clipboard(text)\r"
     "end readtext\r"
+    // The player's own text is on the clipboard until another program takes
+    // it: the statement that finds the clipboard another's is timed, then
+    // one that reads it several times.
+    "on untiltaken\r"
+    "  copyfield\r"
+    "  repeat\r"
+    "    put the milliseconds into t\r"
+    "    put the clipboard into found\r"
+    "    if found is not \"text\" then exit repeat\r"
+    "    wait 1\r"
+    "  end repeat\r"
+    "  put the milliseconds - t into took\r"
+    "  put the milliseconds into t\r"
+    "  put clipboard(text) & the clipboard & scrapFlavors() into more\r"
+    "  put \"taken\" && found && took && (the milliseconds - t)\r"
+    "end untiltaken\r"
     "on readlarge\r"
     "  put \"waiting\"\r"
     "  repeat until the clipboard is \"text\"\r"
@@ -120,6 +138,41 @@ TEST_F(XClipboardPeers, ARequestorGoneBeforeTheAnswerIsDropped) {
                                       " timeout 20 xclip -o -selection clipboard 2>/dev/null"),
               "from the player");
     EXPECT_EQ(terminate(), "exit 0");
+}
+
+// An owner that never answers: the statement that finds it waits once, for
+// the read's time (two seconds) and not for every form of every read, and
+// the next statement does not wait for it again (less than one read's
+// wait). The first bound leaves room for a loaded machine.
+TEST_F(XClipboardPeers, AnOwnerThatNeverAnswersIsGivenUpOnce) {
+    start("untiltaken");
+    ASSERT_EQ(testsupport::waitforline(out, "copied"), "copied");
+    testsupport::ClipboardOwner owner(server.display(), testsupport::ClipboardOwner::Kind::silent);
+    ASSERT_TRUE(owner.owns());
+    const std::vector<std::string> taken = words(testsupport::waitforline(out, "taken", 120));
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[1], "empty");
+    EXPECT_LT(std::stoi(taken[2]), 8000) << "the statement that found the owner silent";
+    EXPECT_LT(std::stoi(taken[3]), 2000) << "the statement after it";
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// A terminating signal while the player waits on another program's
+// clipboard ends it at once: while an owner stays silent, and while one
+// keeps sending its answer in pieces (which has the player wait as long as
+// pieces come). The bound leaves room for a loaded machine.
+TEST_F(XClipboardPeers, ATerminatingSignalEndsAWaitForAnOwner) {
+    for (const auto kind : {testsupport::ClipboardOwner::Kind::silent, testsupport::ClipboardOwner::Kind::endless}) {
+        SCOPED_TRACE(kind == testsupport::ClipboardOwner::Kind::silent ? "silent" : "endless");
+        start("untiltaken");
+        ASSERT_EQ(testsupport::waitforline(out, "copied"), "copied");
+        testsupport::ClipboardOwner owner(server.display(), kind);
+        ASSERT_TRUE(owner.owns());
+        ASSERT_TRUE(owner.waitedon(60));
+        EXPECT_EQ(terminate(10), "exit 0");
+        close(out);
+        out = -1;
+    }
 }
 
 // 20 MB of text that xclip offers comes in pieces (an incremental transfer)
