@@ -55,11 +55,12 @@ constexpr const char* cardscript =
     "end untiltaken\r"
     "on readlarge\r"
     "  put \"waiting\"\r"
-    "  repeat until the clipboard is \"text\"\r"
+    "  repeat\r"
+    "    put the milliseconds into t\r"
+    "    put clipboard(text) into x\r"
+    "    if x is not empty then exit repeat\r"
     "    wait 1\r"
     "  end repeat\r"
-    "  put the milliseconds into t\r"
-    "  put clipboard(text) into x\r"
     "  put \"large\" && length(x) && digest(x) && (the milliseconds - t)\r"
     "end readlarge\r";
 
@@ -182,11 +183,16 @@ TEST_F(XClipboardPeers, ALargeTextFromXclipArrivesWhole) {
         GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
     const fs::path file = dir / "large.txt";
     {
-        std::string text;
+        // Numbered blocks of a kilobyte, so that a piece lost, doubled or
+        // out of place shows.
+        std::vector<unsigned char> text;
         text.reserve(20u << 20);
-        for (unsigned n = 0; text.size() < (20u << 20); ++n) text += std::to_string(n) + ' ';
-        text.resize(20u << 20);
-        testsupport::writefile(file, std::vector<unsigned char>(text.begin(), text.end()));
+        for (unsigned n = 0; text.size() < (20u << 20); ++n) {
+            const std::string number = std::to_string(1000000 + n);
+            text.insert(text.end(), number.begin(), number.end());
+            text.insert(text.end(), 1024 - number.size(), static_cast<unsigned char>('a' + n % 26));
+        }
+        testsupport::writefile(file, text);
     }
     const std::string digest = testsupport::runcommand("md5sum < '" + file.string() + "' | cut -c1-32");
     start("readlarge");
