@@ -1,9 +1,13 @@
 #include "host/xclipboard.h"
 
+#include "platform/memory.h"
+#include "platform/termination.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -22,7 +26,7 @@ namespace {
     X(XFree) X(XSetSelectionOwner) X(XGetSelectionOwner) X(XConvertSelection) X(XChangeProperty)                      \
     X(XGetWindowProperty) X(XDeleteProperty) X(XSendEvent) X(XPending) X(XNextEvent) X(XFlush) X(XSelectInput)        \
     X(XExtendedMaxRequestSize) X(XMaxRequestSize) X(XConnectionNumber) X(XCheckTypedWindowEvent) X(XQueryPointer)    \
-    X(XTranslateCoordinates)
+    X(XTranslateCoordinates) X(XSetErrorHandler)
 
 struct XCalls {
 #define VELMORA_X_ENTRY(name) decltype(&::name) name = nullptr;
@@ -46,8 +50,36 @@ const XCalls* xcalls() {
     return calls;
 }
 
-// How long a request to another program may take, all of it.
+// How long a read of another program's clipboard may wait for answers, all
+// of it; an incremental transfer has as long again after each piece.
 constexpr auto answerlimit = std::chrono::seconds(2);
+// How long an owner that let a read's time run out is taken for silent: its
+// clipboard reads as empty at once, unless another program takes it.
+constexpr auto silencespan = std::chrono::seconds(10);
+
+// Xlib has one error handler for the whole process, SDL's connection
+// included, and the one it starts with ends the process. Errors of the
+// clipboard's connection come from other programs (a requestor window gone
+// before the answer, a target list naming atoms that do not exist): the call
+// that failed has answered nothing, and the error is dropped. Errors of
+// other connections go on to the handler that was there before.
+std::atomic<Display*> ourdisplay{nullptr};
+std::atomic<XErrorHandler> otherhandler{nullptr};
+
+int onerror(Display* display, XErrorEvent* error) {
+    if (display == ourdisplay.load()) return 0;
+    XErrorHandler next = otherhandler.load();
+    return next ? next(display, error) : 0;
+}
+
+void catcherrors(const XCalls& x, Display* display) {
+    static const bool installed = [&] {
+        otherhandler = x.XSetErrorHandler(onerror);
+        return true;
+    }();
+    (void)installed;
+    ourdisplay = display;
+}
 
 std::string latin1toutf8(std::string_view s) {
     std::string out;
@@ -162,11 +194,8 @@ struct XClipboard::Impl {
 
     // Waits for a notice of the target while answering its requests.
     template <class Fn> bool waitfor(Fn&& done, std::chrono::milliseconds limit) {
-        auto until = std::chrono::steady_clock::now() + limit;
-        while (!done() && std::chrono::steady_clock::now() < until) {
-            if (!x.XPending(display)) waitinput(until);
-            serve();
-        }
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (!done() && pause(until)) serve();
         return done();
     }
 
@@ -174,6 +203,8 @@ struct XClipboard::Impl {
     ~Impl() {
         if (window) x.XDestroyWindow(display, window);
         if (display) x.XCloseDisplay(display);
+        Display* closed = display;
+        ourdisplay.compare_exchange_strong(closed, nullptr);
     }
 
     Atom atom(const char* name) { return x.XInternAtom(display, name, False); }
@@ -200,22 +231,47 @@ struct XClipboard::Impl {
     Time servertime() {
         x.XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
         x.XFlush(display);
-        XEvent e;
+        Time time = CurrentTime;
         auto until = std::chrono::steady_clock::now() + answerlimit;
-        while (std::chrono::steady_clock::now() < until) {
-            if (x.XCheckTypedWindowEvent(display, window, PropertyNotify, &e) && e.xproperty.atom == stamp)
-                return e.xproperty.time;
-            if (!x.XPending(display)) waitinput(until);
-        }
-        return CurrentTime;
+        (void)await(
+            [&](const XEvent& e) {
+                if (e.type != PropertyNotify || e.xproperty.window != window || e.xproperty.atom != stamp) return false;
+                time = e.xproperty.time;
+                return true;
+            },
+            until);
+        return time;
     }
 
-    // Waits until the connection has input or the time is up.
-    void waitinput(std::chrono::steady_clock::time_point until) {
+    // Waits a while for the connection's input: false, without waiting, once
+    // the time is up or a terminating signal has come (the event loop ends
+    // the player then, and nothing waited for here still matters).
+    bool pause(std::chrono::steady_clock::time_point until) {
+        if (veltermination::caught()) return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
+        if (left.count() <= 0) return false;
+        if (x.XPending(display)) return true;
+        // In slices, so that a signal caught on another thread is seen soon.
         pollfd p{x.XConnectionNumber(display), POLLIN, 0};
         (void)poll(&p, 1, int(std::min<long long>(left.count(), 50)));
+        return true;
+    }
+
+    // Takes the connection's events in order until one is the one wanted
+    // (true), handling the others as serve does, or until the time is up or
+    // a terminating signal has come (false). Every event is taken, so that
+    // the wait sleeps while nothing new comes.
+    template <class Wanted> bool await(Wanted&& wanted, const std::chrono::steady_clock::time_point& until) {
+        do {
+            while (x.XPending(display) > 0) {
+                XEvent e;
+                x.XNextEvent(display, &e);
+                if (wanted(e)) return true;
+                handle(e);
+            }
+            x.XFlush(display);
+        } while (pause(until));
+        return false;
     }
 
     void answer(const XSelectionRequestEvent& r) {
@@ -316,17 +372,47 @@ struct XClipboard::Impl {
         x.XFlush(display);
     }
 
-    // The clipboard's owner is another program.
-    bool foreign() {
-        if (own) return false;
-        Window owner = x.XGetSelectionOwner(display, clipboard);
-        return owner != None && owner != window;
+    // A read of another program's clipboard: its owner, and the time it may
+    // still wait for answers. Stopped, it asks nothing more.
+    struct Read {
+        Window owner = None;
+        std::chrono::steady_clock::time_point until;
+        bool stopped = false;
+    };
+    // The owner that last let a read's time run out, and until when it is
+    // taken for silent.
+    Window silent = None;
+    std::chrono::steady_clock::time_point silentuntil;
+
+    // A read of the clipboard of the program that owns it; stopped at once
+    // when there is none (the clipboard is ours or nobody's) or when it is an
+    // owner found silent a moment ago.
+    Read begin() {
+        Read r;
+        r.until = std::chrono::steady_clock::now() + answerlimit;
+        if (!own) r.owner = x.XGetSelectionOwner(display, clipboard);
+        r.stopped = r.owner == None || r.owner == window ||
+                    (r.owner == silent && std::chrono::steady_clock::now() < silentuntil);
+        return r;
     }
 
-    // Reads and deletes our property: its type, format and bytes.
+    // Ends a read whose wait came to nothing: when its time ran out (rather
+    // than a terminating signal coming), the owner is taken for silent.
+    bool giveup(Read& r) {
+        r.stopped = true;
+        if (!veltermination::caught()) {
+            silent = r.owner;
+            silentuntil = std::chrono::steady_clock::now() + silencespan;
+        }
+        return false;
+    }
+
+    // Reads and deletes our property: its type (None when there is no such
+    // property), format and bytes.
     bool readproperty(Atom* type, int* format, std::string* out) {
         unsigned char* data = nullptr;
         unsigned long count = 0, after = 0;
+        out->clear();
         if (x.XGetWindowProperty(display, window, property, 0, LONG_MAX / 4, True, AnyPropertyType, type, format,
                                  &count, &after, &data) != Success)
             return false;
@@ -339,57 +425,78 @@ struct XClipboard::Impl {
     }
 
     // Asks the owner for a target; the bytes, with its type and format.
-    bool convert(Atom target, std::string* out, Atom* type, int* format) {
+    bool convert(Atom target, Read& r, std::string* out, Atom* type, int* format) {
         out->clear();
+        if (r.stopped) return false;
         x.XDeleteProperty(display, window, property);
         x.XConvertSelection(display, clipboard, target, property, window, CurrentTime);
         x.XFlush(display);
-        auto until = std::chrono::steady_clock::now() + answerlimit;
-        bool answered = false;
-        while (!answered && std::chrono::steady_clock::now() < until) {
-            XEvent e;
-            if (x.XCheckTypedWindowEvent(display, window, SelectionNotify, &e)) {
-                if (e.xselection.selection != clipboard || e.xselection.target != target) continue;
-                if (e.xselection.property == None) return false;
-                answered = true;
-                break;
-            }
-            if (!x.XPending(display)) waitinput(until);
-            serveothers();
-        }
-        if (!answered || !readproperty(type, format, out)) return false;
-        if (*type != incr) return true;
-        // Incremental: each new value of the property is the next piece, an
-        // empty one the end.
-        out->clear();
-        std::string all;
-        until = std::chrono::steady_clock::now() + answerlimit;
-        while (std::chrono::steady_clock::now() < until) {
-            XEvent e;
-            if (x.XCheckTypedWindowEvent(display, window, PropertyNotify, &e)) {
-                if (e.xproperty.atom != property || e.xproperty.state != PropertyNewValue) continue;
-                std::string piece;
-                if (!readproperty(type, format, &piece)) return false;
-                if (piece.empty()) {
-                    *out = std::move(all);
+        bool refused = false;
+        if (!await(
+                [&](const XEvent& e) {
+                    if (e.type != SelectionNotify || e.xselection.requestor != window ||
+                        e.xselection.selection != clipboard || e.xselection.target != target)
+                        return false;
+                    refused = e.xselection.property == None;
                     return true;
-                }
-                all += piece;
-                until = std::chrono::steady_clock::now() + answerlimit;
-                continue;
-            }
-            if (!x.XPending(display)) waitinput(until);
-            serveothers();
+                },
+                r.until))
+            return giveup(r);
+        if (refused || !readproperty(type, format, out)) return false;
+        if (*type != incr) return true;
+        return incremental(r, out, type, format);
+    }
+
+    // An incremental transfer, begun: each new value of the property is the
+    // next piece, one of no bytes the end. The owner has the read's time
+    // again after each piece. A notice whose value is gone already (one left
+    // from a transfer given up before) finds no property and is passed over.
+    // The whole is held to a share of the memory the player can take, since
+    // the text is copied several times on its way into the scrap; a larger
+    // one is given up.
+    bool incremental(Read& r, std::string* out, Atom* type, int* format) {
+        const std::uint64_t most = AvailableMemory() / 4;
+        long announced = 0;  // the owner's lower bound of the size
+        if (*format == 32 && out->size() >= sizeof announced) std::memcpy(&announced, out->data(), sizeof announced);
+        out->clear();
+        if (announced > 0 && std::uint64_t(announced) > most) {
+            r.stopped = true;
+            return false;
         }
-        return false;
+        std::string all, piece;
+        for (;;) {
+            r.until = std::chrono::steady_clock::now() + answerlimit;
+            if (!await(
+                    [&](const XEvent& e) {
+                        return e.type == PropertyNotify && e.xproperty.window == window &&
+                               e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+                    },
+                    r.until))
+                return giveup(r);
+            Atom got = None;
+            int gotformat = 0;
+            if (!readproperty(&got, &gotformat, &piece)) return false;
+            if (got == None) continue;
+            *type = got;
+            *format = gotformat;
+            if (piece.empty()) {
+                *out = std::move(all);
+                return true;
+            }
+            if (all.size() + piece.size() > most) {
+                r.stopped = true;
+                return false;
+            }
+            all += piece;
+        }
     }
 
     // The targets the owner lists; empty when it lists none.
-    std::vector<Atom> targetlist() {
+    std::vector<Atom> targetlist(Read& r) {
         std::string list;
         Atom type = 0;
         int format = 0;
-        if (!convert(targets, &list, &type, &format) || format != 32) return {};
+        if (!convert(targets, r, &list, &type, &format) || format != 32) return {};
         std::vector<Atom> out(list.size() / sizeof(long));
         for (std::size_t i = 0; i < out.size(); ++i) {
             long a;
@@ -397,14 +504,6 @@ struct XClipboard::Impl {
             out[i] = Atom(a);
         }
         return out;
-    }
-
-    // While waiting for an answer: requests of others are answered, and
-    // the notices we wait for stay queued.
-    void serveothers() {
-        XEvent e;
-        while (x.XCheckTypedWindowEvent(display, window, SelectionRequest, &e)) handle(e);
-        while (x.XCheckTypedWindowEvent(display, window, SelectionClear, &e)) handle(e);
     }
 };
 
@@ -417,6 +516,7 @@ std::unique_ptr<XClipboard> XClipboard::open() {
     Impl& m = *impl;
     m.display = calls->XOpenDisplay(nullptr);
     if (!m.display) return nullptr;
+    catcherrors(*calls, m.display);
     m.window = calls->XCreateSimpleWindow(m.display, DefaultRootWindow(m.display), -10, -10, 1, 1, 0, 0, 0);
     calls->XSelectInput(m.display, m.window, PropertyChangeMask);
     m.clipboard = m.atom("CLIPBOARD");
@@ -463,27 +563,29 @@ std::string XClipboard::text() {
     Impl& m = *impl_;
     m.serve();
     if (m.own) return m.owntext;
-    if (!m.foreign()) return {};
+    Impl::Read r = m.begin();
+    if (r.stopped) return {};
     // An owner that lists its targets gives text only when one is a text
     // form (some give their one form for any target asked).
-    std::vector<Atom> offered = m.targetlist();
+    std::vector<Atom> offered = m.targetlist(r);
     auto listed = [&](Atom a) { return offered.empty() || std::find(offered.begin(), offered.end(), a) != offered.end(); };
     std::string out;
     Atom type = 0;
     int format = 0;
     for (Atom a : {m.utf8, m.plainutf8})
-        if (listed(a) && m.convert(a, &out, &type, &format) && format == 8) return out;
+        if (listed(a) && m.convert(a, r, &out, &type, &format) && format == 8) return out;
     for (Atom a : {Atom(XA_STRING), m.plain})
-        if (listed(a) && m.convert(a, &out, &type, &format) && format == 8) return latin1toutf8(out);
+        if (listed(a) && m.convert(a, r, &out, &type, &format) && format == 8) return latin1toutf8(out);
     return {};
 }
 
 std::vector<std::string> XClipboard::types() {
     Impl& m = *impl_;
     m.serve();
-    if (!m.foreign()) return {};
+    Impl::Read r = m.begin();
+    if (r.stopped) return {};
     std::vector<std::string> out;
-    for (Atom a : m.targetlist()) {
+    for (Atom a : m.targetlist(r)) {
         const std::string& name = m.nameof(a);
         // The selection's own targets and the text forms say nothing of its content.
         if (name.empty() || a == m.targets || a == m.timestamp || a == m.multiple) continue;
@@ -495,11 +597,12 @@ std::vector<std::string> XClipboard::types() {
 std::string XClipboard::data(std::string_view type) {
     Impl& m = *impl_;
     m.serve();
-    if (!m.foreign()) return {};
+    Impl::Read r = m.begin();
+    if (r.stopped) return {};
     std::string out;
     Atom got = 0;
     int format = 0;
-    if (!m.convert(m.atom(std::string(type).c_str()), &out, &got, &format) || format != 8) return {};
+    if (!m.convert(m.atom(std::string(type).c_str()), r, &out, &got, &format) || format != 8) return {};
     return out;
 }
 

@@ -3,9 +3,17 @@
 // clipboard is the player's, answering other programs with its text
 // (UTF8_STRING, STRING, text/plain) and its other forms ("image/png"), and
 // that otherwise ask the selection's owner for its types and forms
-// (incremental transfers included). Drags leave the player the same way, as
-// an XDND source (version 5). libX11 is opened with dlopen when the
-// first one opens, as SDL is; nothing of X is linked into the player.
+// (incremental transfers included, up to a quarter of the memory the player
+// can take). Drags leave the player the same way, as an XDND source (version
+// 5). libX11 is opened with dlopen when the first one opens, as SDL is;
+// nothing of X is linked into the player. The X errors other programs cause
+// on its connection (a requestor window gone before the answer, a target list
+// naming atoms that do not exist) are dropped: the call that failed gives
+// nothing. A read of another program's clipboard waits two seconds in all for
+// its answers (an incremental transfer as long again after each piece), and
+// no longer once a terminating signal has come; an owner that let that time
+// run out reads as empty for a while, unless another program takes the
+// clipboard.
 #pragma once
 
 #include "platform/host.h"

@@ -4,6 +4,7 @@
 // and text goes both ways. Skipped only when Xvfb cannot start.
 #include "tests/desktop/desktoptest.h"
 #include "tests/desktop/droptarget.h"
+#include "tests/desktop/xclipprocess.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
 
@@ -32,43 +33,7 @@ namespace {
 
 using desktoptest::Desktop;
 
-// xclip started with its output (or input) on a file; it runs while the host
-// answers the display.
-class Xclip {
-public:
-    Xclip(std::vector<std::string> args, const std::string& in, const std::string& out) {
-        args.insert(args.begin(), "xclip");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.empty() ? "/dev/null" : in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "xclip", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Xclip() {
-        if (pid_ > 0 && !done_) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Whether it has ended (its status then in status()).
-    bool ended() {
-        if (done_ || pid_ <= 0) return true;
-        if (waitpid(pid_, &status_, WNOHANG) == pid_) done_ = true;
-        return done_;
-    }
-    int status() const { return status_; }
-
-private:
-    pid_t pid_ = 0;
-    bool done_ = false;
-    int status_ = -1;
-};
+using testsupport::Xclip;
 
 // Pumps the host until the condition holds or five seconds pass.
 template <class Fn> bool pumpuntil(velhost::Host& host, Fn&& done) {

@@ -2,6 +2,7 @@
 #include "foundation/version.h"
 #include "appshell/startup.h"
 #include "tests/shell/shellfixture.h"
+#include "tests/support/playerprocess.h"
 #include "tests/support/privatebus.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
@@ -15,8 +16,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <poll.h>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -30,8 +29,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -51,7 +48,7 @@ protected:
                                        "env ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
                                        "' " + arguments + errors + "; echo \"exit $?\"");
     }
-    static fs::path player() { return testsupport::binarydir() / "app" / "velmoraplayer"; }
+    static fs::path player() { return testsupport::playerprogram(); }
     // Its standard error alone, and its exit status.
     std::string runerrors(const std::string& arguments) { return run(arguments, " 2>&1 >/dev/null"); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
@@ -80,58 +77,12 @@ protected:
         for (const auto& variable : playertemporary())
             if (std::none_of(changes.begin(), changes.end(), [&](const auto& c) { return c.first == variable.first; }))
                 changes.push_back(variable);
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            const std::string name = entry.substr(0, entry.find('='));
-            if (std::none_of(changes.begin(), changes.end(), [&](const auto& c) { return c.first == name; }))
-                environment.push_back(entry);
-        }
-        for (const auto& [name, value] : changes)
-            if (!value.empty()) environment.push_back(name + "=" + value);
-        environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
-        const std::string self = player().string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 2);
-            if (::chdir(dir.path().c_str()) != 0) _exit(127);
-            std::vector<char*> argv{const_cast<char*>(self.c_str())}, envp;
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-            envp.push_back(nullptr);
-            ::execve(self.c_str(), argv.data(), envp.data());
-            _exit(127);
-        }
-        ::close(fds[1]);
-        *out = fds[0];
-        return pid;
+        return testsupport::startplayer(dir.path(), arguments, out, changes);
     }
 
     // Reads the output until the line comes: false when it ends first or a
     // minute passes.
-    static bool waitforline(int fd, const std::string& line) {
-        std::string seen;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c;
-            if (::read(fd, &c, 1) != 1) return false;
-            if (c != '\n') {
-                seen += c;
-            } else if (seen == line) {
-                return true;
-            } else {
-                seen.clear();
-            }
-        }
-        return false;
-    }
+    static bool waitforline(int fd, const std::string& line) { return testsupport::waitforline(fd, line) == line; }
 
     // Waits until the process sleeps without a break for half a second: it
     // idles (or waits for the user). False when that does not come within a minute.
@@ -149,20 +100,7 @@ protected:
         return quiet >= 10;
     }
 
-    // How the process ended: "exit N" or "signal N"; "still running" when it
-    // did not end within the seconds (it is then killed).
-    static std::string ending(pid_t pid, int seconds) {
-        for (int i = 0; i < seconds * 20; ++i) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
-                                         : "signal " + std::to_string(WTERMSIG(status));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return "still running";
-    }
+    static std::string ending(pid_t pid, int seconds) { return testsupport::ending(pid, seconds); }
     // The players' temporary folders go into a folder of the test's own:
     // what a killed one leaves goes with it.
     std::vector<std::pair<std::string, std::string>> playertemporary() const {

@@ -1,0 +1,209 @@
+// The player program in a window under a virtual X server, reading the
+// clipboard by script as a paste does, while other X programs own it or ask
+// for it: one whose target list names an atom that does not exist, one that
+// asks from a window it destroys at once, one that never answers, and xclip
+// with a text too large for one property. The player outlives them all,
+// gives up on the silent one within its time, ends at once on a terminating
+// signal meanwhile, and takes the large text whole. Skipped only when Xvfb
+// cannot start.
+#include "appshell/startup.h"
+#include "tests/desktop/clipboardpeer.h"
+#include "tests/desktop/xclipprocess.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The card's handlers: each says what it read on a line of its own.
+constexpr const char* cardscript =
+    "on copyfield\r"
+    "  select text of card field 1\r"
+    "  copy\r"
+    "  put \"copied\"\r"
+    "end copyfield\r"
+    "on readtext\r"
+    "  put \"read\" && clipboard(text)\r"
+    "end readtext\r"
+    // The player's own text is on the clipboard until another program takes
+    // it: the statement that finds the clipboard another's is timed, then
+    // one that reads it several times.
+    "on untiltaken\r"
+    "  copyfield\r"
+    "  repeat\r"
+    "    put the milliseconds into t\r"
+    "    put the clipboard into found\r"
+    "    if found is not \"text\" then exit repeat\r"
+    "    wait 1\r"
+    "  end repeat\r"
+    "  put the milliseconds - t into took\r"
+    "  put the milliseconds into t\r"
+    "  put clipboard(text) & the clipboard & scrapFlavors() into more\r"
+    "  put \"taken\" && found && took && (the milliseconds - t)\r"
+    "end untiltaken\r"
+    "on readlarge\r"
+    "  put \"waiting\"\r"
+    "  repeat\r"
+    "    put the milliseconds into t\r"
+    "    put clipboard(text) into x\r"
+    "    if x is not empty then exit repeat\r"
+    "    wait 1\r"
+    "  end repeat\r"
+    "  put \"large\" && length(x) && digest(x) && (the milliseconds - t)\r"
+    "end readlarge\r";
+
+// The words of a line the player wrote.
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+class XClipboardPeers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+        prepareglobals(0, nullptr);
+        projectbuilder::project p;
+        projectbuilder::window w;
+        w.id = 100;
+        w.backs = {{200, "", "", {}}};
+        projectbuilder::part field;
+        field.cls = 2;
+        field.id = 1;
+        field.text = "from the player";
+        w.cards = {{300, "", cardscript, 0, {field}, {}}};
+        p.windows = {w};
+        ASSERT_EQ(projectbuilder::write(dir / "Peers.vl45", p), noErr);
+        releaseglobals();
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) close(out);
+    }
+    // Starts the player in a window on the server, running the statement.
+    void start(const std::string& statement) {
+        pid = testsupport::startplayer(dir.path(), {"--messages", "Peers.vl45", statement}, &out,
+                                       {{"DISPLAY", server.display()},
+                                        {"VELMORA_HOST", "sdl"},
+                                        {"WAYLAND_DISPLAY", ""},
+                                        {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_GT(pid, 0);
+    }
+    // Ends it by a terminating signal, as a session ends it: how it ended.
+    std::string terminate(int seconds = 60) {
+        kill(pid, SIGTERM);
+        const std::string how = testsupport::ending(pid, seconds);
+        pid = 0;
+        return how;
+    }
+    testsupport::XvfbServer server;
+    testsupport::TempDir dir;
+    pid_t pid = 0;
+    int out = -1;
+};
+
+// An owner whose target list names an atom that does not exist: its text
+// still pastes, and the player lives on.
+TEST_F(XClipboardPeers, AnOwnerListingAMissingAtomIsRead) {
+    testsupport::ClipboardOwner owner(server.display(), testsupport::ClipboardOwner::Kind::missingatom, "hostile");
+    ASSERT_TRUE(owner.owns());
+    start("readtext");
+    EXPECT_EQ(testsupport::waitforline(out, "read"), "read hostile");
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// A program that asks for the player's clipboard and is gone before the
+// answer: the player lives on and answers the next program.
+TEST_F(XClipboardPeers, ARequestorGoneBeforeTheAnswerIsDropped) {
+    start("copyfield");
+    ASSERT_EQ(testsupport::waitforline(out, "copied"), "copied");
+    testsupport::askfromvanishingwindow(server.display());
+    EXPECT_EQ(testsupport::runcommand("DISPLAY=" + server.display() +
+                                      " timeout 20 xclip -o -selection clipboard 2>/dev/null"),
+              "from the player");
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// An owner that never answers: the statement that finds it waits once, for
+// the read's time (two seconds) and not for every form of every read, and
+// the next statement does not wait for it again (less than one read's
+// wait). The first bound leaves room for a loaded machine.
+TEST_F(XClipboardPeers, AnOwnerThatNeverAnswersIsGivenUpOnce) {
+    start("untiltaken");
+    ASSERT_EQ(testsupport::waitforline(out, "copied"), "copied");
+    testsupport::ClipboardOwner owner(server.display(), testsupport::ClipboardOwner::Kind::silent);
+    ASSERT_TRUE(owner.owns());
+    const std::vector<std::string> taken = words(testsupport::waitforline(out, "taken", 120));
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[1], "empty");
+    EXPECT_LT(std::stoi(taken[2]), 8000) << "the statement that found the owner silent";
+    EXPECT_LT(std::stoi(taken[3]), 2000) << "the statement after it";
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// A terminating signal while the player waits on another program's
+// clipboard ends it at once: while an owner stays silent, and while one
+// keeps sending its answer in pieces (which has the player wait as long as
+// pieces come). The bound leaves room for a loaded machine.
+TEST_F(XClipboardPeers, ATerminatingSignalEndsAWaitForAnOwner) {
+    for (const auto kind : {testsupport::ClipboardOwner::Kind::silent, testsupport::ClipboardOwner::Kind::endless}) {
+        SCOPED_TRACE(kind == testsupport::ClipboardOwner::Kind::silent ? "silent" : "endless");
+        start("untiltaken");
+        ASSERT_EQ(testsupport::waitforline(out, "copied"), "copied");
+        testsupport::ClipboardOwner owner(server.display(), kind);
+        ASSERT_TRUE(owner.owns());
+        ASSERT_TRUE(owner.waitedon(60));
+        EXPECT_EQ(terminate(10), "exit 0");
+        close(out);
+        out = -1;
+    }
+}
+
+// 20 MB of text that xclip offers comes in pieces (an incremental transfer)
+// and arrives whole, in order.
+TEST_F(XClipboardPeers, ALargeTextFromXclipArrivesWhole) {
+    if (testsupport::runcommand("command -v xclip 2>/dev/null").empty())
+        GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
+    const fs::path file = dir / "large.txt";
+    {
+        // Numbered blocks of a kilobyte, so that a piece lost, doubled or
+        // out of place shows.
+        std::vector<unsigned char> text;
+        text.reserve(20u << 20);
+        for (unsigned n = 0; text.size() < (20u << 20); ++n) {
+            const std::string number = std::to_string(1000000 + n);
+            text.insert(text.end(), number.begin(), number.end());
+            text.insert(text.end(), 1024 - number.size(), static_cast<unsigned char>('a' + n % 26));
+        }
+        testsupport::writefile(file, text);
+    }
+    const std::string digest = testsupport::runcommand("md5sum < '" + file.string() + "' | cut -c1-32");
+    start("readlarge");
+    ASSERT_EQ(testsupport::waitforline(out, "waiting"), "waiting");
+    testsupport::Xclip xclip({"-quiet", "-selection", "clipboard", "-i"}, file.string(), "", server.display());
+    ASSERT_TRUE(xclip.started());
+    const std::vector<std::string> large = words(testsupport::waitforline(out, "large", 120));
+    ASSERT_EQ(large.size(), 4u);
+    EXPECT_EQ(large[1], std::to_string(20u << 20));
+    EXPECT_EQ(large[2] + "\n", digest) << "read in " << large[3] << " ms";
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+} // namespace
