@@ -3,6 +3,7 @@
 #include "appshell/eventloop.h"
 #include "card/cardwindow.h"
 #include "card/painting.h"
+#include "card/tools.h"
 #include "foundation/convert.h"
 #include "foundation/fred.h"
 #include "media/mediaservices.h"
@@ -472,6 +473,9 @@ void curscase(Point where) {
         return;
     }
     if (tool >= 300 && tool <= 314) {
+        // The brush cursor is the project's brush, also before a tool has
+        // run in this window.
+        takeprojectlists(w);
         paintcurs(tool, where);
         return;
     }

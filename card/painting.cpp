@@ -482,17 +482,10 @@ void paintcurs(SInt16 tool, Point where) {
     };
     switch (tool) {
         case 300: {
+            // The brush as it paints, without a mask: it inverts what it is over.
             Cursor c{};
-            Handle list = mainglobals.brushlist;
-            const SInt16 n = mainglobals.brush;
-            if (list && n >= 0 && n < 16 && GetHandleSize(list) >= 32) {
-                UInt16 offset = 0;
-                std::memcpy(&offset, derefread(list) + 2 * n, 2);
-                if (GetHandleSize(list) >= 32 + Size(offset) + 32) {
-                    const UInt8* b = derefread(list) + 32 + offset;
-                    for (int i = 0; i < 16; ++i) c.data[i] = UInt16((b[2 * i] << 8) | b[2 * i + 1]);
-                }
-            }
+            const std::array<UInt8, 32> b = brushshape(mainglobals.brush);
+            for (int i = 0; i < 16; ++i) c.data[i] = UInt16((b[2 * i] << 8) | b[2 * i + 1]);
             c.hotSpot = Point{0, 0};
             SetCursor(&c);
             return;

@@ -67,21 +67,6 @@ void rubberline(Point from, Point to) {
     restcolor();
 }
 
-Shape brushshape(SInt16 n) {
-    Shape s{};
-    s.fill(0xFF);
-    Handle list = mainglobals.brushlist;
-    if (!list || n < 0 || n >= 16 || GetHandleSize(list) < 32) return s;
-    // The sixteen offsets are in the machine's order in memory (the head
-    // record's byte order routine turns them); the images are bytes.
-    const UInt8* p = derefread(list);
-    UInt16 offset = 0;
-    std::memcpy(&offset, p + 2 * n, 2);
-    if (GetHandleSize(list) < 32 + Size(offset) + 32) return s;
-    std::memcpy(s.data(), p + 32 + offset, 32);
-    return s;
-}
-
 Shape sprayshape() {
     Shape s{};
     Handle h = GetResource(FOUR_CHAR_CODE("CURS"), 1006);
@@ -161,6 +146,21 @@ void rubberstart() {
 }
 
 } // namespace
+
+std::array<UInt8, 32> brushshape(SInt16 n) {
+    Shape s{};
+    s.fill(0xFF);
+    Handle list = mainglobals.brushlist;
+    if (!list || n < 0 || n >= 16 || GetHandleSize(list) < 32) return s;
+    // The sixteen offsets are in the machine's order in memory (the head
+    // record's byte order routine turns them); the images are bytes.
+    const UInt8* p = derefread(list);
+    UInt16 offset = 0;
+    std::memcpy(&offset, p + 2 * n, 2);
+    if (GetHandleSize(list) < 32 + Size(offset) + 32) return s;
+    std::memcpy(s.data(), p + 32 + offset, 32);
+    return s;
+}
 
 SInt16 genericbrush(Handle parts, Point where, SInt16 kind) {
     SInt16 status;

@@ -623,11 +623,7 @@ SInt16 editingtool(SInt16 tool, Point where) {
     PenMode(patXor);
     const windloc& w = mainglobals.curwind;
     Handle parts = w.editback ? w.backspots : w.cardspots;
-    if (w.head && GetHandleSize(w.head) >= Size(sizeof(headrec))) {
-        const headrec head = loadrec<headrec>(derefread(w.head));
-        mainglobals.patlist = head.patterns;
-        mainglobals.brushlist = head.brushes;
-    }
+    takeprojectlists(w);
     if (tool < 200 || tool > 604) return 0;
     const bool creates = (tool >= 200 && tool <= 208) || (tool >= 400 && tool <= 503);
     if (creates) unhiliteall();
@@ -737,6 +733,13 @@ SInt16 stilldown() {
 }
 
 // --- the dispatch ------------------------------------------------------------------------------
+
+void takeprojectlists(const windloc& w) {
+    if (!w.head || GetHandleSize(w.head) < Size(sizeof(headrec))) return;
+    const headrec head = loadrec<headrec>(derefread(w.head));
+    mainglobals.patlist = head.patterns;
+    mainglobals.brushlist = head.brushes;
+}
 
 SInt16 handletools(Point where, Point finish, SInt16 sender) {
     src = mousesource{sender, where, finish, where, 1, 1};

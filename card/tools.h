@@ -18,6 +18,11 @@ enum : SInt16 { sourcemouse = 0, sourceclick = 1, sourcedrag = 2 };
 // Every tracking loop reads the mouse through the source given here.
 [[nodiscard]] SInt16 handletools(Point start, Point end, SInt16 sender);
 
+// The pattern and brush lists of the window's project become the ones the
+// tools draw with and the brush cursor shows (mainglobals.patlist and
+// mainglobals.brushlist); nothing changes for a window without a project head.
+void takeprojectlists(const windloc& w);
+
 // The mouse point by the current source (also the result).
 Point getmouse(Point* where);
 // 1 while the button counts as down by the current source.

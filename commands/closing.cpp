@@ -93,6 +93,7 @@ SInt16 shutdown(SInt16 showcard) {
     if (WindowRef front = topwindow()) getwind(front, &mainglobals.curwind);
     if (mainglobals.restoring && !standalone()) setuptran(showcard);
     if (sendxrtnevent(mainglobals.curwind.window, hookquit, nullptr)) return 0;
+    notequitting();
     static const UInt8 quitmessage[] = "\x0BquitVelmora";
     while (mainglobals.windcount > 0) {
         const SInt16 before = mainglobals.windcount;

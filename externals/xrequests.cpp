@@ -331,6 +331,7 @@ void xtracealert(const char* prefix) {
     if (!bailoutdlog(204)) return;
     // The player ends without scripts; every project's changed records are written first.
     for (starfile* p = mainglobals.projlist; p; p = p->next) noteerr(flushstar(p));
+    notequitting();
     quitfile();
 }
 

@@ -60,11 +60,17 @@ HeadlessHost::HeadlessHost(UInt32 ticksperstep) : step_(ticksperstep ? tickspers
 }
 
 HeadlessHost::~HeadlessHost() {
-    if (!finalshot_.empty()) {
+    if (!finalshot_.empty() && !finalwritten_) {
         velscreen::update();
         writescreenshot(finalshot_);
     }
     if (current() == this) install(nullptr);
+}
+
+void HeadlessHost::quitting() {
+    if (finalshot_.empty()) return;
+    velscreen::update();
+    finalwritten_ = writescreenshot(finalshot_);
 }
 
 void HeadlessHost::present(std::span<const Rect> rects) {

@@ -118,8 +118,11 @@ public:
     // screenshot paths are taken from base. False with a message in error.
     bool load(std::string_view text, const std::filesystem::path& base, std::string* error);
 
-    // Where the screen is written as PNG when the host goes (empty: nowhere).
+    // Where the screen is written as PNG at the end (empty: nowhere): when the
+    // player begins to quit, with its windows still up (each quit it begins
+    // writes it again), or else when the host goes.
     void setfinalscreenshot(std::string path) { finalshot_ = std::move(path); }
+    void quitting() override;
 
     // True when every step was delivered and nothing is left held down.
     bool finished() const;
@@ -141,6 +144,7 @@ private:
     std::string title_;
     std::vector<Rect> presented_;
     std::string finalshot_;
+    bool finalwritten_ = false;  // a quit wrote it: the host's end leaves it
     std::function<bool()> busy_;
     bool sleepwhenended_ = false;
     std::mutex wakelock_;

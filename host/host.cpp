@@ -65,7 +65,7 @@ const char* optionshelp() {
     return "  --headless          no window: the screen stays in memory\n"
            "  --screen WxH        the size of the screen (1024x768)\n"
            "  --scale N           show every screen pixel N x N (1 to 4)\n"
-           "  --screenshot FILE   headless: write the screen as PNG at the end\n"
+           "  --screenshot FILE   headless: write the screen as PNG as the player quits\n"
            "  --script FILE       headless: input steps to play\n";
 }
 

@@ -12,10 +12,10 @@
 namespace velhost {
 
 // The host's part of the command line: --headless, --screenshot FILE (the
-// headless host writes the screen there at the end), --script FILE (input
-// steps for the headless host, see HeadlessHost::load), --screen WxH (the
-// screen's size, 1024x768 by default) and --scale N (the SDL window shows
-// every pixel N x N).
+// headless host writes the screen there as the player begins to quit, its
+// windows still up), --script FILE (input steps for the headless host, see
+// HeadlessHost::load), --screen WxH (the screen's size, 1024x768 by default)
+// and --scale N (the SDL window shows every pixel N x N).
 struct Options {
     bool headless = false;
     std::string screenshot;

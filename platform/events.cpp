@@ -135,6 +135,9 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     // A wake of the watcher (a call from another program, say) ends the wait
     // with a null event, so that the loop looks at what woke it.
     const unsigned wakes = velwakeups::wakes();
+    // So does a move of the mouse: the caller sets the cursor for where it
+    // went, whatever the sleep it asked for.
+    const Point from = state().mouse;
     bool pumped = false;
     for (;;) {
         // Drops from other programs reach their window's handlers here.
@@ -147,7 +150,9 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
             return true;
         }
         UInt32 waited = TickCount() - start;
-        if (pumped && (waited >= sleep || velwakeups::wakes() != wakes)) break;
+        const Point mouse = state().mouse;
+        const bool moved = mouse.h != from.h || mouse.v != from.v;
+        if (pumped && (waited >= sleep || velwakeups::wakes() != wakes || moved)) break;
         velcontrols::idle();
         velhelp::idle();
         velscreen::update();

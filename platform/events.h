@@ -120,9 +120,10 @@ enum : UInt32 {
 // Takes the next event of the mask as GetNextEvent does (activate events
 // first, then the queue, then window updates). Without one it brings the
 // screen up to date and lets the host wait for input for up to sleep ticks:
-// timers fire meanwhile and a posted event ends the wait. With mouseRgn (a
-// global region, may be null) an osEvt with mouseMovedMessage comes when the
-// mouse is outside it. False, with a null event, when nothing came in time.
+// timers fire meanwhile and a posted event ends the wait, as does a move of
+// the mouse (with a null event). With mouseRgn (a global region, may be null)
+// an osEvt with mouseMovedMessage comes when the mouse is outside it. False,
+// with a null event, when nothing came in time or the mouse moved.
 // The headless host never waits: its clock jumps instead.
 Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, RgnHandle mouseRgn);
 // The longest interval between the clicks of a double click, and the caret's

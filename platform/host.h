@@ -70,6 +70,8 @@ public:
     // True when no input will ever come again (a headless script that ran
     // out): loops that wait for a click give up.
     virtual bool inputended() const { return false; }
+    // The player begins to quit, its windows still up (before any closes).
+    virtual void quitting() {}
     // Takes in a command-period typed by now, for the cancel test of running
     // scripts; a host whose input comes in order (a headless script) takes
     // in nothing else. By default all waiting input is taken in.

@@ -861,8 +861,18 @@ void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 just) {
     if (!te) return;
     TESetAlignment(just, te);
     TESetText(text, length, te);
-    EraseRect(box);
-    TEUpdate(box, te);
+    // A line whose baseline lies in the box is drawn whole: its descenders
+    // may reach below the box (a box as high as its lines' ascents).
+    Rect shown = *box;
+    if (terec* r = find(te)) {
+        SInt32 bottom = box->bottom;
+        for (SInt32 line = 0; line < r->lines() && linetop(*r, line) + r->ascent <= box->bottom; ++line)
+            bottom = std::max<SInt32>(bottom, linetop(*r, line) + r->lineheight);
+        shown.bottom = pin16(bottom);
+        r->view = shown;
+    }
+    EraseRect(&shown);
+    TEUpdate(&shown, te);
     TEDispose(te);
 }
 

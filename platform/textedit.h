@@ -154,7 +154,9 @@ void TESetScrapLength(SInt32 length);
 // Drawing into the record's port, clipped to the view rectangle: the lines
 // meeting the rectangle (local coordinates), each erased first.
 void TEUpdate(const Rect* rUpdate, TEHandle te);
-// Draws text in a box without a record (wrapping at the box's width).
+// Draws text in a box without a record (wrapping at the box's width). A
+// line whose baseline lies in the box is drawn whole, its descent below the
+// box included; lines below it are cut at the box's bottom.
 void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 just);
 // Scrolls the destination rectangle (and the text) by dh, dv.
 void TEScroll(SInt16 dh, SInt16 dv, TEHandle te);

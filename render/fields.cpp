@@ -590,8 +590,36 @@ void drawfieldchrome(Handle list, SInt16 index) {
     }
 }
 
+namespace {
+
+// The open field's text from its text record, which holds what is being
+// typed (the part's stored text is written only when the field closes): the
+// record draws into the current port (a window, an offscreen world or a
+// capture) and goes back to its own port afterwards.
+void drawopenrecord(const spot& s, WEReference we) {
+    const GrafPtr own = WEGetPort(we);
+    WESetPort(GetQDPort(), we);
+    weopentextcom(we);
+    {
+        ThemeDrawingStateGuard theme;
+        NormalizeThemeDrawingState();
+        WEUpdate(RgnHandle(), we);
+    }
+    if (mainglobals.capturing) PicComment(151, 0, Handle{}), PicComment(131, 0, Handle{});
+    if (s.flags & spotshowlines) {
+        Rect dest, view;
+        ldestview(&s, &dest, &view);
+        DrawStateGuard state;
+        drawlines(s, view, we);
+    }
+    WESetPort(own, we);
+}
+
+} // namespace
+
 void drawopenfield(Handle list, SInt16 index) {
     spot s = getspot(list, index);
+    const WEReference we = mainglobals.fieldwe;
     DrawStateGuard state;
     PenNormal();
     if (spotfilled(s)) paintshadow(s);
@@ -611,7 +639,7 @@ void drawopenfield(Handle list, SInt16 index) {
     mainglobals.drawnidx = index;
     parttextcolors(s);
     clampscroll(s);
-    WEReference we = drawfieldtext(s);
+    if (we) drawopenrecord(s, we);
     restcolor();
     mainglobals.drawnspot = previousspot;
     mainglobals.drawnidx = previousidx;
@@ -621,7 +649,7 @@ void drawopenfield(Handle list, SInt16 index) {
         myDrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window), &s);
     }
     wefakecontrol(&s);
-    drawruler(s, we);
+    wefakerulercontrol(&s, we);
     if (mainglobals.showfocusrects && !mainglobals.scrollingfield)
         DrawThemeFocusRect(&inside, IsWindowHilited(mainglobals.curwind.window));
     putspot(list, index, s);

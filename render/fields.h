@@ -32,7 +32,9 @@ void wefakerulercontrol(spot* part, WEReference we);
 void refreshruler(ControlRef ruler, WindowRef window);
 // The settings of a field's ruler control with the field's text record.
 rulercontroldata rulerdatafor(const spot* part, WEReference we);
-// The open field (part index of the list), drawn after the card's parts.
+// The open field (part index of the list), drawn after the card's parts:
+// its text is drawn by the open field's text record (mainglobals.fieldwe),
+// so it shows what is being typed.
 void drawopenfield(Handle list, SInt16 index);
 
 // The layout of a part's stored text (a field's or a text graphic's) by the

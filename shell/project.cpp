@@ -17,6 +17,7 @@
 #include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
@@ -159,6 +160,7 @@ SInt16 closewindow() {
     if (last && !mainglobals.curwind.plugin &&
         sendcard("quitVelmora", mainglobals.curwind.window) == statexittop)
         return 0;
+    if (last) notequitting();
     if (SInt16 err = closefirst()) return err;
     if (last) {
         sendxrtnevent(0, hookquit, nullptr);
@@ -258,7 +260,12 @@ void dumpcurrent() {
     }
 }
 
+void notequitting() {
+    if (velhost::Host* host = velhost::current()) host->quitting();
+}
+
 void closeallandquit(bool splash) {
+    notequitting();
     mainglobals.lockmessages = 1;
     windloc front;
     if (getwind(topwindow(), &front)) mainglobals.curwind = front;

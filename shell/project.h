@@ -42,6 +42,10 @@
 void dumpcurrent();
 // True in a standalone build (word 0 of the settings record set).
 bool standalone();
+// The player is about to quit, its windows still up: called where a quit
+// is decided, before any window closes, so that the host sees the screen
+// as the user last saw it (a headless host writes its last screenshot).
+void notequitting();
 // Ends the player; does not return. The splash shows while the player lets
 // go of what it holds, unless splash is false.
 [[noreturn]] void quitfile(bool splash = true);

@@ -4,6 +4,8 @@
 #include "script/context.h"
 #include "tests/card/headlessworld.h"
 
+#include "appshell/eventloop.h"
+
 #include "card/fieldactivation.h"
 #include "render/fieldconfig.h"
 #include "card/fieldclicks.h"
@@ -280,6 +282,44 @@ TEST_F(Fields, AMovedFieldShowsItsTextWhereItNowIs) {
     EXPECT_GT(ink(there), 20) << "the text at the new place";
     ASSERT_EQ(run("put \"gamma delta\" into card field 1"), 0);
     EXPECT_GT(ink(there), 20) << "text put after the move";
+}
+
+// An alert that a handler of the open field puts up, and that is answered,
+// leaves the field showing what was typed into it before: the window's redraw
+// draws the open field from its text record, not from its stored text.
+TEST_F(Fields, AnAlertOverTheOpenFieldLeavesWhatWasTyped) {
+    addhandler("One", "on returnInField\r  answer \"Saved.\"\rend returnInField\r");
+    fields({{{20, 20, 60, 300}, 300, "Stored "}});
+    host->setbusy(handlersbusy);
+    const WindowRef window = mainglobals.curwind.window;
+    images::PixelBuffer typed;
+    SInt32 caret = 0;
+    host->click(toglobal(pt(280, 30)));
+    host->type("and typed");
+    host->call([&] {
+        typed = testsupport::capture(GetWindowPort(window));
+        LongPoint p{};
+        WEGetPoint(WEGetTextLength(mainglobals.fieldwe), 1, &p, nullptr, mainglobals.fieldwe);
+        caret = p.h;
+    });
+    host->key("return");
+    host->wait(10);
+    host->key("return");  // the alert's default button
+    host->wait(10);
+    looppass pass;
+    while (!host->finished()) eventpass(pass);
+    for (int n = 0; n < 16 && (n == 0 || pass.hadevent); ++n) eventpass(pass);
+    EXPECT_EQ(takelog(), "openField;");
+    ASSERT_EQ(mainglobals.fieldidx, 0);
+    ASSERT_GT(caret, 60);
+    const images::PixelBuffer after = testsupport::capture(GetWindowPort(window));
+    ASSERT_EQ(after.width, typed.width);
+    // The field's inside as it was typed, but for the blinking caret.
+    int differ = 0;
+    for (SInt32 y = 22; y < 58; ++y)
+        for (SInt32 x = 22; x < 298; ++x)
+            if ((x < caret - 1 || x > caret + 1) && after.at(x, y) != typed.at(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {

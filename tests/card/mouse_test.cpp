@@ -1,8 +1,9 @@
 // The mouse over a card window: "mouseEnter", "mouseWithin" and
 // "mouseLeave" over overlapping parts, a re-layered part dropped without
 // "mouseLeave", the tooltip on the clock, and the cursor by tool and place.
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
+#include "appshell/eventloop.h"
 #include "card/mouse.h"
 #include "platform/clock.h"
 #include "platform/cursors.h"
@@ -15,6 +16,7 @@
 #include "shell/handlers.h"
 #include "tests/support/golden.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -325,6 +327,69 @@ TEST_F(Mouse, ContextualClicksOnCardWindowsArePosted) {
         EXPECT_FALSE(FetchEventFromInternalQueue(&r));
     }
     FlushEvents(everyEvent, 0);
+}
+
+// The cursor as the event loop sets it while the hand moves.
+class LoopCursor : public HeadlessCardWorld {
+protected:
+    void TearDown() override {
+        mainglobals.brush = 0;
+        HeadlessCardWorld::TearDown();
+    }
+    // Passes of the loop until one finds nothing to do: the next one sleeps.
+    void settle() {
+        for (int n = 0; n < 16 && (n == 0 || pass.hadevent); ++n) eventpass(pass);
+        ASSERT_FALSE(pass.hadevent);
+    }
+    looppass pass;
+};
+
+// Right after the paint brush is chosen, before any press, the cursor over
+// the card is the project's brush (a mask-less image that inverts what it is
+// over), and off the card the arrow: each shows as soon as the mouse gets
+// there, though the loop was asleep.
+TEST_F(LoopCursor, TheBrushAndTheArrowFollowTheMouseFromTheStart) {
+    ASSERT_EQ(opentour(), 0);
+    const Rect screen = velscreen::bounds();
+    const Point desktop{SInt16(screen.bottom - 8), SInt16(screen.right - 8)};
+    Rect frame;
+    GetWindowBounds(mainglobals.curwind.window, kWindowStructureRgn, &frame);
+    ASSERT_FALSE(PtInRect(desktop, &frame));
+    const struct {
+        SInt16 brush;
+        std::array<UInt16, 16> rows;
+        const char* what;
+    } cases[] = {
+        {0, {0, 0, 0, 0, 0x03C0, 0x07E0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x07E0, 0x03C0, 0, 0, 0, 0}, "round 8"},
+        {11, {0, 0, 0, 0, 0, 0, 0, 0x3FFC, 0x3FFC, 0, 0, 0, 0, 0, 0, 0}, "horizontal bar"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mainglobals.brush = c.brush;
+        ASSERT_EQ(run("choose brush tool"), 0);
+        settle();
+        Cursor brush{};
+        std::copy(c.rows.begin(), c.rows.end(), brush.data);
+        Cursor oncard{}, offcard{};
+        bool shownon = false, shownoff = false;
+        host->move(toglobal(Point{150, 200}));
+        host->call([&] {
+            oncard = velscreen::cursorimage();
+            shownon = velscreen::cursorshown();
+        });
+        host->move(desktop);
+        host->call([&] {
+            offcard = velscreen::cursorimage();
+            shownoff = velscreen::cursorshown();
+        });
+        while (!host->finished()) eventpass(pass);
+        EXPECT_TRUE(shownon);
+        EXPECT_EQ(std::memcmp(&oncard, &brush, sizeof brush), 0);
+        EXPECT_TRUE(shownoff);
+        const Cursor& arrow = cursors::theme(kThemeArrowCursor);
+        EXPECT_EQ(std::memcmp(&offcard, &arrow, sizeof arrow), 0);
+        ASSERT_EQ(run("choose browse tool"), 0);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/eventhandlers.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resources.h"
@@ -276,6 +277,51 @@ TEST_F(Dialogs, AboutBox) {
     DialogRef again = veldialogs::aboutbox("Velmora Player", "Version 1.0", "A player of cards.", "");
     EXPECT_FALSE(IsValidDialog(about));
     EXPECT_EQ(CountDITL(again), 4);
+}
+
+// A static text item as high as its lines down to the last baseline shows
+// that line's descenders below its box; a line whose baseline lies below the
+// box is cut at the box's bottom.
+TEST_F(Dialogs, AStaticTextsLastLineKeepsItsDescenders) {
+    constexpr int left = 20, top = 20, width = 120;
+    const struct {
+        const char* text;
+        int lines;        // whole lines above the last one the box holds
+        bool baseline;    // the box ends at that line's baseline, else halfway to it
+        bool inkbelow;    // dark pixels below the box
+    } cases[] = {
+        {"gy", 0, true, true},
+        {"Ag\rgy", 1, true, true},
+        {"gy\rgy", 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        veldialogs::ItemTemplate item;
+        item.type = kStaticTextDialogItem | kItemDisableBit;
+        item.text = c.text;
+        DialogRef d = veldialogs::newdialog(kMovableModalWindowClass, Rect{0, 0, 120, 200}, "", {item});
+        ASSERT_TRUE(IsValidDialog(d));
+        const WindowRef w = GetDialogWindow(d);
+        SetPortWindowPort(w);
+        FontInfo font{};
+        GetFontInfo(&font);
+        ASSERT_GT(font.descent, 1);
+        const int line = font.ascent + font.descent + font.leading;
+        const int bottom = top + c.lines * line + (c.baseline ? font.ascent : font.ascent / 2);
+        const Rect box{SInt16(top), SInt16(left), SInt16(bottom), SInt16(left + width)};
+        SetDialogItem(d, 1, item.type, nullptr, &box);
+        Rect all;
+        GetPortBounds(GetWindowPort(w), &all);
+        EraseRect(&all);
+        DrawDialog(d);
+        const images::PixelBuffer image = testsupport::capture(GetWindowPort(w));
+        int dark = 0;
+        for (int y = bottom; y < bottom + font.descent + font.leading; ++y)
+            for (int x = left; x < left + width; ++x)
+                if ((image.at(x, y) & 0xFF) < 0x80) ++dark;
+        EXPECT_EQ(dark > 0, c.inkbelow) << dark;
+        DisposeDialog(d);
+    }
 }
 
 TEST_F(Dialogs, MenuFromItsResource) {

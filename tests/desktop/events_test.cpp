@@ -68,6 +68,33 @@ TEST_F(Waiting, MouseLeavingTheRegionEndsTheWait) {
     DisposeRgn(area);
 }
 
+// A move of the mouse ends a wait at once, with a null event (the caller
+// sets the cursor for the new place); a wait without one, or with a move to
+// where the mouse already is, lasts its whole sleep.
+TEST_F(Waiting, AMoveOfTheMouseEndsTheWait) {
+    const struct {
+        const char* what;
+        bool move;  // the mouse, at (200, 200), moves to the point while waiting
+        int h, v;
+        UInt32 ticks;
+    } cases[] = {
+        {"a move", true, 300, 300, 1},
+        {"no move", false, 0, 0, 40},
+        {"a move to where it is", true, 200, 200, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host->move(desktoptest::pt(200, 200));
+        host->pump(0);
+        if (c.move) host->move(desktoptest::pt(c.h, c.v));
+        EventRecord e;
+        const UInt32 before = TickCount();
+        EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 40, nullptr));
+        EXPECT_EQ(e.what, nullEvent);
+        EXPECT_EQ(TickCount() - before, c.ticks);
+    }
+}
+
 std::vector<UInt32> fired;
 
 void record(EventLoopTimerRef, void*) { fired.push_back(TickCount()); }

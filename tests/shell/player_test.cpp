@@ -8,6 +8,7 @@
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
 
+#include "platform/images.h"
 #include "platform/memory.h"
 #include "platform/temporaryfolder.h"
 #include "storage/dupe.h"
@@ -446,6 +447,47 @@ TEST_F(Player, QuitsOnAScriptedQuit) {
     write("input.txt", "wait 10\nkey a\nwait 5\nquit\n");
     EXPECT_EQ(run("--headless --script input.txt --screenshot shot.png"), "exit 0\n");
     EXPECT_TRUE(fs::file_size(dir / "shot.png") > 0);
+}
+
+// The last screenshot (--screenshot) shows the screen as the player began
+// to quit, its windows still up: what a screenshot step showed just before,
+// whichever way the quit came (the quit step of --quit, a handler's quit
+// command, a handler closing the last window).
+TEST_F(Player, TheLastScreenshotShowsTheWindowsBeforeTheyClose) {
+    project("Shot.vl45", "on keyStroke k\r  if k is \"q\" then quit\r  if k is \"c\" then close this window\r"
+                         "end keyStroke\r");
+    const struct {
+        const char* steps;
+        const char* options;
+    } cases[] = {
+        {"wait 20\nscreenshot before.png\n", "--quit"},
+        {"wait 20\nscreenshot before.png\nkey q\n", ""},
+        {"wait 20\nscreenshot before.png\nkey c\n", ""},
+    };
+    const auto image = [&](const char* name) {
+        images::PixelBuffer b;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), b), noErr) << name;
+        return b;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        write("steps.txt", c.steps);
+        EXPECT_EQ(run(std::string("--headless --script steps.txt --screenshot last.png ") + c.options + " Shot.vl45"),
+                  "exit 0\n");
+        const images::PixelBuffer before = image("before.png"), last = image("last.png");
+        ASSERT_EQ(last.width, before.width);
+        ASSERT_EQ(last.height, before.height);
+        // The card window is up in the step's screenshot: it covers more
+        // than the menu bar does of the desktop (the colour of its corner).
+        const UInt32 desktop = before.at(before.width - 1, before.height - 1);
+        EXPECT_GT(std::count_if(before.pixels.begin(), before.pixels.end(), [&](UInt32 p) { return p != desktop; }),
+                  100000);
+        SInt32 differ = 0;
+        for (std::size_t i = 0; i < last.pixels.size(); ++i) differ += last.pixels[i] != before.pixels[i];
+        EXPECT_EQ(differ, 0);
+        fs::remove(dir / "before.png");
+        fs::remove(dir / "last.png");
+    }
 }
 
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
