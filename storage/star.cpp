@@ -123,9 +123,10 @@ OSErr filesize(starfile* sf, off_t* size);
 
 // The file is at least as long as the store last left it. Another program
 // that cut it short took bytes the header or the blocks written since count
-// on: the project is damaged, and anything written now (a block at its old
-// end, the commit's log) would make the file long again over a stretch of
-// zeros. Nothing more is written.
+// on: the project is damaged, and a write that reaches that length (a block
+// at its old end, the commit's log) would make the file long again over a
+// stretch of zeros, where the check of its length could no longer see the
+// damage. Nothing more is written.
 OSErr stillwhole(starfile* sf) {
     off_t size = 0;
     if (OSErr err = filesize(sf, &size)) return err;
@@ -145,7 +146,11 @@ OSErr readat(starfile* sf, off_t at, void* buffer, std::size_t n) {
 
 OSErr writeat(starfile* sf, off_t at, const void* buffer, std::size_t n) {
     const auto* p = static_cast<const UInt8*>(buffer);
-    if (OSErr err = stillwhole(sf)) return err;
+    // A write that ends short of that length cannot make a cut file whole
+    // again: it needs no look at the length (the next one that reaches it,
+    // at the latest the commit's log, has one).
+    if (std::uint64_t(at) + n >= sf->leftlength)
+        if (OSErr err = stillwhole(sf)) return err;
     sf->position = at;
     OSErr err = noErr;
     while (n > 0 && !err) {
