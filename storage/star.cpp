@@ -123,10 +123,11 @@ OSErr filesize(starfile* sf, off_t* size);
 
 // The file is at least as long as the store last left it. Another program
 // that cut it short took bytes the header or the blocks written since count
-// on: the project is damaged, and a write that reaches that length (a block
-// at its old end, the commit's log) would make the file long again over a
-// stretch of zeros, where the check of its length could no longer see the
-// damage. Nothing more is written.
+// on: the project is damaged, and anything written now past the cut (a
+// block at the old end or in free space there, the commit's log) would make
+// the file long again over a stretch of zeros, where the check of its
+// length could no longer see the damage. Nothing more is written; every
+// write asks, since the cut may lie anywhere.
 OSErr stillwhole(starfile* sf) {
     off_t size = 0;
     if (OSErr err = filesize(sf, &size)) return err;
@@ -146,11 +147,7 @@ OSErr readat(starfile* sf, off_t at, void* buffer, std::size_t n) {
 
 OSErr writeat(starfile* sf, off_t at, const void* buffer, std::size_t n) {
     const auto* p = static_cast<const UInt8*>(buffer);
-    // A write that ends short of that length cannot make a cut file whole
-    // again: it needs no look at the length (the next one that reaches it,
-    // at the latest the commit's log, has one).
-    if (std::uint64_t(at) + n >= sf->leftlength)
-        if (OSErr err = stillwhole(sf)) return err;
+    if (OSErr err = stillwhole(sf)) return err;
     sf->position = at;
     OSErr err = noErr;
     while (n > 0 && !err) {
