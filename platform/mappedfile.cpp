@@ -95,7 +95,17 @@ void catchfaults() {
     return true;
 }
 
+std::uint64_t pagesize() {
+    static const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
 } // namespace
+
+void filemap::know(std::uint64_t size) {
+    size_ = size;
+    sure_ = size ? (size - 1) / pagesize() * pagesize() : 0;
+}
 
 // Learns the file's length again, and maps it when end lies past what is
 // mapped; false when the file does not reach end or cannot be mapped.
@@ -106,14 +116,14 @@ bool filemap::refresh(int fd, std::uint64_t end) {
         refused_ = true;
         return false;
     }
-    size_ = std::uint64_t(st.st_size);
+    know(std::uint64_t(st.st_size));
     if (end > size_) return false;
     if (end <= length_) return true;
     if (!bytes_ && !localpages(fd)) {
         refused_ = true;
         return false;
     }
-    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t page = pagesize();
     std::uint64_t want = std::max({2 * size_, end, leastmapping});
     want = (want + page - 1) / page * page;
     if (bytes_) ::munmap(const_cast<std::uint8_t*>(bytes_), length_);
@@ -138,8 +148,14 @@ bool filemap::copy(int fd, std::uint64_t offset, void* to, std::size_t count) {
     if (refused_) return false;
     const std::uint64_t end = offset + count;
     if (end < offset) return false;
-    if ((end > size_ || end > length_) && !refresh(fd, end)) return false;
-    return guardedcopy(to, bytes_ + offset, count);
+    // A range that reaches the last page known, or lies past it, is copied
+    // only while the file still holds it: a file cut short inside that page
+    // reads as zeros there.
+    if ((end > sure_ || end > length_) && !refresh(fd, end)) return false;
+    if (guardedcopy(to, bytes_ + offset, count)) return true;
+    // The file is shorter than known: the next copy asks its length.
+    know(0);
+    return false;
 }
 
 bool filemap::maps(int fd) { return localpages(fd); }
@@ -148,7 +164,7 @@ void filemap::reset() {
     if (bytes_) ::munmap(const_cast<std::uint8_t*>(bytes_), length_);
     bytes_ = nullptr;
     length_ = 0;
-    size_ = 0;
+    know(0);
     fd_ = -1;
     refused_ = false;
 }

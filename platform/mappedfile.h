@@ -8,11 +8,15 @@
 // descriptor are seen at once (one page cache). Only bytes within the file's
 // length are copied: the owner tells of the writes and length changes it
 // makes through the descriptor, and a range past the length known is asked
-// of the system again. A copy that faults all the same (another program cut
-// the file short, or its volume failed) answers false instead of ending the
-// process, as does a range past the file's end or a file that cannot be
-// mapped: the caller then reads with a system call, which reports what is
-// wrong. Files on network and user-space file systems are never mapped.
+// of the system again. So is a range that reaches the page holding the
+// file's last byte: another program that cut the file short inside that
+// page left its end readable as zeros, with no fault to tell. A copy that
+// faults (another program cut the file short before that page, or its
+// volume failed) answers false instead of ending the process, and the next
+// copy asks the length again; so does a range past the file's end or a file
+// that cannot be mapped: the caller then reads with a system call, which
+// reports what is wrong. Files on network and user-space file systems are
+// never mapped.
 #pragma once
 
 #include <cstddef>
@@ -34,10 +38,10 @@ public:
     // The file open on fd was written through it up to end, or given this
     // length.
     void wrote(int fd, std::uint64_t end) {
-        if (fd == fd_ && end > size_) size_ = end;
+        if (fd == fd_ && end > size_) know(end);
     }
     void resized(int fd, std::uint64_t length) {
-        if (fd == fd_) size_ = length;
+        if (fd == fd_) know(length);
     }
     // Unmaps; the next copy maps again. Call it before the descriptor closes.
     void reset();
@@ -46,10 +50,12 @@ public:
 
 private:
     bool refresh(int fd, std::uint64_t end);
+    void know(std::uint64_t size);
 
     const std::uint8_t* bytes_ = nullptr;
     std::size_t length_ = 0;  // bytes mapped
     std::uint64_t size_ = 0;  // the file's length as known
+    std::uint64_t sure_ = 0;  // copies ending at or below it need no look at the length: the start of the last page
     int fd_ = -1;
     bool refused_ = false;  // fd_ cannot be mapped: every copy answers false
 };

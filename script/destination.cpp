@@ -36,6 +36,34 @@ namespace {
 constexpr SInt32 windowindex = 1;
 constexpr SInt32 menuindex = 2;
 
+// The first record a lookup could not read. The lookup answers its error
+// (the project is damaged, or its disk failed), not the "no such object"
+// of an entry that is not there, which would hide the damage; once one
+// read failed, the lookup reads nothing more.
+struct readfailure {
+    OSErr err = noErr;
+    // Whether a directory or record-cache status is a failure to read (kept):
+    // 0 is found, 1 a directory call's "no such entry".
+    bool failed(int status) {
+        if (status == 0 || status == 1) return false;
+        if (!err) err = OSErr(status);
+        return true;
+    }
+};
+
+// A directory call's status that is not 0: its "no such entry" (1) as the
+// lookup's own error, a failure to read as it is.
+SInt16 missingor(int status, SInt16 missing) { return status == 1 ? missing : SInt16(status); }
+
+// Whether a directory call that reads entry i (unless a read failed
+// before) found it; a failure to read goes to failure.
+template <class Read> bool found(readfailure& failure, Read read) {
+    if (failure.err) return false;
+    const int status = read();
+    failure.failed(status);
+    return status == 0;
+}
+
 // The name text of a level as a length-prefixed string and its name key.
 struct wantedname {
     Str255 text;
@@ -45,10 +73,10 @@ struct wantedname {
         getkey(text, &key);
     }
     // A directory entry's key, then the record's own name.
-    bool matches(starfile* project, UInt32 entrykey, UInt32 record) const {
-        if (entrykey != key) return false;
+    bool matches(starfile* project, UInt32 entrykey, UInt32 record, readfailure& failure) const {
+        if (entrykey != key || failure.err) return false;
         Str255 name;
-        if (namevir(project, SInt32(record), name) != noErr) return false;
+        if (failure.failed(namevir(project, SInt32(record), name))) return false;
         return myequalstring(name, text) != 0;
     }
 };
@@ -94,18 +122,20 @@ UInt32 indexcount(Handle index) {
     return loadrec<librec>(deref(index)).count;
 }
 
-// The 1-based position a selector picks in a window or menu index, or 0.
-SInt32 pickentry(starfile* sf, Handle index, const formpart& selector) {
+// The 1-based position a selector picks in a window or menu index, or 0;
+// an entry that could not be read goes to failure.
+SInt32 pickentry(starfile* sf, Handle index, const formpart& selector, readfailure& failure) {
     wantedname wanted(selector.name);
     return pick(
         selector, SInt32(indexcount(index)),
         [&](SInt32 i) {
             book b;
-            return getbook(sf, index, i, &b) ? UInt32(0) : b.id;
+            return found(failure, [&] { return getbook(sf, index, i, &b); }) ? b.id : UInt32(0);
         },
         [&](SInt32 i) {
             book b;
-            return getbook(sf, index, i, &b) == 0 && wanted.matches(sf, b.namekey, b.record);
+            return found(failure, [&] { return getbook(sf, index, i, &b); }) &&
+                   wanted.matches(sf, b.namekey, b.record, failure);
         });
 }
 
@@ -197,16 +227,19 @@ SInt16 cardinwindow(starfile* project, Handle window, SInt32 windnum, formpart& 
         return 0;
     }
     wantedname wanted(card.name);
+    readfailure failure;
     const SInt32 pos = pick(
         card, n,
         [&](SInt32 i) {
             UInt32 id = 0;
-            return getcardwordusernum(project, window, i, &id) ? UInt32(0) : id;
+            return found(failure, [&] { return getcardwordusernum(project, window, i, &id); }) ? id : UInt32(0);
         },
         [&](SInt32 i) {
             word w;
-            return getword(project, window, i, &w) == 0 && wanted.matches(project, w.cardkey, w.card);
+            return found(failure, [&] { return getword(project, window, i, &w); }) &&
+                   wanted.matches(project, w.cardkey, w.card, failure);
         });
+    if (failure.err) return failure.err;
     if (pos < 1) return errnocard;
     *cardpos = pos;
     return 0;
@@ -224,13 +257,16 @@ SInt16 backgroundof(starfile* project, Handle window, SInt32 windnum, const form
     }
     if (back.kind == selid || back.kind == selname) {
         wantedname wanted(back.name);
+        readfailure failure;
         for (SInt32 i = 1; i <= cards; ++i) {
             word wd;
-            if (getword(project, window, i, &wd)) break;
-            if (back.kind == selid ? wd.backid == UInt32(back.value) : wanted.matches(project, wd.backkey, wd.back)) {
+            if (const int status = getword(project, window, i, &wd)) return missingor(status, errnobackground);
+            if (back.kind == selid ? wd.backid == UInt32(back.value)
+                                   : wanted.matches(project, wd.backkey, wd.back, failure)) {
                 *backrec = wd.back;
                 return 0;
             }
+            if (failure.err) return failure.err;
         }
         return errnobackground;
     }
@@ -247,7 +283,10 @@ SInt16 cardinbackground(starfile* project, Handle window, UInt32 backrec, formpa
     std::vector<SInt32> positions;
     for (SInt32 i = 1; i <= cards; ++i) {
         word wd;
-        if (getword(project, window, i, &wd)) break;
+        if (const int status = getword(project, window, i, &wd)) {
+            if (status == 1) break;
+            return SInt16(status);
+        }
         if (wd.back != backrec) continue;
         words.push_back(wd);
         positions.push_back(i);
@@ -268,12 +307,14 @@ SInt16 cardinbackground(starfile* project, Handle window, UInt32 backrec, formpa
         return *cardpos = positions.back(), 0;
     }
     wantedname wanted(card.name);
+    readfailure failure;
     const SInt32 k = pick(
         card, m, [&](SInt32 i) { return words[std::size_t(i - 1)].cardid; },
         [&](SInt32 i) {
             const word& wd = words[std::size_t(i - 1)];
-            return wanted.matches(project, wd.cardkey, wd.card);
+            return wanted.matches(project, wd.cardkey, wd.card, failure);
         });
+    if (failure.err) return failure.err;
     if (k < 1) return errnocard;
     *cardpos = positions[std::size_t(k - 1)];
     return 0;
@@ -283,10 +324,14 @@ SInt16 cardinbackground(starfile* project, Handle window, UInt32 backrec, formpa
 // the location, with the card's background texts in the background's parts.
 SInt16 takecard(starfile* sf, const word& wd, SInt32 cardpos, windloc* l) {
     Handle card, back;
-    if (objtake(sf, SInt32(wd.card), &card) != noErr) return errnocard;
-    if (recordkind(card) != kindcard || objtake(sf, SInt32(wd.back), &back) != noErr) {
+    if (OSErr err = objtake(sf, SInt32(wd.card), &card)) return err;
+    if (recordkind(card) != kindcard) {
         objgive(sf, SInt32(wd.card));
         return errnocard;
+    }
+    if (OSErr err = objtake(sf, SInt32(wd.back), &back)) {
+        objgive(sf, SInt32(wd.card));
+        return err;
     }
     if (recordkind(back) != kindback) {
         objgive(sf, SInt32(wd.back));
@@ -529,7 +574,7 @@ SInt16 backnumtoid(starfile* project, Handle window, SInt32 n, UInt32* backrec) 
     std::vector<UInt32> seen;
     for (UInt32 pos = 1; pos <= w.cardcount; ++pos) {
         word wd;
-        if (getword(project, window, SInt32(pos), &wd)) break;
+        if (const int status = getword(project, window, SInt32(pos), &wd)) return missingor(status, errnobackground);
         bool known = false;
         for (UInt32 b : seen) known = known || b == wd.back;
         if (known) continue;
@@ -564,17 +609,19 @@ SInt16 formtonums(form* destination, starfile** project, SInt32* cardpos, SInt32
     }
 
     Handle index;
-    if (objtake(sf, windowindex, &index) != noErr) return failopened(opened, sf, errnowindow);
-    const SInt32 number = pickentry(sf, index, wl);
+    if (OSErr err = objtake(sf, windowindex, &index)) return failopened(opened, sf, err);
+    readfailure failure;
+    const SInt32 number = pickentry(sf, index, wl, failure);
     book entry{};
-    const bool haveentry = number >= 1 && getbook(sf, index, number, &entry) == 0;
+    const bool haveentry = number >= 1 && found(failure, [&] { return getbook(sf, index, number, &entry); });
     // A project without any window has no card to go to, and says so.
     const bool nowindows = anywindow && indexcount(index) == 0;
     objgive(sf, windowindex);
+    if (failure.err) return failopened(opened, sf, failure.err);
     if (nowindows) return failopened(opened, sf, errnocards);
+    if (!haveentry) return failopened(opened, sf, errnowindow);
     Handle window;
-    if (!haveentry || objtake(sf, SInt32(entry.record), &window) != noErr)
-        return failopened(opened, sf, errnowindow);
+    if (OSErr err = objtake(sf, SInt32(entry.record), &window)) return failopened(opened, sf, err);
     if (recordkind(window) != kindwind) {
         objgive(sf, SInt32(entry.record));
         return failopened(opened, sf, errnowindow);
@@ -630,7 +677,7 @@ SInt16 lowcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
         if (!ref) return 0;
         windloc l = open;
         word wd;
-        if (getword(sf, open.wind, cardpos, &wd)) return errnocard;
+        if (const int status = getword(sf, open.wind, cardpos, &wd)) return missingor(status, errnocard);
         if (nomemory(3 * std::int64_t(wd.size))) return errnomemory;
         // The shared background part list now shows the target card's texts;
         // the open window's own are saved into its card first.
@@ -660,21 +707,22 @@ SInt16 lowcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     windloc l{};
     l.proj = sf;
     Handle head, index, window;
-    if (objtake(sf, 0, &head) != noErr) {
+    if (OSErr err = objtake(sf, 0, &head)) {
         dumpfile(sf);
-        return errnowindow;
+        return err;
     }
-    if (objtake(sf, windowindex, &index) != noErr) {
+    if (OSErr err = objtake(sf, windowindex, &index)) {
         objgive(sf, 0);
         dumpfile(sf);
-        return errnowindow;
+        return err;
     }
     book entry{};
-    if (getbook(sf, index, windnum, &entry) || objtake(sf, SInt32(entry.record), &window) != noErr) {
+    const int found = getbook(sf, index, windnum, &entry);
+    if (const OSErr err = found ? OSErr(missingor(found, errnowindow)) : objtake(sf, SInt32(entry.record), &window)) {
         objgive(sf, windowindex);
         objgive(sf, 0);
         dumpfile(sf);
-        return errnowindow;
+        return err;
     }
     auto giveback = [&](SInt16 e) {
         objgive(sf, SInt32(entry.record));
@@ -684,7 +732,7 @@ SInt16 lowcard(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
         return e;
     };
     word wd;
-    if (getword(sf, window, cardpos, &wd)) return giveback(errnocard);
+    if (const int status = getword(sf, window, cardpos, &wd)) return giveback(missingor(status, errnocard));
     if (nomemory(3 * std::int64_t(wd.size))) return giveback(errnomemory);
     if (!ref) return giveback(0);
     l.head = head;
@@ -775,9 +823,11 @@ SInt16 traytonums(tray* location, starfile** project, SInt32* menunumber) {
         if (ml.value == 0) ml.value = 1;
     }
     Handle index;
-    if (objtake(sf, menuindex, &index) != noErr) return failopened(opened, sf, errnomenu);
-    const SInt32 number = pickentry(sf, index, ml);
+    if (OSErr err = objtake(sf, menuindex, &index)) return failopened(opened, sf, err);
+    readfailure failure;
+    const SInt32 number = pickentry(sf, index, ml, failure);
     objgive(sf, menuindex);
+    if (failure.err) return failopened(opened, sf, failure.err);
     if (number < 1) return failopened(opened, sf, errnomenu);
     *project = sf;
     *menunumber = number;
@@ -807,15 +857,16 @@ SInt16 lowmenu(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
         return 0;
     }
     Handle index, menu;
-    if (objtake(sf, menuindex, &index) != noErr) {
+    if (OSErr err = objtake(sf, menuindex, &index)) {
         dumpfile(sf);
-        return errnomenu;
+        return err;
     }
     book entry{};
-    if (getbook(sf, index, number, &entry) || objtake(sf, SInt32(entry.record), &menu) != noErr) {
+    const int found = getbook(sf, index, number, &entry);
+    if (const OSErr err = found ? OSErr(missingor(found, errnomenu)) : objtake(sf, SInt32(entry.record), &menu)) {
         objgive(sf, menuindex);
         dumpfile(sf);
-        return errnomenu;
+        return err;
     }
     if (recordkind(menu) != kindmenu) {
         objgive(sf, SInt32(entry.record));

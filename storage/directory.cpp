@@ -276,14 +276,14 @@ int getwords(starfile* sf, Handle wind, std::vector<word>* words) {
 
 int getcardwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id) {
     word w;
-    if (getword(sf, wind, n, &w)) return 1;
+    if (const int status = getword(sf, wind, n, &w)) return status;
     *id = w.cardid;
     return 0;
 }
 
 int getbackwordusernum(starfile* sf, Handle wind, SInt32 n, UInt32* id) {
     word w;
-    if (getword(sf, wind, n, &w)) return 1;
+    if (const int status = getword(sf, wind, n, &w)) return status;
     *id = w.backid;
     return 0;
 }

@@ -111,25 +111,56 @@ void beforechange() {
 // A fork call's answer as the system's code.
 OSErr forkerr(SInt16 answer) { return answer ? OSErr(lastsyserr ? lastsyserr : ioErr) : OSErr(noErr); }
 
+// A structural change failed half-way, or the file is not what the store
+// left: the memory copy of the header or the table may no longer match the
+// blocks. Nothing more is written; the file keeps its last commit.
+OSErr breaks(starfile* sf, OSErr err) {
+    if (err && !sf->broken) sf->broken = err;
+    return err;
+}
+
+OSErr filesize(starfile* sf, off_t* size);
+
+// The file is at least as long as the store last left it. Another program
+// that cut it short took bytes the header or the blocks written since count
+// on: the project is damaged, and anything written now past the cut (a
+// block at the old end or in free space there, the commit's log) would make
+// the file long again over a stretch of zeros, where the check of its
+// length could no longer see the damage. Nothing more is written; every
+// write asks, since the cut may lie anywhere.
+OSErr stillwhole(starfile* sf) {
+    off_t size = 0;
+    if (OSErr err = filesize(sf, &size)) return err;
+    if (std::uint64_t(size) < sf->leftlength) return breaks(sf, damaged(errfilelength));
+    return noErr;
+}
+
 // Every byte of a project file is read and written through the fork calls
 // of files/projectfile.h, at a position counted from the start of the file.
+// The store reads only bytes it knows the file holds: a read that meets the
+// file's end finds it cut short (see stillwhole).
 OSErr readat(starfile* sf, off_t at, void* buffer, std::size_t n) {
     sf->position = at;
-    return forkerr(fsreadstar(sf, buffer, n));
+    const OSErr err = forkerr(fsreadstar(sf, buffer, n));
+    return err == eofErr ? breaks(sf, damaged(errfilelength)) : err;
 }
 
 OSErr writeat(starfile* sf, off_t at, const void* buffer, std::size_t n) {
     const auto* p = static_cast<const UInt8*>(buffer);
+    if (OSErr err = stillwhole(sf)) return err;
     sf->position = at;
-    while (n > 0) {
+    OSErr err = noErr;
+    while (n > 0 && !err) {
         // The hook may let a write go in chunks (a test ends the process
         // between two of them).
         const std::size_t chunk = starwritehook ? std::clamp<std::size_t>(starwritehook(writingstage, n), 1, n) : n;
-        if (OSErr err = forkerr(fswritestar(sf, p, chunk))) return err;
+        err = forkerr(fswritestar(sf, p, chunk));
         p += chunk;
         n -= chunk;
     }
-    return noErr;
+    // The file reaches at least as far as the bytes written.
+    sf->leftlength = std::max(sf->leftlength, std::uint64_t(sf->position));
+    return err;
 }
 
 OSErr syncfile(starfile* sf) {
@@ -138,8 +169,11 @@ OSErr syncfile(starfile* sf) {
 }
 
 OSErr cutfile(starfile* sf, off_t length) {
+    if (OSErr err = stillwhole(sf)) return err;
     beforechange();
-    return forkerr(fssetendofile(sf, length));
+    if (OSErr err = forkerr(fssetendofile(sf, length))) return err;
+    sf->leftlength = std::uint64_t(length);
+    return noErr;
 }
 
 OSErr filesize(starfile* sf, off_t* size) {
@@ -402,14 +436,6 @@ OSErr writable(const starfile* sf) {
     if (sf->fd < 0) return fnOpnErr;
     if (sf->readonly) return wrPermErr;
     return sf->broken;
-}
-
-// A structural change failed half-way: the memory copy of the header or the
-// table may no longer match the blocks. Nothing more is written; the file
-// keeps its last commit.
-OSErr breaks(starfile* sf, OSErr err) {
-    if (err && !sf->broken) sf->broken = err;
-    return err;
 }
 
 // Moves the block at from (already checked) to to and points its id there.
@@ -797,6 +823,7 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
     try {
         if (OSErr err = committedheader(sf, &sf->head, &log, &haslog)) return fail(err);
         if (OSErr err = filesize(sf, &size)) return fail(err);
+        sf->leftlength = std::uint64_t(size);
         const starhead& h = sf->head;
         // A file shorter than its header says has lost records.
         if (off_t(h.baseoffset) > size || std::uint64_t(size) - h.baseoffset < h.filelength)
@@ -1362,6 +1389,7 @@ OSErr compactstar(starfile* sf) {
     sf->forkmap.reset();
     ::close(sf->fd);
     sf->fd = fresh.fd;
+    sf->leftlength = fresh.leftlength;
     fresh.fd = -1;
     (void)FSPathMakeRef(reinterpret_cast<const UInt8*>(sf->path.c_str()), &sf->fsref, nullptr);  // the path names it
     h = compacted;

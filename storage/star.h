@@ -21,6 +21,7 @@
 #include "storage/records.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,8 @@ struct starfile {
     platform::filemap forkmap;
 
     // --- the container's own state (star.cpp) ---
-    OSErr broken = noErr;         // a commit failed half-way: no more writes
+    OSErr broken = noErr;         // a commit failed half-way, or the file was cut short: no more writes
+    std::uint64_t leftlength = 0; // the file's length as the store last left it: opened, written, cut
     bool blockswritten = false;   // blocks were written since the last commit
     std::vector<UInt32> idtable;  // every slot, native order
     std::vector<UInt8> pagedirty; // one mark per 128 slots

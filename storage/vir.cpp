@@ -39,12 +39,22 @@ OSErr drop(starfile* sf, virentry* e) {
 
 UInt32 stamp() { return ++mainglobals.usestamp; }
 
+// A record that could not be read: the store passes the system's code on
+// (the disk failed, the file could not be read, memory ran out), which the
+// callers, and the scripts they run for, are told as an error number: a
+// negative status would pass for one of the script engine's own and end a
+// script without a word.
+OSErr unreadable(OSErr err) {
+    if (err >= 0) return err;
+    return err == memFullErr ? OSErr(errnomemory) : OSErr(errrecord);
+}
+
 // Reads and unpacks a stored record into a new handle.
 OSErr load(starfile* sf, SInt32 id, Handle* record) {
     *record = {};
     HandleGuard h(NewHandle(Size(blocksizeof(sf, id))));
-    if (!h) return MemError();
-    if (OSErr err = readstar(sf, id, h.get())) return err;
+    if (!h) return errnomemory;
+    if (OSErr err = readstar(sf, id, h.get())) return unreadable(err);
     if (unpackat(h.get(), starheadersize)) return errrecord;
     *record = h.release();
     return noErr;
@@ -140,14 +150,14 @@ OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
         *record = e->record;
         return noErr;
     }
-    if (!record) return getstar(sf, id, Handle{});
+    if (!record) return unreadable(getstar(sf, id, Handle{}));
     Handle h;
     if (OSErr err = load(sf, id, &h)) return err;
     try {
         sf->vir.add(virentry{UInt32(id), 1, 0, h, stamp()});
     } catch (const std::bad_alloc&) {
         (void)dump(h);  // the record is freed as far as it can be
-        return memFullErr;
+        return errnomemory;
     }
     *record = h;
     if (sf->vir.size() > std::size_t(std::max<SInt32>(mainglobals.objectcache, 0))) cleanold(sf);
@@ -252,7 +262,7 @@ OSErr sizevir(starfile* sf, SInt32 id, UInt32* size) {
         *size = getsize(e->record);
         return noErr;
     }
-    return sizestar(sf, id, size);
+    return unreadable(sizestar(sf, id, size));
 }
 
 OSErr namevir(starfile* sf, SInt32 id, StringPtr name) {
@@ -270,7 +280,7 @@ OSErr namevir(starfile* sf, SInt32 id, StringPtr name) {
     // high half of the length is the last zero word before the text.
     UInt8 buffer[260];
     UInt32 length;
-    if (OSErr err = namestar(sf, id, buffer, &length)) return err;
+    if (OSErr err = namestar(sf, id, buffer, &length)) return unreadable(err);
     Size first = 260 - Size(std::min<UInt32>(length, 260));
     first += first & 1;
     auto wordat = [&](Size at) { return (buffer[at] << 8) | buffer[at + 1]; };

@@ -19,7 +19,10 @@
 // flushes and closes the file, unlinks the project and deletes sf.
 [[nodiscard]] OSErr closevir(starfile* sf);
 // Takes a record; with a null out only tests that it exists (a cached
-// record without counting a use).
+// record without counting a use). A record that cannot be read answers an
+// error number, never the system's code: 100 or 101 when the file is
+// damaged, 105 when the system could not read it, 37 when memory ran out;
+// so do sizevir, namevir and revertvir.
 [[nodiscard]] OSErr getvir(starfile* sf, SInt32 id, Handle* record);
 [[nodiscard]] OSErr changevir(starfile* sf, SInt32 id);
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);

@@ -1,8 +1,8 @@
 // Copies through a file's mapping: the bytes within the file's length and
 // nothing past it, a file that grows or shrinks through its descriptor or
 // through another, a file cut short under the mapping (the copy answers
-// false, the process goes on), and faults outside a copy still ending the
-// process.
+// false where a read would meet the end, the process goes on), and faults
+// outside a copy still ending the process.
 #include "platform/mappedfile.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +139,53 @@ TEST(FileMap, AFileCutShortUnderTheMappingAnswersFalse) {
     // Written again, the same range reads.
     f.put(0, bytes);
     EXPECT_EQ(copied(map, f.fd, 2 << 20, 16, &ok), slice(bytes, 2 << 20, 16));
+}
+
+// Another program cuts the file short, untold: whatever the mapping still
+// shows, a copy gives the bytes the file holds and answers false wherever a
+// read would meet its end. A cut inside the last page leaves the rest of that
+// page readable as zeros; a cut before it makes the pages past the cut fault,
+// after which the length is asked again for the page the cut lies in.
+TEST(FileMap, AFileCutShortByAnotherProgramAnswersAsAReadDoes) {
+    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    struct range {
+        std::uint64_t at;
+        std::size_t n;
+    };
+    const struct {
+        const char* what;
+        std::uint64_t size, cut;
+        std::vector<range> ranges;  // copied in turn after the cut
+    } cases[] = {
+        {"inside the last page", 3 * page + 100, 3 * page + 40,
+         {{0, 16}, {3 * page + 10, 30}, {3 * page + 30, 20}, {3 * page + 50, 10}, {3 * page - 8, 48}, {3 * page + 90, 10}}},
+        {"inside the last page of a whole number of pages", 4 * page, 4 * page - 100,
+         {{4 * page - 120, 20}, {4 * page - 60, 8}, {4 * page - 110, 20}, {4 * page - 8, 8}}},
+        {"at a page boundary", 3 * page + 100, 3 * page,
+         {{3 * page + 10, 10}, {3 * page - 16, 16}, {3 * page - 8, 16}, {3 * page, 1}}},
+        {"pages before the last", 3 * page + 100, page + 40,
+         {{2 * page, 8}, {page + 50, 10}, {page + 30, 10}, {page + 30, 20}, {3 * page + 10, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bytes = pattern(std::size_t(c.size), 7);
+        tempfile f(bytes);
+        SKIP_UNLESS_MAPPED(f);
+        platform::filemap map;
+        bool ok = false;
+        EXPECT_EQ(copied(map, f.fd, c.size - 16, 16, &ok), slice(bytes, std::size_t(c.size - 16), 16));
+        ASSERT_EQ(::truncate(f.path.c_str(), off_t(c.cut)), 0);
+        for (const range& r : c.ranges) {
+            const bool held = r.at + r.n <= c.cut;
+            std::vector<unsigned char> read(r.n);
+            ASSERT_EQ(::pread(f.fd, read.data(), r.n, off_t(r.at)) == ssize_t(r.n), held) << r.at << "+" << r.n;
+            const auto got = copied(map, f.fd, r.at, r.n, &ok);
+            EXPECT_EQ(ok, held) << r.at << "+" << r.n;
+            if (ok) {
+                EXPECT_EQ(got, slice(bytes, std::size_t(r.at), r.n)) << r.at << "+" << r.n;
+            }
+        }
+    }
 }
 
 TEST(FileMapDeathTest, AFaultOutsideACopyStillEndsTheProcess) {

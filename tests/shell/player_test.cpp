@@ -11,9 +11,11 @@
 #include "platform/images.h"
 #include "platform/memory.h"
 #include "platform/temporaryfolder.h"
+#include "storage/directory.h"
 #include "storage/dupe.h"
 #include "storage/packing.h"
 #include "storage/star.h"
+#include "storage/vir.h"
 
 #include <chrono>
 #include <csignal>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,13 +75,14 @@ protected:
     }
 
     // Starts the player in the test's folder with the environment changed (an
-    // empty value removes a variable); its standard output comes to *out.
+    // empty value removes a variable); its standard output comes to *out, its
+    // standard error goes to the file errors names (none when empty).
     pid_t start(const std::vector<std::string>& arguments, int* out,
-                std::vector<std::pair<std::string, std::string>> changes = {}) {
+                std::vector<std::pair<std::string, std::string>> changes = {}, const fs::path& errors = {}) {
         for (const auto& variable : playertemporary())
             if (std::none_of(changes.begin(), changes.end(), [&](const auto& c) { return c.first == variable.first; }))
                 changes.push_back(variable);
-        return testsupport::startplayer(dir.path(), arguments, out, changes);
+        return testsupport::startplayer(dir.path(), arguments, out, changes, errors);
     }
 
     // Reads the output until the line comes: false when it ends first or a
@@ -441,6 +445,116 @@ TEST_F(Player, ManyFilesDroppedOnAFieldReachItWhole) {
     ASSERT_EQ(lines.size(), names.size());
     for (std::size_t i = 0; i < names.size(); ++i)
         ASSERT_TRUE(lines[i].ends_with(":in:" + names[i])) << i << ": " << lines[i];
+}
+
+// Another program cuts the project file short while the player has it open,
+// between the opening and the statements that read what the cut took: a
+// card whose record is gone is an error that says the project is damaged
+// (never a card read as zeros, never a silent stop), and nothing the player
+// does afterwards writes the file long again: it stays as cut, and a commit
+// of what was written before the cut says the project is damaged. The
+// project has 3,000 cards, the last card's record moved to the end of the
+// file; the cut lies inside the file's last page, at the page boundary in
+// front of that record, or past the record the player wrote last.
+TEST_F(Player, AProjectCutShortUnderItIsDamagedAndStaysAsCut) {
+    const fs::path whole = dir / "Whole.vl45";
+    constexpr int cards = 3000;
+    UInt32 lastcard = 0;  // where the last card's block starts in the file
+    {
+        prepareglobals(0, nullptr);
+        projectbuilder::project p;
+        projectbuilder::window w;
+        w.id = 100;
+        w.backs = {{200, "", "", {}}};
+        for (int i = 1; i <= cards; ++i) w.cards.push_back({UInt32(1000 + i), "Card " + std::to_string(i), "", 0, {}, {}});
+        p.windows = {w};
+        ASSERT_EQ(projectbuilder::write(whole, p), noErr);
+        // A longer name moves the last card's record past every other.
+        SInt16 vref;
+        SInt32 dirid;
+        Str255 name;
+        ASSERT_EQ(projectbuilder::locate(whole, &vref, &dirid, name), noErr);
+        auto* sf = new starfile{};
+        ASSERT_EQ(openvir(vref, dirid, name, sf), noErr);
+        Handle index, wind, card;
+        book b;
+        word last;
+        ASSERT_EQ(getvir(sf, 1, &index), noErr);
+        ASSERT_EQ(getbook(sf, index, 1, &b), 0);
+        ASSERT_EQ(getvir(sf, SInt32(b.record), &wind), noErr);
+        ASSERT_EQ(getword(sf, wind, cards, &last), 0);
+        ASSERT_EQ(getvir(sf, SInt32(last.card), &card), noErr);
+        const std::string longer = "The last card of " + std::to_string(cards);
+        const Handle oldname = Handle(derefas<cardrec>(card)->name);
+        ASSERT_EQ(PtrToXHand(longer.data(), oldname, Size(longer.size())), noErr);
+        ASSERT_EQ(changevir(sf, SInt32(last.card)), noErr);
+        for (const UInt32 id : {last.card, b.record, UInt32(1)}) ASSERT_EQ(putvir(sf, SInt32(id)), noErr);
+        ASSERT_EQ(closevir(sf), noErr);
+        starfile check;
+        ASSERT_EQ(openstar(vref, dirid, name, &check), noErr);
+        UInt32 position = 0;
+        ASSERT_EQ(idtoffset(&check, SInt32(last.card), &position), noErr);
+        lastcard = check.head.baseoffset + position;
+        EXPECT_EQ(check.head.baseoffset + check.head.filelength, lastcard + blocksizeof(&check, SInt32(last.card)));
+        ASSERT_EQ(closestar(&check), noErr);
+        releaseglobals();
+    }
+    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    // Where each cut goes, from the file's length when it is made.
+    const auto insidelastpage = [&](std::uint64_t length) {
+        return std::max<std::uint64_t>(lastcard + 13, (length - 1) / page * page + 1);
+    };
+    const auto pageboundary = [&](std::uint64_t) { return lastcard / page * page; };
+    const std::string gate = (dir / "gate").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> before, after;  // statements before and after the cut
+        std::function<std::uint64_t(std::uint64_t)> cut;
+        const char* ending;
+        const char* error;  // on standard error
+    } cases[] = {
+        {"a cut inside the last page", {}, {"go to card " + std::to_string(cards), "put \"went\""}, insidelastpage,
+         "exit 1", "Velscript Error Number 101"},
+        {"a cut at a page boundary", {}, {"go to card " + std::to_string(cards), "put \"went\""}, pageboundary,
+         "exit 1", "Velscript Error Number 101"},
+        {"a save after a cut", {"set the name of this card to \"Renamed\""}, {"save all", "put \"saved\""},
+         insidelastpage, "exit 0", "A project file is damaged: its length doesn't match its header."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "Cut.vl45";
+        fs::remove(file);
+        fs::remove(gate);
+        fs::copy_file(whole, file);
+        std::vector<std::string> arguments{"--headless", "--quit", "--messages", "Cut.vl45"};
+        arguments.insert(arguments.end(), c.before.begin(), c.before.end());
+        arguments.insert(arguments.end(), {"put \"open\"", "wait until exists(file of \"" + gate + "\")"});
+        arguments.insert(arguments.end(), c.after.begin(), c.after.end());
+        int out = -1;
+        const pid_t pid = start(arguments, &out, {{"VELMORA_HOST", ""}}, dir / "errors.txt");
+        ASSERT_GT(pid, 0);
+        const bool open = waitforline(out, "open");
+        EXPECT_TRUE(open);
+        // Another program cuts the file, then lets the player go on.
+        const std::uint64_t cut = c.cut(fs::file_size(file));
+        ASSERT_LT(cut, fs::file_size(file));
+        const std::vector<unsigned char> kept = testsupport::readfile(file);
+        ASSERT_EQ(::truncate(file.c_str(), off_t(cut)), 0);
+        std::ofstream(gate) << "go";
+        EXPECT_EQ(ending(pid, 120), c.ending);
+        std::string printed;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(n));
+        ::close(out);
+        EXPECT_EQ(printed.find("went"), std::string::npos) << printed;
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        // Nothing was written over: the file is what the cut left.
+        const std::vector<unsigned char> left = testsupport::readfile(file);
+        EXPECT_EQ(left.size(), cut);
+        EXPECT_TRUE(left.size() <= kept.size() && std::equal(left.begin(), left.end(), kept.begin()));
+    }
 }
 
 TEST_F(Player, QuitsOnAScriptedQuit) {

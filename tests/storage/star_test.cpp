@@ -699,4 +699,64 @@ TEST(Container, ExtraBytesBehindTheLastCommitGoWithTheNext) {
     (void)closestar(sf.get());
 }
 
+// Another program cuts the file short while it is open, past the last
+// commit or into it: a read of what the cut took, a record written
+// afterwards (at the end, or into free space past the cut) and a commit of
+// records written before all answer that the file's length no longer
+// matches its header, and nothing is written after that, so the file stays
+// as it was cut.
+TEST(Container, AFileCutShortUnderItIsDamagedAndNeverWrittenLongAgain) {
+    const struct {
+        const char* what;
+        bool pending;                                   // a record is written before the cut, not committed
+        bool intofree;                                  // the cut lies in free space before the last record
+        std::function<OSErr(starfile*, SInt32)> after;  // given the last record's id
+    } cases[] = {
+        {"a commit of what was written before", true, false, [](starfile* sf, SInt32) { return flushstar(sf); }},
+        {"a record read", false, false,
+         [](starfile* sf, SInt32 id) {
+             HandleGuard h(NewHandle(0));
+             return getstar(sf, id, h.get());
+         }},
+        {"a record added", false, false,
+         [](starfile* sf, SInt32) {
+             HandleGuard h(handleof(payload(9, 40)));
+             SInt32 id = -1;
+             return addstar(sf, &id, h.get());
+         }},
+        {"a record saved", false, false,
+         [](starfile* sf, SInt32) {
+             HandleGuard h(handleof(payload(9, 500)));
+             return savestar(sf, 0, h.get());
+         }},
+        {"a record saved into free space past the cut", false, true,
+         [](starfile* sf, SInt32) {
+             HandleGuard h(handleof(payload(9, 290)));
+             return savestar(sf, 0, h.get());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        projectfile p;
+        ASSERT_EQ(p.create(), noErr);
+        auto sf = p.open();
+        ASSERT_TRUE(sf);
+        for (unsigned i = 0; i < 20; ++i) add(sf.get(), payload(i, 300));
+        SInt32 last = add(sf.get(), payload(20, 300));
+        const UInt32 freed = slot(sf.get(), last - 1);
+        if (c.intofree) remove(sf.get(), last - 1);
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        EXPECT_EQ(read(sf.get(), last), payload(20, 300));  // mapped, and known to the mapping
+        if (c.pending) last = add(sf.get(), payload(21, 300));
+        const std::size_t cut = c.intofree ? freed + 8 : readfile(p.path).size() - 40;
+        ASSERT_EQ(::truncate(p.path.c_str(), off_t(cut)), 0);
+        EXPECT_EQ(c.after(sf.get(), last), errfilelength);
+        EXPECT_EQ(flushstar(sf.get()), sf->changed ? OSErr(errfilelength) : OSErr(noErr));
+        EXPECT_EQ(addstar(sf.get(), &last, HandleGuard(handleof(payload(22, 30))).get()), errfilelength);
+        EXPECT_EQ(readfile(p.path).size(), cut);
+        (void)closestar(sf.get());
+        EXPECT_EQ(readfile(p.path).size(), cut);
+    }
+}
+
 } // namespace

@@ -26,9 +26,11 @@ inline std::filesystem::path playerprogram() { return binarydir() / "app" / "vel
 
 // Starts the player in the folder with the environment changed (an empty
 // value removes a variable); its standard output comes to *out, its
-// standard error goes nowhere. -1 when it cannot start.
+// standard error goes to the file errors names (nowhere when empty). -1 when
+// it cannot start.
 inline pid_t startplayer(const std::filesystem::path& folder, const std::vector<std::string>& arguments, int* out,
-                         const std::vector<std::pair<std::string, std::string>>& changes = {}) {
+                         const std::vector<std::pair<std::string, std::string>>& changes = {},
+                         const std::filesystem::path& errors = {}) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -46,8 +48,9 @@ inline pid_t startplayer(const std::filesystem::path& folder, const std::vector<
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(fds[1], 1);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
+        const int error = errors.empty() ? ::open("/dev/null", O_WRONLY)
+                                         : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(error, 2);
         if (::chdir(folder.c_str()) != 0) _exit(127);
         std::vector<char*> argv{const_cast<char*>(self.c_str())}, envp;
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
