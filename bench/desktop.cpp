@@ -76,6 +76,10 @@ void BM_DragAcrossTheScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_DragAcrossTheScreen)->Unit(benchmark::kMillisecond);
 
+// A hundred bare windows of the platform, made, drawn and composed: no
+// project, record, card or message, and the memory of the round before
+// taken again, so this is only the platform's share of opening a window
+// (BM_OpenProjectWindow below measures the player's).
 void BM_OpenHundredWindows(benchmark::State& state) {
     velscreen::configure(1024, 768);
     velhost::HeadlessHost host;
@@ -130,9 +134,10 @@ void settle() {
 
 // The player's own "open window" of a project's window, as a user's script
 // says it: its records read, its window made, shown and drawn, its open
-// messages sent, and the event loop's passes that activate it. The argument
-// is the number of the project's windows already open; each round opens one
-// more and closes it again, untimed.
+// messages sent, and the event loop's passes that activate it. The
+// arguments: the number of the project's windows already open, and whether
+// they lie on one place or cascaded; each round opens one more and closes
+// it again, untimed. Aim: under 0.5 ms, however many windows are open.
 void BM_OpenProjectWindow(benchmark::State& state) {
     velscreen::configure(1024, 768);
     velhost::HeadlessHost host;
