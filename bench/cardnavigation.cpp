@@ -1,6 +1,7 @@
 // Going to the next card of a 1,000-card project over and over, each card
 // drawn in its window with the close and open messages sent (cards per
-// second).
+// second): the first lap, which writes each card of a project from another
+// machine once, and the later laps, apart.
 #include "bench/benchproject.h"
 #include "card/navigation.h"
 #include "files/forms.h"
@@ -42,30 +43,51 @@ pb::project thousandcards() {
     return p;
 }
 
-// The argument is the number of laps made before the timed one: on the first
-// lap each card's field texts take this machine's font numbers and the card
-// is written and committed when it is left; later laps write nothing.
-void BM_GoNextCard(benchmark::State& state) {
+void gonext(benchmark::State& state) {
+    form next{};
+    next.card = formpart{selnext, mainglobals.curwind.cardpos, Handle(), 0};
+    if (gotowindow(&next) != 0) state.SkipWithError("going to the next card failed");
+}
+
+// Opens the project and goes round its cards the given number of times
+// (untimed); then each pass goes to the next card. False, with the error
+// noted, when it cannot be opened.
+bool start(benchmark::State& state, int laps) {
     if (const std::string failed = benchproject::open(thousandcards(), "Thousand.vl45"); !failed.empty()) {
         state.SkipWithError(failed.c_str());
-        return;
+        return false;
     }
-    form next{};
-    for (int64_t lap = 0; lap < state.range(0); ++lap)
-        for (int i = 0; i < 1000; ++i) {
-            next.card = formpart{selnext, mainglobals.curwind.cardpos, Handle(), 0};
-            (void)gotowindow(&next);
-        }
-    for (auto _ : state) {
-        next.card = formpart{selnext, mainglobals.curwind.cardpos, Handle(), 0};
-        if (gotowindow(&next) != 0) state.SkipWithError("going to the next card failed");
-    }
+    for (int lap = 0; lap < laps; ++lap)
+        for (int i = 0; i < 1000; ++i) gonext(state);
+    return true;
+}
+
+void finish(benchmark::State& state) {
     state.counters["cards/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     cardnavigation::closewindows();
     releaseglobals();
     std::filesystem::remove_all(benchproject::folder());
 }
-BENCHMARK(BM_GoNextCard)->Arg(0)->Arg(1)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// The first lap over a project written by another machine: its buttons do
+// not name their font as this machine has it, which the first drawing of
+// each card records in them, so each card is written, and committed, when it
+// is first left. Timed on the wall clock: the writes' waits for the disk are
+// what a person waits for, and processor time leaves them out.
+void BM_GoNextCardFirstLap(benchmark::State& state) {
+    if (!start(state, 0)) return;
+    for (auto _ : state) gonext(state);
+    finish(state);
+}
+BENCHMARK(BM_GoNextCardFirstLap)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The laps after the first: nothing is written.
+void BM_GoNextCardLaterLaps(benchmark::State& state) {
+    if (!start(state, 1)) return;
+    for (auto _ : state) gonext(state);
+    finish(state);
+}
+BENCHMARK(BM_GoNextCardLaterLaps)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

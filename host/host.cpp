@@ -64,7 +64,8 @@ bool parseoptions(int& argc, char** argv, Options& out, std::string* error) {
 const char* optionshelp() {
     return "  --headless          no window: the screen stays in memory\n"
            "  --screen WxH        the size of the screen (1024x768)\n"
-           "  --scale N           show every screen pixel N x N (1 to 4)\n"
+           "  --scale N           show every screen pixel N x N (1 to 4; at most the\n"
+           "                      scale at which the window fits the display)\n"
            "  --screenshot FILE   headless: write the screen as PNG as the player quits\n"
            "  --script FILE       headless: input steps to play\n";
 }

@@ -15,7 +15,8 @@ namespace velhost {
 // headless host writes the screen there as the player begins to quit, its
 // windows still up), --script FILE (input steps for the headless host, see
 // HeadlessHost::load), --screen WxH (the screen's size, 1024x768 by default)
-// and --scale N (the SDL window shows every pixel N x N).
+// and --scale N (the SDL window shows every pixel N x N, N at most the scale
+// at which it fits the display).
 struct Options {
     bool headless = false;
     std::string screenshot;

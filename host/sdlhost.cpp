@@ -12,6 +12,7 @@
 #include "host/xclipboard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,20 @@ SdlHost::SdlHost(int scale) : impl_(std::make_unique<Impl>()) {
     // The window's own pixels, copied straight: no renderer in between.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return;
+    // A window larger than the display would hang over its edges, the menu
+    // bar and title bars with it: the scale gives way to the largest at
+    // which the screen fits the display's usable area, 1 at least.
+    SDL_Rect display{};
+    if (m.scale > 1 && SDL_GetDisplayUsableBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+        int fits = m.scale;
+        while (fits > 1 && (velscreen::width() * fits > display.w || velscreen::height() * fits > display.h)) --fits;
+        if (fits != m.scale)
+            std::fprintf(stderr,
+                         "velmoraplayer: --scale %d does not fit the display (%dx%d); using %d "
+                         "(--screen WxH sets a smaller screen)\n",
+                         m.scale, display.w, display.h, fits);
+        m.scale = fits;
+    }
     int w = velscreen::width() * m.scale, h = velscreen::height() * m.scale;
     m.window = SDL_CreateWindow("Velmora Player", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     if (!m.window) return;

@@ -142,17 +142,40 @@ ScreenState& state() {
     return s;
 }
 
+// Visits the layers back to front: the bands in order, the effect under the
+// cursor's band.
+template <class Visit> void eachlayer(const ScreenState& s, Visit&& visit) {
+    for (std::size_t b = 0; b < s.bands.size(); ++b) {
+        if (b == std::size_t(velscreen::Band::cursor) && s.effect) visit(s.effect);
+        for (const velscreen::Layer* layer : s.bands[b]) visit(layer);
+    }
+}
+
+// Calls fn with each rectangle of the region, band by band.
+template <class Fn> void eachrect(const qd::Region& region, Fn&& fn) {
+    region.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) fn(qd::makerect(top, xs[i], bottom, xs[i + 1]));
+    });
+}
+
 void compose(ScreenState& s, const Rect& area) {
     velscreen::Canvas canvas{s.pixels.data(), s.width};
-    velscreen::fillpixels(canvas, area, velscreen::desktopcolor);
-    auto paint = [&](const velscreen::Layer* layer) {
-        Rect part = qd::sectrect(area, layer->extent());
-        if (!qd::emptyrect(part)) layer->paint(part, canvas);
-    };
-    for (std::size_t b = 0; b < s.bands.size(); ++b) {
-        if (b == std::size_t(velscreen::Band::cursor) && s.effect) paint(s.effect);
-        for (const velscreen::Layer* layer : s.bands[b]) paint(layer);
+    std::vector<const velscreen::Layer*> layers;
+    eachlayer(s, [&](const velscreen::Layer* layer) { layers.push_back(layer); });
+    // What of the area each layer shows: from the front back, the area less
+    // what the opaque layers in front of it cover, so that nothing hidden
+    // is painted (a window opened over fifty others paints itself alone).
+    std::vector<qd::Region> shows(layers.size());
+    qd::Region open(area);
+    for (std::size_t i = layers.size(); i-- > 0 && !open.empty();) {
+        const Rect part = qd::sectrect(area, layers[i]->extent());
+        if (qd::emptyrect(part)) continue;
+        shows[i] = qd::sect(open, qd::Region(part));
+        if (layers[i]->covers(part)) open = qd::diff(open, qd::Region(part));
     }
+    eachrect(open, [&](const Rect& r) { velscreen::fillpixels(canvas, r, velscreen::desktopcolor); });
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        eachrect(shows[i], [&](const Rect& r) { layers[i]->paint(r, canvas); });
 }
 
 inline UInt32 blendpixel(UInt32 src, UInt32 dst, unsigned alpha) {
@@ -307,6 +330,17 @@ void setlayers(Band band, std::vector<const Layer*> layers) {
     for (const Layer* l : slot) invalidate(l->extent());
     slot = std::move(layers);
     for (const Layer* l : slot) invalidate(l->extent());
+}
+
+void reorderlayers(Band band, std::vector<const Layer*> layers) {
+    ScreenState& s = state();
+    auto& slot = s.bands[std::size_t(band)];
+    // A pixel shows the same while the layers over it keep their order: only
+    // where a layer from the first difference on lies may it change.
+    const auto same = std::mismatch(slot.begin(), slot.end(), layers.begin(), layers.end());
+    for (auto l = same.first; l != slot.end(); ++l) invalidate((*l)->extent());
+    for (auto l = same.second; l != layers.end(); ++l) invalidate((*l)->extent());
+    slot = std::move(layers);
 }
 
 void seteffect(const Layer* layer) {

@@ -87,11 +87,22 @@ public:
     virtual void paint(const Rect& area, Canvas& out) const = 0;
     // Global bounds of what the layer may paint.
     virtual Rect extent() const = 0;
+    // True when the layer paints every pixel of area (global) opaquely:
+    // nothing under it shows there, so the screen paints from it up.
+    virtual bool covers(const Rect& area) const {
+        (void)area;
+        return false;
+    }
 };
 
 enum class Band { windows, menubar, menus, overlay, cursor, count };
 // The layers of a band, back to front; what they cover is repainted.
 void setlayers(Band band, std::vector<const Layer*> layers);
+// The same for layers that mark every change of their own (windows): only
+// what the layers from the first one whose place changed on cover, in the
+// old order and the new, is repainted, so that a layer put in front, or
+// taken from the front, repaints itself alone.
+void reorderlayers(Band band, std::vector<const Layer*> layers);
 
 // Marks a global area for composing at the next update.
 void invalidate(const Rect& area);

@@ -256,6 +256,17 @@ void hiliteone(WindowRef window, SInt16 on) {
     GrafPtr saved;
     GetPort(&saved);
     SetPortWindowPort(window);
+    // A window that stays off, its highlight and its controls off already,
+    // looks as it did: it is not drawn again (every window behind the front
+    // one would be, at each opening, closing or choice of a window).
+    ControlRef root = 0;
+    if (!on && !IsWindowHilited(window) && GetRootControl(window, &root) == noErr && IsValidControlHandle(root) &&
+        !IsControlActive(root)) {
+        hilitemoovs(window);
+        SetPort(saved);
+        hilitesheet(w, false);
+        return;
+    }
     lockscreen();
     // Movies follow the window's highlight (stopped unless they play in the background).
     HiliteWindow(window, on != 0);
@@ -263,7 +274,6 @@ void hiliteone(WindowRef window, SInt16 on) {
     SetOrigin(0, 0);
     Rect offscreen = GetOffScreenBounds();
     ClipRect(&offscreen);
-    ControlRef root = 0;
     if (GetRootControl(window, &root) == noErr && IsValidControlHandle(root)) {
         SquashThrobbers(&w);
         if (on) {

@@ -24,6 +24,18 @@ namespace {
 constexpr int maxside = 4000;
 constexpr UInt32 white = 0xFFFFFFFFu;
 
+// A window that shows, as the flush last found it: its place, whether it is
+// opaque, and what of its content no opaque window in front of it covers.
+struct Showing {
+    WindowRef ref = 0;
+    Rect content{0, 0, 0, 0}, extent{0, 0, 0, 0};
+    bool opaque = false;
+    qd::Region visible;
+    bool same(const Window& w) const {
+        return ref == w.ref && content == w.content && extent == w.extent() && opaque == w.opaque();
+    }
+};
+
 struct State {
     slots::IdTable<WindowRef, std::unique_ptr<Window>> windows{0x00020001};
     std::unordered_map<UInt32, WindowRef> byport;
@@ -37,6 +49,7 @@ struct State {
     UInt32 lastflush = 0;
     bool flushnow = false;
     bool hooked = false;
+    std::vector<Showing> showing;  // front to back
 };
 
 State& state() {
@@ -120,8 +133,10 @@ Boolean updatesource(EventMask mask, EventRecord* e, bool) {
     return false;
 }
 
-// What changed in the content since the last flush shows on the screen.
-void flushwindow(Window& w) {
+// What changed in the content since the last flush shows on the screen. With
+// a region (global), only the content within it is looked at: what lies
+// outside stays as last flushed, to be found by a later flush.
+void flushwindow(Window& w, const qd::Region* within = nullptr) {
     int width = w.content.right - w.content.left, height = w.content.bottom - w.content.top;
     if (width <= 0 || height <= 0) return;
     std::size_t count = std::size_t(width) * std::size_t(height);
@@ -145,22 +160,60 @@ void flushwindow(Window& w) {
     }
     int top = height, bottom = -1, left = width, right = -1;
     if (fresh) top = 0, bottom = height - 1, left = 0, right = width - 1;  // all of it is new
-    for (int y = 0; y < height && !fresh; ++y) {
+    // Compares the columns [a, b) of row y, keeping what changed.
+    auto compare = [&](int y, int a, int b) {
         const UInt32* row = base + std::ptrdiff_t(y) * w.bufwidth();
         UInt32* was = w.shown.data() + std::ptrdiff_t(y) * width;
-        if (std::memcmp(row, was, std::size_t(width) * 4) == 0) continue;
-        int a = 0, b = width - 1;
+        if (std::memcmp(row + a, was + a, std::size_t(b - a) * 4) == 0) return;
+        --b;
         while (row[a] == was[a]) ++a;
         while (row[b] == was[b]) --b;
         top = std::min(top, y);
-        bottom = y;
+        bottom = std::max(bottom, y);
         left = std::min(left, a);
         right = std::max(right, b);
-        std::memcpy(was, row, std::size_t(width) * 4);
+        std::memcpy(was + a, row + a, std::size_t(b - a + 1) * 4);
+    };
+    if (!fresh && !within) {
+        for (int y = 0; y < height; ++y) compare(y, 0, width);
+    } else if (!fresh) {
+        qd::sect(*within, qd::Region(w.content)).forbands([&](int t, int b, std::span<const SInt16> xs) {
+            for (int y = t; y < b; ++y)
+                for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
+                    compare(y - w.content.top, xs[i] - w.content.left, xs[i + 1] - w.content.left);
+        });
     }
     if (bottom < 0 || !shown(w) || w.collapsed) return;
     velscreen::invalidate(qd::makerect(w.content.top + top, w.content.left + left, w.content.top + bottom + 1,
                                        w.content.left + right + 1));
+}
+
+// What of each window that shows lies under no opaque window in front of
+// it, worked out again only when the windows' order, places or opacity
+// change: most flushes find them as they were.
+const std::vector<Showing>& showing() {
+    State& s = state();
+    std::vector<Showing>& kept = s.showing;
+    std::size_t n = 0;
+    bool same = true;
+    for (WindowRef ref : s.order) {
+        const Window& w = *find(ref);
+        if (!shown(w) || w.collapsed) continue;
+        same = same && n < kept.size() && kept[n].same(w);
+        ++n;
+    }
+    if (same && n == kept.size()) return kept;
+    kept.clear();
+    qd::Region front;
+    for (WindowRef ref : s.order) {
+        const Window& w = *find(ref);
+        if (!shown(w) || w.collapsed) continue;
+        Showing e{w.ref, w.content, w.extent(), w.opaque(), qd::Region()};
+        e.visible = front.empty() ? qd::Region(w.content) : qd::diff(qd::Region(w.content), front);
+        if (e.opaque) front = qd::unite(front, qd::Region(e.extent));
+        kept.push_back(std::move(e));
+    }
+    return kept;
 }
 
 void flushall() {
@@ -169,7 +222,17 @@ void flushall() {
     if (!s.flushnow && now == s.lastflush) return;
     s.flushnow = false;
     s.lastflush = now;
-    s.windows.foreach([](WindowRef, std::unique_ptr<Window>& w) { flushwindow(*w); });
+    // Only what shows is looked at: a window that does not show, and the
+    // part of one under opaque windows in front of it, keep their changes
+    // for the first flush after they show again (what uncovers them repaints
+    // them meanwhile), so that a flush costs what the screen holds, not
+    // every window's pixels.
+    for (const Showing& e : showing()) {
+        if (e.visible.empty()) continue;
+        Window& w = *find(e.ref);
+        if (e.visible.isrect() && e.visible.bounds() == w.content) flushwindow(w);
+        else flushwindow(w, &e.visible);
+    }
 }
 
 void hook() {
@@ -318,7 +381,9 @@ void restack() {
         Window* w = find(*it);
         if (shown(*w)) layers.push_back(w);
     }
-    velscreen::setlayers(velscreen::Band::windows, std::move(layers));
+    // Every change of a window marks itself on the screen: only a change of
+    // the order is marked here.
+    velscreen::reorderlayers(velscreen::Band::windows, std::move(layers));
     WindowRef active = FrontNonFloatingWindow();
     if (active == s.active) return;
     if (Window* old = find(s.active)) {
@@ -429,6 +494,14 @@ void Window::paint(const Rect& area, velscreen::Canvas& out) const {
         Rect part = qd::sectrect(box, area);
         if (!qd::emptyrect(part)) paintgrowbox(box, part, out);
     }
+}
+
+bool Window::opaque() const { return !animation && rectangular && alpha * 255.0f + 0.5f >= 255.0f; }
+
+bool Window::covers(const Rect& area) const {
+    if (!opaque()) return false;
+    const Rect box = extent();
+    return area.left >= box.left && area.top >= box.top && area.right <= box.right && area.bottom <= box.bottom;
 }
 
 Rect Window::extent() const {

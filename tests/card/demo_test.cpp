@@ -70,10 +70,54 @@ TEST_F(Demo, TheSourceNamesItsCardsAndBackgrounds) {
     std::string error;
     demo::source bad;
     EXPECT_FALSE(demo::parse("card \"A\" background \"Nowhere\"\r", &bad, &error));
-    EXPECT_FALSE(demo::parse("background \"B\"\rbutton 200 \"X\" rect 1 2\r", &bad, &error) &&
-                 demo::build(bad, dir / "Bad.vl45", &error));
+    EXPECT_TRUE(demo::parse("background \"B\"\ncard \"C\" background \"B\"\nbutton 200 \"X\" rect 1 2\n", &bad, &error))
+        << error;
+    EXPECT_FALSE(demo::build(bad, dir / "Bad.vl45", &error));
+    EXPECT_EQ(error, "line 3: a number is wanted after rect");
     EXPECT_FALSE(demo::parse("window \"W\" size 3\r", &bad, &error));
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+}
+
+// A part given an option it cannot show (a graphic's shadow, which the player
+// would neither draw nor let a script read) is refused, naming its line; the
+// parts that show it take it.
+TEST_F(Demo, APartIsRefusedAnOptionItCannotShow) {
+    struct Case {
+        const char* part;
+        const char* refusal;  // null: built
+    };
+    const Case cases[] = {
+        {"graphic 100 shadow 3", "a graphic has no shadow"},
+        {"graphic 101 corner 24 shadow 3", "a graphic has no shadow"},
+        {"button 200 \"B\" shadow 2", nullptr},
+        {"field 300 \"F\" shadow 2", nullptr},
+        {"graphic 101 corner 24", nullptr},
+        {"graphic 100 corner 24", "only a rounded rectangle graphic has corners"},
+        {"button 200 \"B\" corner 24", "only a rounded rectangle graphic has corners"},
+        {"graphic 107 arc 90 270", nullptr},
+        {"graphic 102 arc 90 270", "only an arc graphic has an arc"},
+        {"graphic 103 line 0 0 40 40", nullptr},
+        {"graphic 100 line 0 0 40 40", "only a line graphic has a line"},
+        {"graphic 104 points 0 0 40 0 20 30", nullptr},
+        {"button 202 \"P\" points 0 0 40 0 20 30", nullptr},
+        {"field 300 \"F\" points 0 0 40 0 20 30", "only a polygon graphic or button has points"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        demo::source part;
+        std::string error;
+        ASSERT_TRUE(demo::parse(std::string("background \"B\"\ncard \"C\" background \"B\"\n") + c.part + "\n",
+                                &part, &error))
+            << error;
+        const bool built = demo::build(part, dir / "Part.vl45", &error);
+        if (!c.refusal) {
+            EXPECT_TRUE(built) << error;
+        } else {
+            EXPECT_FALSE(built);
+            EXPECT_EQ(error, std::string("line 3: ") + c.refusal);
+        }
+        std::filesystem::remove(dir / "Part.vl45");
+    }
 }
 
 TEST_F(Demo, EveryCardLooksAsItShould) {

@@ -1,8 +1,9 @@
 // Card windows: their style from the window record, the drawing of the card
 // area and of the strip beyond a small card, the card scroll bars and the
 // colour tables of cards.
-#include "tests/card/cardworld.h"
+#include "tests/card/headlessworld.h"
 
+#include "appshell/eventloop.h"
 #include "card/cardstyle.h"
 #include "platform/appearance.h"
 #include "card/scrollbars.h"
@@ -413,3 +414,51 @@ TEST_F(Windows, UpdatesBehindADialog) {
     GetWindowRegion(card, kWindowUpdateRgn, pending);
     EXPECT_TRUE(EmptyRgn(pending));
 }
+
+namespace {
+
+using namespace cardtest;
+
+class Highlights : public HeadlessCardWorld {
+protected:
+    // The event loop's passes until no event is left.
+    static void settle() {
+        looppass pass;
+        do {
+            pass.hadevent = true;  // no sleep
+            eventpass(pass);
+        } while (pass.hadevent);
+    }
+    // The open window of that title.
+    static WindowRef windowof(const std::string& title) {
+        for (SInt16 i = 0; i < mainglobals.windcount; ++i) {
+            const WindowRef w = derefas<windloc>(mainglobals.windlist)[i].window;
+            Str255 t;
+            GetWTitle(w, t);
+            if (std::string(reinterpret_cast<const char*>(t + 1), t[0]) == title) return w;
+        }
+        return WindowRef();
+    }
+};
+
+// A window opened in front redraws the window it takes the highlight from,
+// and itself; a window further back, off before and after, is not drawn
+// again (every window behind was redrawn at each opening, so that opening a
+// window cost more with every window open).
+TEST_F(Highlights, OpeningAWindowRedrawsOnlyTheWindowsWhoseHighlightChanges) {
+    for (const char* window : {"Tour", "Second", "Far"}) addhandler(window, logger("updateWindow", window));
+    ASSERT_EQ(opentour(), 0);
+    ASSERT_EQ(run("open window \"Second\""), 0);
+    settle();
+    takelog();
+    ASSERT_EQ(open(otherpath()), 0);
+    settle();
+    const std::string log = takelog();
+    EXPECT_NE(log.find("updateWindow Second;"), std::string::npos) << log;
+    EXPECT_EQ(log.find("updateWindow Tour;"), std::string::npos) << log;
+    EXPECT_FALSE(IsWindowHilited(windowof("Tour")));
+    EXPECT_FALSE(IsWindowHilited(windowof("Second")));
+    EXPECT_TRUE(IsWindowHilited(windowof("Far")));
+}
+
+} // namespace

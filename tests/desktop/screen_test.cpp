@@ -2,7 +2,9 @@
 // cursor drawn over everything.
 #include "tests/desktop/desktoptest.h"
 
+#include "platform/clock.h"
 #include "platform/menus.h"
+#include "platform/quickdraw.h"
 #include "platform/screen.h"
 #include "platform/screenstart.h"
 #include "platform/windows.h"
@@ -108,6 +110,139 @@ TEST_F(Screen, TheCursorFollowsTheMouseAndHides) {
     Cursor c;
     GetQDGlobalsArrow(&c);
     EXPECT_EQ(c.hotSpot, arrow.hotSpot);
+}
+
+// A layer of one colour over its box that notes where it was painted; an
+// opaque one covers all of its box.
+struct Probe final : velscreen::Layer {
+    Rect box;
+    UInt32 colour;
+    bool opaque;
+    mutable qd::Region painted;
+    Probe(const Rect& b, UInt32 c, bool o) : box(b), colour(c), opaque(o) {}
+    void paint(const Rect& area, velscreen::Canvas& out) const override {
+        painted = qd::unite(painted, qd::Region(area));
+        velscreen::fillpixels(out, area, colour);
+    }
+    Rect extent() const override { return box; }
+    bool covers(const Rect& area) const override {
+        return opaque && area.left >= box.left && area.top >= box.top && area.right <= box.right &&
+               area.bottom <= box.bottom;
+    }
+};
+
+// A layer is painted only where it shows: not under a layer in front that
+// covers it (a window opened over fifty others painted all fifty), but
+// beside it and under one that lets it show through.
+TEST_F(Screen, ALayerIsPaintedOnlyWhereItShows) {
+    const Rect lowbox = rect(100, 100, 300, 300), highbox = rect(150, 150, 250, 250);
+    struct Case {
+        const char* what;
+        bool opaque;
+        Rect area;
+        qd::Region underpainted;
+        Point seen;  // a pixel of the area
+        bool seesunder;
+    };
+    const Case cases[] = {
+        {"inside an opaque layer", true, rect(160, 160, 240, 240), qd::Region(), pt(200, 200), false},
+        {"beside an opaque layer", true, rect(120, 120, 240, 240),
+         qd::diff(qd::Region(rect(120, 120, 240, 240)), qd::Region(highbox)), pt(130, 130), true},
+        {"inside a layer that does not cover", false, rect(160, 160, 240, 240), qd::Region(rect(160, 160, 240, 240)),
+         pt(200, 200), false},
+    };
+    const UInt32 under = 0xFF20A040, front = 0xFFC03020;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Probe low(lowbox, under, true), high(highbox, front, c.opaque);
+        velscreen::setlayers(velscreen::Band::menus, {&low});
+        velscreen::setlayers(velscreen::Band::overlay, {&high});
+        velscreen::update();
+        low.painted = high.painted = qd::Region();
+        velscreen::invalidate(c.area);
+        velscreen::update();
+        EXPECT_TRUE(low.painted == c.underpainted);
+        EXPECT_TRUE(high.painted == qd::Region(qd::sectrect(c.area, highbox)));
+        EXPECT_EQ(screenpixel(c.seen.h, c.seen.v), (c.seesunder ? under : front) & 0xFFFFFF);
+        velscreen::setlayers(velscreen::Band::overlay, {});
+        velscreen::setlayers(velscreen::Band::menus, {});
+    }
+}
+
+bool meets(const std::vector<Rect>& rects, const Rect& box) {
+    return std::any_of(rects.begin(), rects.end(), [&](const Rect& r) {
+        Rect common;
+        return bool(SectRect(&r, &box, &common));
+    });
+}
+
+Rect structure(WindowRef w) {
+    Rect r;
+    GetWindowBounds(w, kWindowStructureRgn, &r);
+    return r;
+}
+
+// A window opened in front of others, or closed, repaints itself and the
+// window whose highlight it takes or gives back, not every window there is.
+TEST_F(Screen, AWindowOpenedOrClosedInFrontRepaintsOnlyWhatItChanges) {
+    WindowRef far = desktoptest::window(kDocumentWindowClass, 0, rect(20, 60, 120, 160));
+    WindowRef near = desktoptest::window(kDocumentWindowClass, 0, rect(200, 60, 300, 160));
+    velscreen::update();
+    host->takepresented();
+    WindowRef front = desktoptest::window(kDocumentWindowClass, 0, rect(400, 60, 500, 160));
+    velscreen::update();
+    std::vector<Rect> shown = host->takepresented();
+    EXPECT_TRUE(meets(shown, structure(front)));
+    EXPECT_TRUE(meets(shown, structure(near)));  // no longer highlighted
+    EXPECT_FALSE(meets(shown, structure(far)));
+    DisposeWindow(front);
+    velscreen::update();
+    shown = host->takepresented();
+    EXPECT_TRUE(meets(shown, structure(near)));  // highlighted again
+    EXPECT_FALSE(meets(shown, structure(far)));
+    EXPECT_EQ(screenpixel(450, 100), velscreen::desktopcolor & 0xFFFFFF);
+    DisposeWindow(near);
+    DisposeWindow(far);
+}
+
+// What a window draws under another is not looked for until it shows:
+// nothing is composed for it meanwhile, what it draws where it shows is, and
+// all of it shows once the window in front goes.
+TEST_F(Screen, DrawingUnderAnotherWindowShowsWhenItIsUncovered) {
+    struct Case {
+        const char* what;
+        Rect front;    // the window in front
+        Rect drawing;  // in the content of the window behind, at 100,100
+        bool presented;
+    };
+    const Case cases[] = {
+        {"wholly under", rect(80, 80, 220, 220), rect(0, 0, 100, 100), false},
+        {"under the part in front", rect(80, 80, 160, 220), rect(10, 10, 50, 90), false},
+        {"beside the part in front", rect(80, 80, 160, 220), rect(70, 10, 90, 90), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRef back = desktoptest::window(kPlainWindowClass, 0, rect(100, 100, 200, 200));
+        WindowRef front = desktoptest::window(kPlainWindowClass, 0, c.front);
+        velclock::advance(1);  // the windows are flushed once a tick
+        velscreen::update();
+        host->takepresented();
+        SetPortWindowPort(back);
+        const RGBColor red{0xFFFF, 0, 0};
+        RGBForeColor(&red);
+        PaintRect(&c.drawing);
+        velclock::advance(1);
+        velscreen::update();
+        Rect drawn = c.drawing;
+        OffsetRect(&drawn, 100, 100);
+        EXPECT_EQ(meets(host->takepresented(), drawn), c.presented);
+        const Point middle = pt((drawn.left + drawn.right) / 2, (drawn.top + drawn.bottom) / 2);
+        EXPECT_EQ(screenpixel(middle.h, middle.v), c.presented ? 0xFF0000u : 0xFFFFFFu);
+        HideWindow(front);
+        EXPECT_EQ(screenpixel(middle.h, middle.v), 0xFF0000u);
+        DisposeWindow(front);
+        DisposeWindow(back);
+    }
 }
 
 // A screen whose pixels find no memory is not made, and says so; the size

@@ -114,6 +114,21 @@ Handle polygon(const std::vector<Point>& points) {
     return h;
 }
 
+// What is wrong with giving the part the option, when only some parts can
+// show it (null when it fits): a source declares nothing its project cannot
+// show.
+const char* misfit(const std::string& option, const part& p) {
+    if (option == "shadow" && p.cls == classgraphic) return "a graphic has no shadow";
+    if (option == "corner" && !(p.cls == classgraphic && p.style == styleroundrect))
+        return "only a rounded rectangle graphic has corners";
+    if (option == "arc" && !(p.cls == classgraphic && p.style == stylearc)) return "only an arc graphic has an arc";
+    if (option == "line" && !(p.cls == classgraphic && p.style == styleline)) return "only a line graphic has a line";
+    if (option == "points" && !(p.cls == classgraphic && p.style == stylepolygon) &&
+        !(p.cls == classbutton && p.style == stylepolybutton))
+        return "only a polygon graphic or button has points";
+    return nullptr;
+}
+
 class partmaker {
 public:
     explicit partmaker(std::string* error) : error_(error) {}
@@ -139,6 +154,7 @@ public:
             };
             long v[8] = {};
             const std::string& w = o[i];
+            if (const char* why = misfit(w, p)) return fail(p, why);
             if (w == "rect") {
                 if (!args(4, v)) return false;
                 s.rect = Rect{SInt16(v[0]), SInt16(v[1]), SInt16(v[2]), SInt16(v[3])};

@@ -16,7 +16,10 @@
 // noframe, penwidth N, shadow N, ink N, corner N, line H1 V1 H2 V2,
 // arc START ANGLE, points H V H V ..., font N, size N, face N, align N,
 // showname, hidename, hilite, control, lines, disabled, locked, wide,
-// text "...". Lines starting with # are comments.
+// text "...". A part that cannot show an option is refused: shadow belongs
+// to buttons and fields, corner to rounded rectangle graphics (101), arc to
+// arc graphics (107), line to line graphics (103), points to polygon
+// graphics (104) and buttons (202). Lines starting with # are comments.
 #pragma once
 
 #include "platform/mactypes.h"
