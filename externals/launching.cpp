@@ -117,13 +117,6 @@ OSErr spawn(const std::string& program, const std::vector<std::string>& argument
     return err ? OSErr(-err) : OSErr(0);
 }
 
-// Whether the project whose script runs may start what it names; asked as
-// for its external code, and answered alike.
-bool projectmaystart() {
-    starfile* project = owningproject();
-    return project && externalsallowed(project);
-}
-
 bool exists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);
@@ -178,6 +171,11 @@ std::string finditem(const std::string& text) {
 bool equalnocase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 } // namespace
+
+bool projectmaystart() {
+    starfile* project = owningproject();
+    return project && externalsallowed(project);
+}
 
 bool withinusersreach(const std::string& path) {
     const uid_t me = ::geteuid();

@@ -61,6 +61,11 @@ bool withinusersreach(const std::string& path);
 // would. Empty when there is none.
 std::string programpath(const std::string& word);
 
+// Whether the project whose script runs may start what it names, or run a
+// command of its own: asked as for its external code, and answered alike
+// (one question a project, one record).
+bool projectmaystart();
+
 // The answer of a launch that the user did not allow.
 constexpr OSErr launchnotallowed = errrestrictedcommand;
 // The launch command: starts the application (a name or an HFS path of a

@@ -221,12 +221,13 @@ TEST_F(Launch, ApplicationsDocumentsAndTheOpener) {
 } // namespace
 
 // A project's script writes a desktop entry into the user's data folder and
-// launches it; other launches start what the system installed, or what lies
-// within the user's reach in other ways. The player, headless, starts what
-// is within the user's reach only when the user allows the project's code
-// (VELMORA_EXTERNALS, or a "Run" kept from before; headless, the question
-// answers "Don't Run"), and says so in the result; the system's own start
-// without asking. As root, everything is within reach: the test then runs
+// launches it, or runs a command of its own through the shell function;
+// other launches start what the system installed, or what lies within the
+// user's reach in other ways. The player, headless, starts what is within
+// the user's reach, and every shell command, only when the user allows the
+// project's code (VELMORA_EXTERNALS, or a "Run" kept from before; headless,
+// the question answers "Don't Run"), and says so in the result; the
+// system's own start without asking. As root, everything is within reach: the test then runs
 // the player as an unprivileged user, its folders given to that user, and a
 // folder of root's stands for the system's own. Run as anyone else, the test
 // can make no folder out of its own reach, and only the cases within it run.
@@ -349,6 +350,7 @@ protected:
     std::vector<launchcase> cases() const {
         const std::string doc = (user / "doc.txt").string();
         const launchcase all[] = {
+            {"shell", "get shell(\"/usr/bin/touch " + mark("shell") + "\")", false, true},
             {"forged", "launch \"Forged\"", false, true},
             {"installed", "launch \"Installed\"", true, false},
             {"linked", "launch \"Linked\"", true, false},
