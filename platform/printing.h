@@ -7,8 +7,8 @@
 // drawn pixels as an image, text as real text in the same font. The
 // destination decides where the file goes: to a file (kPMDestinationFile, the
 // PDF at the given path), to a printer (the PDF handed to the print system at
-// the end of the document) or to a preview (the PDF opened by `xdg-open`; with
-// no display the path is logged). Printers, their model and their paper sizes
+// the end of the document) or to a preview (the PDF opened by the system's
+// `xdg-open`; with no display or no opener the path is logged). Printers, their model and their paper sizes
 // come from the print system; with none, printer calls answer
 // kPMNoDefaultPrinter.
 #pragma once
