@@ -303,6 +303,12 @@ void drawpage(document& doc) {
     cairo_restore(cr);
 }
 
+// The question installed before a preview opens.
+velprinting::previewgate& previewquestion() {
+    static velprinting::previewgate g = nullptr;
+    return g;
+}
+
 // The document goes where the session says: 0, or the error of writing it.
 OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
     namespace fs = std::filesystem;
@@ -328,13 +334,13 @@ OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
             std::fprintf(stderr, "print preview: %s\n", file.c_str());
             return noErr;
         }
-        // The system's opener.
+        // The system's opener, as the gate allows.
         const std::string opener = systemprogram("xdg-open");
         std::string name = "xdg-open", path = file.string();
         char* argv[] = {name.data(), path.data(), nullptr};
         systemenvironment environment;
         pid_t pid = 0;
-        if (opener.empty() ||
+        if (opener.empty() || (previewquestion() && !previewquestion()()) ||
             posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, environment.get()) != 0) {
             std::fprintf(stderr, "print preview: %s\n", file.c_str());
             return noErr;
@@ -626,6 +632,7 @@ std::vector<velprinting::paper> printerpapers(PMPrintSession id) {
 
 namespace velprinting {
 void setdialogrunner(dialogrunner r) { runner() = r; }
+void setpreviewgate(previewgate g) { previewquestion() = g; }
 
 std::string paperlabel(const paper& p) {
     char size[64];

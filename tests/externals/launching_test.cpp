@@ -415,8 +415,8 @@ TEST_F(LaunchInThePlayer, AKeptRunSpeaksForTheProjectsLaunches) {
 }
 
 // The programs the player runs on its own, found on PATH: the document
-// converters (wvRTF reads Word 97-2003 documents, soffice writes them) and
-// the tools that unmount a volume. A script can
+// converters (wvRTF reads Word 97-2003 documents, soffice writes them), the
+// print preview's opener and the tools that unmount a volume. A script can
 // write a program of such a name into a folder of the user's PATH (as
 // ~/.local/bin); the player runs only the system's, found out of the user's
 // reach, and gives it a PATH of the system's folders alone. Here the user's
@@ -460,6 +460,27 @@ TEST_F(SystemProgramsInThePlayer, DocumentConverters) {
     EXPECT_EQ(noted("soffice"), systemran());
     if (asroot()) {
         EXPECT_EQ(out, "Read by the system\n");
+    }
+}
+
+// The preview's document is the player's own, but xdg-open starts the
+// application the user's own settings choose, which a script can write: the
+// preview opens only when the user allows the project's code, as a
+// document that launch hands to its own application does.
+TEST_F(SystemProgramsInThePlayer, ThePrintPreviewsOpener) {
+    forge("xdg-open", "");
+    variables more = path();
+    more.insert(more.end(), {{"DISPLAY", ":404"}, {"VELMORA_TEST", "0"}});
+    for (const char* externals : {static_cast<const char*>(nullptr), "refuse", "allow"}) {
+        SCOPED_TRACE(externals ? externals : "asked");
+        fs::remove(mark("xdg-open"));
+        const bool allowed = externals && std::string(externals) == "allow";
+        const std::string out = run(externals, "'print this card to preview' 'put \"preview:\" & the result'", more);
+        forgeriesneverran({"xdg-open"});
+        // Without a system's opener there is nothing to ask about.
+        EXPECT_EQ(noted("xdg-open"), allowed ? systemran() : "");
+        EXPECT_EQ(out, std::string("preview:") +
+                           (asroot() && !allowed ? "The user did not allow the project to start it." : "") + "\n");
     }
 }
 
