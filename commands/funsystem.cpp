@@ -1,6 +1,7 @@
 // diskSpace and version, exists, hasMemory and shell.
 #include "commands/funforms.h"
 #include "commands/sysfun.h"
+#include "externals/launching.h"
 #include "files/locate.h"
 #include "files/paths.h"
 #include "foundation/atom.h"
@@ -8,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/eventqueue.h"
 #include "foundation/nomemory.h"
+#include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "foundation/version.h"
@@ -251,6 +253,12 @@ close:
     if (atoms[c].token != tkrightparen) return errnoclose;
     *count = c + 1;
 
+    // The command is the project's own code: it runs only with the user's
+    // consent to that code. Refused, it answers empty, and the result says why.
+    if (!projectmaystart()) {
+        if (stringtohand(resultstr(resultnotallowed), mainglobals.result)) return errnomemory;
+        return answertext({}, value);
+    }
     FILE* pipe = popen(MacRomanToUtf8(command).c_str(), "r");
     if (!pipe) return errnoprofiler;
     std::string output;

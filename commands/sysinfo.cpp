@@ -8,9 +8,12 @@
 #include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
+#include "platform/userreach.h"
 #include "state/mainglobals.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -33,10 +36,16 @@ void putout(const std::string& s, StringPtr out) {
     std::memcpy(out + 1, s.data(), n);
 }
 
+// An item of the application's own string list 1016, which names the
+// profiler and what it is asked. Never a project's: the project's resource
+// fork stands before the application's resources in the chain.
 std::string stringitem(SInt16 index) {
+    const SInt16 current = CurResFile();
+    UseResFile(ApplicationResFile());
     Str255 s;
     s[0] = 0;
     GetIndString(s, 1016, index);
+    UseResFile(current);
     return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
 }
 
@@ -44,15 +53,45 @@ std::string stringitem(SInt16 index) {
 std::string profiletext;
 bool profileread = false;
 
+// Runs the profiler, the system's program of list item 1, with item 2 as its
+// one argument (no shell), its output read to its end. False when it cannot
+// be started.
+bool runprofiler(std::string* text) {
+    const std::string name = stringitem(1), argument = stringitem(2);
+    const std::string program = systemprogram(name);
+    int pipe[2];
+    if (program.empty() || ::pipe2(pipe, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::string arg0 = name, arg1 = argument;
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    systemenvironment environment;
+    pid_t child = -1;
+    const bool started =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environment.get()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (started) {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text->append(buffer, std::size_t(n));
+        }
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ::close(pipe[0]);
+    return started;
+}
+
 SInt16 readprofile() {
     if (profileread) return 0;
-    const std::string command = stringitem(1) + " " + stringitem(2);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return errnoprofiler;
     std::string text;
-    char buffer[16384];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-    pclose(pipe);
+    if (!runprofiler(&text)) return errnoprofiler;
     std::replace(text.begin(), text.end(), '\n', '\r');
     profiletext = std::move(text);
     profileread = true;

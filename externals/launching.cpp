@@ -16,13 +16,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <spawn.h>
 #include <sstream>
 #include <strings.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,13 +115,6 @@ OSErr spawn(const std::string& program, const std::vector<std::string>& argument
     return err ? OSErr(-err) : OSErr(0);
 }
 
-// Whether the project whose script runs may start what it names; asked as
-// for its external code, and answered alike.
-bool projectmaystart() {
-    starfile* project = owningproject();
-    return project && externalsallowed(project);
-}
-
 bool exists(const std::string& path) {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);
@@ -179,54 +170,9 @@ bool equalnocase(const std::string& a, const std::string& b) { return strcasecmp
 
 } // namespace
 
-bool withinusersreach(const std::string& path) {
-    const uid_t me = ::geteuid();
-    if (me == 0) return true;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return true;
-    fs::path at = real;
-    std::free(real);
-    for (bool item = true;; item = false) {
-        struct stat st;
-        if (::lstat(at.c_str(), &st) != 0 || st.st_uid == me) return true;
-        if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) == 0) {
-            // The item itself, or a folder whose entry on the way can be
-            // replaced: the entry is not the user's (it was looked at
-            // first), so a sticky folder keeps it.
-            if (item || !(st.st_mode & S_ISVTX)) return true;
-        } else if (errno != EACCES && errno != EROFS && errno != EPERM) {
-            return true;
-        }
-        if (at == at.root_path()) return false;
-        at = at.parent_path();
-    }
-}
-
-std::string programpath(const std::string& word) {
-    if (word.empty()) return {};
-    auto program = [](const fs::path& p) {
-        struct stat st;
-        return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-               ::faccessat(AT_FDCWD, p.c_str(), X_OK, AT_EACCESS) == 0;
-    };
-    if (word.find('/') != std::string::npos) {
-        std::error_code ec;
-        const fs::path p = fs::absolute(word, ec);
-        return !ec && program(p) ? p.string() : std::string();
-    }
-    // posix_spawnp's own search: the default path when PATH is unset, an
-    // empty folder the current one.
-    const char* path = std::getenv("PATH");
-    const std::string folders = path ? path : "/bin:/usr/bin";
-    for (std::size_t at = 0; at <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', at), folders.size());
-        std::error_code ec;
-        const fs::path p =
-            fs::absolute(fs::path(end > at ? folders.substr(at, end - at) : ".") / word, ec);
-        if (!ec && program(p)) return p.string();
-        at = end + 1;
-    }
-    return {};
+bool projectmaystart() {
+    starfile* project = owningproject();
+    return project && externalsallowed(project);
 }
 
 std::vector<desktopentry> desktopentries() {

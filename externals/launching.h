@@ -16,6 +16,7 @@
 
 #include "foundation/errors.h"
 #include "platform/mactypes.h"
+#include "platform/userreach.h"
 
 #include <optional>
 #include <string>
@@ -50,16 +51,10 @@ int coerceStringVersionToNumVersion(const char* text, UInt32* version);
 // The entry named name (its Name, its file ID, or its ID without
 // ".desktop", case ignored); the first in the folders' order. 0, or 227.
 [[nodiscard]] OSErr getappbyname(const std::string& name, const std::vector<desktopentry>& entries, desktopentry* out);
-// Whether what is at the path, every link followed, lies within the user's
-// reach (and so within a script's): the item or a folder above it is the
-// user's own, or the user may write it; a sticky folder lets the user
-// replace only the user's own entries. Everything is within the reach of a
-// player running as root, and so is what cannot be looked at.
-bool withinusersreach(const std::string& path);
-// The program the first word of an Exec line names: a word with a slash as
-// it is, a bare name looked for in the folders of $PATH as posix_spawnp
-// would. Empty when there is none.
-std::string programpath(const std::string& word);
+// Whether the project whose script runs may start what it names, or run a
+// command of its own: asked as for its external code, and answered alike
+// (one question a project, one record).
+bool projectmaystart();
 
 // The answer of a launch that the user did not allow.
 constexpr OSErr launchnotallowed = errrestrictedcommand;

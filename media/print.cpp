@@ -4,6 +4,7 @@
 #include "media/printing.h"
 
 #include "commands/mediacommands.h"
+#include "externals/launching.h"
 #include "files/dialogs.h"
 #include "files/paths.h"
 #include "foundation/convert.h"
@@ -70,11 +71,22 @@ namespace {
 // itself in a run that no input can reach.
 void printingdialog(DialogRef dialog, SInt16* item) { MovableModalDialog(dialog, PdialogMPstdialog, item); }
 
+// A preview opens in the application the user's own settings choose, which a
+// script can write: it opens only with the user's consent to the project's
+// code, as a document that launch hands to its own application does.
+// Refused, the result says so.
+bool previewallowed() {
+    if (projectmaystart()) return true;
+    setresultitem(resultnotallowed);
+    return false;
+}
+
 } // namespace
 
 // Session, print settings with their defaults, validated; copies 1 when 0.
 SInt16 printpreamble() {
     velprinting::setdialogrunner(printingdialog);
+    velprinting::setpreviewgate(previewallowed);
     if (ps.copies == 0) ps.copies = 1;
     OSStatus e = noErr;
     // The global record is packed: the objects are made into locals first.

@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,19 +76,3 @@ OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<co
     return noErr;
 }
 
-bool ClearPrivateFilePlace(const std::filesystem::path& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return true;
-    if (::rmdir(path.c_str()) == 0) return true;
-    const int err = errno;
-    static std::mutex guard;
-    static std::set<std::string> told;
-    const std::lock_guard<std::mutex> hold(guard);
-    if (told.insert(path.string()).second)
-        std::fprintf(
-            stderr,
-            "velmoraplayer: %s is a folder where the player keeps a file (%s): nothing is kept "
-            "there until it is removed\n",
-            path.c_str(), std::strerror(err));
-    return false;
-}

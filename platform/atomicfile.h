@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/privateplace.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -20,12 +21,8 @@
 // preferences, the learned words), which only the player writes.
 [[nodiscard]] OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
                                  unsigned newFileMode = 0600);
-// Makes the place of one of those stores usable again when a folder stands
-// there (no file can be renamed over a folder, so nothing would ever be kept
-// in its place): an empty folder is removed; one with something in it is
-// left, and named on standard error once a run. True when no folder stands
-// at the path afterwards (a link is not followed).
-bool ClearPrivateFilePlace(const std::filesystem::path& path);
+// ClearPrivateFilePlace (platform/privateplace.h) makes the place of one of
+// those stores usable again when a folder stands there.
 // Reads one of those stores whole, as FSReadPlainFile reads a file (no
 // waiting, a plain file only, no more than its size at the open):
 // fsDataTooBigErr past limit bytes, fnfErr when it is not there.

@@ -12,6 +12,7 @@
 #include "platform/printdialogs.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
+#include "platform/userreach.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -33,8 +34,6 @@
 #include <map>
 #include <memory>
 #include <variant>
-
-extern char** environ;
 
 namespace {
 
@@ -304,6 +303,12 @@ void drawpage(document& doc) {
     cairo_restore(cr);
 }
 
+// The question installed before a preview opens.
+velprinting::previewgate& previewquestion() {
+    static velprinting::previewgate g = nullptr;
+    return g;
+}
+
 // The document goes where the session says: 0, or the error of writing it.
 OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
     namespace fs = std::filesystem;
@@ -329,10 +334,14 @@ OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
             std::fprintf(stderr, "print preview: %s\n", file.c_str());
             return noErr;
         }
-        std::string path = file.string();
-        char* argv[] = {const_cast<char*>("xdg-open"), path.data(), nullptr};
+        // The system's opener, as the gate allows.
+        const std::string opener = systemprogram("xdg-open");
+        std::string name = "xdg-open", path = file.string();
+        char* argv[] = {name.data(), path.data(), nullptr};
+        systemenvironment environment;
         pid_t pid = 0;
-        if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        if (opener.empty() || (previewquestion() && !previewquestion()()) ||
+            posix_spawn(&pid, opener.c_str(), nullptr, nullptr, argv, environment.get()) != 0) {
             std::fprintf(stderr, "print preview: %s\n", file.c_str());
             return noErr;
         }
@@ -623,6 +632,7 @@ std::vector<velprinting::paper> printerpapers(PMPrintSession id) {
 
 namespace velprinting {
 void setdialogrunner(dialogrunner r) { runner() = r; }
+void setpreviewgate(previewgate g) { previewquestion() = g; }
 
 std::string paperlabel(const paper& p) {
     char size[64];

@@ -7,8 +7,9 @@
 // drawn pixels as an image, text as real text in the same font. The
 // destination decides where the file goes: to a file (kPMDestinationFile, the
 // PDF at the given path), to a printer (the PDF handed to the print system at
-// the end of the document) or to a preview (the PDF opened by `xdg-open`; with
-// no display the path is logged). Printers, their model and their paper sizes
+// the end of the document) or to a preview (the PDF opened by the system's
+// `xdg-open` when the gate allows it; with no display, no opener or no leave
+// the path is logged). Printers, their model and their paper sizes
 // come from the print system; with none, printer calls answer
 // kPMNoDefaultPrinter.
 #pragma once
@@ -133,4 +134,10 @@ constexpr const char* defaultpaper = "US Letter";
 // Pages of the last document ended (for tests and the log).
 UInt32 lastdocumentpages();
 std::string lastdocumentpath();
+// Whether the PDF of a preview may be handed to the system's xdg-open, which
+// starts the application the user's own settings choose (and a script can
+// write those): asked when a preview's document ends, once the opener is
+// found. The player installs the question; without one a preview opens.
+using previewgate = bool (*)();
+void setpreviewgate(previewgate gate);
 } // namespace velprinting

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/filesystem.h"
 #include "platform/textutils.h"
+#include "platform/userreach.h"
 #include "platform/volumemarks.h"
 #include "platform/wakeups.h"
 
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
+#include <spawn.h>
 #include <iterator>
 #include <string_view>
 #include <sys/stat.h>
@@ -325,22 +327,24 @@ OSErr FSGetVolumeInfo(SInt16 volume, ItemCount volumeIndex, SInt16* actualVolume
 
 namespace {
 
-// Runs a program with arguments, without a shell; its exit status, or -1.
-int run(const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
+// Runs the system's program of the first argument's name with the
+// arguments, without a shell, its output and errors nowhere; its exit
+// status, or -1 (none when the program is not installed).
+int run(std::vector<std::string> args) {
+    const std::string program = systemprogram(args.front());
+    if (program.empty()) return -1;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    systemenvironment environment;
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return -1;
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -1;

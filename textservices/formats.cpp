@@ -4,6 +4,8 @@
 #include "textservices/document.h"
 #include "textservices/speller.h"
 
+#include "platform/userreach.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -27,8 +29,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace veldoc {
 
@@ -1085,15 +1085,20 @@ std::optional<std::u16string> pdftext(std::string_view bytes) {
 
 namespace {
 
-// Runs a converter with the argument vector (no shell), its standard output
-// into the file named (else nowhere), its input and errors nowhere, as the
-// leader of a process group of its own. It may take the seconds given; then
+// Runs a converter with the argument vector (no shell): the system's program
+// of the first argument's name (userreach.h; as when it is not installed
+// when there is none), its standard output into the file named (else
+// nowhere), its input and errors nowhere, as the leader of a process group
+// of its own. It may take the seconds given; then
 // it and everything it started are killed. True when it ended by itself with
 // status 0. Nothing of the group outlives the call.
 // How a converter's run ended.
 enum class ran { ok, failed, crashed };
 
 ran runconverter(std::vector<std::string> arguments, const std::string& output, int seconds) {
+    // The system's converter, never one a script could have written.
+    const std::string program = systemprogram(arguments.front());
+    if (program.empty()) return ran::failed;
     int out = -1;
     if (!output.empty()) {
         out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -1116,7 +1121,8 @@ ran runconverter(std::vector<std::string> arguments, const std::string& output, 
     argv.push_back(nullptr);
     pid_t child = -1;
     ran how = ran::failed;
-    if (posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ) == 0) {
+    systemenvironment environment;
+    if (posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environment.get()) == 0) {
         // The leader ending is seen without reaping it, so that its group
         // cannot go to another process before what it left is killed.
         bool ended = false;

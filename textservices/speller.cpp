@@ -1,6 +1,7 @@
 #include "textservices/speller.h"
 
 #include "platform/cfobject.h"
+#include "platform/privateplace.h"
 
 #include <hunspell/hunspell.h>
 #include <iconv.h>
@@ -93,13 +94,21 @@ bool hasdigit(const std::u16string& word) {
     return std::any_of(word.begin(), word.end(), [](char16_t c) { return u_isdigit(c); });
 }
 
+// Whether the file is the one seen last (same identity, size and time). An
+// empty folder standing in its place is removed first, so that the file can
+// be written there again.
+bool unchanged(const fs::path& file, bool known, const struct stat& seen, struct stat* now, bool* exists) {
+    *exists = ::stat(file.c_str(), now) == 0;
+    if (*exists && S_ISDIR(now->st_mode) && ClearPrivateFilePlace(file)) *exists = ::stat(file.c_str(), now) == 0;
+    return known && *exists && now->st_ino == seen.st_ino && now->st_size == seen.st_size &&
+           now->st_mtim.tv_sec == seen.st_mtim.tv_sec && now->st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
+}
+
 void readlearned() {
     learnedstate& l = st().learned;
     struct stat now {};
-    bool exists = ::stat(learnedfile().c_str(), &now) == 0;
-    if (l.known && exists && now.st_ino == l.seen.st_ino && now.st_size == l.seen.st_size &&
-        now.st_mtim.tv_sec == l.seen.st_mtim.tv_sec && now.st_mtim.tv_nsec == l.seen.st_mtim.tv_nsec)
-        return;
+    bool exists = false;
+    if (unchanged(learnedfile(), l.known, l.seen, &now, &exists)) return;
     l.words.clear();
     l.known = exists;
     l.seen = now;
@@ -140,13 +149,6 @@ void writelearned() {
     for (const auto& w : st().learned.words) all += toutf8(w) + "\n";
     if (writewhole(learnedfile(), all))
         st().learned.known = false; // read it again next time, taking its new identity
-}
-
-// Whether the file is the one seen last (same identity, size and time).
-bool unchanged(const fs::path& file, bool known, const struct stat& seen, struct stat* now, bool* exists) {
-    *exists = ::stat(file.c_str(), now) == 0;
-    return known && *exists && now->st_ino == seen.st_ino && now->st_size == seen.st_size &&
-           now->st_mtim.tv_sec == seen.st_mtim.tv_sec && now->st_mtim.tv_nsec == seen.st_mtim.tv_nsec;
 }
 
 std::optional<std::string> todictionary(const dictionary& d, const std::u16string& word);

@@ -4,7 +4,9 @@
 #include "commands/sysinfo.h"
 #include "platform/memory.h"
 #include "platform/sound.h"
+#include "appshell/startup.h"
 #include "state/mainglobals.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -127,6 +130,46 @@ TEST(SysInfo, ProfileReadsTheKernelTablesWithoutWaiting) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == nonamespace) GTEST_SKIP() << "no mount namespace can be made here";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the item of this selector changed";
+}
+
+// The long machine description comes from the profiler that the
+// application's own string list 1016 names. A project's resource fork, once
+// open, stands before the application's resources, and a list 1016 of its
+// own named a command that the player ran through the shell; now the
+// player reads the application's list alone, and runs its program with an
+// argument vector.
+TEST(SysInfo, AProjectsOwnProfilerIsNeverRun) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::project p;
+    projectbuilder::window w;
+    w.id = 100;
+    w.backs = {{200, "", "", {}}};
+    w.cards = {{300, "", "", 0, {}, {}}};
+    p.windows = {w};
+    ASSERT_EQ(projectbuilder::write(dir / "P.vl45", p), noErr);
+    releaseglobals();
+    const fs::path mark = dir / "ran";
+    ResourceItem list;
+    list.type = FOUR_CHAR_CODE("STR#");
+    list.id = 1016;
+    list.data = {0, 3};
+    for (const std::string& item : {std::string("/usr/bin/touch"), mark.string(), std::string("model name")}) {
+        list.data.push_back(UInt8(item.size()));
+        list.data.insert(list.data.end(), item.begin(), item.end());
+    }
+    ASSERT_EQ(projectbuilder::writefork(dir / "P.vl45", {list}), noErr);
+    // What the application's own profiler tells this test.
+    Str255 machine = "\007Unknown";
+    ASSERT_EQ(hardware_profiler(3, machine), 0);
+    const fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
+    EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                                      player.string() +
+                                      "' --headless --quit --messages P.vl45 'open resources' 'put machine(long)'"
+                                      " 2>/dev/null; echo \"exit $?\""),
+              std::string(reinterpret_cast<const char*>(machine + 1), machine[0]) + "\nexit 0\n");
+    EXPECT_FALSE(fs::exists(mark));
 }
 
 } // namespace

@@ -221,12 +221,13 @@ TEST_F(Launch, ApplicationsDocumentsAndTheOpener) {
 } // namespace
 
 // A project's script writes a desktop entry into the user's data folder and
-// launches it; other launches start what the system installed, or what lies
-// within the user's reach in other ways. The player, headless, starts what
-// is within the user's reach only when the user allows the project's code
-// (VELMORA_EXTERNALS, or a "Run" kept from before; headless, the question
-// answers "Don't Run"), and says so in the result; the system's own start
-// without asking. As root, everything is within reach: the test then runs
+// launches it, or runs a command of its own through the shell function;
+// other launches start what the system installed, or what lies within the
+// user's reach in other ways. The player, headless, starts what is within
+// the user's reach, and every shell command, only when the user allows the
+// project's code (VELMORA_EXTERNALS, or a "Run" kept from before; headless,
+// the question answers "Don't Run"), and says so in the result; the
+// system's own start without asking. As root, everything is within reach: the test then runs
 // the player as an unprivileged user, its folders given to that user, and a
 // folder of root's stands for the system's own. Run as anyone else, the test
 // can make no folder out of its own reach, and only the cases within it run.
@@ -278,7 +279,7 @@ protected:
                     "  put \"Name=Forged\" & lf & \"Exec=" + touch("forged") + "\" & lf after e\r"
                         "  open file " + file + "\r  write e to file " + file + "\r  close file " + file +
                         "\rend forge\r",
-                    0, {}, {}}};
+                    0, {{2, 1, "Doc", "", "", 0}}, {}}};
         p.windows = {w};
         ASSERT_EQ(pb::write(user / "P.vl45", p), noErr);
         releaseglobals();
@@ -295,10 +296,11 @@ protected:
     std::string mark(const std::string& name) const { return (user / "marks" / name).string(); }
 
     static bool asroot() { return ::geteuid() == 0; }
-    // What runs a command as the unprivileged user (as root).
+    // What runs a command as the unprivileged user (as root); found on the
+    // test's own PATH, since the command may run with another.
     static std::string drop() {
         const std::string id = std::to_string(unprivileged);
-        return asroot() ? "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups --" : "";
+        return asroot() ? "\"$(command -v setpriv)\" --reuid=" + id + " --regid=" + id + " --clear-groups --" : "";
     }
     // Gives the user's folders to the unprivileged user (as root).
     void giveaway() const {
@@ -319,14 +321,19 @@ protected:
         if (!fs::exists(copy)) fs::copy_file(built, copy);
         return copy.string();
     }
+    using variables = std::vector<std::pair<const char*, std::string>>;
     // Runs the player headless on the project with the statements (each
     // quoted already), VELMORA_EXTERNALS set to externals (null: unset):
     // what it printed. It returns once every program it started has ended
     // too, since they print to the same pipe.
-    std::string run(const char* externals, const std::string& statements) {
+    std::string run(const char* externals, const std::string& statements, const variables& more = {}) {
+        return testsupport::runcommand(playercommand(externals, statements, more));
+    }
+    // The command line of such a run, the variables more added.
+    std::string playercommand(const char* externals, const std::string& statements, const variables& more = {}) {
         giveaway();
         const std::string exe = player();
-        const std::pair<const char*, std::string> variables[] = {
+        variables all = {
             {"HOME", (user / "home").string()},
             {"XDG_CONFIG_HOME", config.path().string()},
             {"XDG_DATA_HOME", (user / "data").string()},
@@ -338,17 +345,18 @@ protected:
             {"ASAN_OPTIONS", "detect_leaks=0"},
             {"VELMORA_EXTERNALS", externals ? externals : ""},
         };
+        all.insert(all.end(), more.begin(), more.end());
         std::string env = "env -u VELMORA_EXTERNALS";
-        for (const auto& [name, value] : variables)
+        for (const auto& [name, value] : all)
             if (!value.empty()) env += std::string(" ") + name + "='" + value + "'";
-        return testsupport::runcommand("cd '" + user.path().string() + "' && " + env + " " + drop() +
-                                       " timeout 60 '" + exe + "' --headless --quit --messages P.vl45 " +
-                                       statements + " 2>/dev/null");
+        return "cd '" + user.path().string() + "' && " + env + " " + drop() + " \"$(command -v timeout)\" 60 '" + exe +
+               "' --headless --quit --messages P.vl45 " + statements + " 2>/dev/null";
     }
     // The cases this run can show.
     std::vector<launchcase> cases() const {
         const std::string doc = (user / "doc.txt").string();
         const launchcase all[] = {
+            {"shell", "get shell(\"/usr/bin/touch " + mark("shell") + "\")", false, true},
             {"forged", "launch \"Forged\"", false, true},
             {"installed", "launch \"Installed\"", true, false},
             {"linked", "launch \"Linked\"", true, false},
@@ -404,4 +412,93 @@ TEST_F(LaunchInThePlayer, AKeptRunSpeaksForTheProjectsLaunches) {
     ASSERT_EQ(closevir(sf), noErr);
     releaseglobals();
     runcases(nullptr, true);
+}
+
+// The programs the player runs on its own, found on PATH: the document
+// converters (wvRTF reads Word 97-2003 documents, soffice writes them), the
+// print preview's opener and the tools that unmount a volume. A script can
+// write a program of such a name into a folder of the user's PATH (as
+// ~/.local/bin); the player runs only the system's, found out of the user's
+// reach, and gives it a PATH of the system's folders alone. Here the user's
+// folder comes first on PATH and holds the forgeries, and the stand-ins of
+// the system folder note the PATH they were given (they are the system's
+// only when the test runs as root: run as anyone else, no program of these
+// names is the system's, and none runs).
+class SystemProgramsInThePlayer : public LaunchInThePlayer {
+protected:
+    // A forgery of the name in the user's folder, and the system's stand-in,
+    // which notes its PATH and then runs the lines of then.
+    void forge(const std::string& name, const std::string& then) {
+        program(user / "bin" / name, "#!/bin/sh\n/usr/bin/touch '" + mark("forged-" + name) + "'\n");
+        program(systemdir / "bin" / name, "#!/bin/sh\necho \"$PATH\" > '" + mark(name) + "'\n" + then);
+    }
+    // The run's PATH: nothing but the two folders, so that no program the
+    // machine has of these names answers.
+    variables path() const { return {{"PATH", (user / "bin").string() + ":" + (systemdir / "bin").string()}}; }
+    // What the system's stand-in of the name noted: the PATH it was given
+    // (the system's folder alone), or nothing when it did not run.
+    std::string noted(const std::string& name) const {
+        std::ifstream in(mark(name));
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    std::string systemran() const { return asroot() ? (systemdir / "bin").string() + "\n" : ""; }
+    void forgeriesneverran(const std::vector<std::string>& names) const {
+        for (const std::string& name : names) EXPECT_FALSE(fs::exists(mark("forged-" + name))) << name;
+    }
+};
+
+TEST_F(SystemProgramsInThePlayer, DocumentConverters) {
+    forge("wvRTF", "printf '{\\\\rtf1 Read by the system}'\n");
+    forge("soffice", "exit 1\n");
+    write(user / "doc.doc", "a Word document");
+    const std::string out = run("allow",
+                                "'set the text of card field 1 to word_98 file \"doc.doc\"' 'put card field 1' "
+                                "'export text of card field 1 to word_98 file \"out.doc\"'",
+                                path());
+    forgeriesneverran({"wvRTF", "soffice"});
+    EXPECT_EQ(noted("wvRTF"), systemran());
+    EXPECT_EQ(noted("soffice"), systemran());
+    if (asroot()) {
+        EXPECT_EQ(out, "Read by the system\n");
+    }
+}
+
+// The preview's document is the player's own, but xdg-open starts the
+// application the user's own settings choose, which a script can write: the
+// preview opens only when the user allows the project's code, as a
+// document that launch hands to its own application does.
+TEST_F(SystemProgramsInThePlayer, ThePrintPreviewsOpener) {
+    forge("xdg-open", "");
+    variables more = path();
+    more.insert(more.end(), {{"DISPLAY", ":404"}, {"VELMORA_TEST", "0"}});
+    for (const char* externals : {static_cast<const char*>(nullptr), "refuse", "allow"}) {
+        SCOPED_TRACE(externals ? externals : "asked");
+        fs::remove(mark("xdg-open"));
+        const bool allowed = externals && std::string(externals) == "allow";
+        const std::string out = run(externals, "'print this card to preview' 'put \"preview:\" & the result'", more);
+        forgeriesneverran({"xdg-open"});
+        // Without a system's opener there is nothing to ask about.
+        EXPECT_EQ(noted("xdg-open"), allowed ? systemran() : "");
+        EXPECT_EQ(out, std::string("preview:") +
+                           (asroot() && !allowed ? "The user did not allow the project to start it." : "") + "\n");
+    }
+}
+
+// Unmounting tries udisksctl, then umount. A folder mounted on a folder of
+// the user's, in a mount namespace of the player's own, is the volume.
+TEST_F(SystemProgramsInThePlayer, TheToolsThatUnmount) {
+    if (!asroot()) GTEST_SKIP() << "only root can mount a volume for the player";
+    forge("udisksctl", "exit 1\n");
+    forge("umount", "exit 0\n");
+    fs::create_directories(systemdir / "volume");
+    fs::create_directories(user / "Disk");
+    write(systemdir / "player.sh",
+          playercommand("allow", "'put the volumes contains \"Disk\"' 'unmount \"Disk:\"'", path()));
+    const std::string out = testsupport::runcommand("unshare --mount --propagation private sh -c \"mount --bind '" +
+                                                    (systemdir / "volume").string() + "' '" +
+                                                    (user / "Disk").string() + "' && sh '" +
+                                                    (systemdir / "player.sh").string() + "'\" 2>/dev/null");
+    if (out != "true\n") GTEST_SKIP() << "no volume the player lists can be mounted here: " << out;
+    forgeriesneverran({"udisksctl", "umount"});
+    EXPECT_EQ(noted("umount"), systemran());
 }

@@ -45,20 +45,15 @@ std::vector<UInt8> square(const RGBColor& colour) {
 
 // The project's fork, in the file's sidecar, holds the pictures as 'PICT' 128 and up.
 void writefork(const fs::path& project, const std::vector<std::vector<UInt8>>& pictures) {
-    ResourceForkContents fork;
+    std::vector<ResourceItem> items;
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         ResourceItem item;
         item.type = FOUR_CHAR_CODE("PICT");
         item.id = SInt16(128 + i);
         item.data = pictures[i];
-        fork.items.push_back(item);
+        items.push_back(item);
     }
-    FSSidecar sidecar;
-    sidecar.hasresourcefork = true;
-    ASSERT_EQ(WriteResourceFork(fork, sidecar.resourcefork), noErr);
-    const std::vector<UInt8> bytes = FSWriteSidecarBytes(sidecar);
-    std::ofstream(FSSidecarPath(project.string()), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_EQ(projectbuilder::writefork(project, items), noErr);
 }
 
 // The pixels of the screenshot of that colour (0xRRGGBB).

@@ -27,6 +27,10 @@
 //                     (every test still starts with Main's window alone and
 //                     ends with every window and file closed), so a test can
 //                     read what an earlier one left in its files.
+//   --@ consent       the user allows the code of the file's projects (the
+//                     project files of the world): the shell function runs
+//                     its commands, and launch starts what lies within the
+//                     user's reach, as when the user answered Run.
 //   --@ probe         the tests of the file may call the command
 //                     standInProbe, an external the runner offers that is
 //                     a stand-in of its own (standinprobe), for the tests
@@ -254,6 +258,7 @@ private:
     bool keep_ = false;                          // the world's files kept from test to test
     bool written_ = false;                       // the world's files are in the folder
     bool probe_ = false;                         // the file's tests are offered standInProbe
+    bool consent_ = false;                       // the user allows the projects' code
 };
 
 // Offers the external command standInProbe to the current project while it
@@ -495,6 +500,7 @@ void suite::runfile(const fs::path& path) {
     keep_ = false;
     written_ = false;
     probe_ = false;
+    consent_ = false;
     std::vector<testcase> tests;
     std::vector<standinset> filestandins;                    // declared for every test of the file
     std::map<std::string, std::vector<expectation>> bytest;   // test name -> its expectations
@@ -528,6 +534,8 @@ void suite::runfile(const fs::path& path) {
                 else filestandins.push_back(set);
             } else if (kind == "probe") {
                 probe_ = true;
+            } else if (kind == "consent") {
+                consent_ = true;
             } else if (kind == "world" && name == "objects") {
                 objects_ = true;
                 std::string more;
@@ -661,7 +669,9 @@ void suite::runfile(const fs::path& path) {
         takestandins();
         {
             const probeoffer offer(probe_);
+            setexternalconsent(consent_ ? xconsent::grant : xconsent::ask);
             runtest(file, tc, bytest[tc.name], shared);
+            setexternalconsent(xconsent::ask);
         }
         const std::set<std::string> got = takestandins();
         checkstandins(file, tc, filestandins, got);

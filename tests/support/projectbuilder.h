@@ -11,7 +11,9 @@
 #include "files/filelayer.h"
 #include "foundation/misc.h"
 #include "foundation/namekey.h"
+#include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/resourcefork.h"
 #include "platform/resources.h"
 #include "state/mainglobals.h"
 #include "storage/directory.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -440,6 +443,19 @@ inline OSErr addresource(starfile* sf, const resource& x) {
     }
     const OSErr put = putvir(sf, 3);
     return err ? err : put;
+}
+
+// Gives the project file a resource fork (in its sidecar) holding the items.
+inline OSErr writefork(const std::filesystem::path& path, const std::vector<ResourceItem>& items) {
+    ResourceForkContents fork;
+    fork.items = items;
+    FSSidecar sidecar;
+    sidecar.hasresourcefork = true;
+    if (OSErr err = WriteResourceFork(fork, sidecar.resourcefork)) return err;
+    const std::vector<UInt8> bytes = FSWriteSidecarBytes(sidecar);
+    std::ofstream out(FSSidecarPath(path.string()), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return out.flush() ? OSErr(noErr) : OSErr(ioErr);
 }
 
 // Opens a project file with its record cache; null when it cannot be opened.

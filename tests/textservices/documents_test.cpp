@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -294,11 +295,20 @@ TEST_F(Documents, WordDocumentsGoThroughWvRTF) {
     EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // the document's copy is removed
 }
 
+// The converters on PATH are run only where the user cannot change them,
+// since a script can write wherever the user can. The tests' stand-ins lie in
+// folders of the user's own: they are the system's only for root, whose own
+// folders are. Run as anyone else, a stand-in is never run and gives what no
+// converter gives; the system's folders are left off the path then, so that
+// no converter installed there answers in its place.
+bool standinsrun() { return ::geteuid() == 0; }
+
 // A reading that fails gives nothing, and a crashed one is tried again; here
 // small scripts on PATH stand in for wvRTF, to fail, crash and write what is
 // no RTF.
 TEST_F(Documents, WordReadingsThatFailOrCrash) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const bool runs = standinsrun();
     const struct {
         const char* script;
         const char* text; // null: nothing
@@ -322,12 +332,13 @@ TEST_F(Documents, WordReadingsThatFailOrCrash) {
         testsupport::TempDir bin;
         testsupport::writefile(bin / "wvRTF", vec(c.script));
         std::filesystem::permissions(bin / "wvRTF", std::filesystem::perms::owner_all);
-        setenv("PATH", (bin.path().string() + ":" + path).c_str(), 1);
+        setenv("PATH", (bin.path().string() + (runs ? ":" + path : std::string())).c_str(), 1);
         std::string rtf = rtfto("CreateRTFDataFromWordData", "DOCBYTES");
         std::string text = call<stringconversion>("CreateRawTextFromWordData", "DOCBYTES");
         setenv("PATH", path.c_str(), 1);
-        EXPECT_EQ(text, c.text ? c.text : "<null>") << c.script;
-        if (c.text) EXPECT_EQ(plain(rtf), c.text);
+        const char* read = runs ? c.text : nullptr;
+        EXPECT_EQ(text, read ? read : "<null>") << c.script;
+        if (read) EXPECT_EQ(plain(rtf), read);
         else EXPECT_EQ(rtf, "<null>");
     }
     EXPECT_TRUE(std::filesystem::is_empty(temporary->path())); // the document's copy is removed
@@ -338,6 +349,7 @@ TEST_F(Documents, WordReadingsThatFailOrCrash) {
 // small scripts answer as it would, fail, or are missing.
 TEST_F(Documents, WordDocumentsAreWrittenByTheOfficeConverter) {
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const bool runs = standinsrun();
     // What the converter writes: the compound file's mark, then what it was
     // given, so the test sees the input and its kind.
     const std::string writes = "#!/bin/sh\n"
@@ -366,7 +378,7 @@ TEST_F(Documents, WordDocumentsAreWrittenByTheOfficeConverter) {
         }
         // Without a converter the path holds only the tools of the system
         // folders that are not the office.
-        setenv("PATH", (bin.path().string() + (c.script ? ":" + path : std::string())).c_str(), 1);
+        setenv("PATH", (bin.path().string() + (c.script && runs ? ":" + path : std::string())).c_str(), 1);
         const std::string fromrtf = rtfto("CreateWordDataFromRTFData", sample());
         std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromHTML", "<p>Hello</p>");
         const std::string fromfolder = take(fn<dataconversion>("CreateWordDataFromRTFDPackage")(
@@ -374,8 +386,8 @@ TEST_F(Documents, WordDocumentsAreWrittenByTheOfficeConverter) {
         std::filesystem::remove_all(package);
         setenv("PATH", path.c_str(), 1);
         const std::string mark = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-        EXPECT_EQ(fromrtf, c.made ? mark + "in.rtf\n" : "<null>");
-        EXPECT_EQ(fromfolder, c.made ? mark + "in.docx\n" : "<null>");
+        EXPECT_EQ(fromrtf, c.made && runs ? mark + "in.rtf\n" : "<null>");
+        EXPECT_EQ(fromfolder, c.made && runs ? mark + "in.docx\n" : "<null>");
     }
     EXPECT_TRUE(std::filesystem::is_empty(temporary->path()));  // the private folders are removed
 }

@@ -222,6 +222,40 @@ TEST_F(Plugins, LearnedWordsLiveInOneFileForEveryPlugin) {
     CFRelease(w);
 }
 
+// An empty folder standing where the learned words or the spelling settings
+// are kept gives way to the file (no file can be renamed over a folder, so
+// nothing was ever kept there); a folder holding something stays as it is.
+TEST_F(Plugins, AFolderInTheStoresPlace) {
+    auto setidentify = fn<void (*)(velglue_bool)>("SetAutoIdentify");
+    const std::filesystem::path folder = home->path() / "velmora";
+    const struct {
+        const char* store;
+        const char* kept;  // what the file holds afterwards
+    } stores[] = {{"learned-words", "velmoraish\n"}, {"spelling-settings", "identifyLanguageAutomatically=true\n"}};
+    for (const auto& c : stores)
+        for (const bool empty : {true, false}) {
+            SCOPED_TRACE(std::string(c.store) + (empty ? ", empty" : ", holding a file"));
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder / c.store);
+            if (!empty) testsupport::writefile(folder / c.store / "mine", {'x'});
+            if (std::string(c.store) == "learned-words") withword("LearnWord", "velmoraish");
+            else setidentify(1);
+            if (empty) {
+                EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.store));
+                if (std::filesystem::is_regular_file(folder / c.store)) {
+                    const auto bytes = testsupport::readfile(folder / c.store);
+                    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.kept);
+                }
+            } else {
+                EXPECT_TRUE(std::filesystem::exists(folder / c.store / "mine"));
+            }
+            // The next case starts from nothing the plug-ins hold.
+            std::filesystem::remove_all(folder);
+            withword("UnLearnWord", "velmoraish");
+            setidentify(0);
+        }
+}
+
 TEST_F(Plugins, LanguagesGrammarAndIdentification) {
     auto setlanguage = fn<velglue_bool (*)(CFStringRef)>("SetLanguage");
     for (auto [code, ok] : {std::pair{"en-US", true}, {"en", true}, {"xx_YY", false}, {"", false}, {"../en_US", false}}) {

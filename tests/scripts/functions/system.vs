@@ -2,6 +2,7 @@
 -- project file's constants, exists, hasMemory, shell and diskSpace.
 
 --@ world objects
+--@ consent
 
 --@ script card
 function outcome s
