@@ -199,8 +199,7 @@ void HeadlessHost::deliver(Step& s) {
         velinput::focus(s.amount != 0);
         break;
     case K::drop:
-        if (!s.text.empty()) velinput::droptext(std::move(s.text));
-        else velinput::dropfiles(std::move(s.paths));
+        velinput::drop(std::move(s.paths), std::move(s.text));
         break;
     case K::quit:
         velinput::quit();

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velhost {
@@ -139,6 +141,13 @@ struct SdlHost::Impl {
     // The X display's clipboard, text and pictures; null elsewhere (SDL's
     // text clipboard then).
     std::unique_ptr<XClipboard> clipboard;
+    // The drop being gathered: SDL hands on each file, and each line of a
+    // text, as an event of its own, between a begin and a complete.
+    struct Drop {
+        std::vector<std::string> paths;
+        std::vector<std::string> lines;
+        bool begun = false;  // a begin came: the complete ends the drop
+    } dropping;
 
     Point local(int x, int y) const { return Point{SInt16(y / scale), SInt16(x / scale)}; }
 
@@ -272,20 +281,44 @@ struct SdlHost::Impl {
             case SDL_WINDOWEVENT_SIZE_CHANGED: showall(); return false;
             default: return false;
             }
-        case SDL_DROPFILE:
-            if (e.drop.file) {
-                velinput::dropfiles({e.drop.file});
-                SDL_free(e.drop.file);
-            }
-            return true;
-        case SDL_DROPTEXT:
-            if (e.drop.file) {
-                velinput::droptext(e.drop.file);
-                SDL_free(e.drop.file);
-            }
-            return true;
         case SDL_QUIT: velinput::quit(); return true;
         default: return false;
+        }
+    }
+
+    // Hands on the drop gathered, as one drop of all its files and its text
+    // (its lines joined again); true when there was one.
+    bool enddrop() {
+        Drop d = std::exchange(dropping, Drop{});
+        if (d.paths.empty() && d.lines.empty()) return false;
+        std::string text;
+        for (std::size_t i = 0; i < d.lines.size(); ++i) text += (i ? "\n" : "") + d.lines[i];
+        velinput::drop(std::move(d.paths), std::move(text));
+        return true;
+    }
+
+    // One SDL event, drops gathered; true when it was input. A drop that
+    // came without a begin (SDL before 2.0.5 sends none) ends at the first
+    // event of another kind, or when the queue is empty (pump).
+    bool take(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_DROPBEGIN: {
+            const bool ended = enddrop();  // one whose complete never came
+            dropping.begun = true;
+            return ended;
+        }
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT: {
+            // SDL made the name or line for us to free.
+            const std::unique_ptr<char, void (*)(void*)> item(e.drop.file, SDL_free);
+            if (item) (e.type == SDL_DROPFILE ? dropping.paths : dropping.lines).emplace_back(item.get());
+            return false;
+        }
+        case SDL_DROPCOMPLETE: return enddrop();
+        default: {
+            const bool ended = !dropping.begun && enddrop();
+            return handle(e) || ended;
+        }
         }
     }
 };
@@ -362,9 +395,10 @@ bool SdlHost::pump(UInt32 timeoutticks) {
             m.clipboard->serve();
             ms -= slice;
         }
-        if (SDL_WaitEventTimeout(&e, ms)) input = m.handle(e) || input;
+        if (SDL_WaitEventTimeout(&e, ms)) input = m.take(e) || input;
     }
-    while (SDL_PollEvent(&e)) input = m.handle(e) || input;
+    while (SDL_PollEvent(&e)) input = m.take(e) || input;
+    if (!m.dropping.begun) input = m.enddrop() || input;
     m.flushpending();
     return input;
 }

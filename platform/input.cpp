@@ -162,18 +162,11 @@ void openfiles(std::vector<std::string> paths) {
     posthighlevel(kAEOpenDocuments);
 }
 
-void dropfiles(std::vector<std::string> paths) {
-    if (paths.empty()) return;
+void drop(std::vector<std::string> paths, std::string text) {
+    if (paths.empty() && text.empty()) return;
     Point where;
     GetGlobalMouse(&where);
-    veldrag::hostdrop(std::move(paths), {}, where);
-}
-
-void droptext(std::string text) {
-    if (text.empty()) return;
-    Point where;
-    GetGlobalMouse(&where);
-    veldrag::hostdrop({}, std::move(text), where);
+    veldrag::hostdrop(std::move(paths), std::move(text), where);
 }
 
 void quit() { posthighlevel(kAEQuitApplication); }

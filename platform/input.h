@@ -30,10 +30,10 @@ void wheel(UInt16 axis, SInt32 delta);
 void focus(bool front);
 // Documents to open (POSIX paths): an open-documents request.
 void openfiles(std::vector<std::string> paths);
-// Files (POSIX paths) or text (UTF-8) dropped on the host window from other
-// programs: a drop over the window under the pointer.
-void dropfiles(std::vector<std::string> paths);
-void droptext(std::string text);
+// Files (POSIX paths) and text (UTF-8) dropped together on the host window
+// from other programs: one drop over the window under the pointer, an item
+// for each file, then one for the text. Nothing when both are empty.
+void drop(std::vector<std::string> paths, std::string text);
 // The host window is being closed: a quit request.
 void quit();
 
