@@ -226,7 +226,8 @@ SInt16 werectostring(UInt16 word, WEReference we, std::string* out, Handle clut)
         }
         for (int i = 0; i < 2; ++i) {
             Boolean m = false;
-            WEMatchAttributes(start, end, tagstrike, 1, 1, &candidates[i], &m, &same, we);
+            if (OSErr err = WEMatchAttributes(start, end, tagstrike, 1, 1, &candidates[i], &m, &same, we))
+                return err == memFullErr ? errnomemory : errsyntax;
             matches[i] = m;
         }
         *out = !matches[1] ? "false" : matches[0] ? "mixed" : "true";

@@ -66,7 +66,8 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     const bool haspart = partof(r, &part);
     WESetSelection(start, end, we);
     WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-    WEDelete(we);
+    // A text that finds no memory stops the put there; the field keeps what it shows.
+    OSErr edit = WEDelete(we);
     if (!r->chunkflag && haspart) {
         LongRect dest;
         WEGetDestRect(&dest, we);
@@ -74,14 +75,14 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
         WESetDestRect(&dest, we);
         setfieldscroll(&part, 0);
     }
-    weinsert(t, n, we);
+    if (!edit) edit = weinsert(t, n, we);
     if (haspart) {
         LongRect dest, view;
         longdestview(&part, &dest, &view);
         WESetViewRect(&view, we);
         WESetDestRect(&dest, we);
     }
-    WECalText(we);
+    (void)WECalText(we);  // a failed layout keeps the lines laid before
     WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
     if (haspart) {
         storeentry(r->partlist, r->partindex, part);
@@ -94,6 +95,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
         (void)putdownspotwerec(&part, 0);  // no longer the open field: only the packing is left, which cannot fail
         storeentry(r->partlist, r->partindex, part);
     }
+    if (edit) return edit == memFullErr ? errnomemory : edit;
     return result;
 }
 
@@ -105,8 +107,9 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     WESetSelection(start - offset, end - offset, we);
     const SInt16 cut = WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     const SInt16 redraw = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
-    WEDelete(we);
-    if (n > 0) weinsert(t, n, we);
+    // A text that finds no memory stops the put there; the field keeps what it shows.
+    OSErr edit = WEDelete(we);
+    if (!edit && n > 0) edit = weinsert(t, n, we);
     SetWERecDirtyFlag(we, 1);
     WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
@@ -119,7 +122,7 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     invalspot(r->partlist, r->partindex);
     drawread(r);
     invalspot(r->partlist, r->partindex);
-    return 0;
+    return edit == memFullErr ? errnomemory : edit;
 }
 
 // A field without a live record: unstyled text is edited in place, styled
@@ -154,9 +157,12 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
             }
             const SInt32 offset = SInt32(packedtextoffset(contents));
             WESetSelection(start - offset, end - offset, we);
-            WEDelete(we);
-            weinsert(t, n, we);
-            if (styled) {
+            // Short of memory nothing is packed: the part keeps its text.
+            OSErr edit = WEDelete(we);
+            if (!edit) edit = weinsert(t, n, we);
+            if (edit) {
+                err = edit == memFullErr ? errnomemory : edit;
+            } else if (styled) {
                 wenewpacktext(&part, we);
             } else {
                 wepacktext(contents, &uprops, we, true);
@@ -333,10 +339,11 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
         WEReference we = mainglobals.fieldwe;
         WESetSelection(start, end, we);
         WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-        WEDelete(we);
-        weinsert(t, tsize, we);
+        OSErr edit = WEDelete(we);
+        if (!edit) edit = weinsert(t, tsize, we);
         WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
         mainglobals.fieldchanged = 1;
+        if (edit) result = edit == memFullErr ? errnomemory : edit;
         break;
     }
     case contfield:

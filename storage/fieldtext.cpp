@@ -345,8 +345,11 @@ namespace {
 OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
     const SInt16 readonly = WEFeatureFlag(weFReadOnly, weBitTest, we);
     if (!part->contents) return noErr;
+    // The flag is made here, where a failure can be told: setting it later cannot fail.
+    OSErr status = WESetUserInfo(tagdirty, 0, we);
     const SInt32 kind = (part->flags & spotobjects) ? 2 : 1;
-    OSErr status = WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we);
+    if (OSErr err = WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we); !status)
+        status = err;
 
     std::vector<FourCharCode> types;
     std::vector<Handle> handles;
@@ -420,7 +423,7 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
     built.reset();
     if (!deferredlayout) {
         WEFeatureFlag(weFInhibitRecal, weBitClear, we);
-        WECalText(we);
+        (void)WECalText(we);  // a failed layout keeps the lines laid so far: the text is whole
     }
     SetWERecSpotMargin(we, SInt32(UInt32(UInt16(dest.top - part->rect.top)) << 16 | UInt16(dest.left - part->rect.left)));
     SetFieldMargins(part, we);
@@ -434,17 +437,18 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
 
 // A packed text of the older form: memFullErr when it did not all fit.
 OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
-    SetWERecDirtyFlag(we, 0);
+    // The flag is made here, where a failure can be told: setting it later cannot fail.
+    OSErr status = WESetUserInfo(tagdirty, 0, we);
+    const auto note = [&](OSErr err) {
+        if (!status) status = err;
+    };
     const SInt32 kind = 1;
-    OSErr status = WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we);
+    note(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we));
     const SInt16 readonly = WEFeatureFlag(weFReadOnly, weBitTest, we);
     WEFeatureFlag(weFInhibitRecal, weBitSet, we);
     WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     WEFeatureFlag(weFReadOnly, weBitClear, we);
 
-    const auto note = [&](OSErr err) {
-        if (!status) status = err;
-    };
     packedview stored{};
     if (readpacked(contents, &stored)) {
         note(WESetAlignment(SInt8(stored.tail.alignment), we));
@@ -504,7 +508,7 @@ OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
             WEGetDestRect(&dest, we);
             WEOffsetLongRect(&dest, 0, top - dest.top);
             WESetDestRect(&dest, we);
-            if (!deferredlayout) WECalText(we);
+            if (!deferredlayout) (void)WECalText(we);  // a failed layout keeps the lines laid so far: the text is whole
         }
     }
     const SInt32 end = WEGetTextLength(we);
@@ -841,7 +845,11 @@ void putbacktextextras(Handle backspots, Handle cardalts) {
     }
 }
 
-void SetWERecDirtyFlag(WEReference we, SInt32 flag) { WESetUserInfo(tagdirty, flag, we); }
+void SetWERecDirtyFlag(WEReference we, SInt32 flag) {
+    // A field's record has its flag from its unpacking; setting it then
+    // replaces it in place, which needs no memory.
+    (void)WESetUserInfo(tagdirty, flag, we);
+}
 
 SInt32 GetWERecDirtyFlag(WEReference we) {
     if (!we) return 0;
@@ -849,7 +857,9 @@ SInt32 GetWERecDirtyFlag(WEReference we) {
     return WEGetUserInfo(tagdirty, &value, we) == noErr ? value : 0;
 }
 
-void SetWERecSpotMargin(WEReference we, SInt32 value) { WESetUserInfo(tagrect, value, we); }
+void SetWERecSpotMargin(WEReference we, SInt32 value) {
+    (void)WESetUserInfo(tagrect, value, we);  // short of memory the record has none to give (GetWERecSpotMargin)
+}
 
 bool GetWERecSpotMargin(WEReference we, SInt32* value) {
     *value = 0;

@@ -116,7 +116,7 @@ TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
     bolder.tsSize = 14;
     bolder.tsFace = bold;
     WESetSelection(6, 10, we);
-    WESetStyle(weDoAll, &bolder, we);
+    EXPECT_EQ(WESetStyle(weDoAll, &bolder, we), noErr);
     wenewpacktext(&s, we);
     WEDispose(we);
     storeentry(mainglobals.curwind.cardspots, 0, s);
