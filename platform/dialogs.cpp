@@ -464,7 +464,7 @@ void sendsheethit(Dialog& d, Item& it, DialogItemIndex item) {
     const ControlPartCode part = kControlButtonPart;
     SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
     (void)item;
-    SendEventToEventTarget(e, d.sheettarget);
+    (void)SendEventToEventTarget(e, d.sheettarget);  // a notification: its handlers answer nothing the sheet needs
     ReleaseEvent(e);
 }
 

@@ -66,7 +66,7 @@ std::string fromp(ConstStr255Param s) { return s ? std::string(reinterpret_cast<
 
 OSStatus drawhandler(EventHandlerCallRef, EventRef event, void*) {
     ControlRef ref = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof ref, nullptr, &ref);
+    (void)GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof ref, nullptr, &ref);  // without it: no control
     Control* c = find(ref);
     if (!c) return eventNotHandledErr;
     drawcontrol(*c);

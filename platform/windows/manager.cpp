@@ -380,10 +380,10 @@ Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const
     SetEventParameter(e, kEventParamPreviousBounds, typeQDRectangle, sizeof(Rect), &previous);
     SetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, sizeof(Rect), &proposed);
     SetEventParameter(e, kEventParamAttributes, typeUInt32, 4, &attributes);
-    SendEventToEventTarget(e, GetWindowEventTarget(w.ref));
+    (void)SendEventToEventTarget(e, GetWindowEventTarget(w.ref));  // unhandled, the bounds stay as proposed
     // A handler may have changed the bounds it was offered.
     Rect current = proposed;
-    GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);
+    (void)GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);  // set above
     ReleaseEvent(e);
     return current;
 }

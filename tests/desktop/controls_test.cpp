@@ -493,14 +493,14 @@ TEST_F(Controls, APressShowsOnTheScreenWhileHeld) {
 namespace {
 ControlPartCode hitpart = 0;
 OSStatus onhit(EventHandlerCallRef, EventRef event, void*) {
-    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof hitpart, nullptr, &hitpart);
+    EXPECT_EQ(GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof hitpart, nullptr, &hitpart), noErr);
     return noErr;
 }
 } // namespace
 
 TEST_F(Controls, APressReleasedOnAControlSendsItsHitEvent) {
     ControlRef ok = 0;
-    CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "OK", &ok);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "OK", &ok), noErr);
     const EventTypeSpec hit{kEventClassControl, kEventControlHit};
     ASSERT_EQ(InstallControlEventHandler(ok, onhit, 1, &hit, nullptr, nullptr), noErr);
     hitpart = 0;
@@ -705,13 +705,13 @@ OSStatus aroundthedrawing(EventHandlerCallRef call, EventRef event, void*) {
     ++drawn;
     // Paints a background, then lets the control draw itself over it.
     ControlRef control = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    EXPECT_EQ(GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control), noErr);
     Rect b;
     GetControlBounds(control, &b);
     InsetRect(&b, -4, -4);
     ForeColor(greenColor);
     PaintRect(&b);
-    CallNextEventHandler(call, event);
+    EXPECT_EQ(CallNextEventHandler(call, event), noErr);
     return noErr;
 }
 OSStatus instead(EventHandlerCallRef, EventRef, void*) { return noErr; }

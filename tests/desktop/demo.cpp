@@ -107,7 +107,7 @@ void redrawall(WindowRef w) {
 
 OSStatus oncollapse(EventHandlerCallRef, EventRef e, void*) {
     WindowRef w = 0;
-    GetEventParameter(e, kEventParamDirectObject, typeWindowRef, nullptr, sizeof w, nullptr, &w);
+    (void)GetEventParameter(e, kEventParamDirectObject, typeWindowRef, nullptr, sizeof w, nullptr, &w);  // without it: no window
     line(std::string(GetEventKind(e) == kEventWindowCollapsed ? "collapsed " : "expanded ") + name(w));
     return eventNotHandledErr;
 }

@@ -406,8 +406,8 @@ TEST_F(Windows, DraggingRaisesBoundsEventsAndStaysBelowTheMenuBar) {
         }
         ++changing;
         Rect original, current;
-        GetEventParameter(e, kEventParamOriginalBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &original);
-        GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);
+        EXPECT_EQ(GetEventParameter(e, kEventParamOriginalBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &original), noErr);
+        EXPECT_EQ(GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current), noErr);
         OffsetRect(&current, 0, SInt16(original.top - current.top));
         SetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, sizeof(Rect), &current);
         return noErr;
