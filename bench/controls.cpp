@@ -19,11 +19,12 @@ Rect rect(int left, int top, int right, int bottom) {
     return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
 }
 
-// Fifty-odd controls of every kind over a 560 by 400 window.
+// Fifty-odd controls of every kind over a 560 by 400 window (one that
+// cannot be made is left out).
 WindowRef gallery() {
     Rect content = rect(20, 60, 580, 460);
     WindowRef w = 0;
-    CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &w);
+    (void)CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &w);
     ShowWindow(w);
     SetPortWindowPort(w);
     unsigned char title[] = "\x05Sizes", items[] = "\x12Small;Medium;Large";

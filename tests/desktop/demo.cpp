@@ -204,7 +204,7 @@ void handle(const EventRecord& e) {
 
 WindowRef makewindow(const char* title, const Rect& r, WindowClass wclass, WindowAttributes attributes) {
     WindowRef w = 0;
-    CreateNewWindow(wclass, attributes, &r, &w);
+    (void)CreateNewWindow(wclass, attributes, &r, &w);  // without memory w stays 0
     Str255 t;
     pstring(title, t);
     SetWTitle(w, t);
