@@ -540,7 +540,8 @@ SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SetDialogCancelItem(d, itemcancel);
     const Rect barbox{SInt16(grid.top - 2), SInt16(grid.right + 2), SInt16(grid.bottom + 2),
                       SInt16(grid.right + 2 + mainglobals.sbarwidth)};
-    CreateScrollBarControl(window, &barbox, 0, 0, maxscroll(current()), rows, true, nullptr, &picker.bar);
+    // A bar that cannot be made is 0: the grid shows its first rows.
+    (void)CreateScrollBarControl(window, &barbox, 0, 0, maxscroll(current()), rows, true, nullptr, &picker.bar);
     setscroll(current().selected < 0 ? 0 : current().selected / 10);
     for (int i = 0; i < 3; ++i) {
         ControlRef radio;
