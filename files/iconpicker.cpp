@@ -108,8 +108,9 @@ void drawentry(const Entry& e, Rect box, bool selected) {
     InsetRect(&box, 4, 4);
     const IconTransformType transform = active() ? kTransformNone : kTransformDisabled;
     if (e.kind != kindICON && selected) InvertRect(&hilite);
+    // An icon whose data cannot be drawn leaves its place empty.
     if (e.kind == kindICON) {
-        if (Handle data = xresdata(e)) PlotIconHandle(&box, kAlignAbsoluteCenter, transform, data);
+        if (Handle data = xresdata(e)) (void)PlotIconHandle(&box, kAlignAbsoluteCenter, transform, data);
     } else if (e.kind == kindcicn) {
         if (Handle data = xresdata(e)) {
             Handle copy = data;
@@ -118,7 +119,7 @@ void drawentry(const Entry& e, Rect box, bool selected) {
                 Size size = 0;
                 const UInt8* bytes = derefreadsize(copy, &size);
                 if (CIconHandle icon = NewCIconFromData(bytes, size)) {
-                    PlotCIconHandle(&box, kAlignAbsoluteCenter, transform, icon);
+                    (void)PlotCIconHandle(&box, kAlignAbsoluteCenter, transform, icon);
                     DisposeCIcon(icon);
                 }
                 DisposeHandle(copy);
@@ -137,7 +138,7 @@ void drawentry(const Entry& e, Rect box, bool selected) {
         }
         if (err == noErr) {
             if (iconmaxsize(ref) == 16) InsetRect(&box, 8, 8);
-            PlotIconRef(&box, kAlignAbsoluteCenter, transform, 0, ref);
+            (void)PlotIconRef(&box, kAlignAbsoluteCenter, transform, 0, ref);
             ReleaseIconRef(ref);
         }
     }

@@ -832,7 +832,7 @@ void drawicon(const Item& it) {
     }
     IconRef icon;
     if (GetIconRef(0, kSystemIconsCreator, type, &icon) != noErr) return;
-    PlotIconRef(&it.bounds, kAlignAbsoluteCenter, kTransformNone, 0, icon);
+    (void)PlotIconRef(&it.bounds, kAlignAbsoluteCenter, kTransformNone, 0, icon);  // without data: no icon
     ReleaseIconRef(icon);
 }
 
