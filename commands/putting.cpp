@@ -52,6 +52,11 @@ bool partof(const objread* r, spot* part) {
     return true;
 }
 
+// Whether an edit of the put found no memory: the put stops there and
+// answers so. Any other answer (no record, a read-only one) leaves the edit
+// as the record's calls made it.
+bool nomemoryfor(OSErr err) { return err == memFullErr; }
+
 // Marks a record of the reference's project changed (a record the reference
 // holds, so only a damaged cache fails, which is noted).
 void changed(const objread* r, SInt32 record) {
@@ -67,7 +72,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     WESetSelection(start, end, we);
     WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     // A text that finds no memory stops the put there; the field keeps what it shows.
-    OSErr edit = WEDelete(we);
+    bool full = nomemoryfor(WEDelete(we));
     if (!r->chunkflag && haspart) {
         LongRect dest;
         WEGetDestRect(&dest, we);
@@ -75,7 +80,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
         WESetDestRect(&dest, we);
         setfieldscroll(&part, 0);
     }
-    if (!edit) edit = weinsert(t, n, we);
+    if (!full) full = nomemoryfor(weinsert(t, n, we));
     if (haspart) {
         LongRect dest, view;
         longdestview(&part, &dest, &view);
@@ -95,8 +100,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
         (void)putdownspotwerec(&part, 0);  // no longer the open field: only the packing is left, which cannot fail
         storeentry(r->partlist, r->partindex, part);
     }
-    if (edit) return edit == memFullErr ? errnomemory : edit;
-    return result;
+    return full ? errnomemory : result;
 }
 
 // A styled field with a live record of its own: the text goes into the
@@ -108,8 +112,8 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     const SInt16 cut = WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     const SInt16 redraw = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     // A text that finds no memory stops the put there; the field keeps what it shows.
-    OSErr edit = WEDelete(we);
-    if (!edit && n > 0) edit = weinsert(t, n, we);
+    bool full = nomemoryfor(WEDelete(we));
+    if (!full && n > 0) full = nomemoryfor(weinsert(t, n, we));
     SetWERecDirtyFlag(we, 1);
     WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
@@ -122,7 +126,7 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     invalspot(r->partlist, r->partindex);
     drawread(r);
     invalspot(r->partlist, r->partindex);
-    return edit == memFullErr ? errnomemory : edit;
+    return full ? errnomemory : 0;
 }
 
 // A field without a live record: unstyled text is edited in place, styled
@@ -158,10 +162,10 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
             const SInt32 offset = SInt32(packedtextoffset(contents));
             WESetSelection(start - offset, end - offset, we);
             // Short of memory nothing is packed: the part keeps its text.
-            OSErr edit = WEDelete(we);
-            if (!edit) edit = weinsert(t, n, we);
-            if (edit) {
-                err = edit == memFullErr ? errnomemory : edit;
+            bool full = nomemoryfor(WEDelete(we));
+            if (!full) full = nomemoryfor(weinsert(t, n, we));
+            if (full) {
+                err = errnomemory;
             } else if (styled) {
                 wenewpacktext(&part, we);
             } else {
@@ -339,11 +343,11 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
         WEReference we = mainglobals.fieldwe;
         WESetSelection(start, end, we);
         WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-        OSErr edit = WEDelete(we);
-        if (!edit) edit = weinsert(t, tsize, we);
+        bool full = nomemoryfor(WEDelete(we));
+        if (!full) full = nomemoryfor(weinsert(t, tsize, we));
         WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
         mainglobals.fieldchanged = 1;
-        if (edit) result = edit == memFullErr ? errnomemory : edit;
+        if (full) result = errnomemory;
         break;
     }
     case contfield:
