@@ -33,7 +33,7 @@ Rect rect(int left, int top, int right, int bottom) {
 
 WindowRef newwindow(const Rect& r) {
     WindowRef w = 0;
-    CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &r, &w);
+    (void)CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &r, &w);
     unsigned char title[] = "\x06Window";
     SetWTitle(w, title);
     ShowWindow(w);

@@ -21,7 +21,7 @@ struct World {
         velscreen::configure(1024, 768);
         velhost::install(&host);
         Rect r{60, 40, 660, 640};
-        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &r, &window);
+        (void)CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &r, &window);
         ShowWindow(window);
         SetPortWindowPort(window);
         TextFont(0);

@@ -43,10 +43,10 @@ WEReference sample(std::size_t size) {
     for (std::size_t at = 0; at + 25 < size; at += 50) {
         WEStyle s{};
         s.tsFace = UInt8(1 + at / 50 % 3);
-        _WESetStyleRange(SInt32(at), SInt32(at + 25), weDoFace, &s, we);
+        (void)_WESetStyleRange(SInt32(at), SInt32(at + 25), weDoFace, &s, we);
     }
     WEFeatureFlag(weFInhibitRecal, weBitClear, we);
-    WECalText(we);
+    (void)WECalText(we);
     return we;
 }
 
@@ -97,9 +97,9 @@ void UndoMegabyteCut(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         WESetSelection(0, 1 << 20, we);
-        WEDelete(we);
+        (void)WEDelete(we);
         state.ResumeTiming();
-        WEUndo(we);
+        (void)WEUndo(we);
     }
     WEDispose(we);
 }
@@ -131,7 +131,7 @@ void KeysInALargeField(benchmark::State& state) {
     WESetSelection(50000, 50000, we);
     int i = 0;
     for (auto _ : state) {
-        WEKey(SInt16(i % 7 == 6 ? 8 : 'a' + i % 26), 0, we);
+        (void)WEKey(SInt16(i % 7 == 6 ? 8 : 'a' + i % 26), 0, we);
         ++i;
     }
     WEDispose(we);

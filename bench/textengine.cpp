@@ -62,7 +62,7 @@ WEReference styled(const std::string& text, SInt32 width, SInt32 height) {
     WEStyle s = westyles(werec(we))[0].style;
     for (SInt32 at = 0; at + 10 < SInt32(text.size()); at += 37) {
         s.tsFace = Style((at / 37) % 4);
-        _WESetStyleRange(at, at + 10, weDoFace | weDoReplaceFace, &s, we);
+        (void)_WESetStyleRange(at, at + 10, weDoFace | weDoReplaceFace, &s, we);
     }
     return we;
 }
@@ -71,7 +71,7 @@ void CalTextOneMegabyte(benchmark::State& state) {
     World world;
     const std::string text = sometext(1 << 20, 300);
     WEReference we = styled(text, 600, 600);
-    for (auto _ : state) WECalText(we);
+    for (auto _ : state) (void)WECalText(we);
     state.SetBytesProcessed(state.iterations() * SInt64(text.size()));
     WEDispose(we);
 }
@@ -82,7 +82,7 @@ void CalTextLongParagraph(benchmark::State& state) {
     World world;
     const std::string text = sometext(200000, 1 << 30);
     WEReference we = styled(text, 600, 600);
-    for (auto _ : state) WECalText(we);
+    for (auto _ : state) (void)WECalText(we);
     state.SetBytesProcessed(state.iterations() * SInt64(text.size()));
     WEDispose(we);
 }
@@ -92,13 +92,13 @@ void KeystrokeInTenThousandLines(benchmark::State& state) {
     World world;
     const std::string text = sometext(10000 * 60, 55);
     WEReference we = styled(text, 600, 600);
-    WECalText(we);
+    (void)WECalText(we);
     const SInt32 middle = SInt32(text.size() / 2);
     bool insert = true;
     for (auto _ : state) {
         if (insert) (void)_WEInsertText(middle, "x", 1, we);
-        else _WEDeleteRange(middle, middle + 1, we);
-        _WERedraw(middle, middle + (insert ? 1 : 0), we);
+        else (void)_WEDeleteRange(middle, middle + 1, we);
+        (void)_WERedraw(middle, middle + (insert ? 1 : 0), we);
         insert = !insert;
     }
     WEDispose(we);
@@ -109,14 +109,14 @@ void KeystrokeInOneMegabyte(benchmark::State& state) {
     World world;
     const std::string text = sometext(1 << 20, 300);
     WEReference we = styled(text, 600, 600);
-    WECalText(we);
+    (void)WECalText(we);
     WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     const SInt32 middle = SInt32(text.size() / 2);
     bool insert = true;
     for (auto _ : state) {
         if (insert) (void)_WEInsertText(middle, "x", 1, we);
-        else _WEDeleteRange(middle, middle + 1, we);
-        _WERedraw(middle, middle + (insert ? 1 : 0), we);
+        else (void)_WEDeleteRange(middle, middle + 1, we);
+        (void)_WERedraw(middle, middle + (insert ? 1 : 0), we);
         insert = !insert;
     }
     WEDispose(we);
@@ -127,7 +127,7 @@ void UpdateFullField(benchmark::State& state) {
     World world;
     const std::string text = sometext(20000, 100000);
     WEReference we = styled(text, 1024, 768);
-    WECalText(we);
+    (void)WECalText(we);
     for (auto _ : state) WEUpdate(RgnHandle(), we);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     WEDispose(we);
@@ -138,7 +138,7 @@ void GetOffsetAndPoint(benchmark::State& state) {
     World world;
     const std::string text = sometext(20000, 100000);
     WEReference we = styled(text, 1024, 768);
-    WECalText(we);
+    (void)WECalText(we);
     SInt32 o = 0;
     for (auto _ : state) {
         LongPoint p;
@@ -159,12 +159,12 @@ void PaginateOneMegabyte(benchmark::State& state) {
     World world;
     const std::string text = sometext(1 << 20, 300);
     WEReference we = styled(text, state.range(0) ? 600 : 576, 600);
-    WECalText(we);
+    (void)WECalText(we);
     const WEPrintOptions options{Rect{0, 0, 756, 576}, 0};
     SInt64 pages = 0;
     for (auto _ : state) {
         WEPrintSession session{};
-        WENewPrintSession(&options, we, &session);
+        (void)WENewPrintSession(&options, we, &session);
         pages += WECountPages(session);
         WEDisposePrintSession(session);
     }

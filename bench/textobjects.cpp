@@ -28,9 +28,9 @@ void BM_DrawTabbedFieldWithPictures(benchmark::State& state) {
     LongRect dest{0, 0, 0, 1000}, view{0, 0, 768, 1024};
     WEReference we;
     (void)WENew(&dest, &view, 0, &we);
-    WEInstallTabHooks(we, 36);
-    WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("draw"), weprocref(&HandleDrawPicture), we);
-    WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("free"), weprocref(&HandleDisposePicture), we);
+    (void)WEInstallTabHooks(we, 36);
+    (void)WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("draw"), weprocref(&HandleDrawPicture), we);
+    (void)WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("free"), weprocref(&HandleDisposePicture), we);
     Handle h = NewHandle(Size(text.size()));
     std::memcpy(deref(h), text.data(), text.size());
     WEUseText(h, we);
@@ -41,11 +41,11 @@ void BM_DrawTabbedFieldWithPictures(benchmark::State& state) {
         ClosePicture();
         // One picture every fifth line, at the start of the line.
         SInt32 start, end;
-        WECalText(we);
+        (void)WECalText(we);
         WEGetLineRange(i * 5, &start, &end, we);
         (void)_WEInsertObjectAtOffset(start, FOUR_CHAR_CODE("PICT"), Handle(p), Point{12, 16}, we);
     }
-    WECalText(we);
+    (void)WECalText(we);
     for (auto _ : state) WEUpdate(RgnHandle(), we);
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     WEDispose(we);

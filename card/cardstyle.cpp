@@ -75,9 +75,10 @@ void makebars(windloc& w) {
     Rect horizontal{SInt16(b.bottom - 15), b.left, SInt16(b.bottom + 1), SInt16(b.right - 14)};
     Rect vertical{SInt16(b.top - 1), SInt16(b.right - 15), SInt16(b.bottom - 14), SInt16(b.right + 1)};
     // The record is packed: the bars are made into locals and stored.
+    // A bar that cannot be made stays 0: the window goes without it.
     ControlRef h = 0, v = 0;
-    CreateScrollBarControl(w.window, &horizontal, 0, 0, 0, 0, true, PeditRTscrollcard, &h);
-    CreateScrollBarControl(w.window, &vertical, 0, 0, 0, 0, true, PeditRTscrollcard, &v);
+    (void)CreateScrollBarControl(w.window, &horizontal, 0, 0, 0, 0, true, PeditRTscrollcard, &h);
+    (void)CreateScrollBarControl(w.window, &vertical, 0, 0, 0, 0, true, PeditRTscrollcard, &v);
     w.hscroll = h;
     w.vscroll = v;
 }

@@ -107,7 +107,7 @@ WEReference buildrecord(const spot& part) {
     WEReference we = createwerec(&part, &dest, &view);
     if (we && (part.flags & spotdontwrap)) {
         WEInstallCrOnlyHook(we);
-        WECalText(we);
+        (void)WECalText(we);  // a failed layout keeps the lines laid before
     }
     return we;
 }

@@ -14,7 +14,7 @@ void setfieldwrap(Handle partlist, SInt16 index, WEReference we, bool dontwrap, 
         (void)WEInstallCrOnlyHook(we);  // the hook is a flag of the record: it cannot fail here
     } else {
         (void)WERemoveCrOnlyHook(we);
-        if (allowtabs) WEInstallTabHooks(we, tabsize);
+        if (allowtabs) (void)WEInstallTabHooks(we, tabsize);  // short of memory the tabs keep the standard width
     }
     (void)WECalText(we);  // a failed layout keeps the old lines; the scroll range follows them
     recalcfldscroll(partlist, index, we);

@@ -55,7 +55,8 @@ ControlRef barof(WEReference we, const Rect& bounds) {
         return bar;
     WindowRef window = mainglobals.fieldwind ? mainglobals.fieldwind : GetWindowFromPort(GetQDPort());
     bar = NewControl(window, &bounds, reinterpret_cast<const UInt8*>(""), false, 0, 0, 0, kControlScrollBarLiveProc, 0);
-    if (bar) WESetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof bar, &bar, we);
+    // Short of memory the record does not keep the bar, and the next use makes another.
+    if (bar) (void)WESetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof bar, &bar, we);
     return bar;
 }
 
@@ -289,7 +290,8 @@ bool wheelopenfield(Handle parts, SInt32 delta, SInt32 step) {
     controldown(parts);
     if (!hadbar) {
         const ControlRef none{};
-        WESetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof none, &none, we);
+        // Short of memory the record names the gone bar, which the next use finds invalid.
+        (void)WESetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof none, &none, we);
         DisposeControl(bar);
     }
     return moved;

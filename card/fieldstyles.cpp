@@ -135,7 +135,16 @@ template <class T> bool selectionattribute(WEReference we, FourCharCode tag, T* 
 SInt16 setattribute(WEReference we, FourCharCode tag, const void* value, Size size) {
     SInt32 start = 0, end = 0;
     WEGetSelection(&start, &end, we);
-    return WESetOneAttribute(start, end, tag, value, size, we) == noErr ? 0 : errsyntax;
+    const OSErr err = WESetOneAttribute(start, end, tag, value, size, we);
+    return err == noErr ? 0 : err == memFullErr ? errnomemory : errsyntax;
+}
+
+// Sets the style's attributes of mode on the selection: 0, or 37 when the
+// runs or the style table could not grow (some runs may have changed). A
+// field that cannot be modified keeps its text styles.
+SInt16 setstyle(WEReference we, UInt32 mode, const TextStyle& style) {
+    const OSErr err = WESetStyle(mode, &style, we);
+    return err == noErr || err == weReadOnlyErr ? 0 : errnomemory;
 }
 
 } // namespace
@@ -217,7 +226,8 @@ SInt16 werectostring(UInt16 word, WEReference we, std::string* out, Handle clut)
         }
         for (int i = 0; i < 2; ++i) {
             Boolean m = false;
-            WEMatchAttributes(start, end, tagstrike, 1, 1, &candidates[i], &m, &same, we);
+            if (OSErr err = WEMatchAttributes(start, end, tagstrike, 1, 1, &candidates[i], &m, &same, we))
+                return err == memFullErr ? errnomemory : errsyntax;
             matches[i] = m;
         }
         *out = !matches[1] ? "false" : matches[0] ? "mixed" : "true";
@@ -331,8 +341,7 @@ SInt16 westyletorec(UInt16 word, WEReference we, Handle value, Handle clut) {
         if (!mainglobals.colorworld) return 0;
         if (SInt16 err = integerof(value, &n)) return err;
         style.tsColor = entrycolour(clut, n);
-        WESetStyle(weDoColor, &style, we);
-        return 0;
+        return setstyle(we, weDoColor, style);
     case tktextfont: {
         const std::string t = trimmed(textof(value));
         Str255 name;
@@ -341,8 +350,7 @@ SInt16 westyletorec(UInt16 word, WEReference we, Handle value, Handle clut) {
         SInt16 font = 0;
         GetFNum(name, &font);
         style.tsFont = font;
-        WESetStyle(weDoFont, &style, we);
-        return 0;
+        return setstyle(we, weDoFont, style);
     }
     case tktextheight: return errcantset;
     case tktextink: {
@@ -359,14 +367,12 @@ SInt16 westyletorec(UInt16 word, WEReference we, Handle value, Handle clut) {
     case tktextsize:
         if (SInt16 err = integerof(value, &n)) return err;
         style.tsSize = SInt16(std::clamp<SInt32>(n, -1, 32767));
-        WESetStyle(weDoSize, &style, we);
-        return 0;
+        return setstyle(we, weDoSize, style);
     case tktextstyle: {
         UInt16 bits = 0;
         if (SInt16 err = textstylebits(value, &bits)) return err;
         style.tsFace = Style(bits);
-        WESetStyle(weDoFace | weDoReplaceFace, &style, we);
-        return 0;
+        return setstyle(we, weDoFace | weDoReplaceFace, style);
     }
     case tkunderscore: {
         UInt32 code = 0;
@@ -384,12 +390,13 @@ SInt16 westyletorec(UInt16 word, WEReference we, Handle value, Handle clut) {
 
 namespace {
 
-// A record of the part's stored text, with start..end selected.
+// A record of the part's whole stored text, with start..end selected; null
+// when memory runs short.
 WEReference temporaryrecord(const spot* part, SInt32 start, SInt32 end) {
     LongRect r{};
     const Rect pr = part->rect;
     WESetLongRect(&r, pr.left, pr.top, pr.right, pr.bottom);
-    WEReference we = createwerec(part, &r, &r);
+    WEReference we = createwholewerec(part, &r, &r);
     if (!we) return we;
     const SInt32 length = WEGetTextLength(we);
     WESetSelection(std::clamp<SInt32>(start, 0, length), std::clamp<SInt32>(end, 0, length), we);
@@ -536,10 +543,9 @@ SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 s
     SInt16 err = westyletorec(word, we, value, clut);
     if (!err) {
         const UInt32 live = part->textrec;
-        if (reused) {
-            wenewpackstyles(part, we);
-        } else if (usesnewtext(part)) {
-            wenewpacktext(part, we);
+        if (usesnewtext(part)) {
+            // Short of memory the part keeps its stored text.
+            if (wenewpackwhole(part, we, reused) != noErr) err = errnomemory;
         } else {
             Handle uprops = part->uprops;
             wepacktext(part->contents, &uprops, we, true);
@@ -583,8 +589,11 @@ SInt16 liverecordset(WEReference we, UInt16 word, Handle value, Handle clut, boo
                      bool relayout) {
     const SInt16 was = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     const SInt16 err = onrange(we, range, start, end, [&] { return westyletorec(word, we, value, clut); });
-    if (!err && relayout && word != tktextcolor) (void)WECalText(we);  // a failed layout keeps the old lines
+    // Short of memory a change may have restyled some runs all the same:
+    // they are laid out and kept as any change is.
+    const bool changed = !err || err == errnomemory;
+    if (changed && relayout && word != tktextcolor) (void)WECalText(we);  // a failed layout keeps the old lines
     WEFeatureFlag(weFInhibitRedraw, was ? weBitSet : weBitClear, we);
-    if (!err) SetWERecDirtyFlag(we, 1);
+    if (changed) SetWERecDirtyFlag(we, 1);
     return err;
 }

@@ -141,20 +141,21 @@ void wekey(SInt16 character, WEReference we) {
     // The key scrolls its insertion point into view even where auto-scroll is off.
     const bool scrolls = WEFeatureFlag(weFAutoScroll, weBitTest, we) == weBitSet;
     if (!scrolls) WEFeatureFlag(weFAutoScroll, weBitSet, we);
-    WEKey(character, mainglobals.event.modifiers, we);
+    (void)WEKey(character, mainglobals.event.modifiers, we);  // a key that finds no memory is not typed
     if (!scrolls) WEFeatureFlag(weFAutoScroll, weBitClear, we);
     setfieldel(we, 1);
 }
 
-void weinsert(const void* text, SInt32 length, WEReference we) {
-    if (!we) return;
+OSErr weinsert(const void* text, SInt32 length, WEReference we) {
+    if (!we) return noErr;
     const bool readonly = WEFeatureFlag(weFReadOnly, weBitTest, we) == weBitSet;
     if (readonly) WEFeatureFlag(weFReadOnly, weBitClear, we);
     WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-    (void)WEInsert(text, length, Handle(), Handle(), we);  // a failed insertion leaves the text as it was
+    const OSErr err = WEInsert(text, length, Handle(), Handle(), we);
     WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
     if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
     setfieldel(we, 1);
+    return err;
 }
 
 void wepaste(WEReference we) {

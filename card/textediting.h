@@ -24,8 +24,9 @@ void putdowntextfieldutil();
 
 // Inserts the text at the record's selection, also in a read-only record
 // (which stays read-only); smart cut and paste is off for the insertion and
-// on afterwards. The record is marked changed.
-void weinsert(const void* text, SInt32 length, WEReference we);
+// on afterwards. The record is marked changed. 0, or the insertion's error
+// (memFullErr: the text as it was).
+[[nodiscard]] OSErr weinsert(const void* text, SInt32 length, WEReference we);
 // Pastes the clipboard at the selection with mainglobals.pasting set (pasted
 // tabs are kept); the record is marked changed.
 void wepaste(WEReference we);

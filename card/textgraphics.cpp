@@ -146,9 +146,12 @@ void calgraphrect() {
     SInt32 start = 0, end = 0;
     WEGetSelection(&start, &end, we);
     if (start == end) {
-        // A space typed and taken back lays the lines out again.
-        WEKey(' ', mainglobals.event.modifiers, we);
-        WEKey(8, 0, we);
+        // A space typed and taken back lays the lines out again; short of
+        // memory the lines stay as they were laid. Only a space that went in
+        // is taken back.
+        const SInt32 length = WEGetTextLength(we);
+        (void)WEKey(' ', mainglobals.event.modifiers, we);
+        if (WEGetTextLength(we) > length) (void)WEKey(8, 0, we);
     }
     LongRect dest{};
     WEGetDestRect(&dest, we);

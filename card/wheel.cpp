@@ -243,7 +243,7 @@ void HandleFakeMouseWheelEvent() {
 OSStatus PeditRThandlemousewheelproc(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
     Point where{};
-    GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);
+    (void)GetEventParameter(event, kEventParamMouseLocation, typeQDPoint, nullptr, sizeof where, nullptr, &where);  // without it: no window there
     WindowRef window = 0;
     if (FindWindow(where, &window) == inContent && window) {
         const auto [axis, delta, modifiers] = velhandlers::wheelof(event, kEventMouseWheelAxisY);

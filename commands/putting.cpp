@@ -52,6 +52,11 @@ bool partof(const objread* r, spot* part) {
     return true;
 }
 
+// Whether an edit of the put found no memory: the put stops there and
+// answers so. Any other answer (no record, a read-only one) leaves the edit
+// as the record's calls made it.
+bool nomemoryfor(OSErr err) { return err == memFullErr; }
+
 // Marks a record of the reference's project changed (a record the reference
 // holds, so only a damaged cache fails, which is noted).
 void changed(const objread* r, SInt32 record) {
@@ -66,7 +71,8 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     const bool haspart = partof(r, &part);
     WESetSelection(start, end, we);
     WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-    WEDelete(we);
+    // A text that finds no memory stops the put there; the field keeps what it shows.
+    bool full = nomemoryfor(WEDelete(we));
     if (!r->chunkflag && haspart) {
         LongRect dest;
         WEGetDestRect(&dest, we);
@@ -74,14 +80,14 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
         WESetDestRect(&dest, we);
         setfieldscroll(&part, 0);
     }
-    weinsert(t, n, we);
+    if (!full) full = nomemoryfor(weinsert(t, n, we));
     if (haspart) {
         LongRect dest, view;
         longdestview(&part, &dest, &view);
         WESetViewRect(&view, we);
         WESetDestRect(&dest, we);
     }
-    WECalText(we);
+    (void)WECalText(we);  // a failed layout keeps the lines laid before
     WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
     if (haspart) {
         storeentry(r->partlist, r->partindex, part);
@@ -94,7 +100,7 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
         (void)putdownspotwerec(&part, 0);  // no longer the open field: only the packing is left, which cannot fail
         storeentry(r->partlist, r->partindex, part);
     }
-    return result;
+    return full ? errnomemory : result;
 }
 
 // A styled field with a live record of its own: the text goes into the
@@ -105,8 +111,9 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     WESetSelection(start - offset, end - offset, we);
     const SInt16 cut = WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     const SInt16 redraw = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
-    WEDelete(we);
-    if (n > 0) weinsert(t, n, we);
+    // A text that finds no memory stops the put there; the field keeps what it shows.
+    bool full = nomemoryfor(WEDelete(we));
+    if (!full && n > 0) full = nomemoryfor(weinsert(t, n, we));
     SetWERecDirtyFlag(we, 1);
     WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
@@ -119,7 +126,7 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     invalspot(r->partlist, r->partindex);
     drawread(r);
     invalspot(r->partlist, r->partindex);
-    return 0;
+    return full ? errnomemory : 0;
 }
 
 // A field without a live record: unstyled text is edited in place, styled
@@ -154,9 +161,12 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
             }
             const SInt32 offset = SInt32(packedtextoffset(contents));
             WESetSelection(start - offset, end - offset, we);
-            WEDelete(we);
-            weinsert(t, n, we);
-            if (styled) {
+            // Short of memory nothing is packed: the part keeps its text.
+            bool full = nomemoryfor(WEDelete(we));
+            if (!full) full = nomemoryfor(weinsert(t, n, we));
+            if (full) {
+                err = errnomemory;
+            } else if (styled) {
                 wenewpacktext(&part, we);
             } else {
                 wepacktext(contents, &uprops, we, true);
@@ -333,10 +343,11 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
         WEReference we = mainglobals.fieldwe;
         WESetSelection(start, end, we);
         WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-        WEDelete(we);
-        weinsert(t, tsize, we);
+        bool full = nomemoryfor(WEDelete(we));
+        if (!full) full = nomemoryfor(weinsert(t, tsize, we));
         WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
         mainglobals.fieldchanged = 1;
+        if (full) result = errnomemory;
         break;
     }
     case contfield:

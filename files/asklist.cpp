@@ -250,8 +250,7 @@ int listdialog::common(DialogRef dialog, EventRecord* event, SInt16* item, Point
         if (!mainglobals.withoutcancel && (c == 27 || (c == '.' && (event->modifiers & cmdKey)))) {
             if (GetDialogCancelItem(dialog) != 2 || !buttonlive(dialog, 2)) return 0;
             ControlRef cancel;
-            GetDialogItemAsControl(dialog, 2, &cancel);
-            flashcontrol(cancel);
+            if (GetDialogItemAsControl(dialog, 2, &cancel) == noErr) flashcontrol(cancel);
             *item = 2;
             return 1;
         }
@@ -368,7 +367,7 @@ SInt16 runlist(asklistrec* request, Handle result) {
     GetWindowPortBounds(window, &port);
     auto placebutton = [&](SInt16 item, int right) {
         ControlRef c;
-        GetDialogItemAsControl(d, item, &c);
+        (void)GetDialogItemAsControl(d, item, &c);  // an item that is no control is 0, which measures empty
         Rect best{};
         SInt16 baseline;
         GetBestControlRect(c, &best, &baseline);

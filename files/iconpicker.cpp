@@ -108,8 +108,9 @@ void drawentry(const Entry& e, Rect box, bool selected) {
     InsetRect(&box, 4, 4);
     const IconTransformType transform = active() ? kTransformNone : kTransformDisabled;
     if (e.kind != kindICON && selected) InvertRect(&hilite);
+    // An icon whose data cannot be drawn leaves its place empty.
     if (e.kind == kindICON) {
-        if (Handle data = xresdata(e)) PlotIconHandle(&box, kAlignAbsoluteCenter, transform, data);
+        if (Handle data = xresdata(e)) (void)PlotIconHandle(&box, kAlignAbsoluteCenter, transform, data);
     } else if (e.kind == kindcicn) {
         if (Handle data = xresdata(e)) {
             Handle copy = data;
@@ -118,7 +119,7 @@ void drawentry(const Entry& e, Rect box, bool selected) {
                 Size size = 0;
                 const UInt8* bytes = derefreadsize(copy, &size);
                 if (CIconHandle icon = NewCIconFromData(bytes, size)) {
-                    PlotCIconHandle(&box, kAlignAbsoluteCenter, transform, icon);
+                    (void)PlotCIconHandle(&box, kAlignAbsoluteCenter, transform, icon);
                     DisposeCIcon(icon);
                 }
                 DisposeHandle(copy);
@@ -137,7 +138,7 @@ void drawentry(const Entry& e, Rect box, bool selected) {
         }
         if (err == noErr) {
             if (iconmaxsize(ref) == 16) InsetRect(&box, 8, 8);
-            PlotIconRef(&box, kAlignAbsoluteCenter, transform, 0, ref);
+            (void)PlotIconRef(&box, kAlignAbsoluteCenter, transform, 0, ref);
             ReleaseIconRef(ref);
         }
     }
@@ -540,7 +541,8 @@ SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SetDialogCancelItem(d, itemcancel);
     const Rect barbox{SInt16(grid.top - 2), SInt16(grid.right + 2), SInt16(grid.bottom + 2),
                       SInt16(grid.right + 2 + mainglobals.sbarwidth)};
-    CreateScrollBarControl(window, &barbox, 0, 0, maxscroll(current()), rows, true, nullptr, &picker.bar);
+    // A bar that cannot be made is 0: the grid shows its first rows.
+    (void)CreateScrollBarControl(window, &barbox, 0, 0, maxscroll(current()), rows, true, nullptr, &picker.bar);
     setscroll(current().selected < 0 ? 0 : current().selected / 10);
     for (int i = 0; i < 3; ++i) {
         ControlRef radio;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 namespace {
@@ -17,7 +18,8 @@ struct World {
     GWorldPtr offscreen = nullptr;
     World() {
         Rect content{40, 40, 240, 340};
-        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &window);
+        if (CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &window) != noErr)
+            std::abort();
         Rect bounds{0, 0, 200, 300};
         (void)NewGWorld(&offscreen, 32, &bounds, 0, 0, 0);
     }

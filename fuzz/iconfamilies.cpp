@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const iconsdata::TypeInfo& t : iconsdata::types()) (void)IsDataAvailableInIconRef(t.type, ref);
         SInt16 transform = size ? SInt16(data[0] & 3) | SInt16((data[size - 1] & 7) << 8) : 0;
         for (const Rect& r : rects) {
-            PlotIconRef(&r, SInt16(size % 16), transform, 0, ref);
+            (void)PlotIconRef(&r, SInt16(size % 16), transform, 0, ref);  // a family without a member to draw draws nothing
             Point pt{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
             (void)PtInIconRef(&pt, &r, ref);
         }
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (CIconHandle icon = NewCIconFromData(data, Size(size))) {
         for (const Rect& r : rects) {
             PlotCIcon(&r, icon);
-            PlotCIconHandle(&r, kAlignAbsoluteCenter, kTransformSelectedDisabled, icon);
+            (void)PlotCIconHandle(&r, kAlignAbsoluteCenter, kTransformSelectedDisabled, icon);  // an icon without pixels draws nothing
         }
         DisposeCIcon(icon);
     }

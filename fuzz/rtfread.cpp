@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EngineTextTarget target(we);
     RTFReadHandleCrutch(0, 0, target, in);
     DisposeHandle(in);
-    WECalText(we);
+    (void)WECalText(we);  // a failed layout keeps the lines laid so far, which the check reads as well
     fuzzchecktext(we);
     Handle out = NewHandle(0);
     if (RTFWriteHandleCrutch(0, WEGetTextLength(we), target, out, nullptr, 0) != 0) std::abort();

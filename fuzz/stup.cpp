@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 namespace {
@@ -23,7 +24,8 @@ struct World {
         fonts::settestmode(true);
         host = testsupport::opendesktop();
         Rect content{40, 40, 240, 340};
-        CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &window);
+        if (CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &content, &window) != noErr)
+            std::abort();
         SetPortWindowPort(window);
     }
 };

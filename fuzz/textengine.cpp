@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)WEUseStyleScrap(scrap, we);
     DisposeHandle(scrap);
-    WECalText(we);
+    (void)WECalText(we);
     fuzzchecktext(we);
     while (in.n) {
         const SInt32 length = WEGetTextLength(we);
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             st.tsSize = SInt16(in.byte() % 30);
             st.tsShift = SInt16(SInt8(in.byte()));
             st.tsExtraFace = in.byte();
-            _WESetStyleRange(a, b, UInt32(in.byte()) << 24 | weDoFace | weDoSize | weDoBaselineShift, &st, we);
+            (void)_WESetStyleRange(a, b, UInt32(in.byte()) << 24 | weDoFace | weDoSize | weDoBaselineShift, &st, we);
             break;
         }
         case 1: {
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             r.lineSpacing = Fixed(in.byte()) << 12;
             r.spaceBefore = Fixed(in.byte()) << 15;
             r.border = in.byte() % 4;
-            _WESetRulerRange(a, b, weDoAllRuler, &r, we);
+            (void)_WESetRulerRange(a, b, weDoAllRuler, &r, we);
             break;
         }
         case 2:
@@ -97,12 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const char* inserts[] = {"x", "\r", "hello world ", "a\rb\r", "   "};
             const char* p = inserts[in.byte() % 5];
             (void)_WEInsertText(a, p, SInt32(std::strlen(p)), we);
-            _WERedraw(a, a + SInt32(std::strlen(p)), we);
+            (void)_WERedraw(a, a + SInt32(std::strlen(p)), we);
             break;
         }
         case 4:
-            _WEDeleteRange(a, b, we);
-            _WERedraw(a, a, we);
+            (void)_WEDeleteRange(a, b, we);
+            (void)_WERedraw(a, a, we);
             break;
         case 5: WESetSelection(a, b, we); break;
         case 6: {

@@ -23,7 +23,7 @@ namespace {
 
 void install(WEReference we) {
     auto reg = [&](FlavorType kind, OSType selector, auto proc) {
-        WEInstallObjectHandler(kind, selector, weprocref(proc), we);
+        (void)WEInstallObjectHandler(kind, selector, weprocref(proc), we);
     };
     reg(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("new "), &HandleNewPicture);
     reg(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("free"), &HandleDisposePicture);
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (WEGetObjectAtOffset(1, &object, we) != noErr || WEGetObjectDataHandle(object) != bytes)
             DisposeHandle(bytes);
     }
-    WECalText(we);
+    (void)WECalText(we);
     fuzzchecktext(we);
     WEUpdate(RgnHandle(), we);
     // Clicks on every object, the record standing for the open field (no

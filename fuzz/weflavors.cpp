@@ -35,7 +35,7 @@ void walk(Handle h) {
             if (const UInt8* p = _WEDataDesc_GetData(&item, &size))
                 for (Size b = 0; b < size; ++b) sink = sink + p[b];
         }
-        _WEDataDesc_GetKeyItem(&rec, FOUR_CHAR_CODE("font"), &item);
+        (void)_WEDataDesc_GetKeyItem(&rec, FOUR_CHAR_CODE("font"), &item);
     }
 }
 

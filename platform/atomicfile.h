@@ -26,4 +26,4 @@
 // Reads one of those stores whole, as FSReadPlainFile reads a file (no
 // waiting, a plain file only, no more than its size at the open):
 // fsDataTooBigErr past limit bytes, fnfErr when it is not there.
-OSErr ReadPrivateFile(const std::filesystem::path& path, std::size_t limit, std::vector<UInt8>* out);
+[[nodiscard]] OSErr ReadPrivateFile(const std::filesystem::path& path, std::size_t limit, std::vector<UInt8>* out);

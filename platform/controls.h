@@ -331,7 +331,7 @@ struct ControlKeyDownRec {
 };
 
 // --- the root control and embedding ---------------------------------------------------------
-OSErr CreateRootControl(WindowRef window, ControlRef* outControl);
+[[nodiscard]] OSErr CreateRootControl(WindowRef window, ControlRef* outControl);
 // errNoRootControl when the window has none.
 OSErr GetRootControl(WindowRef window, ControlRef* control);
 OSErr EmbedControl(ControlRef control, ControlRef container);
@@ -351,76 +351,76 @@ ControlRef FindControlUnderMouse(Point where, WindowRef window, ControlPartCode*
 // tabs, named by kControlTabInfoTag); any other id gives a push button.
 ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param title, Boolean visible, SInt16 value,
                       SInt16 minimum, SInt16 maximum, SInt16 procID, SRefCon refCon);
-OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, UInt32 features, ControlRef* outControl);
-OSStatus CreateCustomControl(WindowRef window, const Rect* bounds, ControlDefProcPtr defProc, SInt16 varCode,
+[[nodiscard]] OSStatus CreateUserPaneControl(WindowRef window, const Rect* bounds, UInt32 features, ControlRef* outControl);
+[[nodiscard]] OSStatus CreateCustomControl(WindowRef window, const Rect* bounds, ControlDefProcPtr defProc, SInt16 varCode,
                              ControlRef* outControl);
-OSStatus CreatePushButtonControl(WindowRef window, const Rect* bounds, const std::string& title,
+[[nodiscard]] OSStatus CreatePushButtonControl(WindowRef window, const Rect* bounds, const std::string& title,
                                  ControlRef* outControl);
 // kControlPushButtonIconOnLeft 6, kControlPushButtonIconOnRight 7.
 enum : UInt16 { kControlPushButtonIconOnLeft = 6, kControlPushButtonIconOnRight = 7 };
-OSStatus CreatePushButtonWithIconControl(WindowRef window, const Rect* bounds, const std::string& title,
+[[nodiscard]] OSStatus CreatePushButtonWithIconControl(WindowRef window, const Rect* bounds, const std::string& title,
                                          const ControlButtonContentInfo* icon, UInt16 iconAlignment,
                                          ControlRef* outControl);
-OSStatus CreateCheckBoxControl(WindowRef window, const Rect* bounds, const std::string& title, SInt32 value,
+[[nodiscard]] OSStatus CreateCheckBoxControl(WindowRef window, const Rect* bounds, const std::string& title, SInt32 value,
                                Boolean autoToggle, ControlRef* outControl);
-OSStatus CreateRadioButtonControl(WindowRef window, const Rect* bounds, const std::string& title, SInt32 value,
+[[nodiscard]] OSStatus CreateRadioButtonControl(WindowRef window, const Rect* bounds, const std::string& title, SInt32 value,
                                   Boolean autoToggle, ControlRef* outControl);
-OSStatus CreateRadioGroupControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
-OSStatus CreateBevelButtonControl(WindowRef window, const Rect* bounds, const std::string& title,
+[[nodiscard]] OSStatus CreateRadioGroupControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+[[nodiscard]] OSStatus CreateBevelButtonControl(WindowRef window, const Rect* bounds, const std::string& title,
                                   UInt16 thickness, UInt16 behavior, const ControlButtonContentInfo* content,
                                   SInt16 menuID, UInt16 menuBehavior, UInt16 menuPlacement, ControlRef* outControl);
-OSStatus CreateRoundButtonControl(WindowRef window, const Rect* bounds, ControlSize size,
+[[nodiscard]] OSStatus CreateRoundButtonControl(WindowRef window, const Rect* bounds, ControlSize size,
                                   const ControlButtonContentInfo* content, ControlRef* outControl);
 // The menu is the installed menu of that id; kControlPopupButtonNoMenuID gives a popup without a menu.
-OSStatus CreatePopupButtonControl(WindowRef window, const Rect* bounds, const std::string& title, SInt16 menuID,
+[[nodiscard]] OSStatus CreatePopupButtonControl(WindowRef window, const Rect* bounds, const std::string& title, SInt16 menuID,
                                   Boolean variableWidth, SInt16 titleWidth, SInt16 titleJustification,
                                   Style titleStyle, ControlRef* outControl);
-OSStatus CreateSliderControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
+[[nodiscard]] OSStatus CreateSliderControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
                              UInt16 orientation, UInt16 numTickMarks, Boolean liveTracking,
                              ControlActionProcPtr action, ControlRef* outControl);
 // Tabs: one per entry of the names (kControlTabLargeNorthProc ... variants as size and direction).
-OSStatus CreateTabsControl(WindowRef window, const Rect* bounds, UInt16 size, UInt16 direction, UInt16 numTabs,
+[[nodiscard]] OSStatus CreateTabsControl(WindowRef window, const Rect* bounds, UInt16 size, UInt16 direction, UInt16 numTabs,
                            const ControlTabInfoRec* tabArray, ControlRef* outControl);
-OSStatus CreateImageWellControl(WindowRef window, const Rect* bounds, const ControlButtonContentInfo* content,
+[[nodiscard]] OSStatus CreateImageWellControl(WindowRef window, const Rect* bounds, const ControlButtonContentInfo* content,
                                 ControlRef* outControl);
-OSStatus CreateDisclosureButtonControl(WindowRef window, const Rect* bounds, SInt32 value, Boolean autoToggles,
+[[nodiscard]] OSStatus CreateDisclosureButtonControl(WindowRef window, const Rect* bounds, SInt32 value, Boolean autoToggles,
                                        ControlRef* outControl);
 // A scroll bar of the window over bounds (window coordinates).
-OSStatus CreateScrollBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
+[[nodiscard]] OSStatus CreateScrollBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
                                 SInt32 viewSize, Boolean liveTracking, ControlActionProcPtr action,
                                 ControlRef* outControl);
-OSStatus CreateProgressBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
+[[nodiscard]] OSStatus CreateProgressBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum, SInt32 maximum,
                                   Boolean indeterminate, ControlRef* outControl);
-OSStatus CreateRelevanceBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum,
+[[nodiscard]] OSStatus CreateRelevanceBarControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum,
                                    SInt32 maximum, ControlRef* outControl);
-OSStatus CreateLittleArrowsControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum,
+[[nodiscard]] OSStatus CreateLittleArrowsControl(WindowRef window, const Rect* bounds, SInt32 value, SInt32 minimum,
                                    SInt32 maximum, SInt32 increment, ControlRef* outControl);
-OSStatus CreateChasingArrowsControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
-OSStatus CreateDisclosureTriangleControl(WindowRef window, const Rect* bounds, UInt16 orientation,
+[[nodiscard]] OSStatus CreateChasingArrowsControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+[[nodiscard]] OSStatus CreateDisclosureTriangleControl(WindowRef window, const Rect* bounds, UInt16 orientation,
                                          const std::string& title, SInt32 initialValue, Boolean drawTitle,
                                          Boolean autoToggles, ControlRef* outControl);
-OSStatus CreateGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title, Boolean primary,
+[[nodiscard]] OSStatus CreateGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title, Boolean primary,
                                ControlRef* outControl);
-OSStatus CreateCheckGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title,
+[[nodiscard]] OSStatus CreateCheckGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title,
                                     SInt32 initialValue, Boolean primary, Boolean autoToggle,
                                     ControlRef* outControl);
-OSStatus CreatePopupGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title,
+[[nodiscard]] OSStatus CreatePopupGroupBoxControl(WindowRef window, const Rect* bounds, const std::string& title,
                                     Boolean primary, SInt16 menuID, Boolean variableWidth, SInt16 titleWidth,
                                     SInt16 titleJustification, Style titleStyle, ControlRef* outControl);
-OSStatus CreatePopupArrowControl(WindowRef window, const Rect* bounds, UInt16 orientation, UInt16 size,
+[[nodiscard]] OSStatus CreatePopupArrowControl(WindowRef window, const Rect* bounds, UInt16 orientation, UInt16 size,
                                  ControlRef* outControl);
-OSStatus CreatePlacardControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
-OSStatus CreateWindowHeaderControl(WindowRef window, const Rect* bounds, Boolean isListHeader,
+[[nodiscard]] OSStatus CreatePlacardControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+[[nodiscard]] OSStatus CreateWindowHeaderControl(WindowRef window, const Rect* bounds, Boolean isListHeader,
                                    ControlRef* outControl);
-OSStatus CreateSeparatorControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
-OSStatus CreateStaticTextControl(WindowRef window, const Rect* bounds, const std::string& text,
+[[nodiscard]] OSStatus CreateSeparatorControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+[[nodiscard]] OSStatus CreateStaticTextControl(WindowRef window, const Rect* bounds, const std::string& text,
                                  const ControlFontStyleRec* style, ControlRef* outControl);
 // A frame for text (the text itself is the caller's), password or not.
-OSStatus CreateEditTextControl(WindowRef window, const Rect* bounds, const std::string& text, Boolean isPassword,
+[[nodiscard]] OSStatus CreateEditTextControl(WindowRef window, const Rect* bounds, const std::string& text, Boolean isPassword,
                                const ControlFontStyleRec* style, ControlRef* outControl);
-OSStatus CreateDataBrowserControl(WindowRef window, const Rect* bounds, OSType style, ControlRef* outControl);
+[[nodiscard]] OSStatus CreateDataBrowserControl(WindowRef window, const Rect* bounds, OSType style, ControlRef* outControl);
 // A segmented view of count segments (set with the segment calls).
-OSStatus CreateSegmentedViewControl(WindowRef window, const Rect* bounds, UInt32 count, ControlRef* outControl);
+[[nodiscard]] OSStatus CreateSegmentedViewControl(WindowRef window, const Rect* bounds, UInt32 count, ControlRef* outControl);
 // List boxes: a control that owns a list of the List Manager over its bounds (less a one-pixel frame and
 // the scroll bars it asks for), disposed with it; kControlListBoxListHandleTag gives the list. Clicks go
 // to LClick (kControlListBoxDoubleClickTag tells whether the last one was a double click), keys to
@@ -434,7 +434,7 @@ struct ListDefSpec {
     UInt32 defType = kListDefStandardTextType;
     ListDefProcPtr userProc = nullptr;
 };
-OSStatus CreateListBoxControl(WindowRef window, const Rect* bounds, Boolean autoSize, SInt16 numRows,
+[[nodiscard]] OSStatus CreateListBoxControl(WindowRef window, const Rect* bounds, Boolean autoSize, SInt16 numRows,
                               SInt16 numColumns, Boolean horizScroll, Boolean vertScroll, SInt16 cellHeight,
                               SInt16 cellWidth, Boolean hasGrowSpace, const ListDefSpec* listDef,
                               ControlRef* outControl);
@@ -517,9 +517,9 @@ OSStatus GetControlRegion(ControlRef control, ControlPartCode part, RgnHandle ou
 
 // --- properties, data, colour, font --------------------------------------------------------
 OSStatus SetControlProperty(ControlRef control, OSType creator, OSType tag, UInt32 size, const void* data);
-OSStatus GetControlProperty(ControlRef control, OSType creator, OSType tag, UInt32 bufferSize, UInt32* actualSize,
+[[nodiscard]] OSStatus GetControlProperty(ControlRef control, OSType creator, OSType tag, UInt32 bufferSize, UInt32* actualSize,
                             void* buffer);
-OSStatus GetControlPropertySize(ControlRef control, OSType creator, OSType tag, UInt32* size);
+[[nodiscard]] OSStatus GetControlPropertySize(ControlRef control, OSType creator, OSType tag, UInt32* size);
 OSStatus RemoveControlProperty(ControlRef control, OSType creator, OSType tag);
 // Data by tag (see the tags above); errDataNotSupported for a tag the kind does not keep.
 // Part code 0 is the whole control; tabs and segments take the tab's or segment's number as the part.

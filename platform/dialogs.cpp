@@ -464,7 +464,7 @@ void sendsheethit(Dialog& d, Item& it, DialogItemIndex item) {
     const ControlPartCode part = kControlButtonPart;
     SetEventParameter(e, kEventParamControlPart, typeControlPartCode, sizeof part, &part);
     (void)item;
-    SendEventToEventTarget(e, d.sheettarget);
+    (void)SendEventToEventTarget(e, d.sheettarget);  // a notification: its handlers answer nothing the sheet needs
     ReleaseEvent(e);
 }
 
@@ -832,7 +832,7 @@ void drawicon(const Item& it) {
     }
     IconRef icon;
     if (GetIconRef(0, kSystemIconsCreator, type, &icon) != noErr) return;
-    PlotIconRef(&it.bounds, kAlignAbsoluteCenter, kTransformNone, 0, icon);
+    (void)PlotIconRef(&it.bounds, kAlignAbsoluteCenter, kTransformNone, 0, icon);  // without data: no icon
     ReleaseIconRef(icon);
 }
 

@@ -106,7 +106,7 @@ DialogItemIndex CountDITL(DialogRef dialog);
 // Type, control (for control items; else null) and rectangle of an item.
 void GetDialogItem(DialogRef dialog, DialogItemIndex item, DialogItemType* type, ControlRef* control, Rect* box);
 void SetDialogItem(DialogRef dialog, DialogItemIndex item, DialogItemType type, UserItemProcPtr proc, const Rect* box);
-OSErr GetDialogItemAsControl(DialogRef dialog, DialogItemIndex item, ControlRef* control);
+[[nodiscard]] OSErr GetDialogItemAsControl(DialogRef dialog, DialogItemIndex item, ControlRef* control);
 // The text of a static or edit text item, or a control's title (Mac Roman).
 void GetDialogItemText(DialogRef dialog, DialogItemIndex item, Str255 text);
 void SetDialogItemText(DialogRef dialog, DialogItemIndex item, ConstStr255Param text);
@@ -167,15 +167,15 @@ SInt16 NoteAlert(SInt16 alertID, ModalFilterProcPtr filter);
 SInt16 CautionAlert(SInt16 alertID, ModalFilterProcPtr filter);
 
 // Standard alerts: an icon of the kind, a message, an explanation, up to three buttons.
-OSErr StandardAlert(SInt16 alertType, const std::string& error, const std::string& explanation,
+[[nodiscard]] OSErr StandardAlert(SInt16 alertType, const std::string& error, const std::string& explanation,
                     const AlertStdAlertParamRec* param, SInt16* outItemHit);
-OSErr CreateStandardAlert(SInt16 alertType, const std::string& error, const std::string& explanation,
+[[nodiscard]] OSErr CreateStandardAlert(SInt16 alertType, const std::string& error, const std::string& explanation,
                           const AlertStdAlertParamRec* param, DialogRef* outAlert);
 // Runs an alert made by CreateStandardAlert and disposes of it.
 OSErr RunStandardAlert(DialogRef alert, ModalFilterProcPtr filter, SInt16* outItemHit);
 // A sheet alert: its buttons send a control-hit event ('cntl' 1) to target with
 // the button's item as the command of the control (its reference value).
-OSErr CreateStandardSheet(SInt16 alertType, const std::string& error, const std::string& explanation,
+[[nodiscard]] OSErr CreateStandardSheet(SInt16 alertType, const std::string& error, const std::string& explanation,
                           const AlertStdAlertParamRec* param, EventTargetRef target, DialogRef* outSheet);
 OSErr CloseStandardSheet(DialogRef sheet, UInt32 resultSignature);
 

@@ -99,13 +99,13 @@ using DragTrackingHandlerProcPtr = OSErr (*)(DragTrackingMessage message, Window
                                             DragRef drag);
 using DragReceiveHandlerProcPtr = OSErr (*)(WindowRef window, void* refcon, DragRef drag);
 
-OSErr NewDrag(DragRef* drag);
+[[nodiscard]] OSErr NewDrag(DragRef* drag);
 OSErr DisposeDrag(DragRef drag);
 // Adds a flavor to the item (made when new); data null promises it.
-OSErr AddDragItemFlavor(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size,
+[[nodiscard]] OSErr AddDragItemFlavor(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size,
                         FlavorFlags flags);
 // Gives a flavor of the item its bytes (from offset on; the flavor grows).
-OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size,
+[[nodiscard]] OSErr SetDragItemFlavorData(DragRef drag, DragItemRef item, FlavorType type, const void* data, Size size,
                             UInt32 offset);
 OSErr SetDragSendProc(DragRef drag, DragSendDataProcPtr proc, void* refcon);
 OSErr CountDragItems(DragRef drag, UInt16* count);
@@ -114,11 +114,11 @@ OSErr GetDragItemReferenceNumber(DragRef drag, UInt16 index, DragItemRef* item);
 OSErr CountDragItemFlavors(DragRef drag, DragItemRef item, UInt16* count);
 OSErr GetFlavorType(DragRef drag, DragItemRef item, UInt16 index, FlavorType* type);
 // -1852 when the item lacks the flavor.
-OSErr GetFlavorFlags(DragRef drag, DragItemRef item, FlavorType type, FlavorFlags* flags);
+[[nodiscard]] OSErr GetFlavorFlags(DragRef drag, DragItemRef item, FlavorType type, FlavorFlags* flags);
 // A promised flavor is asked of the send procedure first.
-OSErr GetFlavorDataSize(DragRef drag, DragItemRef item, FlavorType type, Size* size);
+[[nodiscard]] OSErr GetFlavorDataSize(DragRef drag, DragItemRef item, FlavorType type, Size* size);
 // Copies at most *size bytes from offset on; *size becomes the number copied.
-OSErr GetFlavorData(DragRef drag, DragItemRef item, FlavorType type, void* data, Size* size, UInt32 offset);
+[[nodiscard]] OSErr GetFlavorData(DragRef drag, DragItemRef item, FlavorType type, void* data, Size* size, UInt32 offset);
 OSErr SetDragItemBounds(DragRef drag, DragItemRef item, const Rect* bounds);
 OSErr GetDragItemBounds(DragRef drag, DragItemRef item, Rect* bounds);
 // The image shown under the pointer: a world the caller keeps until the
@@ -143,7 +143,7 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerProcPtr proc, WindowRef window);
 // the drop to the receive handlers of the window under the pointer, which
 // take it by answering 0. Answers 0 for a taken drop, -128 when released
 // over no window, -1857 when no handler took it.
-OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle region);
+[[nodiscard]] OSErr TrackDrag(DragRef drag, const EventRecord* event, RgnHandle region);
 // True as soon as the pointer moves 3 pixels or more away from the point
 // (global) with the button down; false when the button is released first.
 Boolean WaitMouseMoved(Point initialGlobalMouse);

@@ -383,9 +383,10 @@ namespace velhandlers {
 
 wheel wheelof(EventRef event, UInt16 axis) {
     wheel w{axis, 0, 0};
-    GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof w.axis, nullptr, &w.axis);
-    GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof w.delta, nullptr, &w.delta);
-    GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof w.modifiers, nullptr, &w.modifiers);
+    // A parameter the event lacks keeps its default.
+    (void)GetEventParameter(event, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, sizeof w.axis, nullptr, &w.axis);
+    (void)GetEventParameter(event, kEventParamMouseWheelDelta, typeSInt32, nullptr, sizeof w.delta, nullptr, &w.delta);
+    (void)GetEventParameter(event, kEventParamKeyModifiers, typeUInt32, nullptr, sizeof w.modifiers, nullptr, &w.modifiers);
     return w;
 }
 

@@ -219,7 +219,7 @@ EventTime GetCurrentEventTime();
 // than the data gets what fits (actual size tells the whole size).
 OSStatus SetEventParameter(EventRef inEvent, EventParamName inName, EventParamType inType, UInt32 inSize,
                            const void* inDataPtr);
-OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamType inDesiredType,
+[[nodiscard]] OSStatus GetEventParameter(EventRef inEvent, EventParamName inName, EventParamType inDesiredType,
                            EventParamType* outActualType, UInt32 inBufferSize, UInt32* outActualSize,
                            void* outData);
 
@@ -249,10 +249,10 @@ OSStatus AddEventTypesToHandler(EventHandlerRef inHandlerRef, UInt32 inNumTypes,
 OSStatus RemoveEventTypesFromHandler(EventHandlerRef inHandlerRef, UInt32 inNumTypes, const EventTypeSpec* inList);
 // From inside a handler: lets the handlers after it (and the parents) have
 // the event and gives their answer.
-OSStatus CallNextEventHandler(EventHandlerCallRef inCallRef, EventRef inEvent);
+[[nodiscard]] OSStatus CallNextEventHandler(EventHandlerCallRef inCallRef, EventRef inEvent);
 // Offers the event to the target's handlers and then its parents';
 // eventNotHandledErr when none took it.
-OSStatus SendEventToEventTarget(EventRef inEvent, EventTargetRef inTarget);
+[[nodiscard]] OSStatus SendEventToEventTarget(EventRef inEvent, EventTargetRef inTarget);
 
 // --- conversions and tests ----------------------------------------------------------------
 // The classic record of a mouse or raw key event (false for other events).
@@ -285,7 +285,7 @@ void droptarget(EventTargetRef target);
 // Sends a new event made of a class and kind with the parameters set by fill
 // to a target, and releases it.
 template <class Fill>
-OSStatus send(EventTargetRef target, UInt32 eventClass, UInt32 kind, Fill&& fill) {
+[[nodiscard]] OSStatus send(EventTargetRef target, UInt32 eventClass, UInt32 kind, Fill&& fill) {
     EventRef e = 0;
     if (OSStatus err = CreateEvent(nullptr, eventClass, kind, 0, 0, &e)) return err;
     fill(e);

@@ -43,7 +43,7 @@ OSStatus HMGetControlContentCallback(ControlRef control, HMControlContentProcPtr
 OSStatus HMSetHelpTagsDisplayed(Boolean displayTags);
 Boolean HMAreHelpTagsDisplayed();
 // The delay before a tag shows, in milliseconds.
-OSStatus HMSetTagDelay(SInt32 milliseconds);
+[[nodiscard]] OSStatus HMSetTagDelay(SInt32 milliseconds);
 OSStatus HMGetTagDelay(SInt32* milliseconds);
 
 #include <string>

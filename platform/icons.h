@@ -86,7 +86,7 @@ Boolean IsDataAvailableInIconRef(OSType type, IconRef icon);
 [[nodiscard]] OSErr IconRefToIconFamily(IconRef icon, IconSelectorValue selector, IconFamilyHandle* family);
 // Plots the family in the rectangle: the member best for the size, scaled to
 // fit, placed by the alignment, through the transform, into the current port.
-OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType transform,
+[[nodiscard]] OSErr PlotIconRef(const Rect* rect, IconAlignmentType align, IconTransformType transform,
                   IconServicesUsageFlags usage, IconRef icon);
 // Whether the point falls on the icon's image (its mask) plotted centred in
 // the rectangle.
@@ -117,7 +117,7 @@ using IconActionProcPtr = OSErr (*)(ResType type, Handle* icon, void* data);
 // in the family order; the action may replace the member's handle. Stops at
 // the first error, which it answers.
 [[nodiscard]] OSErr ForEachIconDo(IconSuiteRef suite, IconSelectorValue selector, IconActionProcPtr action, void* data);
-OSErr PlotIconSuite(const Rect* rect, IconAlignmentType align, IconTransformType transform, IconSuiteRef suite);
+[[nodiscard]] OSErr PlotIconSuite(const Rect* rect, IconAlignmentType align, IconTransformType transform, IconSuiteRef suite);
 // Disposes of the suite, and of its members' data when asked.
 OSErr DisposeIconSuite(IconSuiteRef suite, Boolean disposeData);
 
@@ -128,9 +128,9 @@ Handle GetIcon(SInt16 id);
 // bits in white.
 void PlotIcon(const Rect* rect, Handle icon);
 // The icon ('ICON' data) with its set bits as its mask, aligned and transformed.
-OSErr PlotIconHandle(const Rect* rect, IconAlignmentType align, IconTransformType transform, Handle icon);
+[[nodiscard]] OSErr PlotIconHandle(const Rect* rect, IconAlignmentType align, IconTransformType transform, Handle icon);
 // The icon of that resource ID: its suite, else its 'cicn', else its 'ICON'.
-OSErr PlotIconID(const Rect* rect, IconAlignmentType align, IconTransformType transform, SInt16 id);
+[[nodiscard]] OSErr PlotIconID(const Rect* rect, IconAlignmentType align, IconTransformType transform, SInt16 id);
 
 // --- colour icons -------------------------------------------------------------------------
 // A colour icon from the 'cicn' resource of that ID, or null (missing or damaged).
@@ -142,4 +142,4 @@ void DisposeCIcon(CIconHandle icon);
 // The icon stretched over the rectangle.
 void PlotCIcon(const Rect* rect, CIconHandle icon);
 // The icon aligned in the rectangle (stretched with kAlignNone) and transformed.
-OSErr PlotCIconHandle(const Rect* rect, IconAlignmentType align, IconTransformType transform, CIconHandle icon);
+[[nodiscard]] OSErr PlotCIconHandle(const Rect* rect, IconAlignmentType align, IconTransformType transform, CIconHandle icon);

@@ -117,7 +117,7 @@ OSStatus SetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand 
 OSStatus GetMenuItemCommandID(MenuRef inMenu, MenuItemIndex inItem, MenuCommand* outCommandID);
 // The itemIndex-th item (from 1) with the command id, in the menu and its
 // submenus, or in every menu when inMenu is 0 (the application menu first).
-OSStatus GetIndMenuItemWithCommandID(MenuRef inMenu, MenuCommand inCommandID, UInt32 inItemIndex,
+[[nodiscard]] OSStatus GetIndMenuItemWithCommandID(MenuRef inMenu, MenuCommand inCommandID, UInt32 inItemIndex,
                                      MenuRef* outMenu, MenuItemIndex* outIndex);
 void EnableMenuCommand(MenuRef inMenu, MenuCommand inCommandID);
 void DisableMenuCommand(MenuRef inMenu, MenuCommand inCommandID);
@@ -127,9 +127,9 @@ OSStatus GetMenuItemHierarchicalID(MenuRef inMenu, MenuItemIndex inItem, MenuID*
 // Bytes kept with an item (item 0: the menu) by (creator, tag).
 OSStatus SetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType propertyCreator, OSType propertyTag,
                              UInt32 propertySize, const void* propertyData);
-OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType propertyCreator, OSType propertyTag,
+[[nodiscard]] OSStatus GetMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType propertyCreator, OSType propertyTag,
                              UInt32 bufferSize, UInt32* actualSize, void* propertyBuffer);
-OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType propertyCreator, OSType propertyTag,
+[[nodiscard]] OSStatus GetMenuItemPropertySize(MenuRef menu, MenuItemIndex item, OSType propertyCreator, OSType propertyTag,
                                  UInt32* size);
 OSStatus RemoveMenuItemProperty(MenuRef menu, MenuItemIndex item, OSType propertyCreator, OSType propertyTag);
 
@@ -179,7 +179,7 @@ OSStatus HMGetHelpMenu(MenuRef* outHelpMenu, MenuItemIndex* outFirstCustomItemIn
 OSStatus CreateStandardFontMenu(MenuRef menu, MenuItemIndex afterItem, MenuID firstHierMenuID, UInt32 options,
                                 UInt32* outHierMenuCount);
 OSStatus UpdateStandardFontMenu(MenuRef menu, UInt32* outHierMenuCount);
-OSStatus GetFontFamilyFromMenuSelection(MenuRef menu, MenuItemIndex item, SInt16* outFontFamily,
+[[nodiscard]] OSStatus GetFontFamilyFromMenuSelection(MenuRef menu, MenuItemIndex item, SInt16* outFontFamily,
                                         SInt16* outStyle);
 // Window, with Minimize, Zoom and Bring All to Front, then the windows that
 // go in it; choosing acts on the windows.

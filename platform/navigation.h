@@ -126,20 +126,20 @@ struct NavReplyRecord {
 // 3.1 in the form of a version number (major, minor and bug fix, stage, release).
 UInt32 NavLibraryVersion();
 OSStatus NavGetDefaultDialogCreationOptions(NavDialogCreationOptions* outOptions);
-OSStatus NavCreateGetFileDialog(const NavDialogCreationOptions* options, NavTypeListHandle typeList,
+[[nodiscard]] OSStatus NavCreateGetFileDialog(const NavDialogCreationOptions* options, NavTypeListHandle typeList,
                                 NavEventUPP eventProc, NavPreviewProcPtr previewProc, NavObjectFilterUPP filterProc,
                                 void* userData, NavDialogRef* outDialog);
-OSStatus NavCreateChooseFolderDialog(const NavDialogCreationOptions* options, NavEventUPP eventProc,
+[[nodiscard]] OSStatus NavCreateChooseFolderDialog(const NavDialogCreationOptions* options, NavEventUPP eventProc,
                                      NavObjectFilterUPP filterProc, void* userData, NavDialogRef* outDialog);
-OSStatus NavCreateChooseVolumeDialog(const NavDialogCreationOptions* options, NavEventUPP eventProc,
+[[nodiscard]] OSStatus NavCreateChooseVolumeDialog(const NavDialogCreationOptions* options, NavEventUPP eventProc,
                                      NavObjectFilterUPP filterProc, void* userData, NavDialogRef* outDialog);
-OSStatus NavCreatePutFileDialog(const NavDialogCreationOptions* options, OSType fileType, OSType fileCreator,
+[[nodiscard]] OSStatus NavCreatePutFileDialog(const NavDialogCreationOptions* options, OSType fileType, OSType fileCreator,
                                 NavEventUPP eventProc, void* userData, NavDialogRef* outDialog);
 // Asks the question: the chooser runs until the user chooses or cancels.
 OSStatus NavDialogRun(NavDialogRef dialog);
 NavUserAction NavDialogGetUserAction(NavDialogRef dialog);
 // The reply of the last run; validRecord false after a cancel.
-OSStatus NavDialogGetReply(NavDialogRef dialog, NavReplyRecord* outReply);
+[[nodiscard]] OSStatus NavDialogGetReply(NavDialogRef dialog, NavReplyRecord* outReply);
 OSStatus NavDisposeReply(NavReplyRecord* reply);
 void NavDialogDispose(NavDialogRef dialog);
 WindowRef NavDialogGetWindow(NavDialogRef dialog);
@@ -151,14 +151,14 @@ enum : NavCustomControlMessage { kNavCtlGetLocation = 7, kNavCtlSetLocation = 8 
 // kNavCtlSetLocation (parms: const AEDesc*) moves the chooser to that folder
 // (before or while it runs); kNavCtlGetLocation (parms: AEDesc*, a new handle
 // the caller disposes of) answers it. paramErr for anything else.
-OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void* parms);
+[[nodiscard]] OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector, void* parms);
 // Completes a save of a put-file reply (nothing to translate here).
 OSStatus NavCompleteSave(const NavReplyRecord* reply, UInt32 howToTranslate);
 
 // A get-file question with a message (Mac Roman), opening at the folder
 // given (or the last one): every file is offered. userCanceledErr when the
 // user cancels.
-OSStatus NavAskForFile(ConstStr255Param message, const FSRef* startFolder, NavReplyRecord* reply);
+[[nodiscard]] OSStatus NavAskForFile(ConstStr255Param message, const FSRef* startFolder, NavReplyRecord* reply);
 
 // For tests: the next questions are answered with these POSIX paths in turn
 // (an empty path cancels; with none queued the question is cancelled), and

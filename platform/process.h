@@ -23,9 +23,9 @@ OSErr GetCurrentProcess(ProcessSerialNumber* psn);
 OSErr GetFrontProcess(ProcessSerialNumber* psn);
 OSErr SameProcess(const ProcessSerialNumber* a, const ProcessSerialNumber* b, Boolean* result);
 // Asks the host for the focus when psn is the player (or kCurrentProcess).
-OSErr SetFrontProcess(const ProcessSerialNumber* psn);
+[[nodiscard]] OSErr SetFrontProcess(const ProcessSerialNumber* psn);
 // The name of a process, Mac Roman (the player's is "Velmora Player").
-OSErr GetProcessName(const ProcessSerialNumber* psn, Str255 name);
+[[nodiscard]] OSErr GetProcessName(const ProcessSerialNumber* psn, Str255 name);
 
 namespace velprocess {
 // The host reports the focus; true while the player is in front.

@@ -20,7 +20,7 @@ OSErr ActivateTSMDocument(TSMDocumentID document);
 OSErr DeactivateTSMDocument(TSMDocumentID document);
 // Asks the input method to confirm the document's running input: it then
 // sends an update that confirms everything, before this returns.
-OSErr FixTSMDocument(TSMDocumentID document);
+[[nodiscard]] OSErr FixTSMDocument(TSMDocumentID document);
 
 namespace veltextservices {
 

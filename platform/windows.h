@@ -225,11 +225,11 @@ enum : UInt32 {
 // --- creation -----------------------------------------------------------------------------
 // A window of a class with attributes over a content rectangle (global),
 // invisible, in front of the other windows of its layer.
-OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
+[[nodiscard]] OSStatus CreateNewWindow(WindowClass windowClass, WindowAttributes attributes, const Rect* contentBounds,
                          WindowRef* outWindow);
 // The same with a definition: a definition id (the look) or a procedure
 // (custom shapes; the procedure answers hit tests and regions).
-OSStatus CreateCustomWindow(const WindowDefSpec* def, WindowClass windowClass, WindowAttributes attributes,
+[[nodiscard]] OSStatus CreateCustomWindow(const WindowDefSpec* def, WindowClass windowClass, WindowAttributes attributes,
                             const Rect* contentBounds, WindowRef* outWindow);
 // The classic form: a definition id, a title, visibility, where in the list
 // (kFirstWindowOfClass in front) and a close box. storage must be null.
@@ -286,9 +286,9 @@ void GetWTitle(WindowRef window, Str255 title);
 OSStatus SetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount size,
                            const void* buffer);
 // errWindowPropertyNotFound when unset; a smaller buffer gets what fits.
-OSStatus GetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount bufferSize,
+[[nodiscard]] OSStatus GetWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount bufferSize,
                            ByteCount* actualSize, void* buffer);
-OSStatus GetWindowPropertySize(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount* size);
+[[nodiscard]] OSStatus GetWindowPropertySize(WindowRef window, PropertyCreator creator, PropertyTag tag, ByteCount* size);
 OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator creator, PropertyTag tag);
 
 // --- order and activation ---------------------------------------------------------------------------
@@ -323,7 +323,7 @@ Boolean IsWindowVisible(WindowRef window);
 // its image to the new place, then place the window there. Collapsing and
 // expanding roll the window up to its title bar and down again the same way.
 // While screen updates are on hold the change happens at once.
-OSStatus TransitionWindow(WindowRef window, UInt32 effect, UInt32 action, const Rect* bounds);
+[[nodiscard]] OSStatus TransitionWindow(WindowRef window, UInt32 effect, UInt32 action, const Rect* bounds);
 // Floating, toolbar and utility windows all hide (and show again) together.
 OSStatus HideFloatingWindows();
 OSStatus ShowFloatingWindows();
@@ -341,8 +341,10 @@ void MoveWindow(WindowRef window, SInt16 hGlobal, SInt16 vGlobal, Boolean front)
 // Sizes the content; with fUpdate the uncovered content joins the update region.
 void SizeWindow(WindowRef window, SInt16 w, SInt16 h, Boolean fUpdate);
 OSStatus GetWindowBounds(WindowRef window, WindowRegionCode regionCode, Rect* globalBounds);
-// Sets the content (kWindowContentRgn, kWindowGlobalPortRgn) or structure bounds.
-OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* globalBounds);
+// Sets the content (kWindowContentRgn, kWindowGlobalPortRgn) or structure
+// bounds; memFullErr, the window as it was, when there is no memory for the
+// new size.
+[[nodiscard]] OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Rect* globalBounds);
 // A region of the window in global coordinates (the update region too).
 OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn);
 // The frame's widths around the content: top, left, bottom, right.

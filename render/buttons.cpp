@@ -184,7 +184,7 @@ bool drawcolouricon(const spot& s, CIconHandle icon, Rect at) {
         if (transform == kTransformNone)
             PlotCIcon(&r, icon);
         else
-            PlotCIconHandle(&r, kAlignNone, transform, icon);
+            (void)PlotCIconHandle(&r, kAlignNone, transform, icon);  // an icon without pixels draws nothing
     };
     if (recording())
         plotcopied(at, plot);
@@ -424,10 +424,11 @@ void drawicnsbtn(spot* part, ConstStr255Param name, IconRef icon) {
         GrafPtr port = GetQDPort();
         const bool metal = IsMetalWindow(mainglobals.curwind.window);
         if (metal) setstandarderaseprocs(port);
+        // An icon without data for the size draws nothing.
         if (recording())
-            plotcopied(iconrect, [&](const Rect& r) { PlotIconRef(&r, kAlignAbsoluteCenter, transform, 0, icon); });
+            plotcopied(iconrect, [&](const Rect& r) { (void)PlotIconRef(&r, kAlignAbsoluteCenter, transform, 0, icon); });
         else
-            PlotIconRef(&iconrect, kAlignAbsoluteCenter, transform, 0, icon);
+            (void)PlotIconRef(&iconrect, kAlignAbsoluteCenter, transform, 0, icon);
         if (metal) setmetaleraseprocs(port);
     }
     if (s.style == stylerectbutton && (s.flags & spotpoparrow)) icontriangle(s);

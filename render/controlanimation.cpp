@@ -95,7 +95,7 @@ OSStatus PdrawRTsetidlerBGproc(EventHandlerCallRef call, EventRef event, void* d
     ThemeDrawingStateGuard theme;
     NormalizeThemeDrawingState();
     SetThemeWindowBackground(owner, ThemeBrush(getheme(&record)), false);
-    CallNextEventHandler(call, event);
+    (void)CallNextEventHandler(call, event);  // the standard drawing draws it: this handler answers for both
     return noErr;
 }
 
@@ -122,7 +122,7 @@ OSStatus PdrawRTDrawMetalWindowControl(EventHandlerCallRef call, EventRef event,
         else
             setmetaleraseprocs(port);
     }
-    CallNextEventHandler(call, event);
+    (void)CallNextEventHandler(call, event);  // the standard drawing draws it: this handler answers for both
     if (port) {
         if (mainglobals.metalcontrol)
             SetPortGrafProcs(port, kept);

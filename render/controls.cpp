@@ -851,7 +851,7 @@ PicHandle iconaspicture(Handle icon, bool disabled) {
     SetGWorld(world, GDHandle{});
     PicHandle picture = OpenPicture(&r);
     if (picture) {
-        PlotIconHandle(&r, kAlignNone, disabled ? kTransformDisabled : kTransformNone, icon);
+        (void)PlotIconHandle(&r, kAlignNone, disabled ? kTransformDisabled : kTransformNone, icon);  // bad data: an empty picture
         ClosePicture();
     }
     SetGWorld(savedport, saveddevice);

@@ -26,7 +26,8 @@ void setflag(WEReference we, SInt32 bit, bool on) {
 
 bool getflag(WEReference we, SInt32 bit) { return we && (WEGetReference(we) & bit) != 0; }
 
-void setlong(WEReference we, OSType tag, SInt32 value) { WESetProperty(zizi, tag, sizeof value, &value, we); }
+// Short of memory a setting the record did not have yet stays unset.
+void setlong(WEReference we, OSType tag, SInt32 value) { (void)WESetProperty(zizi, tag, sizeof value, &value, we); }
 
 bool textfield(const spot* part) { return part->style == stylerectfield || part->style == stylescrollfield; }
 bool listfield(const spot* part) { return part->style == stylelistfield || part->style == stylescrolllist; }
@@ -89,7 +90,8 @@ void SetFieldMargins(const spot* part, WEReference we) {
     if (!we || !part) return;
     Rect margins;
     fldmargins(part, &margins);
-    WESetProperty(zizi, FOUR_CHAR_CODE("marg"), sizeof margins, &margins, we);
+    // Short of memory a record that had none keeps the standard margins.
+    (void)WESetProperty(zizi, FOUR_CHAR_CODE("marg"), sizeof margins, &margins, we);
 }
 
 OSErr GetFieldMargins(WEReference we, Rect* margins) {

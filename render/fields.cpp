@@ -215,7 +215,7 @@ void keepvisible(WEReference we, const Rect& dest, const Rect& view) {
         WEFeatureFlag(weFReadOnly, weBitClear, we);
         WEFeatureFlag(weFUndo, weBitClear, we);
         WESetSelection(cut, length, we);
-        WEDelete(we);
+        (void)WEDelete(we);  // short of memory the record keeps all of its text, laid out whole
         WESetSelection(cut, cut, we);
         if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
     }
@@ -404,7 +404,7 @@ bool layoutparttext(const spot& s, const Rect& dest, const Rect& view, bool wrap
     unlaid.reset();
     if (!we) return false;
     if (visibleonly) keepvisible(we, dest, view);
-    WECalText(we);
+    (void)WECalText(we);  // a failed layout keeps the lines laid so far
     if (out) {
         LongRect laid;
         WEGetDestRect(&laid, we);

@@ -518,20 +518,17 @@ SInt16 drag(ControlRef control, Handle h, RulerDataRec rec, SInt16 indicator, Po
         break;
     case rulerrightindicator:
         if (rec.right != before.right) {
-            WESetOneAttribute(-1, -1, FOUR_CHAR_CODE("riin"), &rec.right, 4, we);
-            answer = indicator;
+            if (WESetOneAttribute(-1, -1, FOUR_CHAR_CODE("riin"), &rec.right, 4, we) == noErr) answer = indicator;
         }
         break;
     case rulerfirstindicator:
         if (rec.first != before.first) {
-            WESetOneAttribute(-1, -1, FOUR_CHAR_CODE("fidt"), &rec.first, 4, we);
-            answer = indicator;
+            if (WESetOneAttribute(-1, -1, FOUR_CHAR_CODE("fidt"), &rec.first, 4, we) == noErr) answer = indicator;
         }
         break;
     case rulermoverindicator:
         if (rec.left != before.left) {
-            WESetOneAttribute(-1, -1, FOUR_CHAR_CODE("lein"), &rec.left, 4, we);
-            answer = indicator;
+            if (WESetOneAttribute(-1, -1, FOUR_CHAR_CODE("lein"), &rec.left, 4, we) == noErr) answer = indicator;
         }
         break;
     default: break;

@@ -94,7 +94,7 @@ void installcontextclick(WindowRef window) {
 OSStatus PeditRTHandleDiskEvent(EventHandlerCallRef call, EventRef event, void* userdata) {
     Recorded recorded(call, event, userdata);
     SInt16 volume = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeFSVolumeRefNum, nullptr, sizeof volume, nullptr, &volume);
+    (void)GetEventParameter(event, kEventParamDirectObject, typeFSVolumeRefNum, nullptr, sizeof volume, nullptr, &volume);  // without it: volume 0
     EventRecord disk{};
     disk.what = diskEvt;
     disk.message = GetEventKind(event) == kEventVolumeMounted ? volumemounted : volumeunmounted;

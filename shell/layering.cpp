@@ -325,9 +325,10 @@ void myShowWindow(WindowRef window) {
     const SInt16 v = mainglobals.tranlocv, h = mainglobals.tranloch;
     if (mainglobals.allowtransitions && !(v == -32767 && h == -32767)) {
         const Rect start{SInt16(v - 2), SInt16(h - 2), SInt16(v + 2), SInt16(h + 2)};
-        TransitionWindow(window, kWindowZoomTransitionEffect, kWindowShowTransitionAction,
-                         v == 0 && h == 0 ? nullptr : &start);
-        return;
+        // A transition that cannot run shows the window at once.
+        if (TransitionWindow(window, kWindowZoomTransitionEffect, kWindowShowTransitionAction,
+                             v == 0 && h == 0 ? nullptr : &start) == noErr)
+            return;
     }
     ShowWindow(window);
 }
@@ -336,9 +337,10 @@ void myHideWindow(WindowRef window) {
     const SInt16 v = mainglobals.tranlocv, h = mainglobals.tranloch;
     if (mainglobals.allowtransitions && !(v == -32767 && h == -32767)) {
         const Rect start{SInt16(v - 2), SInt16(h - 2), SInt16(v + 2), SInt16(h + 2)};
-        TransitionWindow(window, kWindowZoomTransitionEffect, kWindowHideTransitionAction,
-                         v == 0 && h == 0 ? nullptr : &start);
-        return;
+        // A transition that cannot run hides the window at once.
+        if (TransitionWindow(window, kWindowZoomTransitionEffect, kWindowHideTransitionAction,
+                             v == 0 && h == 0 ? nullptr : &start) == noErr)
+            return;
     }
     HideWindow(window);
 }

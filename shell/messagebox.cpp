@@ -165,9 +165,10 @@ void initmes() {
         SInt16 bottom = SInt16(screen.bottom - kMessageBoxBottomGap);
         Rect bounds{SInt16(bottom - kMessageBoxHeight), left, bottom, SInt16(left + kMessageBoxWidth)};
         WindowRef window = 0;
-        CreateNewWindow(kFloatingWindowClass,
-                        kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute | kWindowSideTitlebarAttribute, &bounds,
-                        &window);
+        // Without memory for it window stays 0: there is no message box.
+        (void)CreateNewWindow(kFloatingWindowClass,
+                              kWindowCloseBoxAttribute | kWindowCollapseBoxAttribute | kWindowSideTitlebarAttribute,
+                              &bounds, &window);
         mainglobals = *saved;
         if (window) {
             ChangeWindowAttributes(window, 0, kWindowHideOnSuspendAttribute);
@@ -263,7 +264,7 @@ void showmes() {
     if (r.bottom > fit.bottom) OffsetRect(&r, 0, SInt16(fit.bottom - r.bottom));
     if (r.right > fit.right) OffsetRect(&r, SInt16(fit.right - r.right), 0);
     if (r.left < fit.left) OffsetRect(&r, SInt16(fit.left - r.left), 0);
-    SetWindowBounds(window, kWindowContentRgn, &r);
+    (void)SetWindowBounds(window, kWindowContentRgn, &r);  // short of memory the box stays where and as it was
     mainglobals.msgselect = 1;
     activate(false);
     ShowWindow(window);

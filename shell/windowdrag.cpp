@@ -93,7 +93,7 @@ OSStatus PeditRTRedrawForDrag(EventHandlerCallRef call, EventRef event, void* us
     enterCarbonEvent(call, event, userdata);
     const windloc saved = mainglobals.curwind;
     WindowRef window = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
+    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
     windloc w{};
     if (getwind(window, &w)) {
         mainglobals.curwind = w;

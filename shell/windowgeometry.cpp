@@ -165,9 +165,10 @@ OSStatus PeditRTRedrawForLiveResize(EventHandlerCallRef call, EventRef event, vo
     const windloc saved = mainglobals.curwind;
     OSStatus answer = eventNotHandledErr;
     WindowRef window = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
+    // Without its parameters the event names no window.
+    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
     Rect bounds{};
-    GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof bounds, nullptr, &bounds);
+    (void)GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof bounds, nullptr, &bounds);
     windloc w{};
     if (getwind(window, &w)) {
         mainglobals.curwind = w;

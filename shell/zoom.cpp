@@ -196,7 +196,7 @@ void movebars(WindowRef window, ControlRef hbar, ControlRef vbar, SInt16 showh, 
 OSStatus PeditRTHandleWindowMenuZooms(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
     WindowRef window = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
+    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
     windloc w{};
     if (getwind(window, &w)) {
         mainglobals.curwind = w;
@@ -209,7 +209,7 @@ OSStatus PeditRTHandleWindowMenuZooms(EventHandlerCallRef call, EventRef event, 
 OSStatus PappRTExpandCollapseWindowProc(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
     WindowRef window = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
+    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
     OSStatus answer = eventNotHandledErr;
     windloc w{};
     if (getwind(window, &w)) {
@@ -224,7 +224,7 @@ OSStatus PappRTExpandCollapseWindowProc(EventHandlerCallRef call, EventRef event
 OSStatus PeditRTRedrawScrollbarsAfterExpand(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
     WindowRef window = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
+    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
     windloc w{};
     if (getwind(window, &w)) drawbars(window, w);
     exitCarbonEvent();

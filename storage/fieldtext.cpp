@@ -271,9 +271,12 @@ Handle runsbefore(Handle runs, SInt32 end) {
     return PtrToHand(p, &copy, keep) == noErr ? copy : Handle();
 }
 
-void unpackupto(const spot* part, WEReference we, SInt32 end);
+OSErr unpackupto(const spot* part, WEReference we, SInt32 end);
+OSErr unpackolder(Handle contents, Handle* uprops, WEReference we);
 
-WEReference makewerec(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end) {
+// A record of the part's stored text (before end; -1 all of it). Short of
+// memory it holds what fitted, or with whole it is not made.
+WEReference makewerec(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end, bool whole) {
     packedview stored{};
     const bool hastail = readpacked(part->contents, &stored);
     const portstyle saved = portstyle::current();
@@ -285,7 +288,8 @@ WEReference makewerec(const spot* part, const LongRect* dest, const LongRect* vi
 
     WEFeatureFlag(weFOutlineHilite, weBitClear, we);
     for (SInt16 f : {weFUndo, weFIntCutAndPaste, weFDragAndDrop, weFMultipleUndo}) WEFeatureFlag(f, weBitSet, we);
-    if (part->flags & spottabs) WEInstallTabHooks(we, part->draw[28 - 22]);
+    OSErr status = noErr;
+    if (part->flags & spottabs) status = WEInstallTabHooks(we, part->draw[28 - 22]);
     if (fieldisreadonly(part)) WEFeatureFlag(weFReadOnly, weBitSet, we);
     if (fieldismonostyle(part)) WEFeatureFlag(weFMonoStyled, weBitSet, we);
     if (fieldcanscroll(part)) {
@@ -298,15 +302,19 @@ WEReference makewerec(const spot* part, const LongRect* dest, const LongRect* vi
     if (usesnewtext(part)) {
         SetAllowObjectsFlag(we, allowsobjects(part));
         if (allowsobjects(part)) WEInstallObjectHandlers(we);
-        unpackupto(part, we, end);
+        if (OSErr err = unpackupto(part, we, end); !status) status = err;
     } else {
         Handle uprops = part->uprops;
-        weunpacktext(part->contents, &uprops, we);
+        if (OSErr err = unpackolder(part->contents, &uprops, we); !status) status = err;
     }
     if (hastail && WEGetTextLength(we) == 0 && !(part->alts && getaltdata(part->alts, altwecf))) {
         const TextStyle typing = tailstyle(stored.tail);
         WESetSelection(0, 0, we);
-        WESetStyle(weDoAll, &typing, we);
+        if (OSErr err = WESetStyle(weDoAll, &typing, we); !status) status = err;
+    }
+    if (status && whole) {
+        WEDispose(we);
+        return WEReference();
     }
     return we;
 }
@@ -314,25 +322,34 @@ WEReference makewerec(const spot* part, const LongRect* dest, const LongRect* vi
 } // namespace
 
 WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view) {
-    return makewerec(part, dest, view, -1);
+    return makewerec(part, dest, view, -1, false);
+}
+
+WEReference createwholewerec(const spot* part, const LongRect* dest, const LongRect* view) {
+    return makewerec(part, dest, view, -1, true);
 }
 
 WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end) {
     // Objects are placed by offsets of their own: such a text is read whole.
-    return makewerec(part, dest, view, usesnewtext(part) && !(part->flags & spotobjects) ? end : -1);
+    return makewerec(part, dest, view, usesnewtext(part) && !(part->flags & spotobjects) ? end : -1, false);
 }
 
-void wenewunpacktext(const spot* part, WEReference we) { unpackupto(part, we, -1); }
+void wenewunpacktext(const spot* part, WEReference we) {
+    (void)unpackupto(part, we, -1);  // short of memory the record holds what fitted
+}
 
 namespace {
 
 // The stored text before upto (all of it when upto is -1), with its styles and
-// paragraph formats.
-void unpackupto(const spot* part, WEReference we, SInt32 upto) {
+// paragraph formats: memFullErr when they did not all fit.
+OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
     const SInt16 readonly = WEFeatureFlag(weFReadOnly, weBitTest, we);
-    if (!part->contents) return;
+    if (!part->contents) return noErr;
+    // The flag is made here, where a failure can be told: setting it later cannot fail.
+    OSErr status = WESetUserInfo(tagdirty, 0, we);
     const SInt32 kind = (part->flags & spotobjects) ? 2 : 1;
-    WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we);
+    if (OSErr err = WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we); !status)
+        status = err;
 
     std::vector<FourCharCode> types;
     std::vector<Handle> handles;
@@ -360,18 +377,21 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     LongRect dest;
     WEGetDestRect(&dest, we);
     const SInt32 top = dest.top;
-    if (valid) WESetAlignment(SInt8(stored.tail.alignment), we);
+    if (valid)
+        if (OSErr err = WESetAlignment(SInt8(stored.tail.alignment), we); !status) status = err;
 
     HandleGuard built;
     if (!(hascf && hasst) && valid) {
+        // Without the copy the text goes in without its runs.
         if (stored.runs >= 1) {
-            (void)PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs);  // without the copy the text goes in without its runs
+            if (OSErr err = PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs); !status)
+                status = err;
         } else {
             const ScrpSTElement e = tailelement(stored.tail);
             UInt8 scrap[2 + sizeof e];
             storerec(scrap, UInt16(1));
             storerec(scrap + 2, e);
-            (void)PtrToHand(scrap, built.out(), sizeof scrap);  // without the copy the text goes in without its runs
+            if (OSErr err = PtrToHand(scrap, built.out(), sizeof scrap); !status) status = err;
         }
         if (built.get()) {
             types.push_back(FOUR_CHAR_CODE("styl"));
@@ -391,8 +411,10 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
         const Size length = upto >= 0 ? std::min<Size>(stored.length, upto) : stored.length;
         const UInt8* p = derefread(part->contents);
         std::vector<UInt8> text(p + offset, p + offset + length);
-        (void)WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
-              SInt32(types.size()), types.data(), handles.data(), we);
+        if (OSErr err = WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding,
+                              wePutParagraphs, SInt32(types.size()), types.data(), handles.data(), we);
+            !status)
+            status = err;
     }
 
     WEGetDestRect(&dest, we);
@@ -401,7 +423,7 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     built.reset();
     if (!deferredlayout) {
         WEFeatureFlag(weFInhibitRecal, weBitClear, we);
-        WECalText(we);
+        (void)WECalText(we);  // a failed layout keeps the lines laid so far: the text is whole
     }
     SetWERecSpotMargin(we, SInt32(UInt32(UInt16(dest.top - part->rect.top)) << 16 | UInt16(dest.left - part->rect.left)));
     SetFieldMargins(part, we);
@@ -410,14 +432,18 @@ void unpackupto(const spot* part, WEReference we, SInt32 upto) {
     if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
     WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
     WEResetModCount(we);
+    return status;
 }
 
-} // namespace
-
-void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
-    SetWERecDirtyFlag(we, 0);
+// A packed text of the older form: memFullErr when it did not all fit.
+OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
+    // The flag is made here, where a failure can be told: setting it later cannot fail.
+    OSErr status = WESetUserInfo(tagdirty, 0, we);
+    const auto note = [&](OSErr err) {
+        if (!status) status = err;
+    };
     const SInt32 kind = 1;
-    WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we);
+    note(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we));
     const SInt16 readonly = WEFeatureFlag(weFReadOnly, weBitTest, we);
     WEFeatureFlag(weFInhibitRecal, weBitSet, we);
     WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
@@ -425,7 +451,7 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
 
     packedview stored{};
     if (readpacked(contents, &stored)) {
-        WESetAlignment(SInt8(stored.tail.alignment), we);
+        note(WESetAlignment(SInt8(stored.tail.alignment), we));
         if (stored.runs == 0) {
             TextStyle style = tailstyle(stored.tail);
             Handle name = propvalue(uprops ? *uprops : Handle(), textfontprop);
@@ -437,10 +463,10 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
                 if (number) style.tsFont = number;
             }
             WESetSelection(0, 0, we);
-            WESetStyle(weDoAll, &style, we);
+            note(WESetStyle(weDoAll, &style, we));
             if (stored.length > 0) {
                 std::vector<UInt8> text(stored.text, stored.text + stored.length);
-                (void)WEPut(0, 0, text.data(), SInt32(text.size()), perrunencoding, 0, 0, nullptr, nullptr, we);  // short of memory the field shows what fitted
+                note(WEPut(0, 0, text.data(), SInt32(text.size()), perrunencoding, 0, 0, nullptr, nullptr, we));
             }
         } else {
             Handle table = propvalue(uprops ? *uprops : Handle(), fonttableprop);
@@ -465,12 +491,16 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
             WEGetDestRect(&dest, we);
             const SInt32 top = dest.top;
             Handle text, scrap;
-            if (PtrToHand(stored.text, &text, stored.length) == noErr) {
+            if (OSErr err = PtrToHand(stored.text, &text, stored.length)) {
+                note(err);
+            } else {
                 if (WEUseText(text, we) != noErr) DisposeHandle(text);
-                if (PtrToHand(deref(contents), &scrap, 2 + fieldrunsize * stored.runs) == noErr) {
+                if (OSErr err = PtrToHand(deref(contents), &scrap, 2 + fieldrunsize * stored.runs)) {
+                    note(err);
+                } else {
                     // The scrap styles the selection: all of the new text.
                     WESetSelection(0, WEGetTextLength(we), we);
-                    (void)WEUseStyleScrap(scrap, we);  // short of memory the text keeps the typing style
+                    note(WEUseStyleScrap(scrap, we));
                     WESetSelection(0, 0, we);
                     DisposeHandle(scrap);
                 }
@@ -478,7 +508,7 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
             WEGetDestRect(&dest, we);
             WEOffsetLongRect(&dest, 0, top - dest.top);
             WESetDestRect(&dest, we);
-            if (!deferredlayout) WECalText(we);
+            if (!deferredlayout) (void)WECalText(we);  // a failed layout keeps the lines laid so far: the text is whole
         }
     }
     const SInt32 end = WEGetTextLength(we);
@@ -486,46 +516,28 @@ void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
     if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
     if (!deferredlayout) WEFeatureFlag(weFInhibitRecal, weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, weBitClear, we);
+    return status;
+}
+
+} // namespace
+
+void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
+    (void)unpackolder(contents, uprops, we);  // short of memory the record holds what fitted
 }
 
 namespace {
 
-// Packs the record into the part; with textkept the part's stored text is
-// the record's text already, and stays in place when its run table keeps
-// its size.
-void packnew(spot* part, WEReference we, bool textkept) {
-    if (!WEGetText(we)) return;  // no such record
-    if (!part->contents) part->contents = NewHandle(0);
-    if (!part->contents) return;
+// Packs the record into the part, all or nothing: memFullErr, with the part
+// as it was, when memory runs short.
+// With textkept the part's stored text is the record's text already, and
+// stays in place when its run table keeps its size.
+OSErr packnew(spot* part, WEReference we, bool textkept) {
+    if (!WEGetText(we)) return noErr;  // no such record
+    // What can fail comes first, the part untouched: the runs, the flavors,
+    // then the room for the flavors' entries and for the packed text.
     HandleGuard scrap(NewHandle(0));
-    if (!scrap.get()) return;
-    (void)WECopyRange(0, 1, Handle(), scrap.get(), Handle(), we);  // short of memory the scrap stays empty
-    if (part->uprops) {
-        Handle uprops = part->uprops;
-        lowundefineprop(&uprops, fonttableprop);
-        part->uprops = uprops;
-    }
-    SetWERecDirtyFlag(we, 0);
-
-    const fieldtail tail = tailof(we, false);
-    Handle text = WEGetText(we);
-    const std::span<const UInt8> runtable = bytesof(scrap.get()).subspan(2);
-    const UInt16 runs = loadrec<UInt16>(derefread(scrap.get()));
-    packedview stored{};
-    if (textkept && readpacked(part->contents, &stored) && stored.runs == runs &&
-        stored.length == GetHandleSize(text) && runtable.size() == std::size_t(fieldrunsize) * runs) {
-        UInt8* p = deref(part->contents);
-        storerec(p, runs);
-        if (!runtable.empty()) std::memcpy(p + 2, runtable.data(), runtable.size());
-        storerec(p + GetHandleSize(part->contents) - Size(sizeof tail), tail);
-    } else {
-        writepacked(part->contents, runtable, runs, bytesof(text), tail);
-    }
-    Handle uprops = part->uprops;
-    settextfont(&uprops, tail.font);
-    part->uprops = uprops;
-
-    if (part->style == 302 || part->style == 303) return;
+    if (!scrap.get()) return memFullErr;
+    if (WECopyRange(0, 1, Handle(), scrap.get(), Handle(), we) != noErr) return memFullErr;
     const struct {
         FourCharCode code;
         UInt32 options;
@@ -534,25 +546,81 @@ void packnew(spot* part, WEReference we, bool textkept) {
                    {FOUR_CHAR_CODE("WEst"), 0x102, altwest},
                    {FOUR_CHAR_CODE("WEpf"), 2, altwepf},
                    {FOUR_CHAR_CODE("WEru"), 2, altweru}};
+    const bool flavors = part->style != 302 && part->style != 303;
+    std::array<HandleGuard, std::size(streams)> data;
     const SInt32 length = WEGetTextLength(we);
-    for (const auto& s : streams) {
-        Handle data = NewHandle(0);
-        if (!data) return;
-        (void)WEStreamRange(0, length, s.code, s.options, data, we);  // short of memory the stream stays empty
-        if (!part->alts) part->alts = NewHandle(0);
-        if (!part->alts) {
-            DisposeHandle(data);
-            return;
-        }
-        setaltdata(part->alts, data, s.type);
+    for (std::size_t i = 0; flavors && i < data.size(); ++i) {
+        data[i].reset(NewHandle(0));
+        if (!data[i].get()) return memFullErr;
+        // A stream that fails otherwise (an object's own stream) is stored as it came.
+        if (WEStreamRange(0, length, streams[i].code, streams[i].options, data[i].get(), we) == memFullErr)
+            return memFullErr;
     }
+    HandleGuard madecontents(part->contents ? Handle() : NewHandle(0));
+    HandleGuard madealts(part->alts || !flavors ? Handle() : NewHandle(0));
+    const Handle contents = part->contents ? Handle(part->contents) : madecontents.get();
+    const Handle alts = part->alts ? Handle(part->alts) : madealts.get();
+    if (!contents || (flavors && !alts)) return memFullErr;
+    // An entry the list lacks is added empty, and the list cut back should
+    // anything after it fail.
+    const Size altsbefore = alts ? GetHandleSize(alts) : 0;
+    const auto giveup = [&] {
+        if (alts) SetHandleSize(alts, altsbefore);
+        return OSErr(memFullErr);
+    };
+    for (std::size_t i = 0; flavors && i < data.size(); ++i) {
+        if (countalttype(alts, streams[i].type)) continue;
+        setaltdata(alts, Handle(), streams[i].type);
+        if (!countalttype(alts, streams[i].type)) return giveup();
+    }
+
+    const fieldtail tail = tailof(we, false);
+    Handle text = WEGetText(we);
+    const std::span<const UInt8> runtable = bytesof(scrap.get()).subspan(2);
+    const UInt16 runs = loadrec<UInt16>(derefread(scrap.get()));
+    packedview stored{};
+    const bool inplace = textkept && readpacked(contents, &stored) && stored.runs == runs &&
+                         stored.length == GetHandleSize(text) && runtable.size() == std::size_t(fieldrunsize) * runs;
+    const Size packedsize = 2 + Size(runtable.size()) + GetHandleSize(text) + Size(sizeof tail);
+    if (!inplace && packedsize > GetHandleSize(contents)) {
+        SetHandleSize(contents, packedsize);
+        if (MemError()) return giveup();
+    }
+
+    // Nothing below fails.
+    if (part->uprops) {
+        Handle uprops = part->uprops;
+        lowundefineprop(&uprops, fonttableprop);
+        part->uprops = uprops;
+    }
+    SetWERecDirtyFlag(we, 0);
+    part->contents = contents;
+    madecontents.release();
+    if (inplace) {
+        UInt8* p = deref(contents);
+        storerec(p, runs);
+        if (!runtable.empty()) std::memcpy(p + 2, runtable.data(), runtable.size());
+        storerec(p + GetHandleSize(contents) - Size(sizeof tail), tail);
+    } else {
+        writepacked(contents, runtable, runs, bytesof(text), tail);
+    }
+    Handle uprops = part->uprops;
+    settextfont(&uprops, tail.font);
+    part->uprops = uprops;
+    if (!flavors) return noErr;
+    part->alts = alts;
+    madealts.release();
+    for (std::size_t i = 0; i < data.size(); ++i) setaltdata(alts, data[i].release(), streams[i].type);
+    return noErr;
 }
 
 } // namespace
 
-void wenewpacktext(spot* part, WEReference we) { packnew(part, we, false); }
+void wenewpacktext(spot* part, WEReference we) {
+    (void)packnew(part, we, false);  // short of memory the part keeps the text it had
+}
 
-void wenewpackstyles(spot* part, WEReference we) { packnew(part, we, true); }
+OSErr wenewpackwhole(spot* part, WEReference we, bool textkept) { return packnew(part, we, textkept); }
 
 void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames) {
     if (!contents || !WEGetText(we)) return;
@@ -777,7 +845,11 @@ void putbacktextextras(Handle backspots, Handle cardalts) {
     }
 }
 
-void SetWERecDirtyFlag(WEReference we, SInt32 flag) { WESetUserInfo(tagdirty, flag, we); }
+void SetWERecDirtyFlag(WEReference we, SInt32 flag) {
+    // A field's record has its flag from its unpacking; setting it then
+    // replaces it in place, which needs no memory.
+    (void)WESetUserInfo(tagdirty, flag, we);
+}
 
 SInt32 GetWERecDirtyFlag(WEReference we) {
     if (!we) return 0;
@@ -785,7 +857,9 @@ SInt32 GetWERecDirtyFlag(WEReference we) {
     return WEGetUserInfo(tagdirty, &value, we) == noErr ? value : 0;
 }
 
-void SetWERecSpotMargin(WEReference we, SInt32 value) { WESetUserInfo(tagrect, value, we); }
+void SetWERecSpotMargin(WEReference we, SInt32 value) {
+    (void)WESetUserInfo(tagrect, value, we);  // short of memory the record has none to give (GetWERecSpotMargin)
+}
 
 bool GetWERecSpotMargin(WEReference we, SInt32* value) {
     *value = 0;

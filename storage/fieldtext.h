@@ -74,21 +74,29 @@ struct textonly {
 // A new text record filled from the part's stored text; null when it cannot
 // be made. dest and view are the record's rectangles.
 WEReference createwerec(const spot* part, const LongRect* dest, const LongRect* view);
+// The same, or null when memory runs short before the record holds the whole
+// stored text with its styles and formats: for a record that is read for
+// its styles or packed back, where what fitted would answer wrong or lose
+// the rest.
+WEReference createwholewerec(const spot* part, const LongRect* dest, const LongRect* view);
 // The same with only the stored text before end and its formats (a styled
 // field without objects; other texts whole): enough to lay out and draw the
 // paragraphs before end, which break as they would in the whole text.
 WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end);
-// Loads the stored text (contents and flavors) of a styled field.
+// Loads the stored text (contents and flavors) of a styled field; short of
+// memory the record holds what fitted.
 void wenewunpacktext(const spot* part, WEReference we);
 // Loads a packed text of the older form; uprops is the part's property list
-// (its "__textFont" and "__fontTable" name the fonts).
+// (its "__textFont" and "__fontTable" name the fonts); short of memory the
+// record holds what fitted.
 void weunpacktext(Handle contents, Handle* uprops, WEReference we);
 // Packs the record into the part: contents and, for styles 300 and 301, the
-// flavors in its alternate data.
+// flavors in its alternate data. Short of memory the part keeps what it had.
 void wenewpacktext(spot* part, WEReference we);
-// The same for a record whose text is the part's stored text, only its
-// styles changed: the stored text stays where it is.
-void wenewpackstyles(spot* part, WEReference we);
+// The same, answering memFullErr when memory runs short. With textkept the
+// record's text is the part's stored text, only its styles changed: the
+// stored text stays where it is.
+[[nodiscard]] OSErr wenewpackwhole(spot* part, WEReference we, bool textkept);
 // Packs the record into the older form; the font-name properties are updated
 // only when fontnames is set.
 void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames);

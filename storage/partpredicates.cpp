@@ -64,7 +64,9 @@ bool fieldismonostyle(const spot* part) { return fieldsettings(part) & fieldmono
 
 bool WEGetAutoIndentFlag(WEReference we) { return WEFeatureFlag(weFAutoIndent, weBitTest, we) != 0; }
 
-void SetAutoIndentSize(WEReference we, SInt16 size) { WESetUserInfo(FOUR_CHAR_CODE("TSIZ"), size, we); }
+void SetAutoIndentSize(WEReference we, SInt16 size) {
+    (void)WESetUserInfo(FOUR_CHAR_CODE("TSIZ"), size, we);  // short of memory a record without a size keeps none (0)
+}
 
 SInt32 GetAutoIndentSize(WEReference we) {
     SInt32 value = 0;
@@ -132,7 +134,7 @@ void resyncwerects(const spot* part) {
         WESetViewRgn(region, we);
         DisposeRgn(region);
     }
-    if (!samesize) WECalText(we);
+    if (!samesize) (void)WECalText(we);  // a failed layout keeps the lines laid so far
 }
 
 int cleanwerecs(int keepchanged) {

@@ -141,7 +141,7 @@ void TPRecalculateTextParams(const TPPaneVars& vars, bool relayout) {
         if (top != GetControl32BitValue(vars.scrollBar)) SetControl32BitValue(vars.scrollBar, top);
         return;
     }
-    WECalText(we);
+    (void)WECalText(we);  // a failed layout keeps the lines laid before
     InvalWindowRect(vars.window, &vars.textView);
     LongRect view;
     WERectToLongRect(&vars.textView, &view);
@@ -160,12 +160,13 @@ void TPRecalculateTextParams(const TPPaneVars& vars, bool relayout) {
     SetControlViewSize(vars.scrollBar, (view.bottom - view.top) / line);
 }
 
-// Replaces the whole text with plain text.
-void replacetext(const TPPaneVars& vars, const void* text, Size length) {
+// Replaces the whole text with plain text; short of memory the pane shows
+// what fitted and the error comes back.
+OSErr replacetext(const TPPaneVars& vars, const void* text, Size length) {
     WEReference we = vars.record;
     WESetSelection(0, WEGetTextLength(we), we);
-    WEDelete(we);
-    (void)WEInsert(text, SInt32(std::min<Size>(length, 0x7FFFFFFF)), Handle(), Handle(), we);  // short of memory the pane shows what fitted
+    if (OSErr err = WEDelete(we)) return err;
+    return WEInsert(text, SInt32(std::min<Size>(length, 0x7FFFFFFF)), Handle(), Handle(), we);
 }
 
 // Runs fn with the record's automatic scrolling on.
@@ -328,9 +329,9 @@ OSStatus STUPSetText(ControlRef control, const void* text, Size length) {
     if (!loadpane(control, &h, &vars)) return errInvalidControl;
     if (length < 0 || (length && !text)) return paramErr;
     TPPaneDrawEntry entry(vars);
-    replacetext(vars, text, length);
+    const OSStatus err = replacetext(vars, text, length);
     TPRecalculateTextParams(vars, true);
-    return noErr;
+    return err;
 }
 
 OSStatus STUPGetText(ControlRef control, Handle text) {
@@ -359,11 +360,11 @@ OSStatus STUPSetFont(ControlRef control, SInt16 font, SInt16 size, Style face) {
     style.tsFont = font;
     style.tsSize = size;
     style.tsFace = face;
-    WESetStyle(weDoFont | weDoFace | weDoSize, &style, we);
+    const OSStatus err = WESetStyle(weDoFont | weDoFace | weDoSize, &style, we);
     WESetSelection(start, end, we);
-    WECalText(we);
+    (void)WECalText(we);  // a failed layout keeps the lines laid before
     TPRecalculateTextParams(vars, true);
-    return noErr;
+    return err;
 }
 
 void STUPSetSelection(ControlRef control, SInt32 start, SInt32 end) {
@@ -410,11 +411,11 @@ OSStatus stupfill(ControlRef control, std::span<const UInt8> stup, std::span<con
     style.tsFont = settings.font;
     style.tsSize = settings.size;
     style.tsFace = Style(settings.face);
-    WESetStyle(weDoFont | weDoFace | weDoSize, &style, we);
-    replacetext(vars, text.data(), Size(text.size()));
+    OSStatus err = WESetStyle(weDoFont | weDoFace | weDoSize, &style, we);
+    if (OSStatus e = replacetext(vars, text.data(), Size(text.size())); !err) err = e;
     TPRecalculateTextParams(vars, true);
     WESetSelection(0, 0, we);
-    return noErr;
+    return err;
 }
 
 OSStatus STUPFillControl(ControlRef control, SInt16 resourceID) {

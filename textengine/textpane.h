@@ -52,32 +52,34 @@ bool stupparse(std::span<const UInt8> bytes, STUPResource& out);
 
 // Makes a visible user pane over bounds (its value and maximum 1470, the
 // pane's features) and opens it as a text pane.
-OSStatus STUPCreateControl(WindowRef window, const Rect* bounds, ControlRef* control);
+[[nodiscard]] OSStatus STUPCreateControl(WindowRef window, const Rect* bounds, ControlRef* control);
 // Turns an existing user pane into a text pane.
-OSStatus STUPOpenControl(ControlRef control);
+[[nodiscard]] OSStatus STUPOpenControl(ControlRef control);
 // Disposes the scroll bar, the record and the state; the control stays.
 OSStatus STUPCloseControl(ControlRef control);
 // STUPCloseControl, then the control goes too.
 OSStatus STUPDisposeControl(ControlRef control);
 // Whether the control is a text pane (its focus procedure is the pane's).
 Boolean IsSTUPControl(ControlRef control);
-// Replaces the whole text with plain text.
-OSStatus STUPSetText(ControlRef control, const void* text, Size length);
+// Replaces the whole text with plain text; memFullErr, with what fitted,
+// when memory runs short.
+[[nodiscard]] OSStatus STUPSetText(ControlRef control, const void* text, Size length);
 // Copies the text into the handle.
-OSStatus STUPGetText(ControlRef control, Handle text);
-// Gives the whole text the font, size and face, keeping the selection.
-OSStatus STUPSetFont(ControlRef control, SInt16 font, SInt16 size, Style face);
+[[nodiscard]] OSStatus STUPGetText(ControlRef control, Handle text);
+// Gives the whole text the font, size and face, keeping the selection;
+// memFullErr, some runs restyled, when memory runs short.
+[[nodiscard]] OSStatus STUPSetFont(ControlRef control, SInt16 font, SInt16 size, Style face);
 // Selects and scrolls the selection into view.
 void STUPSetSelection(ControlRef control, SInt32 start, SInt32 end);
 // Cut, copy, paste or clear, then the selection is scrolled into view (any
 // other command only scrolls). The edit's error, else whether it scrolled.
-OSStatus STUPDoEditCommand(ControlRef control, SInt16 command);
+[[nodiscard]] OSStatus STUPDoEditCommand(ControlRef control, SInt16 command);
 // Font, size, face and text from the 'STUP' resource of that id and the
 // 'TEXT' resource it names, the insertion point at the start; -192 (and the
 // text left as it was) when either is missing or the 'STUP' is too short.
-OSStatus STUPFillControl(ControlRef control, SInt16 resourceID);
+[[nodiscard]] OSStatus STUPFillControl(ControlRef control, SInt16 resourceID);
 // The same from the two resources' bytes.
-OSStatus stupfill(ControlRef control, std::span<const UInt8> stup, std::span<const UInt8> text);
+[[nodiscard]] OSStatus stupfill(ControlRef control, std::span<const UInt8> stup, std::span<const UInt8> text);
 // A copy of the pane's state; false when the control is no open text pane.
 bool tppanevars(ControlRef control, TPPaneVars* vars);
 

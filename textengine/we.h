@@ -54,9 +54,9 @@ OSErr WESetInfo(OSType selector, const void* info, WEReference we);
 // action -1 tests, 0 clears, 1 sets, -2 toggles; answers the previous state.
 SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we);
 [[nodiscard]] OSErr WEGetUserInfo(FourCharCode tag, SInt32* value, WEReference we);
-OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we);
+[[nodiscard]] OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we);
 OSErr WERemoveUserInfo(FourCharCode tag, WEReference we);
-OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WEReference we);
+[[nodiscard]] OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WEReference we);
 // Copies the property into value (which must hold it); *size becomes its
 // size. -5751 when the record has no property of that name.
 [[nodiscard]] OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we);
@@ -115,12 +115,12 @@ void WESetViewRgn(RgnHandle region, WEReference we);
 SInt16 _WESetLineIndentLevel(SInt32 index, SInt16 level, WEReference we);
 
 // --- layout (welayout.cpp) -----------------------------------------------------------
-OSErr WECalText(WEReference we);
+[[nodiscard]] OSErr WECalText(WEReference we);
 OSErr WEInstallCrOnlyHook(WEReference we);
 OSErr WERemoveCrOnlyHook(WEReference we);
 Boolean WEIsCrOnly(WEReference we);
-OSErr WESetAlignment(SInt8 alignment, WEReference we);
-OSErr WESetDirection(SInt8 direction, WEReference we);
+[[nodiscard]] OSErr WESetAlignment(SInt8 alignment, WEReference we);
+[[nodiscard]] OSErr WESetDirection(SInt8 direction, WEReference we);
 
 // --- styles (wedraw.cpp) ------------------------------------------------------------
 // The style common to the selection (the typing style for an empty one);
@@ -135,8 +135,8 @@ Boolean WEGetTypingStyle(TextStyle* style, WEReference we);
 // style when the selection is empty, and redraws; a mono-styled record is
 // restyled whole without undo. Mode 0x80 sets the font only on text of the
 // font's script, 0x100 also inside runs of other scripts. -9476 read-only.
-OSErr WESetStyle(UInt32 mode, const TextStyle* style, WEReference we);
-OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we);
+[[nodiscard]] OSErr WESetStyle(UInt32 mode, const TextStyle* style, WEReference we);
+[[nodiscard]] OSErr WESetRuler(UInt32 mode, const WERuler* ruler, WEReference we);
 
 // --- hit testing, caret, selection, update, scrolling (weselect.cpp) ------------------
 SInt32 WEGetOffset(const LongPoint* point, SInt8* edge, WEReference we);
@@ -193,10 +193,10 @@ enum : SInt16 {
 constexpr OSErr weActionOpenErr = -603;
 // Undo the top undo action (with single-level undo and nothing to undo, the
 // top redo action); -603 while a sequence is open, -10015 with nothing to do.
-OSErr WEUndo(WEReference we);
-OSErr WERedo(WEReference we);
+[[nodiscard]] OSErr WEUndo(WEReference we);
+[[nodiscard]] OSErr WERedo(WEReference we);
 // A sequence of changes that undoes as one; -603 when one is open already.
-OSErr WEBeginAction(WEReference we);
+[[nodiscard]] OSErr WEBeginAction(WEReference we);
 // Closes the open sequence with its kind (-603 none open, -50 a kind below 1).
 OSErr WEEndAction(SInt16 kind, WEReference we);
 void WEClearUndo(WEReference we);
@@ -224,48 +224,48 @@ Boolean WECanAcceptDrag(DragRef drag, WEReference we);
 // the record's own selection moves it unless the option key was down.
 // -1852 a drag it cannot take, -1857 a drop outside the view or onto the
 // dragged selection.
-OSErr WEReceiveDrag(DragRef drag, WEReference we);
+[[nodiscard]] OSErr WEReceiveDrag(DragRef drag, WEReference we);
 Boolean WEDraggedToTrash(DragRef drag);
 // Confirms a running inline input before another edit.
 void WEStopInlineSession(WEReference we);
 
 // --- case and soup (wecase.cpp) -----------------------------------------------------------
 // Upper case (which not 0) or lower case of the selection, in place, undoable.
-OSErr WEChangeCase(SInt16 which, WEReference we);
+[[nodiscard]] OSErr WEChangeCase(SInt16 which, WEReference we);
 // Lays an object soup at the selection start (no undo).
-OSErr WEUseSoup(Handle soup, WEReference we);
+[[nodiscard]] OSErr WEUseSoup(Handle soup, WEReference we);
 
 // --- keys (wekeys.cpp) -----------------------------------------------------------------
 // One key: arrows 28-31 move the selection (modifiers 0x100 command, 0x200
 // shift, 0x800 option), 8 backspace, 127 forward delete, any other is typed.
 // Runs of keys of one kind grow one undo action. A read-only record ignores
 // all but the arrows (result 0).
-OSErr WEKey(SInt16 key, UInt16 modifiers, WEReference we);
+[[nodiscard]] OSErr WEKey(SInt16 key, UInt16 modifiers, WEReference we);
 
 // --- the scrap (weclipboard.cpp) -------------------------------------------------------------
 // Puts the selection on the scrap as 'TEXT', 'styl', 'FISH', 'WEpf', 'WEru',
 // 'WEcf', 'WEst', 'SOUP' ('TEXT' alone when mono-styled); -10013 when empty.
-OSErr WECopy(WEReference we);
-OSErr WECut(WEReference we);
+[[nodiscard]] OSErr WECopy(WEReference we);
+[[nodiscard]] OSErr WECut(WEReference we);
 // Pastes the richest text flavor of the scrap over the selection; -102 when
 // it holds none, -9476 when read-only.
-OSErr WEPaste(WEReference we);
+[[nodiscard]] OSErr WEPaste(WEReference we);
 Boolean WECanPaste(WEReference we);
 // The next paste looks for 'utxt' before 'TEXT'.
 void WESetPreferUTXTFlag(SInt16 flag);
 // Pastes 'TEXT' as script text, without the indentation of its lines (unless
 // the caret is inside a quoted string); -102 without 'TEXT'.
-OSErr WEPasteTextMinusIndenting(WEReference we);
+[[nodiscard]] OSErr WEPasteTextMinusIndenting(WEReference we);
 // 1 when an odd number of double quotes is in the first limit bytes.
 SInt16 inquote(Handle text, SInt32 limit);
 
 // --- font tables (wefonts.cpp) -----------------------------------------------------------
 // The 'FISH' table of the fonts the text uses (hook: a family-to-name
 // procedure reference, 0 for the record's own).
-OSErr WEBuildFontTable(Handle table, UInt32 familyToNameHook, WEReference we);
+[[nodiscard]] OSErr WEBuildFontTable(Handle table, UInt32 familyToNameHook, WEReference we);
 // Maps each entry's name to the local family number (its second number);
 // changed (may be null) tells whether any number differs.
-OSErr WEUpdateFontTable(Handle table, UInt32 nameToFamilyHook, Boolean* changed);
+[[nodiscard]] OSErr WEUpdateFontTable(Handle table, UInt32 nameToFamilyHook, Boolean* changed);
 // Renumbers the fonts of a 'styl' scrap by an updated table; always 0.
 [[nodiscard]] OSErr WEUpdateStyleScrap(Handle scrap, Handle table);
 
@@ -291,7 +291,7 @@ constexpr UInt32 wePutParagraphs = 0x400;
 // -9476 when read-only.
 [[nodiscard]] OSErr WEInsertObject(FlavorType kind, Handle data, Point size, WEReference we);
 // Deletes the selection.
-OSErr WEDelete(WEReference we);
+[[nodiscard]] OSErr WEDelete(WEReference we);
 // One flavor of the range into the handle ('TEXT', 'styl', 'STXT', 'SOUP',
 // 'FISH', 'WEst', 'WEcf', 'WEru', 'WEpf', 'utxt', 'UTF8', 'RTF '); -1852 for another.
 // flags: the low byte the objects' purpose, 0x100 objects in 'WEst'.
@@ -308,7 +308,7 @@ OSErr WEDelete(WEReference we);
 [[nodiscard]] OSErr WEGetTextRangeAsUnicode(SInt32 start, SInt32 end, Handle unicode, Handle charRuns, Handle paraRuns,
                               UInt32 variant, SInt16 format, UInt32 options, WEReference we);
 // WEPut of the string's UTF-16 text.
-OSErr WEPutCFString(SInt32 start, SInt32 end, CFStringRef string, UInt32 options, WEReference we);
+[[nodiscard]] OSErr WEPutCFString(SInt32 start, SInt32 end, CFStringRef string, UInt32 options, WEReference we);
 // Text encodings other than Mac Roman (0) that fonts give.
 enum : UInt32 { weSymbolEncoding = 33, weDingbatsEncoding = 34, weVT100Encoding = 252 };
 // --- attributes (weattributes.cpp) ---------------------------------------------------------
@@ -319,25 +319,25 @@ enum : UInt32 { weSymbolEncoding = 33, weDingbatsEncoding = 34, weVT100Encoding 
 [[nodiscard]] OSErr WEGetOneAttribute(SInt32 offset, FourCharCode tag, void* value, Size size, WEReference we);
 // Sets values over a range with undo and redraw; -9470 read-only tag, -9472
 // a field named twice, -9466 a value not in its list.
-OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags, const void* const* values,
+[[nodiscard]] OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode* tags, const void* const* values,
                       const Size* sizes, WEReference we);
-OSErr WESetOneAttribute(SInt32 start, SInt32 end, FourCharCode tag, const void* value, Size size, WEReference we);
+[[nodiscard]] OSErr WESetOneAttribute(SInt32 start, SInt32 end, FourCharCode tag, const void* value, Size size, WEReference we);
 // Which candidates occur over the range, and whether the value is one.
-OSErr WEMatchAttributes(SInt32 start, SInt32 end, FourCharCode tag, Size size, SInt32 candidateCount,
+[[nodiscard]] OSErr WEMatchAttributes(SInt32 start, SInt32 end, FourCharCode tag, Size size, SInt32 candidateCount,
                         const void* candidates, Boolean* matches, Boolean* continuous, WEReference we);
 // --- tabs (wetabs.cpp) -----------------------------------------------------------------------
 // Installs the tab hooks (a field that does not wrap keeps return-only
 // breaks), marks the record with property ('ZIZI', 'tabs') and sets its tab
 // width ('tbsz') to tabWidth, or to the global tabSize for 0; while pasting
 // the width is left alone. Stops at the first error.
-OSErr WEInstallTabHooks(WEReference we, SInt16 tabWidth);
+[[nodiscard]] OSErr WEInstallTabHooks(WEReference we, SInt16 tabWidth);
 // The standard hooks come back; the width and the mark go.
 OSErr WERemoveTabHooks(WEReference we);
 Boolean WEIsTabHooks(WEReference we);
 // 'tbsz', or 36 for a record without one.
 SInt32 WEGetTabSize(WEReference we);
 // Stores the width (the global tabSize for 0); nothing while pasting.
-OSErr WESetTabSize(SInt32 width, WEReference we);
+[[nodiscard]] OSErr WESetTabSize(SInt32 width, WEReference we);
 // Every live text record of the open windows' fields takes the global tabSize
 // (nothing while pasting).
 void resetglobaltabs();

@@ -399,7 +399,8 @@ OSErr WESetAttributes(SInt32 start, SInt32 end, SInt32 count, const FourCharCode
         r = werec(we);
         r->nullStyle = entry;
         r->flags |= weFNullStyleValid;
-        if (r->textLength == 0) _WESetStyleRange(0, 0, weDoAllStyle, &typing, we);
+        // Short of memory the empty text's run keeps its style; the typing style has the new one.
+        if (r->textLength == 0) (void)_WESetStyleRange(0, 0, weDoAllStyle, &typing, we);
         smode = 0;
     }
     if (!smode && !rmode) return noErr;

@@ -237,7 +237,7 @@ OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we
         WEUpdate(RgnHandle(), we);
         r = werec(we);
         r->currentDrag = 0;
-        if (!err && !wefeature(r, weFReadOnly) && WEDraggedToTrash(drag) && !_WEIsOptionDrag(drag)) WEDelete(we);
+        if (!err && !wefeature(r, weFReadOnly) && WEDraggedToTrash(drag) && !_WEIsOptionDrag(drag)) err = WEDelete(we);
     }
     DisposeDrag(drag);
     if (image) DisposeGWorld(image);

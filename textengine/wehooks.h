@@ -47,16 +47,16 @@ void wedrawrun(const void* text, SInt32 length, Fixed slop, JustStyleCode positi
 
 // Inline input (callback slots 313-316): the text-services events 'updt',
 // 'p2st', 'st2p' and 'gtxt' of a record named by their 'refc' parameter.
-OSErr WEHandleUpdateActiveInputArea(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
-OSErr WEHandlePositionToOffset(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
-OSErr WEHandleOffsetToPosition(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
-OSErr WEHandleGetSelectedText(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+[[nodiscard]] OSErr WEHandleUpdateActiveInputArea(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+[[nodiscard]] OSErr WEHandlePositionToOffset(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+[[nodiscard]] OSErr WEHandleOffsetToPosition(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
+[[nodiscard]] OSErr WEHandleGetSelectedText(const AppleEvent* event, AppleEvent* reply, SInt32 refcon);
 // The one entry for all four: -1708 for another event class, 0 for another id.
-OSErr WEHandleTSMEvent(const AppleEvent* event, AppleEvent* reply);
+[[nodiscard]] OSErr WEHandleTSMEvent(const AppleEvent* event, AppleEvent* reply);
 // Lays a highlight range array (a 16-bit count, then 10-byte ranges {start,
 // end, style} relative to the input area) over the input area; style 1
 // places the selection.
-OSErr _WEHiliteRangeArray(const void* ranges, Size size, WEReference we);
+[[nodiscard]] OSErr _WEHiliteRangeArray(const void* ranges, Size size, WEReference we);
 
 // The text pane's procedures are declared with the pane (textengine/textpane.h).
 

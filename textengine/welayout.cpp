@@ -443,7 +443,8 @@ bool slcalcslop(const WESegment& seg, WEReference we, void* statep) {
         welines(r)[seg.line].lineJustAmount = 0;
         if (UInt32(width) > state->widest && width > 0) {
             state->widest = UInt32(width);
-            WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof state->widest, &state->widest, we);
+            // Short of memory the record keeps the widest line noted before.
+            (void)WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof state->widest, &state->widest, we);
         }
         return false;
     }
@@ -563,7 +564,8 @@ OSErr WECalText(WEReference we) {
     Size size = sizeof widest;
     if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &widest, we) == noErr) {
         widest = 0;
-        WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof widest, &widest, we);
+        if (OSErr err = WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof widest, &widest, we))
+            return err;
     }
     SInt32 startLine = 0, endLine = 0x7FFFFFFF;
     return _WERelayLines(&startLine, &endLine, we);

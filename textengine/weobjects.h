@@ -54,14 +54,14 @@ Point WEGetObjectSize(Handle object);
 SInt16 WEGetObjectBaseline(Handle object);
 // Undoable (action kind 12) and redrawn; -9476 on a read-only record;
 // nothing when the values are unchanged.
-OSErr WESetObjectSize(Handle object, Point size);
-OSErr WESetObjectBaseline(Handle object, SInt16 baseline);
-OSErr WESetObjectPlacement(Handle object, const WEObjectPlacement* placement);
+[[nodiscard]] OSErr WESetObjectSize(Handle object, Point size);
+[[nodiscard]] OSErr WESetObjectBaseline(Handle object, SInt16 baseline);
+[[nodiscard]] OSErr WESetObjectPlacement(Handle object, const WEObjectPlacement* placement);
 // The object's frame in port coordinates; -9477 when its character's run
 // does not hold it.
 [[nodiscard]] OSErr WEGetObjectFrame(Handle object, LongRect* frame);
 // The object's own properties; -5751 without them.
-OSErr WESetObjectProperty(Handle object, OSType creator, OSType tag, Size size, const void* data);
+[[nodiscard]] OSErr WESetObjectProperty(Handle object, OSType creator, OSType tag, Size size, const void* data);
 [[nodiscard]] OSErr WEGetObjectProperty(Handle object, OSType creator, OSType tag, Size size, Size* actualSize, void* data);
 [[nodiscard]] OSErr WEGetObjectPropertySize(Handle object, OSType creator, OSType tag, Size* size);
 OSErr WERemoveObjectProperty(Handle object, OSType creator, OSType tag);
@@ -83,7 +83,7 @@ Boolean WEGetObjectByIndex(WEReference we, SInt32 index, Handle* object);
 SInt32 WECountObjectUpToOffset(WEReference we, SInt32 offset);
 
 // Handler tables: record 0 names the program-wide table.
-OSErr WEInstallObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
+[[nodiscard]] OSErr WEInstallObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
 // The handlers of one kind of object; a null one is not installed.
 struct WEObjectHandlers {
     WENewObjectProcPtr make = nullptr;
@@ -93,7 +93,7 @@ struct WEObjectHandlers {
     WEStreamObjectProcPtr stream = nullptr;
 };
 // Installs each handler that is not null, stopping at the first failure.
-OSErr weinstallobjecthandlers(FlavorType kind, const WEObjectHandlers& handlers, WEReference we);
+[[nodiscard]] OSErr weinstallobjecthandlers(FlavorType kind, const WEObjectHandlers& handlers, WEReference we);
 OSErr WERemoveObjectHandler(FlavorType kind, OSType selector, UInt32 procedure, WEReference we);
 [[nodiscard]] OSErr WEGetObjectHandler(FlavorType kind, OSType selector, UInt32* procedure, WEReference we);
 // The first row of the kind in the table, -1 none.
@@ -104,7 +104,7 @@ SInt32 _WELookupObjectType(FlavorType kind, Handle table);
 void weforgetglobalobjecthandlers();
 
 // Life.
-OSErr _WENewObject(FlavorType kind, Handle data, SInt32 offset, WEReference we, Handle* object);
+[[nodiscard]] OSErr _WENewObject(FlavorType kind, Handle data, SInt32 offset, WEReference we, Handle* object);
 // Inserts the object character at offset and attaches a new object to it;
 // size (not 0) overrides what the new handler chose.
 [[nodiscard]] OSErr _WEInsertObjectAtOffset(SInt32 offset, FlavorType kind, Handle data, Point size, WEReference we);
@@ -112,7 +112,7 @@ Boolean _WEClickObject(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handl
 Boolean _WEHoverObject(SInt16 code, Point mouse, RgnHandle region, Handle object);
 // *data: a handle of the caller's; on return *disposeData tells whether the
 // caller still owns what *data is (false: it is the object's own data).
-OSErr _WEStreamObject(SInt16 purpose, FlavorType* flavor, Handle* data, Boolean* disposeData, Handle object);
+[[nodiscard]] OSErr _WEStreamObject(SInt16 purpose, FlavorType* flavor, Handle* data, Boolean* disposeData, Handle object);
 
 // A copy of the descriptor (cleared for a null or stale handle).
 WEObjectDesc weloaddesc(Handle object);
@@ -120,10 +120,10 @@ WEObjectDesc weloaddesc(Handle object);
 void wesetobjectkind(Handle object, FlavorType kind);
 
 // The player's kinds, registered on a record (0: globally).
-OSErr InstallPictureObject(WEReference we);
-OSErr InstallTIFFObject(WEReference we);
-OSErr InstallHyperlinkObjects(WEReference we);
-OSErr InstallIotaObject(WEReference we);
+[[nodiscard]] OSErr InstallPictureObject(WEReference we);
+[[nodiscard]] OSErr InstallTIFFObject(WEReference we);
+[[nodiscard]] OSErr InstallHyperlinkObjects(WEReference we);
+[[nodiscard]] OSErr InstallIotaObject(WEReference we);
 void DisposePictureObject();
 void DisposeHyperLinkObject();
 void DisposeIotaObject();
@@ -133,11 +133,11 @@ void DisposeIotaObject();
 // picture is measured by its frame, lowered by the descent a comment of it
 // declares; valid TIFF data becomes a picture, other data stays a blank
 // 32 by 32 'TIFF' object.
-OSErr HandleNewPicture(WEObjectPlacement* size, Handle object);
+[[nodiscard]] OSErr HandleNewPicture(WEObjectPlacement* size, Handle object);
 OSErr HandleDisposePicture(Handle object);
 OSErr HandleDrawPicture(const Rect* rect, Handle object);
 OSErr HandleStreamPicture(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
-OSErr HandleNewTIFF(WEObjectPlacement* size, Handle object);
+[[nodiscard]] OSErr HandleNewTIFF(WEObjectPlacement* size, Handle object);
 OSErr HandleDisposeTIFF(Handle object);
 OSErr HandleDrawTIFF(const Rect* rect, Handle object);
 // The comment procedure used while a picture is measured.
@@ -154,14 +154,14 @@ OSErr wemeasurepicture(PicHandle picture, GrafPtr port, WEObjectPlacement* size)
 Handle createHandleDataRefWithExtensions(Handle data, ConstStr255Param fileName, OSType fileType,
                                          ConstStr255Param mimeType, Ptr initData);
 Handle MyCreateDataReferenceHandle(Handle data);
-OSErr AddFilenamingExtension(Handle ref, ConstStr255Param fileName);
-OSErr AddMacOSFileTypeDataRefExtension(Handle ref, OSType fileType);
-OSErr AddMIMETypeDataRefExtension(Handle ref, ConstStr255Param mimeType);
-OSErr AddInitDataDataRefExtension(Handle ref, Ptr initData);
+[[nodiscard]] OSErr AddFilenamingExtension(Handle ref, ConstStr255Param fileName);
+[[nodiscard]] OSErr AddMacOSFileTypeDataRefExtension(Handle ref, OSType fileType);
+[[nodiscard]] OSErr AddMIMETypeDataRefExtension(Handle ref, ConstStr255Param mimeType);
+[[nodiscard]] OSErr AddInitDataDataRefExtension(Handle ref, Ptr initData);
 // Image data of a type ('JPEG', 'PNGf' ...) through its importer.
-OSErr getimagebounds(Handle data, OSType type, Rect* bounds);
-OSErr drawimagedata(Handle data, OSType type, const Rect* rect, RgnHandle clip);
-OSErr getimagefilebounds(const FSSpec* file, Rect* bounds);
+[[nodiscard]] OSErr getimagebounds(Handle data, OSType type, Rect* bounds);
+[[nodiscard]] OSErr drawimagedata(Handle data, OSType type, const Rect* rect, RgnHandle clip);
+[[nodiscard]] OSErr getimagefilebounds(const FSSpec* file, Rect* bounds);
 
 // A double click on a picture that stayed a 'PICT' object (slot 362):
 // "doubleClickFieldObject" with its index to the open field.
@@ -173,20 +173,20 @@ Boolean HandleClickPicture(Point hitPoint, UInt16 modifiers, UInt32 clickTime, H
 // field (at least 100); an 'Iota' record comes back from its stored form
 // with its own id. Stream purpose 2 packs a copy; the clipboard and drags
 // get a picture's copy as 'PICT', an empty 'Iota' for other objects.
-OSErr HandleNewIota(WEObjectPlacement* size, Handle object);
+[[nodiscard]] OSErr HandleNewIota(WEObjectPlacement* size, Handle object);
 OSErr HandleDisposeIota(Handle object);
 OSErr HandleDrawIota(const Rect* rect, Handle object);
-OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
+[[nodiscard]] OSErr HandleStreamIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
 // Clicks (slots 469, 477): pictures and anchors answer a repeated click
 // with "doubleClickFieldObject"; image and text links track the mouse and,
 // released over the link, send "clickFieldObject" or, for a repeated click,
 // "doubleClickFieldObject" with the target (and a text link's display text).
 Boolean HandleClickIota(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
 // The legacy kind 'iota' (slots 366-370).
-OSErr HandleNewLegacyIota(WEObjectPlacement* size, Handle object);
+[[nodiscard]] OSErr HandleNewLegacyIota(WEObjectPlacement* size, Handle object);
 OSErr HandleDisposeLegacyIota(Handle object);
 OSErr HandleDrawLegacyIota(const Rect* rect, Handle object);
-OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
+[[nodiscard]] OSErr HandleStreamLegacyIota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object);
 Boolean HandleClickLegacyIota(Point hitPoint, UInt16 modifiers, UInt32 clickTime, Handle object);
 
 // The image type of a link's iota record (alternate data 302), 'PICT' when

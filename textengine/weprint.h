@@ -53,7 +53,7 @@ using WEPrintSession = Handle;
 // Paginates the record for the options' page rectangle. -50 for a page of
 // no width, a height below 1 or an extra value outside 0 .. height - 1; the
 // memory or layout error otherwise. The record keeps its own layout.
-OSErr WENewPrintSession(const WEPrintOptions* options, WEReference we, WEPrintSession* session);
+[[nodiscard]] OSErr WENewPrintSession(const WEPrintOptions* options, WEReference we, WEPrintSession* session);
 // Disposes the session and what it owns; a null session is ignored.
 void WEDisposePrintSession(WEPrintSession session);
 SInt32 WECountPages(WEPrintSession session);
@@ -65,7 +65,7 @@ SInt32 WEGetPageHeight(SInt32 page, WEPrintSession session);
 // Draws one page into the port: pageRect null means the session's page
 // rectangle; another height than the session's, or a page outside
 // 0 .. count - 1, gives -50 and draws nothing. The record is restored.
-OSErr WEPrintPage(SInt32 page, GrafPtr port, const Rect* pageRect, WEPrintSession session);
+[[nodiscard]] OSErr WEPrintPage(SInt32 page, GrafPtr port, const Rect* pageRect, WEPrintSession session);
 
 // Margins below the paper's unprintable margin on their side are raised to
 // it; above (the paper's extent across them - 36) / 2 they are lowered to that.

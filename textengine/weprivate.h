@@ -29,13 +29,13 @@ inline bool weallowsobjects(const WERec* r) { return (r->refCon >> 18) & 1; }
 
 // --- utilities (werecord.cpp) ----------------------------------------------------
 // Option 1 clears the block; option 2 asks for temporary memory first.
-OSErr _WEAllocate(Size size, SInt16 options, Handle* h);
+[[nodiscard]] OSErr _WEAllocate(Size size, SInt16 options, Handle* h);
 void _WEForgetHandle(Handle* h);
-OSErr _WECreateNewRgn(RgnHandle* rgn);
+[[nodiscard]] OSErr _WECreateNewRgn(RgnHandle* rgn);
 void _WEForgetRgn(RgnHandle* rgn);
 // delta > 0 inserts delta bytes at offset (-1: the end), copied from data when
 // not null; delta < 0 removes -delta bytes at offset (-1: the last bytes).
-OSErr _WESplice(Handle h, const void* data, SInt32 delta, SInt32 offset);
+[[nodiscard]] OSErr _WESplice(Handle h, const void* data, SInt32 delta, SInt32 offset);
 Boolean _WEBlockCmp(const void* a, const void* b, SInt32 count);
 void _WEBlockClr(void* p, SInt32 count);
 void _WEReorder(SInt32* a, SInt32* b);
@@ -58,7 +58,7 @@ const WESelectorRow* _WELookupSelector(const WESelectorRow* table, OSType tag, S
 OSErr _WESetField(const WESelectorRow* table, OSType tag, const void* value, void* base);
 // Resizes the handle to the descriptor's data and copies it in; -109 for a
 // null handle.
-OSErr _WECopyAEDescData(const AEDesc* desc, Handle h);
+[[nodiscard]] OSErr _WECopyAEDescData(const AEDesc* desc, Handle h);
 void _WESetStandardHooks(WEReference we);
 // Property lists (a record's and an object's): items {creator, tag, size}
 // and the data, back to back. The offset of the item in the block, or -1.
@@ -71,10 +71,10 @@ SInt32 wefindproperty(Handle block, OSType creator, OSType tag, UInt32* size);
 // The standard click loop: scrolls while a click is held outside the view.
 Boolean _WEStdClickLoop(WEReference we);
 // The standard drop-area hilite: marks the record as tracking a drop.
-OSErr _WEStdHiliteDropArea(UInt32 drag, Boolean show, WEReference we);
+[[nodiscard]] OSErr _WEStdHiliteDropArea(UInt32 drag, Boolean show, WEReference we);
 void _WEResetStyleTable(WEReference we);
 // Gives the record its text-services document for inline input.
-OSErr _WERegisterWithTSM(WEReference we);
+[[nodiscard]] OSErr _WERegisterWithTSM(WEReference we);
 // The standard procedures of the hook slots, as the callback table holds them.
 
 // --- tables (wetables.cpp) -------------------------------------------------------
@@ -101,10 +101,10 @@ inline bool wesystemrtl() { return false; }
 bool werulerrtl(const WERuler& ruler);
 
 // --- layout (welayout.cpp) ----------------------------------------------------------
-OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we);
+[[nodiscard]] OSErr _WERecalBreaks(SInt32* startLine, SInt32* endLine, WEReference we);
 void _WERecalSlops(SInt32 startLine, SInt32 endLine, WEReference we);
 // Breaks the changed lines and lays their slops (both of the above).
-OSErr _WERelayLines(SInt32* startLine, SInt32* endLine, WEReference we);
+[[nodiscard]] OSErr _WERelayLines(SInt32* startLine, SInt32* endLine, WEReference we);
 SInt32 _WEFindLineBreak(SInt32 lineStart, WEReference we);
 void _WECalcHeights(SInt32 start, SInt32 end, SInt16* ascent, SInt16* descent, WEReference we);
 StyledLineBreakCode _WERomanLineBreak(const void* text, SInt32 length, SInt32 start, SInt32 end, Fixed* width,
@@ -219,9 +219,9 @@ void _WEHiliteRange(SInt32 start, SInt32 end, WEReference we);
 Boolean _WEScrollIntoView(SInt32 offset, WEReference we);
 
 // --- run editing (weruns.cpp) -----------------------------------------------------------
-OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we);
-OSErr _WENewRuler(const WERuler* ruler, SInt32* index, WEReference we);
-OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* style, WEReference we);
+[[nodiscard]] OSErr _WENewStyle(const WEStyle* style, SInt32* index, WEReference we);
+[[nodiscard]] OSErr _WENewRuler(const WERuler* ruler, SInt32* index, WEReference we);
+[[nodiscard]] OSErr _WESetStyleRange(SInt32 start, SInt32 end, UInt32 mode, const WEStyle* style, WEReference we);
 // One segment of a style flavor: the style given to [start, end).
 struct WEStyleSegment {
     SInt32 start, end;
@@ -233,10 +233,10 @@ struct WEStyleSegment {
 // runs, objects, toggled faces, or segments out of order.
 bool wesetstylesegments(const std::vector<WEStyleSegment>& segments, UInt32 mode, WEReference we, OSErr* err);
 // Sets the style's font on the parts of [start, end) in the font's script.
-OSErr _WESmartSetFont(SInt32 start, SInt32 end, Boolean lookInside, const WEStyle* style, WEReference we);
+[[nodiscard]] OSErr _WESmartSetFont(SInt32 start, SInt32 end, Boolean lookInside, const WEStyle* style, WEReference we);
 // Applies the style to the typing style (an empty text takes it at once).
 void _WESetNullStyle(UInt32 mode, const WEStyle* style, WEReference we);
-OSErr _WESetRulerRange(SInt32 start, SInt32 end, UInt32 mode, const WERuler* ruler, WEReference we);
+[[nodiscard]] OSErr _WESetRulerRange(SInt32 start, SInt32 end, UInt32 mode, const WERuler* ruler, WEReference we);
 void _WERemoveStyleRunRange(SInt32 start, SInt32 end, WEReference we);
 void _WERemoveParaRunRange(SInt32 start, SInt32 end, WEReference we);
 void _WEExtendToParaBoundaries(SInt32* start, SInt32* end, WEReference we);
@@ -252,8 +252,8 @@ void _WEChangeParaRun(SInt32 index, SInt32 rulerIndex, WEReference we);
 
 // --- splicing (wesplice.cpp) -------------------------------------------------------------
 [[nodiscard]] OSErr _WEInsertText(SInt32 offset, const void* bytes, SInt32 count, WEReference we);
-OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we);
-OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we);
+[[nodiscard]] OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we);
+[[nodiscard]] OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we);
 void _WERemoveLineRange(SInt32 start, SInt32 end, WEReference we);
 void _WEBumpLineStart(SInt32 index, SInt32 delta, WEReference we);
 void _WEBumpObjectOffsets(SInt32 offset, SInt32 delta, WEReference we);
@@ -326,22 +326,22 @@ enum : UInt16 {
     weSaveSequence = 0x200,
 };
 OSErr _WEModify(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind, UInt16 saveFlags, WEReference we);
-OSErr _WENewAction(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind, UInt16 saveFlags, WEReference we,
+[[nodiscard]] OSErr _WENewAction(SInt32 start, SInt32 end, SInt32 insertedLength, SInt16 kind, UInt16 saveFlags, WEReference we,
                    Handle* out);
 void _WEPushAction(Handle action);
-OSErr _WEDoAction(Handle action, WEReference we);
+[[nodiscard]] OSErr _WEDoAction(Handle action, WEReference we);
 Handle _WEDisposeAction(Handle action);
 void _WEForgetAction(Handle* stack);
 void _WEAdjustUndoRange(SInt32 delta, WEReference we);
 SInt16 _WEGetTypingActionKind(WEReference we);
-OSErr _WEBuildPrivateStyleScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
-OSErr _WEPrependStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 n);
-OSErr _WEAppendStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 offset);
-OSErr _WEApplyPrivateStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
-OSErr _WEBuildPrivateRulerScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
-OSErr _WEPrependRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 n);
-OSErr _WEAppendRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 offset);
-OSErr _WEApplyPrivateRulerScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+[[nodiscard]] OSErr _WEBuildPrivateStyleScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
+[[nodiscard]] OSErr _WEPrependStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 n);
+[[nodiscard]] OSErr _WEAppendStyleToPrivateStyleScrap(Handle scrap, const WEStyle* style, SInt32 offset);
+[[nodiscard]] OSErr _WEApplyPrivateStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+[[nodiscard]] OSErr _WEBuildPrivateRulerScrap(SInt32 start, SInt32 end, Handle* scrap, WEReference we);
+[[nodiscard]] OSErr _WEPrependRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 n);
+[[nodiscard]] OSErr _WEAppendRulerToPrivateRulerScrap(Handle scrap, const WERuler* ruler, SInt32 offset);
+[[nodiscard]] OSErr _WEApplyPrivateRulerScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 
 // --- descriptor streams (westream.cpp) ---------------------------------------------------
 // The writer's state: the output handle (the caller's), the capacity the
@@ -362,18 +362,18 @@ struct WEDataDesc {
     Size offset;
 };
 OSErr _WEStream_Open(Handle h, WEStream* stream);
-OSErr _WEStream_OpenList(WEStream* stream);
-OSErr _WEStream_OpenRecord(WEStream* stream, FourCharCode type);
-OSErr _WEStream_WriteKeyDesc(WEStream* stream, FourCharCode key, FourCharCode type, const void* data, Size size);
+[[nodiscard]] OSErr _WEStream_OpenList(WEStream* stream);
+[[nodiscard]] OSErr _WEStream_OpenRecord(WEStream* stream, FourCharCode type);
+[[nodiscard]] OSErr _WEStream_WriteKeyDesc(WEStream* stream, FourCharCode key, FourCharCode type, const void* data, Size size);
 OSErr _WEStream_CloseRecord(WEStream* stream);
 OSErr _WEStream_CloseList(WEStream* stream);
-OSErr _WEStream_Close(WEStream* stream);
-OSErr _WEDataDesc_CountItems(const WEDataDesc* desc, SInt32* count);
-OSErr _WEDataDesc_GetNthItem(const WEDataDesc* desc, SInt32 index, FourCharCode* key, WEDataDesc* item);
-OSErr _WEDataDesc_GetKeyItem(const WEDataDesc* desc, FourCharCode key, WEDataDesc* item);
+[[nodiscard]] OSErr _WEStream_Close(WEStream* stream);
+[[nodiscard]] OSErr _WEDataDesc_CountItems(const WEDataDesc* desc, SInt32* count);
+[[nodiscard]] OSErr _WEDataDesc_GetNthItem(const WEDataDesc* desc, SInt32 index, FourCharCode* key, WEDataDesc* item);
+[[nodiscard]] OSErr _WEDataDesc_GetKeyItem(const WEDataDesc* desc, FourCharCode key, WEDataDesc* item);
 // A pointer into the handle to the item's data (null when it overruns).
 const UInt8* _WEDataDesc_GetData(const WEDataDesc* desc, Size* size);
-OSErr _WEDataDesc_CopyData(const WEDataDesc* desc, Size* size, void* buffer, Size maximum);
+[[nodiscard]] OSErr _WEDataDesc_CopyData(const WEDataDesc* desc, Size* size, void* buffer, Size maximum);
 
 // --- style and ruler scraps (wescraps.cpp), font tables (wefonts.cpp) ----------------------
 using WEFontFamilyToNameProcPtr = OSErr (*)(SInt16 family, Str255 name);
@@ -394,25 +394,25 @@ static_assert(sizeof(WEUniqueRuler) == 164);
 #pragma pack(pop)
 [[nodiscard]] OSErr _WEGetUniqueStyles(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
 [[nodiscard]] OSErr _WEGetUniqueRulers(SInt32 start, SInt32 end, Handle h, SInt32* count, WEReference we);
-OSErr _WEBuildCharFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
-OSErr _WEBuildParaFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+[[nodiscard]] OSErr _WEBuildCharFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+[[nodiscard]] OSErr _WEBuildParaFormatScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
 // flags: the low byte the objects' stream purpose, 0x100 objects wanted.
-OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32 flags, Handle h, WEReference we);
-OSErr _WEBuildRulerScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
-OSErr _WEAddStyleToStream(const WEStyle* style, UInt32 familyToNameHook, WEStream* stream);
-OSErr _WEAddRulerToStream(const WERuler* ruler, WEStream* stream);
+[[nodiscard]] OSErr _WEBuildStyleScrap(SInt32 start, SInt32 end, UInt32 flags, Handle h, WEReference we);
+[[nodiscard]] OSErr _WEBuildRulerScrap(SInt32 start, SInt32 end, Handle h, WEReference we);
+[[nodiscard]] OSErr _WEAddStyleToStream(const WEStyle* style, UInt32 familyToNameHook, WEStream* stream);
+[[nodiscard]] OSErr _WEAddRulerToStream(const WERuler* ruler, WEStream* stream);
 // The object's key items: 'obj ' (its data as its stream handler gives it for
 // the purpose, typed by the flavor), 'objs' its size, 'objb' a baseline not 0.
-OSErr _WEAddObjectToStream(SInt16 purpose, Handle object, WEStream* stream);
+[[nodiscard]] OSErr _WEAddObjectToStream(SInt16 purpose, Handle object, WEStream* stream);
 // A handle of WEStyle (objects: WEObjectDesc handles) / WERuler records.
-OSErr _WEParseStyleScrap(Handle scrap, Handle* styleArray, SInt16 allocationFlags, UInt32 nameToFamilyHook);
-OSErr _WEParseRulerScrap(Handle scrap, Handle* rulerArray);
+[[nodiscard]] OSErr _WEParseStyleScrap(Handle scrap, Handle* styleArray, SInt16 allocationFlags, UInt32 nameToFamilyHook);
+[[nodiscard]] OSErr _WEParseRulerScrap(Handle scrap, Handle* rulerArray);
 void _WEForgetStyleArray(Handle* styleArray);
-OSErr _WEMapFontName(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
+[[nodiscard]] OSErr _WEMapFontName(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
                      SInt16* font);
-OSErr _WEBuildFontTableForRange(SInt32 start, SInt32 end, Handle h, UInt32 familyToNameHook, WEReference we);
-OSErr _WEFontFamilyToQDFontName(SInt16 family, Str255 name, UInt32 familyToNameHook);
-OSErr _WEQDFontNameToFontFamily(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
+[[nodiscard]] OSErr _WEBuildFontTableForRange(SInt32 start, SInt32 end, Handle h, UInt32 familyToNameHook, WEReference we);
+[[nodiscard]] OSErr _WEFontFamilyToQDFontName(SInt16 family, Str255 name, UInt32 familyToNameHook);
+[[nodiscard]] OSErr _WEQDFontNameToFontFamily(ConstStr255Param name, SInt16 fontNumber, UInt32 encoding, UInt32 nameToFamilyHook,
                                 SInt16* family);
 
 // --- Unicode conversion (weunicode.cpp) -----------------------------------------------------
@@ -424,11 +424,11 @@ OSErr _WETextEncodingToFontFamily(UInt32 encoding, SInt16* family);
 // encoding of its 'WEcf' run's style in the style array (an index the array
 // lacks reads as Mac Roman; no runs, all Mac Roman); the run starts of both
 // arrays become offsets of the text (either may be null).
-OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 unicodeEncoding, Handle* charRuns,
+[[nodiscard]] OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 unicodeEncoding, Handle* charRuns,
                               Handle paraRuns, Handle styleArray, Handle textHandle);
 // The converter's fallback: U+FFFC (2 bytes) becomes the object byte 1;
 // anything else cannot be mapped (-8754); no room for the byte is -8750.
-OSStatus _WEUnicodeToTextFallbackProc(const UniChar* source, std::size_t sourceLength, std::size_t* sourceRead,
+[[nodiscard]] OSStatus _WEUnicodeToTextFallbackProc(const UniChar* source, std::size_t sourceLength, std::size_t* sourceRead,
                                       UInt8* destination, std::size_t destinationLength,
                                       std::size_t* destinationWritten);
 void _WEEndianSwap(const void* source, void* destination, SInt32 unitCount);
@@ -439,31 +439,31 @@ void _WEBumpRunArray(Handle runs, SInt32 delta);
 // --- range flavors (weflavors.cpp), applying flavors (weformat.cpp) ------------------------
 SInt32 _WECalcTextEditStyleScrapSize(SInt32 start, SInt32 end, WEReference we);
 void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReference we);
-OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we);
-OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we);
-OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle styles, WEReference we);
-OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we);
-OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
-OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
+[[nodiscard]] OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we);
+[[nodiscard]] OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we);
+[[nodiscard]] OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle styles, WEReference we);
+[[nodiscard]] OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we);
+[[nodiscard]] OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
+[[nodiscard]] OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
 
 // --- clicks and drags (weclick.cpp, wedrag.cpp) -------------------------------------------
 // The hit of a point of the port; in script text a point left of a line's
 // indentation hits as if just after it.
 SInt32 _WEHitWithIndentation(Point p, SInt8* edge, WEReference we);
 // 128: the mouse did not move, no drag.
-OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
+[[nodiscard]] OSErr _WEDrag(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
 // The selection's hilite region in global coordinates and, when its area is
 // within the translucent-drag limit, an image of it (0 otherwise).
-OSErr _WEMakeDragImage(GWorldPtr* offscreen, RgnHandle* region, WEReference we);
+[[nodiscard]] OSErr _WEMakeDragImage(GWorldPtr* offscreen, RgnHandle* region, WEReference we);
 // A new region: the one-pixel outline of region.
-OSErr _WEOutlineRgn(RgnHandle region, RgnHandle* outline);
+[[nodiscard]] OSErr _WEOutlineRgn(RgnHandle region, RgnHandle* outline);
 // The drag's send procedure: the item is the sending record.
-OSErr _WESendFlavor(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
-OSErr _WEReceiveDragItem(DragRef drag, DragItemRef item, SInt32 offset, WEReference we);
+[[nodiscard]] OSErr _WESendFlavor(FlavorType flavor, void* refcon, DragItemRef item, DragRef drag);
+[[nodiscard]] OSErr _WEReceiveDragItem(DragRef drag, DragItemRef item, SInt32 offset, WEReference we);
 // Tests for a flavor (h null) or fetches it into h; the translation hook
 // answers for a flavor the item lacks.
 [[nodiscard]] OSErr _WEGetFlavor(DragRef drag, DragItemRef item, FlavorType flavor, Handle h, SInt32 offset, WEReference we);
-OSErr _WEExtractFlavor(DragRef drag, DragItemRef item, FlavorType flavor, SInt16 options, Handle* h, SInt32 offset,
+[[nodiscard]] OSErr _WEExtractFlavor(DragRef drag, DragItemRef item, FlavorType flavor, SInt16 options, Handle* h, SInt32 offset,
                        WEReference we);
 // Whether the key was down at the drag's mouse-down or mouse-up.
 Boolean _WEIsOptionDrag(DragRef drag);
@@ -478,9 +478,9 @@ void _WEUpdateDragCaret(SInt32 offset, WEReference we);
 // --- keys (wekeys.cpp) ---------------------------------------------------------------------
 SInt32 _WEArrowOffset(SInt16 action, SInt32 offset, WEReference we);
 void _WEDoArrowKey(SInt16 key, UInt16 modifiers, WEReference we);
-OSErr _WETypeChar(UInt8 c, WEReference we);
-OSErr _WEBackspace(WEReference we);
-OSErr _WEForwardDelete(WEReference we);
+[[nodiscard]] OSErr _WETypeChar(UInt8 c, WEReference we);
+[[nodiscard]] OSErr _WEBackspace(WEReference we);
+[[nodiscard]] OSErr _WEForwardDelete(WEReference we);
 
 // --- the scrap (weclipboard.cpp) ----------------------------------------------------------
 // The styled flavors a paste or a drop looks for, from row 0: {flavor, next
@@ -492,7 +492,7 @@ struct WEPasteLookup {
 extern const WEPasteLookup _wePasteLookupTable[];
 [[nodiscard]] OSErr _WEGetScrapHandle(FourCharCode flavor, SInt16 options, Handle* out);
 Boolean _WEHasScrapFlavor(FourCharCode flavor);
-OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);
+[[nodiscard]] OSErr _WEPutScrapHandle(FourCharCode flavor, Handle h);
 
 // --- attributes (weattributes.cpp) --------------------------------------------------------
 // The table size of an attribute tag (0 variable, or absent).
@@ -500,7 +500,7 @@ Size _WEGetAttributeSize(FourCharCode tag);
 // The locale of a language text of length bytes: none for an empty text,
 // -9471 for 32 bytes or more, -50 (paramErr) for a text the platform does
 // not know as a locale.
-OSErr _WESetLanguage(const char* text, Size length, UInt32* locale);
+[[nodiscard]] OSErr _WESetLanguage(const char* text, Size length, UInt32* locale);
 // The text of a locale, NUL-terminated, into a buffer of bufferSize bytes:
 // empty for none; -9471 for a zero-size buffer or one not larger than the text.
 [[nodiscard]] OSErr _WEGetLanguage(UInt32 locale, char* buffer, Size bufferSize);

@@ -407,7 +407,8 @@ OSErr _WERegisterWithTSM(WEReference we) {
 
 void WEStopInlineSession(WEReference we) {
     WERec* r = werec(we);
-    if (r && r->inputAreaStart >= 0 && r->tsmDocument) FixTSMDocument(r->tsmDocument);
+    // The session ends either way; short of memory its text goes in as far as it fits.
+    if (r && r->inputAreaStart >= 0 && r->tsmDocument) (void)FixTSMDocument(r->tsmDocument);
 }
 
 OSErr WEUseText(Handle text, WEReference we) {

@@ -174,7 +174,7 @@ OSErr insertrun(Handle runs, SInt32* count, SInt32 index, SInt32 start, SInt32 t
 }
 
 void removerun(Handle runs, SInt32* count, SInt32 index) {
-    _WESplice(runs, nullptr, -SInt32(sizeof(WERunEntry)), index * SInt32(sizeof(WERunEntry)));
+    (void)_WESplice(runs, nullptr, -SInt32(sizeof(WERunEntry)), index * SInt32(sizeof(WERunEntry)));  // a block always shrinks
     --*count;
 }
 
@@ -757,7 +757,8 @@ void _WESetNullStyle(UInt32 mode, const WEStyle* style, WEReference we) {
     r = werec(we);
     r->nullStyle = entry;
     r->flags |= weFNullStyleValid;
-    if (r->textLength == 0 && _WESetStyleRange(0, 0, weDoAllStyle, &typing, we) == noErr) WECalText(we);
+    // Errors of the typing style do not reach the caller: a failed layout keeps the lines laid before.
+    if (r->textLength == 0 && _WESetStyleRange(0, 0, weDoAllStyle, &typing, we) == noErr) (void)WECalText(we);
 }
 
 OSErr WESetStyle(UInt32 mode, const TextStyle* textStyle, WEReference we) {

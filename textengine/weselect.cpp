@@ -33,8 +33,9 @@ void WESetSelection(SInt32 start, SInt32 end, WEReference we) {
         _WEReorder(&oldEnd, &newEnd);
         _WEReorder(&oldEnd, &newStart);
         if (mainglobals.quartztext) {
-            if (oldStart != oldEnd) _WERedraw(oldStart, oldEnd, we);
-            if (newStart != newEnd) _WERedraw(newStart, newEnd, we);
+            // Short of memory a range keeps the hilite it showed until it is drawn again.
+            if (oldStart != oldEnd) (void)_WERedraw(oldStart, oldEnd, we);
+            if (newStart != newEnd) (void)_WERedraw(newStart, newEnd, we);
         }
     }
     _WEHiliteRange(oldStart, oldEnd, we);

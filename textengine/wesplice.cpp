@@ -80,7 +80,7 @@ void _WERemoveLineRange(SInt32 start, SInt32 end, WEReference we) {
     const SInt32 a = wefindline(welines(r), r->nLines, start);
     const SInt32 b = wefindline(welines(r), r->nLines, end);
     if (b > a) {
-        _WESplice(r->hLines, nullptr, -(b - a) * SInt32(sizeof(WELine)), (a + 1) * SInt32(sizeof(WELine)));
+        (void)_WESplice(r->hLines, nullptr, -(b - a) * SInt32(sizeof(WELine)), (a + 1) * SInt32(sizeof(WELine)));  // a block always shrinks
         r = werec(we);
         r->nLines -= b - a;
     }
@@ -106,7 +106,7 @@ OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we) {
         if (last.runAttrs.tsObject) {
             WEStyle plain = last.runAttrs;
             plain.tsObject = Handle();
-            _WESetStyleRange(end - 1, end, weDoObject, &plain, we);
+            if (OSErr err = _WESetStyleRange(end - 1, end, weDoObject, &plain, we)) return err;
         }
     }
     r = werec(we);

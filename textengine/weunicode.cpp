@@ -160,7 +160,7 @@ ScriptCode _WEFontFamilyToScript(SInt16 family) {
 OSErr _WEFontFamilyToTextEncoding(SInt16 family, UInt32* encoding) {
     const SInt16 resolved = _WEResolveFontDesignator(family);
     Str255 name;
-    _WEFontFamilyToQDFontName(resolved, name, 0);
+    (void)_WEFontFamilyToQDFontName(resolved, name, 0);  // without a hook the font list always names it
     const auto named = [&](const char* s) {
         const std::size_t n = std::strlen(s);
         if (name[0] != n) return false;

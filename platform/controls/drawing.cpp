@@ -636,18 +636,19 @@ void drawcontent(const ControlButtonContentInfo& info, const Rect& box, IconTran
     Rect square = rectof((box.top + box.bottom - side) / 2, (box.left + box.right - side) / 2,
                          (box.top + box.bottom - side) / 2 + side, (box.left + box.right - side) / 2 + side);
     const IconAlignmentType centre = kAlignAbsoluteCenter;
+    // Content whose data cannot be drawn leaves the button without it.
     switch (info.contentType) {
         case kControlContentIconSuiteRes: {
             IconSuiteRef suite;
             if (GetIconSuite(&suite, info.resID, kSelectorAllAvailableData) != noErr) return;
-            PlotIconSuite(&square, centre, transform, suite);
+            (void)PlotIconSuite(&square, centre, transform, suite);
             DisposeIconSuite(suite, true);
             return;
         }
         case kControlContentCIconRes: {
             CIconHandle icon = GetCIcon(info.resID);
             if (!icon) return;
-            PlotCIconHandle(&square, centre, transform, icon);
+            (void)PlotCIconHandle(&square, centre, transform, icon);
             DisposeCIcon(icon);
             return;
         }
@@ -661,24 +662,24 @@ void drawcontent(const ControlButtonContentInfo& info, const Rect& box, IconTran
         case kControlContentICONRes: {
             Handle icon = GetIcon(info.resID);
             if (!icon) return;
-            PlotIconHandle(&square, centre, transform, icon);
+            (void)PlotIconHandle(&square, centre, transform, icon);
             DisposeHandle(icon);
             return;
         }
         case kControlContentIconSuiteHandle:
-            if (info.handle) PlotIconSuite(&square, centre, transform, IconSuiteRef(info.handle));
+            if (info.handle) (void)PlotIconSuite(&square, centre, transform, IconSuiteRef(info.handle));
             return;
         case kControlContentCIconHandle:
-            if (info.handle) PlotCIconHandle(&square, centre, transform, CIconHandle(info.handle));
+            if (info.handle) (void)PlotCIconHandle(&square, centre, transform, CIconHandle(info.handle));
             return;
         case kControlContentPictHandle:
             if (info.handle) DrawPicture(PicHandle(info.handle), &r);
             return;
         case kControlContentIconRef:
-            PlotIconRef(&square, centre, transform, 0, IconRef(info.handle));
+            (void)PlotIconRef(&square, centre, transform, 0, IconRef(info.handle));
             return;
         case kControlContentICON:
-            if (info.handle) PlotIconHandle(&square, centre, transform, Handle(info.handle));
+            if (info.handle) (void)PlotIconHandle(&square, centre, transform, Handle(info.handle));
             return;
         default: return;
     }

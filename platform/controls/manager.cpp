@@ -66,7 +66,7 @@ std::string fromp(ConstStr255Param s) { return s ? std::string(reinterpret_cast<
 
 OSStatus drawhandler(EventHandlerCallRef, EventRef event, void*) {
     ControlRef ref = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof ref, nullptr, &ref);
+    (void)GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof ref, nullptr, &ref);  // without it: no control
     Control* c = find(ref);
     if (!c) return eventNotHandledErr;
     drawcontrol(*c);
@@ -544,8 +544,9 @@ ControlRef NewControl(WindowRef window, const Rect* bounds, ConstStr255Param tit
     if (procID >= kControlTabLargeNorthProc && procID <= kControlTabSmallWestProc) {
         // Tab variants: direction in the middle bits, small in the lowest; the value is the tab chosen.
         ControlRef ref = 0;
-        CreateTabsControl(window, bounds, (procID & 1) ? kControlSizeSmall : kControlSizeNormal,
-                          UInt16((procID - kControlTabLargeNorthProc) / 2), 0, nullptr, &ref);
+        // A control that cannot be made stays 0, the answer.
+        (void)CreateTabsControl(window, bounds, (procID & 1) ? kControlSizeSmall : kControlSizeNormal,
+                                UInt16((procID - kControlTabLargeNorthProc) / 2), 0, nullptr, &ref);
         if (Control* c = find(ref)) {
             c->title = velcontrols::fromp(title), c->refcon = refCon, c->visible = visible;
             c->tabs.resize(size_t(std::clamp<int>(maximum, 0, 1000)));

@@ -107,7 +107,8 @@ void restack();
 void invalidatescreen(const Window& w);
 // Moves and sizes a window's content to a global rectangle: buffer, ports,
 // screen. With update, content not shown before joins the update region.
-void setcontent(Window& w, const Rect& content, bool update);
+// False when there was no memory for the new size: the window keeps its old one.
+bool setcontent(Window& w, const Rect& content, bool update);
 // Sends a window bounds changing event (the handlers may change bounds) and
 // answers the bounds to use; changed sends the changed event.
 Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const Rect& proposed, UInt32 attributes);

@@ -401,16 +401,16 @@ void invalidatescreen(const Window& w) {
     if (shown(w)) velscreen::invalidate(w.extent());
 }
 
-void setcontent(Window& w, const Rect& requested, bool update) {
+bool setcontent(Window& w, const Rect& requested, bool update) {
     Rect content = clampcontent(requested);
-    if (content == w.content) return;
+    if (content == w.content) return true;
     invalidatescreen(w);
     int oldw = w.content.right - w.content.left, oldh = w.content.bottom - w.content.top;
     int neww = content.right - content.left, newh = content.bottom - content.top;
     bool resized = oldw != neww || oldh != newh;
     if (resized) {
         // Without memory for the new size the window keeps its old one.
-        if (!rebuffer(w, content)) return;
+        if (!rebuffer(w, content)) return false;
         if (update) {
             qd::Region fresh = qd::diff(qd::Region(Rect{0, 0, SInt16(newh), SInt16(neww)}),
                                         qd::Region(Rect{0, 0, SInt16(oldh), SInt16(oldw)}));
@@ -435,6 +435,7 @@ void setcontent(Window& w, const Rect& requested, bool update) {
                                             other->content.right + dh),
                        false);
     });
+    return true;
 }
 
 Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const Rect& proposed, UInt32 attributes) {
@@ -445,10 +446,10 @@ Rect boundschanging(Window& w, const Rect& original, const Rect& previous, const
     SetEventParameter(e, kEventParamPreviousBounds, typeQDRectangle, sizeof(Rect), &previous);
     SetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, sizeof(Rect), &proposed);
     SetEventParameter(e, kEventParamAttributes, typeUInt32, 4, &attributes);
-    SendEventToEventTarget(e, GetWindowEventTarget(w.ref));
+    (void)SendEventToEventTarget(e, GetWindowEventTarget(w.ref));  // unhandled, the bounds stay as proposed
     // A handler may have changed the bounds it was offered.
     Rect current = proposed;
-    GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);
+    (void)GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);  // set above
     ReleaseEvent(e);
     return current;
 }
@@ -1068,8 +1069,7 @@ OSStatus SetWindowBounds(WindowRef window, WindowRegionCode regionCode, const Re
     }
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
-    setcontent(*w, r, true);
-    return noErr;
+    return setcontent(*w, r, true) ? OSStatus(noErr) : OSStatus(memFullErr);
 }
 
 OSStatus GetWindowRegion(WindowRef window, WindowRegionCode inRegionCode, RgnHandle ioWinRgn) {

@@ -75,10 +75,10 @@ TEST_F(TextTools, KeysAndInsertionsKeepTheRecordsSettings) {
         {weFAutoScroll, weBitClear, 0, [&] { wekey('x', we); }, "xHello there"},
         {weFAutoScroll, weBitSet, 1, [&] { wekey('y', we); }, "yxHello there"},
         // An insertion into a read-only record goes in; the record stays read-only.
-        {weFReadOnly, weBitSet, 1, [&] { weinsert("ab", 2, we); }, "abyxHello there"},
-        {weFReadOnly, weBitClear, 0, [&] { weinsert("c", 1, we); }, "cabyxHello there"},
+        {weFReadOnly, weBitSet, 1, [&] { EXPECT_EQ(weinsert("ab", 2, we), noErr); }, "abyxHello there"},
+        {weFReadOnly, weBitClear, 0, [&] { EXPECT_EQ(weinsert("c", 1, we), noErr); }, "cabyxHello there"},
         // Smart cut and paste is on after an insertion whatever it was.
-        {weFIntCutAndPaste, weBitClear, 1, [&] { weinsert("d", 1, we); }, "dcabyxHello there"},
+        {weFIntCutAndPaste, weBitClear, 1, [&] { EXPECT_EQ(weinsert("d", 1, we), noErr); }, "dcabyxHello there"},
     };
     for (const auto& c : cases) {
         WEFeatureFlag(c.feature, c.before, we);
@@ -91,7 +91,7 @@ TEST_F(TextTools, KeysAndInsertionsKeepTheRecordsSettings) {
     }
     // A null record is left alone.
     wekey('q', WEReference());
-    weinsert("q", 1, WEReference());
+    EXPECT_EQ(weinsert("q", 1, WEReference()), noErr);
     wepaste(WEReference());
 }
 

@@ -470,7 +470,7 @@ TEST_F(Motion, CollapsingAndExpandingTellTheCard) {
     // A window that is not a card window is left to others.
     Rect bounds{400, 400, 500, 500};
     WindowRef plain = 0;
-    CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &plain);
+    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &plain), noErr);
     ShowWindow(plain);
     EXPECT_EQ(CollapseWindow(plain, true), noErr);
     EXPECT_EQ(takelog(), "");
@@ -485,7 +485,7 @@ protected:
     static WindowRef make(WindowClass cls, SInt16 kind, bool shown, int at) {
         Rect bounds{SInt16(100 + at), SInt16(100 + at), SInt16(200 + at), SInt16(250 + at)};
         WindowRef w = 0;
-        CreateNewWindow(cls, kWindowCloseBoxAttribute, &bounds, &w);
+        EXPECT_EQ(CreateNewWindow(cls, kWindowCloseBoxAttribute, &bounds, &w), noErr);
         SetWindowKind(w, kind);
         if (shown) ShowWindow(w);
         made.push_back(w);

@@ -22,9 +22,9 @@ TEST(DragFlavors, ItemsByLinesTypesByCommas) {
     DragRef drag;
     ASSERT_EQ(NewDrag(&drag), noErr);
     EXPECT_EQ(listed(drag), "");
-    AddDragItemFlavor(drag, DragItemRef(10), FOUR_CHAR_CODE("TEXT"), "a", 1, 0);
-    AddDragItemFlavor(drag, DragItemRef(10), FOUR_CHAR_CODE("utxt"), nullptr, 0, 0);
-    AddDragItemFlavor(drag, DragItemRef(20), FOUR_CHAR_CODE("hfs "), "b", 1, 0);
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(10), FOUR_CHAR_CODE("TEXT"), "a", 1, 0), noErr);
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(10), FOUR_CHAR_CODE("utxt"), nullptr, 0, 0), noErr);
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(20), FOUR_CHAR_CODE("hfs "), "b", 1, 0), noErr);
     EXPECT_EQ(listed(drag), "TEXT,utxt\rhfs ");
     DisposeDrag(drag);
     EXPECT_EQ(listed(drag), "");  // a stale drag lists nothing

@@ -183,7 +183,7 @@ TEST_F(DropCaret, ControlKeyTakesRichTextAsItsSource) {
     };
     for (const row& r : rows) {
         WESetSelection(0, WEGetTextLength(we), we);
-        WEDelete(we);
+        EXPECT_EQ(WEDelete(we), noErr);
         DragRef drag;
         ASSERT_EQ(NewDrag(&drag), noErr);
         ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("RTF "), rtf.data(), Size(rtf.size()), 0), noErr);
@@ -316,7 +316,7 @@ TEST_F(DroppedFiles, TextFilesArriveAsText) {
         ASSERT_EQ(DisposeDrag(drag), noErr);
         ASSERT_EQ(NewDrag(&drag), noErr);
         WESetSelection(0, WEGetTextLength(we), we);
-        WEDelete(we);
+        EXPECT_EQ(WEDelete(we), noErr);
         dropfile(r.name, r.bytes, r.type);
         EXPECT_EQ(CollectOneDraggedTextItem(drag, 1, we), noErr) << r.name;
         EXPECT_EQ(textof(we), r.text) << r.name;
@@ -325,7 +325,7 @@ TEST_F(DroppedFiles, TextFilesArriveAsText) {
     ASSERT_EQ(DisposeDrag(drag), noErr);
     ASSERT_EQ(NewDrag(&drag), noErr);
     WESetSelection(0, WEGetTextLength(we), we);
-    WEDelete(we);
+    EXPECT_EQ(WEDelete(we), noErr);
     const std::string binary("bplist00Rhi\x08\0\0\0\0\0\0\1\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x0B", 44);
     dropfile("list.plist", binary, FOUR_CHAR_CODE("TEXT"));
     EXPECT_EQ(CollectOneDraggedTextItem(drag, 1, we), noErr);
@@ -388,7 +388,7 @@ TEST_F(DroppedFiles, RichText) {
         ASSERT_EQ(DisposeDrag(drag), noErr);
         ASSERT_EQ(NewDrag(&drag), noErr);
         WESetSelection(0, WEGetTextLength(we), we);
-        WEDelete(we);
+        EXPECT_EQ(WEDelete(we), noErr);
         if (r.asfile) dropfile(r.name, rtf, FOUR_CHAR_CODE("RTF "));
         else ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("RTF "), rtf.data(), Size(rtf.size()), 0), noErr);
         EXPECT_EQ(CollectOneRTFItemIntoWERec(drag, 1, we), noErr) << r.name;

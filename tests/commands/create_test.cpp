@@ -243,12 +243,12 @@ TEST_F(Creation, StyledFieldTextSurvivesClosingAndReopening) {
     style.tsSize = 18;
     style.tsFace = bold;
     WESetSelection(6, 10, we);
-    WESetStyle(weDoFont | weDoFace | weDoSize, &style, we);
+    EXPECT_EQ(WESetStyle(weDoFont | weDoFace | weDoSize, &style, we), noErr);
     style.tsColor = RGBColor{0xFFFF, 0, 0};
     WESetSelection(11, 14, we);
-    WESetStyle(weDoColor, &style, we);
+    EXPECT_EQ(WESetStyle(weDoColor, &style, we), noErr);
     WESetSelection(16, 16, we);
-    WESetAlignment(weCenter, we);
+    EXPECT_EQ(WESetAlignment(weCenter, we), noErr);
     wenewpacktext(&part, we);
     WEDispose(we);
     storeentry(mainglobals.curwind.cardspots, 0, part);

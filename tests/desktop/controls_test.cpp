@@ -112,50 +112,50 @@ protected:
     // Every kind in its states.
     void gallery() {
         ControlRef c = 0;
-        CreateRootControl(w, &root);
-        CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "OK", &c);
+        EXPECT_EQ(CreateRootControl(w, &root), noErr);
+        EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "OK", &c), noErr);
         Boolean yes = true;
         SetControlData(c, 0, kControlPushButtonDefaultTag, sizeof yes, &yes);
-        CreatePushButtonControl(w, &(r = rect(100, 10, 180, 30)), "Cancel", &c);
-        CreatePushButtonControl(w, &(r = rect(190, 10, 270, 30)), "Pressed", &c);
+        EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(100, 10, 180, 30)), "Cancel", &c), noErr);
+        EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(190, 10, 270, 30)), "Pressed", &c), noErr);
         HiliteControl(c, kControlButtonPart);
-        CreatePushButtonControl(w, &(r = rect(280, 10, 360, 30)), "Inactive", &c);
+        EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(280, 10, 360, 30)), "Inactive", &c), noErr);
         DeactivateControl(c);
-        CreatePushButtonControl(w, &(r = rect(370, 10, 450, 30)), "Disabled", &c);
+        EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(370, 10, 450, 30)), "Disabled", &c), noErr);
         DisableControl(c);
-        CreatePushButtonControl(w, &(r = rect(460, 12, 540, 29)), "Small", &c);
+        EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(460, 12, 540, 29)), "Small", &c), noErr);
         ControlSize small = kControlSizeSmall;
         SetControlData(c, 0, kControlSizeTag, sizeof small, &small);
 
-        CreateCheckBoxControl(w, &(r = rect(10, 40, 90, 58)), "Off", 0, true, &c);
-        CreateCheckBoxControl(w, &(r = rect(100, 40, 180, 58)), "On", 1, true, &c);
-        CreateCheckBoxControl(w, &(r = rect(190, 40, 270, 58)), "Mixed", 2, true, &c);
-        CreateRadioButtonControl(w, &(r = rect(280, 40, 360, 58)), "Radio", 0, true, &c);
-        CreateRadioButtonControl(w, &(r = rect(370, 40, 450, 58)), "Chosen", 1, true, &c);
-        CreateCheckBoxControl(w, &(r = rect(460, 40, 540, 58)), "Dim", 1, true, &c);
+        EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(10, 40, 90, 58)), "Off", 0, true, &c), noErr);
+        EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(100, 40, 180, 58)), "On", 1, true, &c), noErr);
+        EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(190, 40, 270, 58)), "Mixed", 2, true, &c), noErr);
+        EXPECT_EQ(CreateRadioButtonControl(w, &(r = rect(280, 40, 360, 58)), "Radio", 0, true, &c), noErr);
+        EXPECT_EQ(CreateRadioButtonControl(w, &(r = rect(370, 40, 450, 58)), "Chosen", 1, true, &c), noErr);
+        EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(460, 40, 540, 58)), "Dim", 1, true, &c), noErr);
         DeactivateControl(c);
 
-        CreateBevelButtonControl(w, &(r = rect(10, 66, 90, 90)), "Bevel", kControlBevelButtonNormalBevel,
-                                 kControlBehaviorPushbutton, nullptr, 0, 0, 0, &c);
-        CreateBevelButtonControl(w, &(r = rect(100, 66, 180, 90)), "Sticky", kControlBevelButtonLargeBevel,
-                                 kControlBehaviorSticky, nullptr, 0, 0, 0, &c);
+        EXPECT_EQ(CreateBevelButtonControl(w, &(r = rect(10, 66, 90, 90)), "Bevel", kControlBevelButtonNormalBevel,
+                                 kControlBehaviorPushbutton, nullptr, 0, 0, 0, &c), noErr);
+        EXPECT_EQ(CreateBevelButtonControl(w, &(r = rect(100, 66, 180, 90)), "Sticky", kControlBevelButtonLargeBevel,
+                                 kControlBehaviorSticky, nullptr, 0, 0, 0, &c), noErr);
         SetControl32BitValue(c, 1);
         ControlButtonContentInfo icon{kControlContentIconRef, 0, 1};
-        CreateBevelButtonControl(w, &(r = rect(190, 66, 270, 90)), "Menu", kControlBevelButtonSmallBevel,
-                                 kControlBehaviorPushbutton, &icon, 200, 0, 0, &c);
+        EXPECT_EQ(CreateBevelButtonControl(w, &(r = rect(190, 66, 270, 90)), "Menu", kControlBevelButtonSmallBevel,
+                                 kControlBehaviorPushbutton, &icon, 200, 0, 0, &c), noErr);
         UInt16 rounded = kControlRoundedBevelButton;
         SetControlData(c, 0, kControlBevelButtonKindTag, sizeof rounded, &rounded);
         SInt16 place = kControlBevelButtonPlaceToRightOfGraphic;
         SetControlData(c, 0, kControlBevelButtonTextPlaceTag, sizeof place, &place);
-        CreatePopupButtonControl(w, &(r = rect(280, 66, 400, 86)), "Size:", 200, false, -1, 0, 0, &c);
+        EXPECT_EQ(CreatePopupButtonControl(w, &(r = rect(280, 66, 400, 86)), "Size:", 200, false, -1, 0, 0, &c), noErr);
         SetControl32BitValue(c, 2);
-        CreatePopupButtonControl(w, &(r = rect(410, 66, 540, 86)), "", kControlPopupButtonNoMenuID, false, -1, 0, 0, &c);
+        EXPECT_EQ(CreatePopupButtonControl(w, &(r = rect(410, 66, 540, 86)), "", kControlPopupButtonNoMenuID, false, -1, 0, 0, &c), noErr);
 
-        CreateScrollBarControl(w, &(r = rect(10, 100, 200, 116)), 30, 0, 100, 20, true, nullptr, &c);
-        CreateScrollBarControl(w, &(r = rect(210, 100, 400, 116)), 30, 0, 100, 20, true, nullptr, &c);
+        EXPECT_EQ(CreateScrollBarControl(w, &(r = rect(10, 100, 200, 116)), 30, 0, 100, 20, true, nullptr, &c), noErr);
+        EXPECT_EQ(CreateScrollBarControl(w, &(r = rect(210, 100, 400, 116)), 30, 0, 100, 20, true, nullptr, &c), noErr);
         DeactivateControl(c);
-        CreateSliderControl(w, &(r = rect(410, 96, 540, 116)), 50, 0, 100, kControlSliderPointsDownOrRight, 5, true,
-                            nullptr, &c);
+        EXPECT_EQ(CreateSliderControl(w, &(r = rect(410, 96, 540, 116)), 50, 0, 100, kControlSliderPointsDownOrRight, 5, true,
+                            nullptr, &c), noErr);
 
         ControlTabInfoRec tabs[3] = {};
         for (int i = 0; i < 3; ++i) {
@@ -163,46 +163,46 @@ protected:
             tabs[i].name[0] = UInt8(std::strlen(names[i]));
             std::memcpy(tabs[i].name + 1, names[i], tabs[i].name[0]);
         }
-        CreateTabsControl(w, &(r = rect(10, 124, 270, 220)), kControlSizeNormal, 0, 3, tabs, &c);
+        EXPECT_EQ(CreateTabsControl(w, &(r = rect(10, 124, 270, 220)), kControlSizeNormal, 0, 3, tabs, &c), noErr);
         SetControl32BitValue(c, 2);
         Boolean no = false;
         SetControlData(c, 3, kControlTabEnabledFlagTag, sizeof no, &no);
         ControlRef inside = 0;
-        CreateCheckBoxControl(w, &(r = rect(30, 160, 150, 178)), "In a tab", 1, true, &inside);
+        EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(30, 160, 150, 178)), "In a tab", 1, true, &inside), noErr);
         EmbedControl(inside, c);
-        CreateGroupBoxControl(w, &(r = rect(280, 124, 400, 220)), "Group", true, &c);
-        CreateCheckGroupBoxControl(w, &(r = rect(410, 124, 540, 220)), "Checked", 1, false, true, &c);
+        EXPECT_EQ(CreateGroupBoxControl(w, &(r = rect(280, 124, 400, 220)), "Group", true, &c), noErr);
+        EXPECT_EQ(CreateCheckGroupBoxControl(w, &(r = rect(410, 124, 540, 220)), "Checked", 1, false, true, &c), noErr);
 
-        CreateProgressBarControl(w, &(r = rect(10, 230, 150, 244)), 40, 0, 100, false, &c);
-        CreateProgressBarControl(w, &(r = rect(160, 230, 300, 244)), 0, 0, 100, true, &c);
-        CreateRelevanceBarControl(w, &(r = rect(310, 232, 400, 244)), 70, 0, 100, &c);
-        CreateLittleArrowsControl(w, &(r = rect(410, 226, 423, 248)), 5, 0, 10, 1, &c);
-        CreateChasingArrowsControl(w, &(r = rect(430, 226, 446, 242)), &c);
-        CreateDisclosureTriangleControl(w, &(r = rect(460, 228, 540, 244)), kControlDisclosureTrianglePointDefault,
-                                        "More", 0, true, true, &c);
+        EXPECT_EQ(CreateProgressBarControl(w, &(r = rect(10, 230, 150, 244)), 40, 0, 100, false, &c), noErr);
+        EXPECT_EQ(CreateProgressBarControl(w, &(r = rect(160, 230, 300, 244)), 0, 0, 100, true, &c), noErr);
+        EXPECT_EQ(CreateRelevanceBarControl(w, &(r = rect(310, 232, 400, 244)), 70, 0, 100, &c), noErr);
+        EXPECT_EQ(CreateLittleArrowsControl(w, &(r = rect(410, 226, 423, 248)), 5, 0, 10, 1, &c), noErr);
+        EXPECT_EQ(CreateChasingArrowsControl(w, &(r = rect(430, 226, 446, 242)), &c), noErr);
+        EXPECT_EQ(CreateDisclosureTriangleControl(w, &(r = rect(460, 228, 540, 244)), kControlDisclosureTrianglePointDefault,
+                                        "More", 0, true, true, &c), noErr);
 
-        CreateDisclosureTriangleControl(w, &(r = rect(10, 256, 22, 268)), 0, "", 1, false, true, &c);
-        CreateDisclosureButtonControl(w, &(r = rect(30, 252, 51, 272)), 0, true, &c);
-        CreateImageWellControl(w, &(r = rect(60, 252, 110, 302)), nullptr, &c);
-        CreatePlacardControl(w, &(r = rect(120, 256, 200, 276)), &c);
-        CreateWindowHeaderControl(w, &(r = rect(210, 256, 330, 276)), false, &c);
-        CreateWindowHeaderControl(w, &(r = rect(340, 256, 460, 276)), true, &c);
-        CreateSeparatorControl(w, &(r = rect(470, 266, 530, 268)), &c);
-        CreatePopupArrowControl(w, &(r = rect(536, 256, 550, 270)), kControlPopupArrowOrientationSouth,
-                                kControlSizeNormal, &c);
+        EXPECT_EQ(CreateDisclosureTriangleControl(w, &(r = rect(10, 256, 22, 268)), 0, "", 1, false, true, &c), noErr);
+        EXPECT_EQ(CreateDisclosureButtonControl(w, &(r = rect(30, 252, 51, 272)), 0, true, &c), noErr);
+        EXPECT_EQ(CreateImageWellControl(w, &(r = rect(60, 252, 110, 302)), nullptr, &c), noErr);
+        EXPECT_EQ(CreatePlacardControl(w, &(r = rect(120, 256, 200, 276)), &c), noErr);
+        EXPECT_EQ(CreateWindowHeaderControl(w, &(r = rect(210, 256, 330, 276)), false, &c), noErr);
+        EXPECT_EQ(CreateWindowHeaderControl(w, &(r = rect(340, 256, 460, 276)), true, &c), noErr);
+        EXPECT_EQ(CreateSeparatorControl(w, &(r = rect(470, 266, 530, 268)), &c), noErr);
+        EXPECT_EQ(CreatePopupArrowControl(w, &(r = rect(536, 256, 550, 270)), kControlPopupArrowOrientationSouth,
+                                kControlSizeNormal, &c), noErr);
 
-        CreateSegmentedViewControl(w, &(r = rect(10, 310, 200, 332)), 3, &c);
+        EXPECT_EQ(CreateSegmentedViewControl(w, &(r = rect(10, 310, 200, 332)), 3, &c), noErr);
         HISegmentedViewSetSegmentLabel(c, 1, "Left");
         HISegmentedViewSetSegmentLabel(c, 2, "Middle");
         HISegmentedViewSetSegmentLabel(c, 3, "Right");
         HISegmentedViewSetSegmentEnabled(c, 3, false);
         SetControl32BitValue(c, 2);
-        CreateEditTextControl(w, &(r = rect(210, 312, 330, 328)), "Text", false, nullptr, &c);
+        EXPECT_EQ(CreateEditTextControl(w, &(r = rect(210, 312, 330, 328)), "Text", false, nullptr, &c), noErr);
         SetKeyboardFocus(w, c, kControlEditTextPart);
-        CreateStaticTextControl(w, &(r = rect(340, 306, 540, 340)), "Static text that wraps onto a second line.",
-                                nullptr, &c);
+        EXPECT_EQ(CreateStaticTextControl(w, &(r = rect(340, 306, 540, 340)), "Static text that wraps onto a second line.",
+                                nullptr, &c), noErr);
 
-        CreateDataBrowserControl(w, &(r = rect(10, 340, 300, 396)), kDataBrowserListView, &c);
+        EXPECT_EQ(CreateDataBrowserControl(w, &(r = rect(10, 340, 300, 396)), kDataBrowserListView, &c), noErr);
         const OSType types[] = {kDataBrowserTextType, kDataBrowserCheckboxType, kDataBrowserProgressBarType};
         const char* titles[] = {"Name", "Done", "Progress"};
         for (int i = 0; i < 3; ++i) {
@@ -215,24 +215,24 @@ protected:
         SetDataBrowserCallbacks(c, &callbacks);
         const UInt32 items[] = {1, 2};
         AddDataBrowserItems(c, 0, 2, items, 0);
-        CreateRoundButtonControl(w, &(r = rect(310, 350, 340, 380)), kControlSizeNormal, nullptr, &c);
+        EXPECT_EQ(CreateRoundButtonControl(w, &(r = rect(310, 350, 340, 380)), kControlSizeNormal, nullptr, &c), noErr);
         ControlRef group = 0, a = 0, b = 0;
-        CreateRadioGroupControl(w, &(r = rect(350, 345, 460, 395)), &group);
-        CreateRadioButtonControl(w, &(r = rect(350, 348, 460, 366)), "First", 0, true, &a);
-        CreateRadioButtonControl(w, &(r = rect(350, 372, 460, 390)), "Second", 0, true, &b);
+        EXPECT_EQ(CreateRadioGroupControl(w, &(r = rect(350, 345, 460, 395)), &group), noErr);
+        EXPECT_EQ(CreateRadioButtonControl(w, &(r = rect(350, 348, 460, 366)), "First", 0, true, &a), noErr);
+        EXPECT_EQ(CreateRadioButtonControl(w, &(r = rect(350, 372, 460, 390)), "Second", 0, true, &b), noErr);
         EmbedControl(a, group);
         EmbedControl(b, group);
         SetControl32BitMaximum(group, 2);
         SetControl32BitValue(group, 2);
-        CreateUserPaneControl(w, &(r = rect(470, 345, 500, 375)), 0, &c);
+        EXPECT_EQ(CreateUserPaneControl(w, &(r = rect(470, 345, 500, 375)), 0, &c), noErr);
         ControlUserPaneDrawProcPtr draw = drawcross;
         SetControlData(c, 0, kControlUserPaneDrawProcTag, sizeof draw, &draw);
-        CreateCustomControl(w, &(r = rect(505, 345, 545, 375)), halves, 0, &c);
+        EXPECT_EQ(CreateCustomControl(w, &(r = rect(505, 345, 545, 375)), halves, 0, &c), noErr);
 
         // List boxes: one active with a row selected, one inactive.
         for (int i = 0; i < 2; ++i) {
-            CreateListBoxControl(w, &(r = rect(10 + 280 * i, 404, 270 + 280 * i, 452)), false, 0, 1, false, true, 0,
-                                 0, false, nullptr, &c);
+            EXPECT_EQ(CreateListBoxControl(w, &(r = rect(10 + 280 * i, 404, 270 + 280 * i, 452)), false, 0, 1, false, true, 0,
+                                 0, false, nullptr, &c), noErr);
             ListHandle list = 0;
             GetControlData(c, 0, kControlListBoxListHandleTag, sizeof list, &list, nullptr);
             const char* rows[] = {"First row", "Second row", "Third row", "Fourth row"};
@@ -469,7 +469,7 @@ TEST_F(Controls, TrackingTables) {
 TEST_F(Controls, APressShowsOnTheScreenWhileHeld) {
     ControlRef button = 0;
     Rect bounds = rect(40, 40, 160, 64);
-    CreatePushButtonControl(w, &bounds, "Press me", &button);
+    EXPECT_EQ(CreatePushButtonControl(w, &bounds, "Press me", &button), noErr);
     ShowControl(button);
     DrawControls(w);
     const Point centre = testsupport::contentpoint(w, pt(100, 52));
@@ -493,14 +493,14 @@ TEST_F(Controls, APressShowsOnTheScreenWhileHeld) {
 namespace {
 ControlPartCode hitpart = 0;
 OSStatus onhit(EventHandlerCallRef, EventRef event, void*) {
-    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof hitpart, nullptr, &hitpart);
+    EXPECT_EQ(GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof hitpart, nullptr, &hitpart), noErr);
     return noErr;
 }
 } // namespace
 
 TEST_F(Controls, APressReleasedOnAControlSendsItsHitEvent) {
     ControlRef ok = 0;
-    CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "OK", &ok);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "OK", &ok), noErr);
     const EventTypeSpec hit{kEventClassControl, kEventControlHit};
     ASSERT_EQ(InstallControlEventHandler(ok, onhit, 1, &hit, nullptr, nullptr), noErr);
     hitpart = 0;
@@ -512,10 +512,10 @@ TEST_F(Controls, APressReleasedOnAControlSendsItsHitEvent) {
 
 TEST_F(Controls, DrawnIntoARecordedPictureTheyLookTheSame) {
     ControlRef c = 0;
-    CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "OK", &c);
-    CreateCheckBoxControl(w, &(r = rect(10, 40, 90, 58)), "Check", 1, true, &c);
-    CreateScrollBarControl(w, &(r = rect(10, 70, 150, 86)), 30, 0, 100, 20, true, nullptr, &c);
-    CreateProgressBarControl(w, &(r = rect(10, 96, 150, 110)), 60, 0, 100, false, &c);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "OK", &c), noErr);
+    EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(10, 40, 90, 58)), "Check", 1, true, &c), noErr);
+    EXPECT_EQ(CreateScrollBarControl(w, &(r = rect(10, 70, 150, 86)), 30, 0, 100, 20, true, nullptr, &c), noErr);
+    EXPECT_EQ(CreateProgressBarControl(w, &(r = rect(10, 96, 150, 110)), 60, 0, 100, false, &c), noErr);
     Rect frame = rect(0, 0, 160, 120);
     GWorldPtr direct = nullptr, played = nullptr;
     ASSERT_EQ(NewGWorld(&direct, 32, &frame, 0, 0, 0), noErr);
@@ -614,8 +614,8 @@ TEST_F(Controls, IdsAreExactAndTreesGoTogether) {
     EXPECT_FALSE(IsValidControlHandle(pane));
     EXPECT_FALSE(IsValidControlHandle(b));
     ControlRef c = 0, d = 0;
-    CreatePushButtonControl(w, &(r = rect(0, 0, 50, 20)), "C", &c);
-    CreatePushButtonControl(w, &(r = rect(0, 0, 50, 20)), "D", &d);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(0, 0, 50, 20)), "C", &c), noErr);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(0, 0, 50, 20)), "D", &d), noErr);
     EXPECT_NE(c, pane);
     EXPECT_NE(d, b);
     EXPECT_NE(c, b);
@@ -641,7 +641,7 @@ TEST_F(Controls, IdsAreExactAndTreesGoTogether) {
 
 TEST_F(Controls, PropertiesDataAndReferences) {
     ControlRef c = 0, well = 0, triangle = 0, text = 0;
-    CreatePushButtonControl(w, &(r = rect(0, 0, 50, 20)), "A", &c);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(0, 0, 50, 20)), "A", &c), noErr);
     const UInt8 rect8[8] = {0, 1, 0, 2, 0, 3, 0, 4};
     EXPECT_EQ(SetControlProperty(c, FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("Rect"), 8, rect8), noErr);
     UInt8 back[8] = {};
@@ -662,19 +662,19 @@ TEST_F(Controls, PropertiesDataAndReferences) {
     EXPECT_EQ(SetControlData(c, 0, kControlPushButtonDefaultTag, 1, &on), noErr);
     EXPECT_EQ(SetControlData(c, 0, kControlPushButtonDefaultTag, 4, &on), errDataSizeMismatch);
     EXPECT_EQ(SetControlData(c, 0, kControlTriangleLastValueTag, 2, &on), errDataNotSupported);
-    CreateDisclosureTriangleControl(w, &(r = rect(0, 30, 12, 42)), 0, "", 1, false, true, &triangle);
+    EXPECT_EQ(CreateDisclosureTriangleControl(w, &(r = rect(0, 30, 12, 42)), 0, "", 1, false, true, &triangle), noErr);
     SInt16 last = 0;
     EXPECT_EQ(SetControlData(triangle, 0, kControlTriangleLastValueTag, 2, &(last = 1)), noErr);
     EXPECT_EQ(GetControlData(triangle, 0, kControlTriangleLastValueTag, 2, &last, nullptr), noErr);
     EXPECT_EQ(last, 1);
-    CreateImageWellControl(w, &(r = rect(0, 50, 40, 90)), nullptr, &well);
+    EXPECT_EQ(CreateImageWellControl(w, &(r = rect(0, 50, 40, 90)), nullptr, &well), noErr);
     ControlButtonContentInfo info{kControlContentPictHandle, 0, 0x1234}, got{};
     EXPECT_EQ(SetImageWellContentInfo(well, &info), noErr);
     Size actual = 0;
     EXPECT_EQ(GetControlData(well, 0, kControlImageWellContentTag, sizeof got, &got, &actual), noErr);
     EXPECT_EQ(got.handle, 0x1234u);
     EXPECT_EQ(actual, Size(sizeof got));
-    CreateStaticTextControl(w, &(r = rect(0, 100, 100, 120)), "", nullptr, &text);
+    EXPECT_EQ(CreateStaticTextControl(w, &(r = rect(0, 100, 100, 120)), "", nullptr, &text), noErr);
     EXPECT_EQ(SetControlData(text, 0, kControlStaticTextTextTag, 5, "Hello"), noErr);
     char buffer[16] = {};
     EXPECT_EQ(GetControlData(text, 0, kControlStaticTextTextTag, sizeof buffer, buffer, &actual), noErr);
@@ -684,7 +684,7 @@ TEST_F(Controls, PropertiesDataAndReferences) {
     EXPECT_EQ(kind.kind, FOUR_CHAR_CODE("well"));
     // The best rectangle of a popup is as wide as its longest item with its arrows.
     ControlRef popup = 0;
-    CreatePopupButtonControl(w, &(r = rect(0, 130, 300, 150)), "", 200, false, -1, 0, 0, &popup);
+    EXPECT_EQ(CreatePopupButtonControl(w, &(r = rect(0, 130, 300, 150)), "", 200, false, -1, 0, 0, &popup), noErr);
     Rect best;
     SInt16 baseline = 0;
     EXPECT_EQ(GetBestControlRect(popup, &best, &baseline), noErr);
@@ -694,7 +694,7 @@ TEST_F(Controls, PropertiesDataAndReferences) {
     EXPECT_LT(baseline, 0);
     // A popup without a menu (-12345) has an empty range and pops up nothing.
     ControlRef lonely = 0;
-    CreatePopupButtonControl(w, &(r = rect(0, 160, 100, 180)), "", kControlPopupButtonNoMenuID, false, -1, 0, 0, &lonely);
+    EXPECT_EQ(CreatePopupButtonControl(w, &(r = rect(0, 160, 100, 180)), "", kControlPopupButtonNoMenuID, false, -1, 0, 0, &lonely), noErr);
     EXPECT_EQ(GetControlPopupMenuHandle(lonely), MenuRef());
     EXPECT_EQ(GetControl32BitMaximum(lonely), 1);
 }
@@ -705,13 +705,13 @@ OSStatus aroundthedrawing(EventHandlerCallRef call, EventRef event, void*) {
     ++drawn;
     // Paints a background, then lets the control draw itself over it.
     ControlRef control = 0;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    EXPECT_EQ(GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control), noErr);
     Rect b;
     GetControlBounds(control, &b);
     InsetRect(&b, -4, -4);
     ForeColor(greenColor);
     PaintRect(&b);
-    CallNextEventHandler(call, event);
+    EXPECT_EQ(CallNextEventHandler(call, event), noErr);
     return noErr;
 }
 OSStatus instead(EventHandlerCallRef, EventRef, void*) { return noErr; }
@@ -725,7 +725,7 @@ OSStatus redbackground(ControlRef, SInt16 message, SInt16, Boolean) {
 
 TEST_F(Controls, DrawEventsAndColourProcedures) {
     ControlRef c = 0;
-    CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "Go", &c);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "Go", &c), noErr);
     const EventTypeSpec draw{kEventClassControl, kEventControlDraw};
     EventHandlerRef handler = 0;
     ASSERT_EQ(InstallControlEventHandler(c, aroundthedrawing, 1, &draw, nullptr, &handler), noErr);
@@ -750,7 +750,7 @@ TEST_F(Controls, DrawEventsAndColourProcedures) {
     RemoveEventHandler(handler);
     // The colour procedure sets the background the control erases with.
     ControlRef well = 0;
-    CreateSeparatorControl(w, &(r = rect(120, 20, 180, 22)), &well);
+    EXPECT_EQ(CreateSeparatorControl(w, &(r = rect(120, 20, 180, 22)), &well), noErr);
     SetControlColorProc(c, redbackground);
     EXPECT_EQ(SetUpControlBackground(c, 32, true), noErr);
     RGBColor bg;
@@ -761,7 +761,7 @@ TEST_F(Controls, DrawEventsAndColourProcedures) {
 
 TEST_F(Controls, ADefaultButtonPulsesOnTheTickClock) {
     ControlRef ok = 0;
-    CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "OK", &ok);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(20, 20, 100, 40)), "OK", &ok), noErr);
     Boolean on = true;
     SetControlData(ok, 0, kControlPushButtonDefaultTag, 1, &on);
     SetPortWindowPort(w);
@@ -818,7 +818,7 @@ TEST_F(Controls, TheClassicConstructorByDefinitionId) {
     }
     // The classic bar keeps a square thumb; the live one's follows the view size.
     ControlRef classic = NewControl(w, &(r = rect(10, 40, 210, 56)), PString(""), true, 0, 0, 10, scrollBarProc, 0);
-    CreateScrollBarControl(w, &(r = rect(10, 60, 210, 76)), 0, 0, 10, 10, true, nullptr, &root);
+    EXPECT_EQ(CreateScrollBarControl(w, &(r = rect(10, 60, 210, 76)), 0, 0, 10, 10, true, nullptr, &root), noErr);
     SetControlViewSize(classic, 10);
     ScopedRgn a, b;
     Rect ra, rb;
@@ -832,9 +832,9 @@ TEST_F(Controls, TheClassicConstructorByDefinitionId) {
 
 TEST_F(Controls, BackgroundsComeFromTheColourProcedureOrTheContainer) {
     ControlRef tabs = 0, inside = 0, outside = 0;
-    CreateTabsControl(w, &(r = rect(10, 10, 200, 120)), kControlSizeNormal, 0, 0, nullptr, &tabs);
-    CreateCheckBoxControl(w, &(r = rect(20, 40, 120, 58)), "In", 0, true, &inside);
-    CreateCheckBoxControl(w, &(r = rect(20, 140, 120, 158)), "Out", 0, true, &outside);
+    EXPECT_EQ(CreateTabsControl(w, &(r = rect(10, 10, 200, 120)), kControlSizeNormal, 0, 0, nullptr, &tabs), noErr);
+    EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(20, 40, 120, 58)), "In", 0, true, &inside), noErr);
+    EXPECT_EQ(CreateCheckBoxControl(w, &(r = rect(20, 140, 120, 158)), "Out", 0, true, &outside), noErr);
     EmbedControl(inside, tabs);
     SetPortWindowPort(w);
     RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, got;
@@ -854,8 +854,8 @@ TEST_F(Controls, BackgroundsComeFromTheColourProcedureOrTheContainer) {
 
 TEST_F(Controls, UpdatingDrawsOnlyWhatTheRegionTouches) {
     ControlRef a = 0, b = 0;
-    CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "A", &a);
-    CreatePushButtonControl(w, &(r = rect(10, 100, 90, 120)), "B", &b);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(10, 10, 90, 30)), "A", &a), noErr);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(10, 100, 90, 120)), "B", &b), noErr);
     const EventTypeSpec draw{kEventClassControl, kEventControlDraw};
     InstallControlEventHandler(b, aroundthedrawing, 1, &draw, nullptr, nullptr);
     SetPortWindowPort(w);
@@ -876,9 +876,9 @@ TEST_F(Controls, UpdatingDrawsOnlyWhatTheRegionTouches) {
 
 TEST_F(Controls, OwnActionsAndThumbsThatAreNotLive) {
     ControlRef bar = 0, slider = 0;
-    CreateScrollBarControl(w, &(r = rect(10, 10, 210, 26)), 50, 0, 100, 0, true, stepper, &bar);
-    CreateSliderControl(w, &(r = rect(10, 40, 121, 60)), 0, 0, 100, kControlSliderDoesNotPoint, 0, false, record,
-                        &slider);
+    EXPECT_EQ(CreateScrollBarControl(w, &(r = rect(10, 10, 210, 26)), 50, 0, 100, 0, true, stepper, &bar), noErr);
+    EXPECT_EQ(CreateSliderControl(w, &(r = rect(10, 40, 121, 60)), 0, 0, 100, kControlSliderDoesNotPoint, 0, false, record,
+                        &slider), noErr);
     // -1 calls the control's own action; none calls nothing.
     calls.clear();
     press(*host, w, pt(15, 18), {}, kControlOwnAction);
@@ -1203,7 +1203,7 @@ TEST_F(Controls, KeysOfEditTextArrowsPopupsAndBars) {
     }
     // The control edits its text, through its key filter.
     ControlRef edit = 0;
-    CreateEditTextControl(w, &(r = rect(10, 10, 200, 26)), "ab", false, nullptr, &edit);
+    EXPECT_EQ(CreateEditTextControl(w, &(r = rect(10, 10, 200, 26)), "ab", false, nullptr, &edit), noErr);
     ControlKeyFilterProcPtr filter = nodigits;
     SetControlData(edit, 0, kControlKeyFilterTag, sizeof filter, &filter);
     EXPECT_EQ(HandleControlKey(edit, 0, 'c', 0), kControlEditTextPart);
@@ -1224,7 +1224,7 @@ TEST_F(Controls, KeysOfEditTextArrowsPopupsAndBars) {
 
     // Little arrows step by their increment within the range; the action hears of it.
     ControlRef arrows = 0;
-    CreateLittleArrowsControl(w, &(r = rect(210, 10, 223, 32)), 8, 0, 10, 2, &arrows);
+    EXPECT_EQ(CreateLittleArrowsControl(w, &(r = rect(210, 10, 223, 32)), 8, 0, 10, 2, &arrows), noErr);
     SetControlAction(arrows, record);
     calls.clear();
     EXPECT_EQ(HandleControlKey(arrows, 0, 30, 0), kControlUpButtonPart);
@@ -1236,14 +1236,14 @@ TEST_F(Controls, KeysOfEditTextArrowsPopupsAndBars) {
     // A popup takes the next enabled item; a scroll bar's action gets the part.
     DisableMenuItem(sizes, 2);
     ControlRef popup = 0;
-    CreatePopupButtonControl(w, &(r = rect(10, 40, 150, 60)), "", 200, false, -1, 0, 0, &popup);
+    EXPECT_EQ(CreatePopupButtonControl(w, &(r = rect(10, 40, 150, 60)), "", 200, false, -1, 0, 0, &popup), noErr);
     EXPECT_EQ(HandleControlKey(popup, 0, 31, 0), kControlMenuPart);
     EXPECT_EQ(GetControl32BitValue(popup), 3);
     EXPECT_EQ(HandleControlKey(popup, 0, 31, 0), kControlNoPart);
     EXPECT_EQ(HandleControlKey(popup, 0, 30, 0), kControlMenuPart);
     EXPECT_EQ(GetControl32BitValue(popup), 1);
     ControlRef bar = 0;
-    CreateScrollBarControl(w, &(r = rect(10, 70, 200, 86)), 50, 0, 100, 10, true, stepper, &bar);
+    EXPECT_EQ(CreateScrollBarControl(w, &(r = rect(10, 70, 200, 86)), 50, 0, 100, 10, true, stepper, &bar), noErr);
     calls.clear();
     EXPECT_EQ(HandleControlKey(bar, 0, 12, 0), kControlPageDownPart);
     EXPECT_EQ(HandleControlKey(bar, 0, 28, 0), kControlUpButtonPart);
@@ -1257,9 +1257,9 @@ TEST_F(Controls, KeysOfEditTextArrowsPopupsAndBars) {
 
 TEST_F(Controls, TheFocusMovesAmongTheControlsThatTakeIt) {
     ControlRef a = 0, push = 0, b = 0, hidden = 0;
-    CreateEditTextControl(w, &(r = rect(10, 10, 200, 26)), "", false, nullptr, &a);
-    CreatePushButtonControl(w, &(r = rect(10, 40, 90, 60)), "OK", &push);
-    CreateEditTextControl(w, &(r = rect(10, 70, 200, 86)), "", false, nullptr, &hidden);
+    EXPECT_EQ(CreateEditTextControl(w, &(r = rect(10, 10, 200, 26)), "", false, nullptr, &a), noErr);
+    EXPECT_EQ(CreatePushButtonControl(w, &(r = rect(10, 40, 90, 60)), "OK", &push), noErr);
+    EXPECT_EQ(CreateEditTextControl(w, &(r = rect(10, 70, 200, 86)), "", false, nullptr, &hidden), noErr);
     HideControl(hidden);
     b = fruits(w);
     ControlRef focus = 0;
@@ -1304,8 +1304,8 @@ TEST_F(Controls, ButtonContentIsDrawnByTheIconServices) {
         GetPortBounds(GetWindowPort(w), &all);
         EraseRect(&all);
         ControlRef bevel = 0;
-        CreateBevelButtonControl(w, &(r = rect(10, 10, 60, 60)), "", kControlBevelButtonNormalBevel,
-                                 kControlBehaviorPushbutton, &c.content, 0, 0, 0, &bevel);
+        EXPECT_EQ(CreateBevelButtonControl(w, &(r = rect(10, 10, 60, 60)), "", kControlBevelButtonNormalBevel,
+                                 kControlBehaviorPushbutton, &c.content, 0, 0, 0, &bevel), noErr);
         if (!c.enabled) DisableControl(bevel);
         Draw1Control(bevel);
         RGBColor left, right, face;

@@ -107,7 +107,7 @@ void redrawall(WindowRef w) {
 
 OSStatus oncollapse(EventHandlerCallRef, EventRef e, void*) {
     WindowRef w = 0;
-    GetEventParameter(e, kEventParamDirectObject, typeWindowRef, nullptr, sizeof w, nullptr, &w);
+    (void)GetEventParameter(e, kEventParamDirectObject, typeWindowRef, nullptr, sizeof w, nullptr, &w);  // without it: no window
     line(std::string(GetEventKind(e) == kEventWindowCollapsed ? "collapsed " : "expanded ") + name(w));
     return eventNotHandledErr;
 }
@@ -204,7 +204,7 @@ void handle(const EventRecord& e) {
 
 WindowRef makewindow(const char* title, const Rect& r, WindowClass wclass, WindowAttributes attributes) {
     WindowRef w = 0;
-    CreateNewWindow(wclass, attributes, &r, &w);
+    (void)CreateNewWindow(wclass, attributes, &r, &w);  // without memory w stays 0
     Str255 t;
     pstring(title, t);
     SetWTitle(w, t);

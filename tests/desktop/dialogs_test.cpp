@@ -359,7 +359,7 @@ TEST_F(Dialogs, MenuFromItsResource) {
 std::vector<SRefCon> sheethits;
 OSStatus onsheethit(EventHandlerCallRef, EventRef event, void*) {
     ControlRef control;
-    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    EXPECT_EQ(GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control), noErr);
     sheethits.push_back(GetControlReference(control));
     return noErr;
 }

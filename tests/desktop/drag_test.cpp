@@ -194,7 +194,7 @@ TEST_F(DragManager, TrackingAcrossWindows) {
     ASSERT_EQ(InstallReceiveHandler(&take, WindowRef(), &h), noErr);
     DragRef drag;
     ASSERT_EQ(NewDrag(&drag), noErr);
-    AddDragItemFlavor(drag, DragItemRef(1), textflavor, "x", 1, 0);
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(1), textflavor, "x", 1, 0), noErr);
 
     host->drag(pt(50, 60), pt(250, 60), 4);
     EventRecord down{mouseDown, 0, 0, pt(50, 60), cmdKey};
@@ -257,7 +257,7 @@ TEST_F(DragManager, TheImageFollowsThePointer) {
     RectRgn(mask, &at);
     DragRef drag;
     ASSERT_EQ(NewDrag(&drag), noErr);
-    AddDragItemFlavor(drag, DragItemRef(1), textflavor, "x", 1, 0);
+    EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(1), textflavor, "x", 1, 0), noErr);
     ASSERT_EQ(SetDragImage(drag, world, mask, Point{0, 0}, kDragStandardTranslucency), noErr);
     EXPECT_EQ(veldrag::image(drag), world);
 
@@ -265,7 +265,7 @@ TEST_F(DragManager, TheImageFollowsThePointer) {
     EventRecord down{mouseDown, 0, 0, pt(50, 60), 0};
     ASSERT_TRUE(WaitMouseMoved(pt(50, 60)));
     const UInt32 before = screenpixel(335, 315);
-    TrackDrag(drag, &down, RgnHandle());
+    (void)TrackDrag(drag, &down, RgnHandle());  // no handler takes the drop: only its image is looked at
     EXPECT_NE(underimage, before);
     EXPECT_GT((underimage >> 16) & 0xFF, (underimage >> 8) & 0xFF);  // reddened
     EXPECT_EQ(screenpixel(335, 315), before);

@@ -191,7 +191,7 @@ TEST_F(Handlers, NewestFirstThenParentsAndCallNext) {
     order.clear();
     WindowRef w = 0;
     Rect r = rect(10, 40, 100, 100);
-    CreateNewWindow(kDocumentWindowClass, 0, &r, &w);
+    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &r, &w), noErr);
     EventTypeSpec zoom{kEventClassWindow, kEventWindowZoom};
     EventHandlerRef app = 0, old = 0, fresh = 0;
     ASSERT_EQ(InstallApplicationEventHandler(named, 1, &zoom, (void*)"app", &app), noErr);

@@ -177,7 +177,7 @@ TEST_F(Input, HandlersSeeInputBeforeTheQueue) {
     takeclicks = true;
     auto onclick = [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
         UInt32 count = 0;
-        GetEventParameter(e, kEventParamClickCount, typeUInt32, nullptr, 4, nullptr, &count);
+        EXPECT_EQ(GetEventParameter(e, kEventParamClickCount, typeUInt32, nullptr, 4, nullptr, &count), noErr);
         clicks.push_back(count);
         return takeclicks ? noErr : eventNotHandledErr;
     };
@@ -208,14 +208,14 @@ TEST_F(Input, WheelAndRawKeysAsHandlerEvents) {
     static std::vector<UInt32> codes;
     codes.clear();
     auto onwheel = [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
-        GetEventParameter(e, kEventParamMouseWheelDelta, typeSInt32, nullptr, 4, nullptr, &delta);
-        GetEventParameter(e, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, 2, nullptr, &axis);
-        GetEventParameter(e, kEventParamWindowRef, typeWindowRef, nullptr, 4, nullptr, &under);
+        EXPECT_EQ(GetEventParameter(e, kEventParamMouseWheelDelta, typeSInt32, nullptr, 4, nullptr, &delta), noErr);
+        EXPECT_EQ(GetEventParameter(e, kEventParamMouseWheelAxis, typeMouseWheelAxis, nullptr, 2, nullptr, &axis), noErr);
+        EXPECT_EQ(GetEventParameter(e, kEventParamWindowRef, typeWindowRef, nullptr, 4, nullptr, &under), noErr);
         return noErr;
     };
     auto onkey = [](EventHandlerCallRef, EventRef e, void*) -> OSStatus {
         UInt32 code = 0;
-        GetEventParameter(e, kEventParamKeyCode, typeUInt32, nullptr, 4, nullptr, &code);
+        EXPECT_EQ(GetEventParameter(e, kEventParamKeyCode, typeUInt32, nullptr, 4, nullptr, &code), noErr);
         codes.push_back(code);
         return code == kVKF17 ? noErr : eventNotHandledErr;  // as the high function key handler does
     };

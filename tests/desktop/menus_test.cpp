@@ -386,7 +386,7 @@ TEST_F(Menus, TheApplicationMenuQuits) {
     static UInt32 seen = 0;
     auto take = [](EventHandlerCallRef, EventRef ev, void*) -> OSStatus {
         HICommand cmd;
-        GetEventParameter(ev, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+        EXPECT_EQ(GetEventParameter(ev, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd), noErr);
         seen = cmd.commandID;
         return noErr;
     };

@@ -139,7 +139,7 @@ TEST_F(Transitions, FadeMoveAndCollapse) {
     WindowRef w = 0;
     ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowCollapseBoxAttribute, &content, &w), noErr);
     // Fading in: the content's white comes up through the desktop frame by frame.
-    auto faded = record([&] { TransitionWindow(w, kWindowFadeTransitionEffect, kWindowShowTransitionAction, nullptr); });
+    auto faded = record([&] { EXPECT_EQ(TransitionWindow(w, kWindowFadeTransitionEffect, kWindowShowTransitionAction, nullptr), noErr); });
     ASSERT_EQ(faded.size(), 8u);
     UInt32 last = 0;
     for (const auto& f : faded) {
@@ -153,7 +153,7 @@ TEST_F(Transitions, FadeMoveAndCollapse) {
     EXPECT_EQ(alpha, 1.0f);
     // Moving: the image goes there, then the window.
     const Rect to = rect(299, 277, 501, 401);
-    auto moved = record([&] { TransitionWindow(w, kWindowSlideTransitionEffect, kWindowMoveTransitionAction, &to); });
+    auto moved = record([&] { EXPECT_EQ(TransitionWindow(w, kWindowSlideTransitionEffect, kWindowMoveTransitionAction, &to), noErr); });
     EXPECT_EQ(boxes(moved), texts(steps(rect(99, 78, 301, 201), to)));
     Rect now;
     GetWindowBounds(w, kWindowStructureRgn, &now);
@@ -166,7 +166,7 @@ TEST_F(Transitions, FadeMoveAndCollapse) {
     // With screen updates on hold nothing is shown meanwhile and no time passes.
     UInt32 start = TickCount();
     DisableScreenUpdates();
-    auto held = record([&] { TransitionWindow(w, kWindowZoomTransitionEffect, kWindowHideTransitionAction, nullptr); });
+    auto held = record([&] { EXPECT_EQ(TransitionWindow(w, kWindowZoomTransitionEffect, kWindowHideTransitionAction, nullptr), noErr); });
     EnableScreenUpdates();
     EXPECT_TRUE(held.empty());
     EXPECT_EQ(TickCount(), start);
@@ -182,7 +182,7 @@ TEST_F(Transitions, HalfwayThroughAZoom) {
     Str255 title = {4, 'Z', 'o', 'o', 'm'};
     SetWTitle(w, title);
     const Rect from = rect(40, 40, 60, 60);
-    auto shown = record([&] { TransitionWindow(w, kWindowZoomTransitionEffect, kWindowShowTransitionAction, &from); });
+    auto shown = record([&] { EXPECT_EQ(TransitionWindow(w, kWindowZoomTransitionEffect, kWindowShowTransitionAction, &from), noErr); });
     ASSERT_EQ(shown.size(), 8u);
     EXPECT_TRUE(testsupport::matchesgolden("desktop/zoom-halfway", shown[3]));
 }

@@ -406,8 +406,8 @@ TEST_F(Windows, DraggingRaisesBoundsEventsAndStaysBelowTheMenuBar) {
         }
         ++changing;
         Rect original, current;
-        GetEventParameter(e, kEventParamOriginalBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &original);
-        GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current);
+        EXPECT_EQ(GetEventParameter(e, kEventParamOriginalBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &original), noErr);
+        EXPECT_EQ(GetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof(Rect), nullptr, &current), noErr);
         OffsetRect(&current, 0, SInt16(original.top - current.top));
         SetEventParameter(e, kEventParamCurrentBounds, typeQDRectangle, sizeof(Rect), &current);
         return noErr;
@@ -534,7 +534,7 @@ TEST_F(Windows, SheetsHangUnderTheirParent) {
     window(kDocumentWindowClass, 0, rect(150, 150, 350, 350), "other");
     WindowRef sheet = 0;
     Rect r = rect(0, 0, 200, 80);
-    CreateNewWindow(kSheetWindowClass, 0, &r, &sheet);
+    EXPECT_EQ(CreateNewWindow(kSheetWindowClass, 0, &r, &sheet), noErr);
     ASSERT_EQ(ShowSheetWindow(sheet, parent), noErr);
     EXPECT_EQ(content(sheet), rect(150, 101, 350, 181));
     EXPECT_EQ(GetNextWindow(sheet), parent);
@@ -583,7 +583,7 @@ TEST_F(Windows, ASheetBlocksItsParentButLetsItMove) {
     WindowRef other = window(kDocumentWindowClass, 0, rect(450, 100, 550, 200), "other");
     WindowRef sheet = 0;
     Rect r = rect(0, 0, 200, 80);
-    CreateNewWindow(kSheetWindowClass, 0, &r, &sheet);
+    EXPECT_EQ(CreateNewWindow(kSheetWindowClass, 0, &r, &sheet), noErr);
     ASSERT_EQ(ShowSheetWindow(sheet, parent), noErr);
     std::vector<std::pair<WindowRef, WindowPartCode>> got;
     auto record = [&](const EventRecord& e) {

@@ -228,7 +228,7 @@ TEST_F(Items, KeysOfTheStandardFilter) {
         mainglobals.withoutcancel = c.nocancel;
         if (c.disableok) {
             ControlRef ok;
-            GetDialogItemAsControl(d, 1, &ok);
+            EXPECT_EQ(GetDialogItemAsControl(d, 1, &ok), noErr);
             HiliteControl(ok, 255);
         }
         ShowWindow(GetDialogWindow(d));

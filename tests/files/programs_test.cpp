@@ -18,7 +18,7 @@ protected:
     }
     static bool okenabled(DialogRef d) {
         ControlRef ok;
-        GetDialogItemAsControl(d, 1, &ok);
+        EXPECT_EQ(GetDialogItemAsControl(d, 1, &ok), noErr);
         return GetControlHilite(ok) == 0;
     }
 };

@@ -116,7 +116,7 @@ TEST_F(FieldPut, StyledTextKeepsItsRunsAndFlavors) {
     bolder.tsSize = 14;
     bolder.tsFace = bold;
     WESetSelection(6, 10, we);
-    WESetStyle(weDoAll, &bolder, we);
+    EXPECT_EQ(WESetStyle(weDoAll, &bolder, we), noErr);
     wenewpacktext(&s, we);
     WEDispose(we);
     storeentry(mainglobals.curwind.cardspots, 0, s);
@@ -184,6 +184,60 @@ TEST_F(FieldPut, Errors) {
     spot s = part(false, 1);
     storerec(deref(s.contents), UInt16(9));  // nine runs in a 16-byte text
     EXPECT_EQ(put(field(false, 1), "x", putinto), 105);
+}
+
+// A text too big for the memory left answers "not enough memory" (37): a
+// styled field keeps its stored text, a field with a live record keeps the
+// record and its stored text alike.
+TEST_F(FieldPut, ATextShortOfMemoryAnswersSo) {
+    const std::string big(1 << 20, 'x');
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live ? "a live record" : "a styled stored text");
+        ASSERT_EQ(runnew("new field"), 0);
+        const SInt16 index = SInt16(entrycount<spot>(mainglobals.curwind.cardspots) - 1);
+        spot s = part(false, index);
+        WEReference we;
+        ASSERT_EQ(WENew(nullptr, nullptr, 0, &we), noErr);
+        ASSERT_EQ(WEPut(0, 0, "kept", 4, 0xFFF, 0, 0, nullptr, nullptr, we), noErr);
+        TextStyle bolder{};
+        bolder.tsFace = bold;
+        WESetSelection(0, 2, we);
+        ASSERT_EQ(WESetStyle(weDoFace, &bolder, we), noErr);
+        wenewpacktext(&s, we);
+        WEDispose(we);
+        storeentry(mainglobals.curwind.cardspots, index, s);
+        ASSERT_EQ(text(false, index), "kept");
+        if (live) {
+            s = part(false, index);
+            LongRect r{0, 0, 100, 150};
+            we = createwerec(&s, &r, &r);
+            ASSERT_TRUE(we);
+            s.textrec = we.id;
+            storeentry(mainglobals.curwind.cardspots, index, s);
+        }
+        objread r = field(false, index);
+        ASSERT_EQ(destfieldpart(&r), 0);
+        Handle bytes = nullptr;
+        ASSERT_EQ(PtrToHand(big.data(), &bytes, Size(big.size())), noErr);
+        fred v{};
+        ownhandle(&v, bytes);
+        SetMemoryLimitForTesting(MemoryInUse() + (256 << 10));
+        const SInt16 status = pututil(&r, &v, putinto);
+        SetMemoryLimitForTesting(0);
+        disposfred(&v);
+        EXPECT_EQ(status, errnomemory);
+        const std::string stored = text(false, index);
+        if (live) {
+            Handle t = WEGetText(we);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(deref(t)), std::size_t(GetHandleSize(t))), stored);
+            s = part(false, index);
+            s.textrec = 0;
+            storeentry(mainglobals.curwind.cardspots, index, s);
+            WEDispose(we);
+        } else {
+            EXPECT_EQ(stored, "kept");
+        }
+    }
 }
 
 TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {

@@ -5,10 +5,12 @@
 // same values along the way and leave the same stored bytes: the kept record
 // may never stand for a field whose stored text changed by another path.
 #include "card/fieldstyles.h"
+#include "foundation/errors.h"
 #include "properties/properties.h"
 #include "storage/partlists.h"
 #include "tests/objects/world.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -181,6 +183,69 @@ TEST_F(Restyling, ASavedStyleLoopReadsBackAsItWasWritten) {
     ASSERT_EQ(run("set the textStyle of " + line(2) + " to bold"), 0);
     EXPECT_EQ(evaluate(property, "the textStyle of " + line(2)), "bold");
     EXPECT_NE(evaluate(property, "the rtfText of card fld 1"), rtf);
+}
+
+// A style change that finds no memory answers "not enough memory" (37) and
+// leaves the field's stored form as it was; with the memory it needs it
+// stores what it stores without a limit. The limits go up from the memory in
+// use, so that each allocation of the change fails in turn: the statement's
+// value, the record (kept from the statement before, or built afresh), its
+// runs and style table, the packing.
+TEST_F(Restyling, AChangeShortOfMemoryAnswersSoAndChangesNothing) {
+    struct row {
+        const char* label;
+        std::string statement;
+        std::string read;  // what the change sets, read back
+        std::string after;
+    };
+    const row rows[] = {
+        {"a face", "set the textStyle of " + line(2) + " to bold", "the textStyle of " + line(2), "bold"},
+        {"a size", "set the textSize of " + line(3) + " to 18", "the textSize of " + line(3), "18"},
+        {"a font", "set the textFont of " + line(4) + " to Courier", "the textFont of " + line(4), "Courier"},
+        {"an attribute", "set the underscore of " + line(5) + " to dotdash", "the underscore of " + line(5), "dotdash"},
+    };
+    // A statement that keeps the record and changes nothing.
+    const std::string keep = "set the textStyle of " + line(1) + " to plain";
+    for (const row& r : rows) {
+        for (const bool kept : {true, false}) {
+            SCOPED_TRACE(std::string(r.label) + (kept ? ", the record kept" : ", the record built afresh"));
+            const storedbytes start = stored();
+            const std::string before = evaluate(property, r.read);
+            if (kept) {
+                ASSERT_EQ(run(keep), 0);
+            }
+            ASSERT_EQ(run(r.statement), 0);
+            const storedbytes changed = stored();
+            restore(start);
+            forgetrestylingrecord();
+            bool applied = false;
+            for (std::uint64_t extra = 0; !applied && extra < (1u << 20); extra += 16) {
+                if (kept) {
+                    ASSERT_EQ(run(keep), 0);
+                }
+                const storedbytes was = stored();
+                Words w(r.statement);
+                Handle vars = NewHandle(0);
+                SetMemoryLimitForTesting(MemoryInUse() + extra);
+                const SInt16 status = syscom(nullptr, w.atoms(), w.text(), vars);
+                SetMemoryLimitForTesting(0);
+                dumpvars(vars);
+                if (!kept) forgetrestylingrecord();
+                applied = status == 0;
+                if (applied) {
+                    ASSERT_TRUE(stored() == changed) << extra << " bytes to spare";
+                    ASSERT_EQ(evaluate(property, r.read), r.after) << extra << " bytes to spare";
+                } else {
+                    ASSERT_EQ(status, errnomemory) << extra << " bytes to spare";
+                    ASSERT_TRUE(stored() == was) << extra << " bytes to spare";
+                    ASSERT_EQ(evaluate(property, r.read), before) << extra << " bytes to spare";
+                }
+            }
+            EXPECT_TRUE(applied);
+            restore(start);
+            forgetrestylingrecord();
+        }
+    }
 }
 
 } // namespace

@@ -159,7 +159,7 @@ protected:
         std::string text;
         for (int i = 0; i < lines; ++i) text += "line " + std::to_string(i + 1) + "\r";
         EXPECT_EQ(WEInsert(text.data(), SInt32(text.size()), Handle(), Handle(), we), noErr);
-        WECalText(we);
+        EXPECT_EQ(WECalText(we), noErr);
         weconfigure(false, true, false, false, false, we);
         s.textrec = we.id;
         SetHandleSize(parts, 0);
@@ -199,9 +199,9 @@ TEST_F(FieldRecord, ScrollRangeValueAndPage) {
     WEScroll(0, -30, we);
     (void)WEGetTextLength(we);
     WESetSelection(0, WEGetTextLength(we), we);
-    WEDelete(we);
+    EXPECT_EQ(WEDelete(we), noErr);
     EXPECT_EQ(WEInsert("short\r", 6, Handle(), Handle(), we), noErr);
-    WECalText(we);
+    EXPECT_EQ(WECalText(we), noErr);
     EXPECT_EQ(recalcfldscroll(parts, 0, we, false, true, &value, &minimum, &maximum, &page), 1);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(maximum, 0);

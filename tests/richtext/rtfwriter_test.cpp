@@ -195,7 +195,7 @@ class RTFWrite : public wetest::Record {
     }
     void stylerange(SInt32 s, SInt32 e, UInt32 mode, const TextStyle& style) {
         WESetSelection(s, e, we);
-        WESetStyle(mode, &style, we);
+        EXPECT_EQ(WESetStyle(mode, &style, we), noErr);
     }
     static std::string tabs() {
         std::string t;
@@ -211,7 +211,7 @@ class RTFWrite : public wetest::Record {
 TEST_F(RTFWrite, OneFontDocumentAndTheHiParagraph) {
     settext("Hi\r");
     WESetSelection(0, 3, we);
-    WESetAlignment(weFlushLeft, we);
+    EXPECT_EQ(WESetAlignment(weFlushLeft, we), noErr);
     const std::string para = "{\\pard\\plain\\f0\\fs20\\cf0\\ql" + tabs() + " Hi\\par\n}";
     EXPECT_EQ(write(0, 3, 0), header() + para + "}");
     EXPECT_EQ(write(0, 3, 1), header() + para + "}"); // ends with a return already
@@ -247,13 +247,13 @@ TEST_F(RTFWrite, RoundTripKeepsTextRunsAndParagraphs) {
     s.tsSize = 14;
     stylerange(6, 10, weDoSize, s);
     WESetSelection(20, 20, we);
-    WESetAlignment(weCenter, we);
+    EXPECT_EQ(WESetAlignment(weCenter, we), noErr);
     WERuler r;
     std::memset(&r, 0, sizeof r);
     r.leftIndent = 18 << 16;
     r.firstLineIndent = -(9 << 16);
     r.lineSpacing = 0x8000;
-    WESetRuler(weDoLeftIndent | weDoFirstLineIndent | weDoLineSpacing, &r, we);
+    EXPECT_EQ(WESetRuler(weDoLeftIndent | weDoFirstLineIndent | weDoLineSpacing, &r, we), noErr);
     const SInt32 length = WEGetTextLength(we);
     const std::string rtf = write(0, length, 1);
 

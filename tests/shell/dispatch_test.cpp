@@ -48,7 +48,7 @@ TEST_F(Dispatch, AClickOnAWindowBehindBringsItForward) {
     WindowRef back = openwindow();
     Rect bounds{100, 300, 300, 600};
     WindowRef front = 0;
-    CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &front);
+    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &front), noErr);
     SetWindowKind(front, 114);
     ShowWindow(front);
     SelectWindow(front);

@@ -34,7 +34,7 @@ WindowRef Shell::openwindow() {
     standinworld::reset();
     Rect bounds{60, 40, 300, 400};
     WindowRef window = 0;
-    CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &window);
+    EXPECT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardDocumentAttributes, &bounds, &window), noErr);
     SetWindowKind(window, 114);
     putwindowref(standinworld::window(), window);
     mainglobals.curwind.window = window;

@@ -45,7 +45,7 @@ WEReference record(const std::string& text, std::initializer_list<std::pair<SInt
     for (std::size_t i = 0; i < list.size(); ++i) {
         const SInt32 end = i + 1 < list.size() ? list[i + 1].first : SInt32(text.size());
         WESetSelection(list[i].first, end, we);
-        WESetStyle(weDoAll, &list[i].second, we);
+        EXPECT_EQ(WESetStyle(weDoAll, &list[i].second, we), noErr);
     }
     return we;
 }
@@ -168,8 +168,8 @@ TEST_F(FieldText, StreamFormKeepsRulersAndColoursOfAFieldWithObjects) {
     TextStyle coloured{};
     coloured.tsColor = red;
     WESetSelection(4, 7, we);
-    WESetStyle(weDoColor, &coloured, we);
-    WESetAlignment(weCenter, we);
+    EXPECT_EQ(WESetStyle(weDoColor, &coloured, we), noErr);
+    EXPECT_EQ(WESetAlignment(weCenter, we), noErr);
     wenewpacktext(&s, we);
     WEDispose(we);
     LongRect r{0, 0, 100, 150};
@@ -230,7 +230,7 @@ TEST_F(FieldText, OlderFormNamesTheFontOfASingleStyle) {
     for (auto c : cases) {
         Handle contents = NewHandle(0), uprops = props({{"__fontTable", "x"}});
         WEReference we = record("plain", {{0, style(c.font, 10, italic)}});
-        WESetAlignment(weCenter, we);
+        EXPECT_EQ(WESetAlignment(weCenter, we), noErr);
         wepacktext(contents, &uprops, we, true);
         EXPECT_EQ(runcount(contents), 0) << c.font;
         EXPECT_EQ(stored(contents), "plain");
@@ -390,9 +390,9 @@ TEST_F(FieldText, APrefixOfAStyledTextHasTheRunsOfTheWholeOverIt) {
                                    {19, style(times, 12)},
                                    {25, style(geneva, 14, bold)}});
     WESetSelection(8, 12, we);
-    WESetAlignment(1, we);
+    EXPECT_EQ(WESetAlignment(1, we), noErr);
     WESetSelection(19, 19, we);
-    WESetAlignment(-1, we);
+    EXPECT_EQ(WESetAlignment(-1, we), noErr);
     spot s = part(300, 2, 100);
     wenewpacktext(&s, we);
     LongRect r{0, 0, 100, 150};

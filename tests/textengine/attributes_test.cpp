@@ -159,7 +159,7 @@ TEST_F(Attributes, Languages) {
     WESetSelection(22, 22, we);
     ASSERT_EQ(setlanguage(-1, -1, "ja_JP"), noErr);
     EXPECT_EQ(language(-2), "ja_JP");
-    WEKey('x', 0, we);
+    EXPECT_EQ(WEKey('x', 0, we), noErr);
     EXPECT_EQ(language(22), "ja_JP");
 }
 
@@ -189,7 +189,7 @@ TEST_F(Attributes, TypingStyleOnAnEmptySelection) {
     EXPECT_EQ(style(3).tsFace, 0);
     EXPECT_EQ(WEGetModCount(we), 0);
     EXPECT_EQ(get<UInt8>(-2, tag("bold")), 1);
-    WEKey('x', 0, we);
+    EXPECT_EQ(WEKey('x', 0, we), noErr);
     EXPECT_EQ(style(3).tsFace, bold);
 }
 

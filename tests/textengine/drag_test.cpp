@@ -176,7 +176,7 @@ TEST_F(Drag, BetweenRecordsCopiesAndKeepsStyles) {
     WESetSelection(4, 7, a.we);
     TextStyle style{};
     style.tsFace = 1;  // bold
-    WESetStyle(weDoFace, &style, a.we);
+    EXPECT_EQ(WESetStyle(weDoFace, &style, a.we), noErr);
     tracked.clear();
     drag(a, 5, b, 3, 0);
     // Over its own window the drag shows a caret but no drop hilite; over
@@ -205,8 +205,8 @@ TEST_F(Drag, ScriptTextLeavesItsWindowReindented) {
     settext(b, "");
     WEFeatureFlag(weFMonoStyled, weBitSet, a.we);
     const UInt8 yes = 1;
-    WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), 1, &yes, a.we);
-    WESetUserInfo(FOUR_CHAR_CODE("TSIZ"), 2, a.we);
+    EXPECT_EQ(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), 1, &yes, a.we), noErr);
+    EXPECT_EQ(WESetUserInfo(FOUR_CHAR_CODE("TSIZ"), 2, a.we), noErr);
     WESetSelection(11, 15, a.we);  // "beep", from the start of its line
     drag(a, 0, b, 0, 0, 12);
     EXPECT_EQ(text(b), "  beep");

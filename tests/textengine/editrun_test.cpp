@@ -53,7 +53,7 @@ TEST_F(EditRun, ClickTypeSelectCutPasteUndo) {
     const step steps[] = {
         {"click after field", [&] { clickat(find("field") + 5); }, "A rectangle field\rshows its lines\rwhen asked to.",
          17, 17, 0, nullptr},
-        {"type", [&] { for (char c : std::string(" here")) WEKey(SInt16(UInt8(c)), 0, we); },
+        {"type", [&] { for (char c : std::string(" here")) EXPECT_EQ(WEKey(SInt16(UInt8(c)), 0, we), noErr); },
          "A rectangle field here\rshows its lines\rwhen asked to.", 22, 22, 1, "textengine/editrun-typed"},
         {"double-click lines", [&] {
              const SInt32 at = find("lines") + 2;

@@ -22,11 +22,11 @@ TEST(FlavorFuzzInputs, RandomAndDamagedFlavors) {
     WEStyle s{};
     s.tsFace = 1;
     s.tsFont = 20;
-    _WESetStyleRange(6, 10, weDoFace | weDoFont, &s, we);
+    EXPECT_EQ(_WESetStyleRange(6, 10, weDoFace | weDoFont, &s, we), noErr);
     WERuler r;
     std::memset(&r, 0, sizeof r);
     r.alignment = 1;
-    _WESetRulerRange(12, 12, weDoAlignment, &r, we);
+    EXPECT_EQ(_WESetRulerRange(12, 12, weDoAlignment, &r, we), noErr);
     std::vector<std::vector<uint8_t>> samples;
     for (FourCharCode f : {FOUR_CHAR_CODE("styl"), FOUR_CHAR_CODE("WEst"), FOUR_CHAR_CODE("WEru"),
                            FOUR_CHAR_CODE("WEcf"), FOUR_CHAR_CODE("WEpf"), FOUR_CHAR_CODE("FISH"),

@@ -27,9 +27,9 @@ protected:
         int step = 0;
         for (const key& k : keys) {
             if (k.code == 0)
-                WEUndo(we);
+                EXPECT_EQ(WEUndo(we), noErr);
             else
-                WEKey(k.code, k.modifiers, we);
+                EXPECT_EQ(WEKey(k.code, k.modifiers, we), noErr);
             SInt32 s, e;
             WEGetSelection(&s, &e, we);
             EXPECT_EQ(text(), k.text) << "step " << step;
@@ -152,7 +152,7 @@ TEST_F(Keys, Arrows) {
     for (const row& r : rows) {
         settext(r.text);
         WESetSelection(r.selStart, r.selEnd, we);
-        WEKey(r.key, r.modifiers, we);
+        EXPECT_EQ(WEKey(r.key, r.modifiers, we), noErr);
         SInt32 s, e;
         WEGetSelection(&s, &e, we);
         EXPECT_EQ(s, r.expStart) << r.text << " " << r.selStart << " key " << r.key << " mods " << r.modifiers;
@@ -161,9 +161,9 @@ TEST_F(Keys, Arrows) {
     // Shift-left at a caret sets the anchor at the end; shift-right comes back.
     settext("abcdefghij");
     WESetSelection(5, 5, we);
-    WEKey(left, shift, we);
+    EXPECT_EQ(WEKey(left, shift, we), noErr);
     EXPECT_TRUE(werec(we)->flags & weFAnchorAtEnd);
-    WEKey(right, shift, we);
+    EXPECT_EQ(WEKey(right, shift, we), noErr);
     SInt32 s, e;
     WEGetSelection(&s, &e, we);
     EXPECT_EQ(s, 5);
@@ -175,12 +175,12 @@ TEST_F(Keys, CommandRightOnAWrappedLineStopsBeforeTheBlank) {
     WEFeatureFlag(weFUndo, weBitSet, we);
     settext("aaaa bbbb cccc dddd");
     WESetSelection(1, 1, we);
-    WEKey(right, cmd, we);
+    EXPECT_EQ(WEKey(right, cmd, we), noErr);
     SInt32 s, e;
     WEGetSelection(&s, &e, we);
     EXPECT_EQ(s, 9);
     WESetSelection(16, 16, we);
-    WEKey(right, cmd, we);
+    EXPECT_EQ(WEKey(right, cmd, we), noErr);
     WEGetSelection(&s, &e, we);
     EXPECT_EQ(s, 19);
 }
@@ -193,11 +193,11 @@ TEST_F(Keys, PageDown) {
     LongRect view{0, 0, 10 * h, 320};
     WESetViewRect(&view, we);
     WESetSelection(0, 0, we);
-    WEKey(down, opt, we);
+    EXPECT_EQ(WEKey(down, opt, we), noErr);
     SInt32 s, e;
     WEGetSelection(&s, &e, we);
     EXPECT_EQ(WEOffsetToLine(s, we), 9);  // the last fully visible line
-    WEKey(down, opt, we);
+    EXPECT_EQ(WEKey(down, opt, we), noErr);
     WEGetSelection(&s, &e, we);
     EXPECT_GT(WEOffsetToLine(s, we), 9);
 }

@@ -130,7 +130,7 @@ TEST_F(Record, MeasureWidestRecordsTheWidestParagraph) {
     make(30);
     settext("abc\rabcdefgh ijk\rab");
     werec(we)->flags |= weFMeasureWidest;
-    WECalText(we);
+    EXPECT_EQ(WECalText(we), noErr);
     const char widest[] = "abcdefgh ijk\r";
     EXPECT_EQ(werec(we)->widestLine, TextWidth(widest, 0, 13));
 }

@@ -39,7 +39,7 @@ protected:
         WESetSelection(start, end, we);
         TextStyle ts{};
         ts.tsFace = bold_;
-        WESetStyle(weDoFace, &ts, we);
+        EXPECT_EQ(WESetStyle(weDoFace, &ts, we), noErr);
         check();
     }
     void expect(const std::string& t, SInt32 selStart, SInt32 selEnd, SInt32 mod) {
