@@ -16,6 +16,7 @@
 #include "platform/largeblocks.h"
 #include "platform/menus.h"
 #include "platform/process.h"
+#include "platform/selfevents.h"
 #include "platform/textedit.h"
 #include "platform/timemanager.h"
 #include "render/renderservices.h"
@@ -158,7 +159,11 @@ OSErr bringapptofront(SInt16) {
 
 OSErr HandleHighLevelEvent() {
     EventRecord event = mainglobals.event;
-    if (SInt16 taken = sendxrtnevent(0, hookhighlevel, &event)) return taken;
+    if (SInt16 taken = sendxrtnevent(0, hookhighlevel, &event)) {
+        // An external took the record: the event it stood for goes with it.
+        if (AppleEvent sent{}; velappleevents::takeself(mainglobals.event, &sent)) (void)AEDisposeDesc(&sent);
+        return taken;
+    }
     return doapplevent(&event);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/process.h"
+#include "platform/selfevents.h"
 #include "appshell/dispatch.h"
 #include "shell/layering.h"
 #include "state/mainglobals.h"
@@ -162,17 +163,38 @@ void inithandlers() {
                                    procof<callbacks::texttotarget>(), 0, true, false);
 }
 
+namespace {
+
+// Hands the event to its handler with a reply of its own; the event is disposed of.
+OSErr dispatchevent(AppleEvent* event) {
+    AppleEvent reply{};
+    OSErr err = AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply);
+    try {
+        if (!err) err = AEDispatchEvent(event, &reply);
+    } catch (const std::bad_alloc&) {
+        // A handler ran out of memory with the reserve already spent: the
+        // event fails, the player goes on.
+        err = memFullErr;
+    }
+    AEDisposeDesc(&reply);
+    AEDisposeDesc(event);
+    return err;
+}
+
+} // namespace
+
 OSErr doapplevent(const EventRecord* record) {
     if (!record || record->what != kHighLevelEvent) return errAEEventNotHandled;
+    // An event the player sent itself carries its own attributes and parameters.
+    if (AppleEvent sent{}; velappleevents::takeself(*record, &sent)) return dispatchevent(&sent);
     const AEEventClass cls = AEEventClass(record->message);
     const AEEventID id = (UInt32(UInt16(record->where.v)) << 16) | UInt16(record->where.h);
     // The desktop speaks for itself: another process of this machine.
     const ProcessSerialNumber desktop{0, kSystemProcess};
     AEAddressDesc target{};
-    AppleEvent event{}, reply{};
+    AppleEvent event{};
     OSErr err = AECreateDesc(typeProcessSerialNumber, &desktop, sizeof desktop, &target);
     if (!err) err = AECreateAppleEvent(cls, id, &target, 0, 0, &event);
-    if (!err) err = AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply);
     if (!err) {
         const SInt16 source = kAELocalProcess;
         (void)AEPutAttributePtr(&event, keyEventSourceAttr, typeSInt16, &source, 2);
@@ -190,17 +212,12 @@ OSErr doapplevent(const EventRecord* record) {
         if (!err) err = AEPutParamDesc(&event, keyDirectObject, &files);
         AEDisposeDesc(&files);
     }
-    try {
-        if (!err) err = AEDispatchEvent(&event, &reply);
-    } catch (const std::bad_alloc&) {
-        // A handler ran out of memory with the reserve already spent: the
-        // event fails, the player goes on.
-        err = memFullErr;
-    }
-    AEDisposeDesc(&reply);
-    AEDisposeDesc(&event);
     AEDisposeDesc(&target);
-    return err;
+    if (err) {
+        AEDisposeDesc(&event);
+        return err;
+    }
+    return dispatchevent(&event);
 }
 
 void notify(SInt32 ticks) {

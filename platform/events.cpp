@@ -291,7 +291,13 @@ std::size_t queuecapacity() { return capacity; }
 
 void postrecord(const EventRecord& event) {
     EventState& s = state();
-    if (s.queue.size() >= capacity) s.queue.pop_front();
+    if (s.queue.size() >= capacity) {
+        // Input makes room first: a high-level event stands for a message
+        // that must not be lost.
+        auto oldest = std::find_if(s.queue.begin(), s.queue.end(),
+                                   [](const EventRecord& e) { return e.what != kHighLevelEvent; });
+        s.queue.erase(oldest == s.queue.end() ? s.queue.begin() : oldest);
+    }
     s.queue.push_back(event);
     if (velhost::Host* host = velhost::current()) host->wake();
 }

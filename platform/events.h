@@ -76,8 +76,8 @@ using KeyMap = UInt8[16];
 
 // --- the system event queue ----------------------------------------------
 // Appends an event of the kind with the message; its time, mouse position and
-// modifiers are taken from the current state. When the queue is full the
-// oldest event is dropped. Every kind is enabled: answers noErr.
+// modifiers are taken from the current state. A full queue drops an event as
+// postrecord does. Every kind is enabled: answers noErr.
 [[nodiscard]] OSErr PostEvent(EventKind eventNum, UInt32 eventMsg);
 // Removes and returns the oldest event whose kind is in the mask. Without one
 // it fills a null event (time, mouse, modifiers) and answers false.
@@ -136,8 +136,8 @@ namespace velevents {
 void setmouse(Point where);
 void setbutton(bool down);
 void setkey(UInt8 keycode, bool down);
-// Appends an event as it is given (the input layer's events carry the time,
-// place and modifiers of their input). The oldest goes when the queue is full.
+// Appends an event as it is given (the input layer's events carry the time, place and modifiers of
+// their input). A full queue drops its oldest event other than a high-level one (the oldest if all are).
 void postrecord(const EventRecord& event);
 // Empties the queue and releases every key and the button (start and tests).
 void reset();

@@ -12,6 +12,7 @@
 #include "platform/menus.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
+#include "platform/selfevents.h"
 #include "platform/sound.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -284,8 +286,14 @@ std::map<SRRecognitionSystem, recogsystem> systems;
 std::map<SRRecognizer, recognizer> recognizers;
 std::map<SRLanguageModel, languagemodel> models;
 UInt32 nextobject = 1;
-std::vector<std::string> pending;  // heard while feeding, sent by SRIdle
-std::map<SRRecognitionResult, std::string> results;  // result objects: the text heard
+// Phrases heard and not yet sent (SRIdle sends them while the player's
+// queue of its own events has room): at most this many, the oldest going.
+constexpr std::size_t mostpending = 64;
+std::deque<std::string> pending;
+// Result objects, the text heard. An event that no handler takes leaves its
+// result: beyond this many the oldest goes (ids rise, so the first).
+constexpr std::size_t mostresults = 256;
+std::map<SRRecognitionResult, std::string> results;
 
 // Systems, recognizers, language models and results take their ids from one
 // count, each as an id of its own kind.
@@ -399,6 +407,7 @@ void finish(recognizer& r, ps_decoder_t* d) {
                 break;
             }
         if (keep) {
+            if (pending.size() >= mostpending) pending.pop_front();
             pending.push_back(heard);
             r.lastheard = heard;
         }
@@ -515,6 +524,26 @@ void updatefeedback() {
     }
     std::vector<std::string> lines = feedbackof(*r);
     if (!feedback().window || lines != feedback().lines) drawfeedback(lines);
+}
+
+// Sends the player the speech-done event of a phrase heard: its status 0,
+// the recognizer and a new result object holding the phrase (a hypothesis is
+// plain words; a match is the phrase as it was given). Nothing is made when
+// the event cannot be sent.
+OSErr sendheard(SRRecognizer from, const std::string& phrase) {
+    const auto result = newobject<SRRecognitionResult>();
+    AppleEvent event{};
+    const SInt16 status = 0;
+    OSErr err = AECreateAppleEvent(kAESpeechSuite, kAESpeechDone, nullptr, 0, 0, &event);
+    if (!err) err = AEPutParamPtr(&event, keySRSpeechStatus, typeSInt16, &status, sizeof status);
+    if (!err) err = AEPutParamPtr(&event, keySRRecognizer, typeSRRecognizer, &from, sizeof from);
+    if (!err) err = AEPutParamPtr(&event, keySRSpeechResult, typeSRSpeechResult, &result, sizeof result);
+    if (!err) err = velappleevents::sendself(event);
+    (void)AEDisposeDesc(&event);
+    if (err) return err;
+    if (results.size() >= mostresults) results.erase(results.begin());
+    results[result] = phrase;
+    return noErr;
 }
 
 } // namespace
@@ -702,24 +731,9 @@ void SRIdle() {
     }
     for (auto& [id, r] : recognizers)
         if (r.listening) from = id;
-    // A hypothesis is plain words; a match is the phrase as it was given.
-    std::vector<std::string> heard;
-    heard.swap(pending);
-    for (const std::string& phrase : heard) {
-        const auto result = newobject<SRRecognitionResult>();
-        results[result] = phrase;
-        AppleEvent event{}, reply{};
-        const SInt16 status = 0;
-        if (AECreateAppleEvent(kAESpeechSuite, kAESpeechDone, nullptr, 0, 0, &event) == noErr &&
-            AEPutParamPtr(&event, keySRSpeechStatus, typeSInt16, &status, sizeof status) == noErr &&
-            AEPutParamPtr(&event, keySRRecognizer, typeSRRecognizer, &from, sizeof from) == noErr &&
-            AEPutParamPtr(&event, keySRSpeechResult, typeSRSpeechResult, &result, sizeof result) == noErr &&
-            AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply) == noErr)
-            (void)AEDispatchEvent(&event, &reply);
-        (void)AEDisposeDesc(&reply);
-        (void)AEDisposeDesc(&event);
-        results.erase(result);
-    }
+    // Each phrase goes to the player as the speech-done event, which its
+    // event loop hands to the handler between the player's own handlers.
+    while (!pending.empty() && sendheard(from, pending.front()) == noErr) pending.pop_front();
     updatefeedback();
 }
 

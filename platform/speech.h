@@ -7,9 +7,10 @@
 // in this process.
 //
 // Recognition: pocketsphinx with a JSGF grammar made from the phrases of the
-// language model, fed from the capture device; each phrase it hears is sent
-// by SRIdle, which the player runs from its idle step, as the speech-done
-// event ('sprc' 'srsd') to the handler installed for it.
+// language model, fed from the capture device, which SRIdle reads (the
+// player runs it from its sound idle step); each phrase heard is sent to the
+// player as the speech-done event ('sprc' 'srsd'), which its event loop
+// hands to the handler installed for it.
 #pragma once
 
 #include "platform/mactypes.h"
@@ -147,9 +148,12 @@ enum : SInt16 { kNoFeedbackNoListenModes = 0, kNoFeedbackHasListenModes = 1, kHa
 // the next SRStartListening). kSRBadParameter for anything else.
 [[nodiscard]] OSErr SRSetProperty(SRRecognitionSystem object, OSType property, const void* data, Size size);
 // Reads what was captured since the last call; each phrase heard whole
-// becomes a result object sent as the speech-done event through
-// AEDispatchEvent. The handler releases the result (SRReleaseObject); one
-// the event leaves unreleased is released after it.
+// becomes a result object sent as the speech-done event to the player itself
+// (velappleevents::sendself), in the order heard, so that its handler runs
+// from the event loop and never inside another handler. Phrases wait in the
+// recognizer while the player's queue of such events is full (the oldest of
+// 64 goes). The handler releases the result (SRReleaseObject); results left
+// unreleased go, the oldest first, once 256 are kept.
 void SRIdle();
 // Feeds 16-bit mono samples at 16 kHz to the listening recognizer as if
 // captured (heard phrases come from the next SRIdle).

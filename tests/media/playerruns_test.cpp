@@ -33,10 +33,17 @@ protected:
         w.name = "Demo";
         w.backs = {{200, "", "", {}}};
         // The card says at the end whether speech is still queued, and what
-        // it hears, which ends the run.
+        // it hears, which ends the run. "listenawhile" listens and runs on,
+        // waiting, until a stretch of speech has come and half a second of
+        // quiet has followed it.
         w.cards = {{300, "",
                     "on closeCard\r  put \"busy \" & speechBusy()\rend closeCard\r"
-                    "on speechHeard p\r  put \"heard \" & p\r  quit\rend speechHeard\r",
+                    "on speechHeard p\r  put \"heard \" & p\r  quit\rend speechHeard\r"
+                    "on listenawhile\r  start listening\r  put false into spoke\r  put 0 into quiet\r"
+                    "  repeat until spoke and quiet >= 30\r    wait 1\r"
+                    "    if the recognitionState is \"searching\" then\r      put true into spoke\r"
+                    "      put 0 into quiet\r    else\r      add 1 to quiet\r    end if\r  end repeat\r"
+                    "  put \"end\"\rend listenawhile\r",
                     0, {}, {}}};
         p.windows = {w};
         ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", p), noErr);
@@ -55,6 +62,15 @@ protected:
                                        " ASAN_OPTIONS=detect_leaks=0 timeout 60 '" + player.string() + "' " +
                                        options + " --messages " + (steps.empty() ? "" : "--script steps.txt ") +
                                        "Demo.vl45 " + statements + " 2>/dev/null; echo \"exit $?\"");
+    }
+    // The words spoken by espeak-ng into a raw 16-bit mono file at 16 kHz,
+    // framed by half a second of silence before and a second after: "made"
+    // when it was written.
+    std::string spokenphrase(const std::string& words, const fs::path& raw) {
+        const fs::path wav = dir / "phrase.wav";
+        return testsupport::runcommand("espeak-ng -v en-us -w '" + wav.string() + "' '" + words + "' && sox '" +
+                                       wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" +
+                                       raw.string() + "' pad 0.5 1 && echo made");
     }
     // The left channel of a raw 16-bit stereo file.
     static std::vector<short> leftchannel(const fs::path& path) {
@@ -142,11 +158,8 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheDeviceInAWindow) {
 // 16 kHz, framed by silence) arrives as "speechHeard", whose handler quits.
 // The headless player left open runs on real time, as the driver does.
 TEST_F(PlayerRuns, AListeningPlayerHearsAPhraseWithNothingPlaying) {
-    const fs::path wav = dir / "phrase.wav", phrase = dir / "phrase.raw";
-    ASSERT_EQ(testsupport::runcommand("espeak-ng -v en-us -w '" + wav.string() + "' 'go to the next card' && sox '" +
-                                      wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" +
-                                      phrase.string() + "' pad 0.5 1 && echo made"),
-              "made\n");
+    const fs::path phrase = dir / "phrase.raw";
+    ASSERT_EQ(spokenphrase("go to the next card", phrase), "made\n");
     const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() +
                                     "' SDL_DISKAUDIOFILE='" + (dir / "unused.raw").string() + "'";
     // Without listening modes the recognizer hears everything, no key held.
@@ -156,6 +169,22 @@ TEST_F(PlayerRuns, AListeningPlayerHearsAPhraseWithNothingPlaying) {
                   "'start listening'",
                   environment, "--headless"),
               "heard go to the next card\nbusy 0\nexit 0\n");
+}
+
+// A phrase heard while a handler runs (here one that waits, so that the
+// sound idle step runs inside it) reaches "speechHeard" after that handler
+// has ended, from the event loop, never in the middle of it.
+TEST_F(PlayerRuns, APhraseHeardWhileAHandlerRunsArrivesAfterIt) {
+    const fs::path phrase = dir / "phrase.raw";
+    ASSERT_EQ(spokenphrase("go to the next card", phrase), "made\n");
+    const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() +
+                                    "' SDL_DISKAUDIOFILE='" + (dir / "unused.raw").string() + "'";
+    EXPECT_EQ(run("",
+                  "'set the allowListeningModes to false' "
+                  "'set the recognitionPhrases to \"close all windows\" & return & \"go to the next card\"' "
+                  "'listenawhile'",
+                  environment, "--headless"),
+              "end\nheard go to the next card\nbusy 0\nexit 0\n");
 }
 
 // A quit that arrives while a picture sequence plays is not lost: the play

@@ -4,6 +4,7 @@
 // capture, with the phrases, listening and the state texts.
 #include "tests/card/cardworld.h"
 
+#include "externals/externalservices.h"
 #include "foundation/fred.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
@@ -14,6 +15,7 @@
 #include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/selfevents.h"
 #include "platform/sound.h"
 #include "platform/speech.h"
 #include "tests/support/testsupport.h"
@@ -119,12 +121,17 @@ protected:
         closesoundchannel(1);
         velevents::setkey(0x35, false);
         prefs::resetfortesting();
+        velappleevents::resetself();
         CardWorld::TearDown();
     }
+    // The sound idle step, then the high-level events it sent handled as the
+    // event loop handles them.
     static void idle(UInt32 ticks) {
         for (UInt32 t = 0; t < ticks; t += 5) {
             velclock::advance(5);
             checksound(0);
+            EventRecord event{};
+            while (GetNextEvent(highLevelEventMask, &event)) (void)doapplevent(&event);
         }
     }
     // Opens recognition as setting allowRecognition does.

@@ -3,6 +3,8 @@
 // references, installed handlers and coercions, and damaged flattened bytes
 // refused.
 #include "platform/appleevents.h"
+#include "platform/events.h"
+#include "platform/selfevents.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -230,6 +232,61 @@ OSErr shout(const AEDesc* from, DescType, SRefCon, AEDesc* result) {
 
 // An installed coercion comes before the built-in one, which still applies
 // when the installed one refuses.
+// An event the player sends itself waits for its record: each record of the
+// event queue stands for the oldest copy of its class and id, parameters and
+// all; a record with no copy waiting stands for none. Too many waiting are
+// refused, with no record posted.
+TEST(AppleEvents, EventsSentToThePlayerWaitForTheirRecords) {
+    velevents::reset();
+    auto send = [](AEEventClass cls, AEEventID id, SInt32 n) {
+        AppleEvent e{};
+        OSErr err = AECreateAppleEvent(cls, id, nullptr, 0, 0, &e);
+        if (!err) err = AEPutParamPtr(&e, keyDirectObject, typeSInt32, &n, sizeof n);
+        if (!err) err = velappleevents::sendself(e);
+        AEDisposeDesc(&e);
+        return err;
+    };
+    const AEEventClass speech = FOUR_CHAR_CODE("sprc"), other = FOUR_CHAR_CODE("misc");
+    const AEEventID done = FOUR_CHAR_CODE("srsd");
+    ASSERT_EQ(send(speech, done, 1), noErr);
+    ASSERT_EQ(send(other, done, 2), noErr);
+    ASSERT_EQ(send(speech, done, 3), noErr);
+    // The records, in the order sent, each taken to its event.
+    struct Taken {
+        AEEventClass cls;
+        SInt32 n;
+    };
+    EventRecord last{};
+    for (const Taken& want : {Taken{speech, 1}, Taken{other, 2}, Taken{speech, 3}}) {
+        EventRecord record{};
+        ASSERT_TRUE(GetNextEvent(highLevelEventMask, &record));
+        EXPECT_EQ(record.message, want.cls);
+        AppleEvent e{};
+        ASSERT_TRUE(velappleevents::takeself(record, &e));
+        SInt32 n = 0;
+        UInt32 id = 0;
+        SInt16 source = 0;
+        EXPECT_EQ(AEGetParamPtr(&e, keyDirectObject, typeSInt32, nullptr, &n, sizeof n, nullptr), noErr);
+        EXPECT_EQ(n, want.n);
+        EXPECT_EQ(AEGetAttributePtr(&e, keyEventIDAttr, typeType, nullptr, &id, 4, nullptr), noErr);
+        EXPECT_EQ(id, done);
+        EXPECT_EQ(AEGetAttributePtr(&e, keyEventSourceAttr, typeSInt16, nullptr, &source, 2, nullptr), noErr);
+        EXPECT_EQ(source, kAESameProcess);
+        AEDisposeDesc(&e);
+        last = record;
+    }
+    AppleEvent none{};
+    EXPECT_FALSE(velappleevents::takeself(last, &none)) << "a copy taken twice";
+    const std::size_t most = velappleevents::selfcapacity();
+    for (std::size_t i = 0; i < most; ++i) ASSERT_EQ(send(speech, done, SInt32(i)), noErr);
+    EXPECT_EQ(send(speech, done, -1), memFullErr);
+    std::size_t records = 0;
+    for (EventRecord record{}; GetNextEvent(highLevelEventMask, &record);) ++records;
+    EXPECT_EQ(records, most);
+    velappleevents::resetself();
+    velevents::reset();
+}
+
 TEST(AppleEvents, InstalledCoercionsComeFirst) {
     ASSERT_EQ(AEInstallCoercionHandler(typeChar, typeUTF8Text, shout, 0, true, false), noErr);
     for (const auto& [in, out] : {std::pair<std::string, std::string>{"abc", "ABC"}, {"refuse", "refuse"}}) {

@@ -114,6 +114,30 @@ TEST_F(Events, AFullQueueDropsTheOldestEvent) {
     EXPECT_EQ(got.back(), n);
 }
 
+// Input that fills the queue pushes out older input, not a high-level event
+// (it stands for a message that must not be lost); the oldest high-level
+// event goes only when nothing else is left to drop.
+TEST_F(Events, AFullQueueKeepsItsHighLevelEvents) {
+    const UInt32 n = UInt32(velevents::queuecapacity());
+    struct Case {
+        const char* name;
+        EventKind later;  // the kind of the n events posted after the high-level one
+        std::vector<UInt32> head;  // the first two messages left
+    } cases[] = {
+        {"input behind", keyDown, {1000, 1}},
+        {"high-level events behind", kHighLevelEvent, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)PostEvent(kHighLevelEvent, 1000);
+        for (UInt32 i = 0; i < n; ++i) (void)PostEvent(c.later, i);
+        const std::vector<UInt32> got = drain(everyEvent);
+        ASSERT_EQ(got.size(), n);
+        EXPECT_EQ(std::vector<UInt32>(got.begin(), got.begin() + 2), c.head);
+        EXPECT_EQ(got.back(), n - 1);
+    }
+}
+
 TEST_F(Events, UserCancelIsCommandPeriodAndIsConsumed) {
     EXPECT_EQ(PostEvent(keyDown, '.'), noErr);  // no command key
     velevents::setkey(kKeyCommand, true);
