@@ -406,7 +406,6 @@ void initglobs() {
     inithiers();
     initxrtns();
     initmenusets();
-    readesk();
     inithandlers();
     registerflavorconverters();
     // 15: the application folder's path after string 1001 item 20 (not kept).
@@ -580,7 +579,9 @@ int startplayer(int argc, char** argv) {
 
     initmes();
     logstep("initmes");
-    g.scrapseed = currentscrap();
+    // The clipboard another program holds is taken in at the first paste or
+    // look at it (a seed no scrap has), not read at start.
+    g.scrapseed = 0;
     loadscrap();
     logstep("scrap");
     if (initquicktime()) {

@@ -387,10 +387,10 @@ bool SdlHost::pump(UInt32 timeoutticks) {
     if (m.clipboard) m.clipboard->serve();
     if (timeoutticks > 0 && !SDL_PollEvent(nullptr)) {
         int ms = int(std::min<UInt32>(timeoutticks, 60 * 60) * tickms);
-        // While the clipboard is ours other programs may ask for it: the wait
-        // is cut in slices that answer them.
+        // While the clipboard is ours other programs may ask for it, or take
+        // a text of ours in pieces: the wait is cut in slices that answer them.
         constexpr int slice = 10;
-        while (m.clipboard && m.clipboard->owned() && ms > slice && !SDL_PollEvent(nullptr)) {
+        while (m.clipboard && m.clipboard->busy() && ms > slice && !SDL_PollEvent(nullptr)) {
             (void)SDL_WaitEventTimeout(nullptr, slice);
             m.clipboard->serve();
             ms -= slice;
@@ -418,6 +418,8 @@ std::string SdlHost::clipboardtext() {
     SDL_free(text);
     return out;
 }
+
+std::uint64_t SdlHost::clipboardchanges() { return impl_->clipboard ? impl_->clipboard->changes() : 0; }
 
 void SdlHost::setclipboardtext(std::string_view utf8) { setclipboard(utf8, {}); }
 

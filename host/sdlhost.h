@@ -27,6 +27,7 @@ public:
     bool pump(UInt32 timeoutticks) override;
     void wake() override;
     std::string clipboardtext() override;
+    std::uint64_t clipboardchanges() override;
     void setclipboardtext(std::string_view utf8) override;
     void setclipboard(std::string_view utf8, std::vector<ClipboardForm> forms) override;
     std::vector<std::string> clipboardtypes() override;

@@ -5,6 +5,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
+#include <optional>
 #include <poll.h>
 
 namespace velhost {
@@ -50,12 +52,44 @@ const XCalls* xcalls() {
     return calls;
 }
 
+// The calls of libXfixes, for the server's notices of every new owner of the
+// clipboard; null when it cannot be opened. SDL's X driver has it open
+// already.
+#define VELMORA_XFIXES_CALLS(X) X(XFixesQueryExtension) X(XFixesQueryVersion) X(XFixesSelectSelectionInput)
+
+struct XFixesCalls {
+#define VELMORA_X_ENTRY(name) decltype(&::name) name = nullptr;
+    VELMORA_XFIXES_CALLS(VELMORA_X_ENTRY)
+#undef VELMORA_X_ENTRY
+};
+
+const XFixesCalls* xfixescalls() {
+    static const XFixesCalls* calls = []() -> const XFixesCalls* {
+        void* library = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static XFixesCalls found;
+        bool all = true;
+#define VELMORA_X_FIND(name)                                                                                          \
+    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));                                       \
+    all = all && found.name;
+        VELMORA_XFIXES_CALLS(VELMORA_X_FIND)
+#undef VELMORA_X_FIND
+        return all ? &found : nullptr;
+    }();
+    return calls;
+}
+
 // How long a read of another program's clipboard may wait for answers, all
 // of it; an incremental transfer has as long again after each piece.
 constexpr auto answerlimit = std::chrono::seconds(2);
 // How long an owner that let a read's time run out is taken for silent: its
 // clipboard reads as empty at once, unless another program takes it.
 constexpr auto silencespan = std::chrono::seconds(10);
+// How long a program taking a text in pieces has to take each one before
+// the rest is not sent.
+constexpr auto piecelimit = std::chrono::seconds(5);
+// The most bytes of one piece.
+constexpr std::size_t piecebytes = std::size_t(1) << 20;
 
 // Xlib has one error handler for the whole process, SDL's connection
 // included, and the one it starts with ends the process. Errors of the
@@ -65,9 +99,15 @@ constexpr auto silencespan = std::chrono::seconds(10);
 // other connections go on to the handler that was there before.
 std::atomic<Display*> ourdisplay{nullptr};
 std::atomic<XErrorHandler> otherhandler{nullptr};
+// The windows that the clipboard's calls found gone since the clipboard last
+// looked (only its thread makes them).
+std::vector<XID> gonewindows;
 
 int onerror(Display* display, XErrorEvent* error) {
-    if (display == ourdisplay.load()) return 0;
+    if (display == ourdisplay.load()) {
+        if (error->error_code == BadWindow) gonewindows.push_back(error->resourceid);
+        return 0;
+    }
     XErrorHandler next = otherhandler.load();
     return next ? next(display, error) : 0;
 }
@@ -122,6 +162,35 @@ struct XClipboard::Impl {
     Time owntime = CurrentTime;
     std::string owntext;
     std::vector<ClipboardForm> forms;
+
+    // The event type of the server's notices of new owners of the clipboard
+    // (XFixes); -1 when the server sends none.
+    int fixesevent = -1;
+    // What another program's clipboard gave, kept while it cannot have
+    // changed: its owner, the pass of the event loop it was read in, the
+    // targets it lists, its text and the forms asked for by their atom.
+    struct Kept {
+        Window owner = None;
+        std::uint64_t pass = 0;
+        std::optional<std::vector<Atom>> targets;
+        std::optional<std::string> text;
+        std::map<Atom, std::string> forms;
+    } kept;
+    std::uint64_t changecount = 1;  // never 0, which the host's readers take for "cannot tell"
+    std::uint64_t passes = 0;       // of the event loop
+
+    // A text or form going to another program in pieces (an incremental
+    // transfer): the requestor's window and property, the form's type, its
+    // bytes, how many are sent, and until when the requestor may take the
+    // piece it was given.
+    struct Sending {
+        Window to = None;
+        Atom property = None, type = None;
+        std::string data;
+        std::size_t sent = 0;
+        std::chrono::steady_clock::time_point until;
+    };
+    std::vector<Sending> sending;
 
     // A drag carried out of the player (XDND): the window it is over, what
     // that window answered, and the forms it offers.
@@ -295,12 +364,6 @@ struct XClipboard::Impl {
     // Sets the requestor's property to the clipboard in a target's form;
     // false for a form the clipboard does not have.
     bool put(Window to, Atom property, Atom target) {
-        auto bytes = [&](Atom type, const std::string& data) {
-            if (data.size() > maxbytes()) return false;  // larger than one request can carry
-            x.XChangeProperty(display, to, property, type, 8, PropModeReplace,
-                              reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
-            return true;
-        };
         if (target == targets) {
             std::vector<long> list = {long(targets), long(timestamp)};
             if (!owntext.empty())
@@ -319,8 +382,8 @@ struct XClipboard::Impl {
         const bool istext = target == utf8 || target == plainutf8 || target == text;
         if (istext || target == XA_STRING || target == plain) {
             if (owntext.empty()) return false;  // a picture alone has no text form
-            if (istext) return bytes(target == text ? utf8 : target, owntext);
-            return bytes(target, utf8tolatin1(owntext));
+            if (istext) return send(to, property, target == text ? utf8 : target, owntext);
+            return send(to, property, target, utf8tolatin1(owntext));
         }
         return putform(to, property, target, forms);
     }
@@ -338,12 +401,83 @@ struct XClipboard::Impl {
         for (const ClipboardForm& f : list)
             if (f.type == name) {
                 std::string data = f.make ? f.make() : std::string();
-                if (data.empty() || data.size() > maxbytes()) return false;
-                x.XChangeProperty(display, to, property, target, 8, PropModeReplace,
-                                  reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
-                return true;
+                return !data.empty() && send(to, property, target, std::move(data));
             }
         return false;
+    }
+
+    // Sets the requestor's property to bytes of a type: at once when one
+    // request carries them, else in pieces, the first when the requestor
+    // deletes the property that announces them (whose value is a lower
+    // bound of their size).
+    bool send(Window to, Atom property, Atom type, std::string data) {
+        if (data.size() <= maxbytes()) {
+            x.XChangeProperty(display, to, property, type, 8, PropModeReplace,
+                              reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+            return true;
+        }
+        // The requestor's deletions, and its window's end, are heard before
+        // the announcement can be taken.
+        x.XSelectInput(display, to, PropertyChangeMask | StructureNotifyMask);
+        const long size = long(std::min<std::size_t>(data.size(), 0x7FFFFFFF));
+        x.XChangeProperty(display, to, property, incr, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(&size), 1);
+        sending.push_back({to, property, type, std::move(data), 0, std::chrono::steady_clock::now() + piecelimit});
+        return true;
+    }
+
+    // The requestor deleted a property: when a transfer waits on it, the
+    // next piece goes there; the piece of no bytes ends the transfer.
+    void sendnext(Window to, Atom property) {
+        auto it = std::find_if(sending.begin(), sending.end(),
+                               [&](const Sending& t) { return t.to == to && t.property == property; });
+        if (it == sending.end()) return;
+        const std::size_t n = std::min(std::min(piecebytes, maxbytes()), it->data.size() - it->sent);
+        x.XChangeProperty(display, to, property, it->type, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(it->data.data() + it->sent), int(n));
+        it->sent += n;
+        it->until = std::chrono::steady_clock::now() + piecelimit;
+        if (n == 0) stopsending(it);
+    }
+
+    // Ends a transfer, and stops hearing its requestor's window when no
+    // other transfer goes there.
+    void stopsending(std::vector<Sending>::iterator it) {
+        const Window to = it->to;
+        sending.erase(it);
+        if (std::none_of(sending.begin(), sending.end(), [&](const Sending& t) { return t.to == to; }))
+            x.XSelectInput(display, to, NoEventMask);
+    }
+
+    // Drops the transfers to windows that are gone, or whose requestor let
+    // a piece's time pass.
+    void dropsending() {
+        const auto now = std::chrono::steady_clock::now();
+        for (std::size_t i = sending.size(); i-- > 0;) {
+            const Sending& t = sending[i];
+            if (t.until <= now || std::find(gonewindows.begin(), gonewindows.end(), t.to) != gonewindows.end())
+                stopsending(sending.begin() + std::ptrdiff_t(i));
+        }
+        gonewindows.clear();
+    }
+
+    // What was kept of another program's clipboard is let go, and the
+    // clipboard counted changed.
+    void forget() {
+        kept = Kept{};
+        ++changecount;
+    }
+
+    // What was kept holds while the same window owns the clipboard and,
+    // where the server sends no notices of new owners, for the pass of the
+    // event loop it was read in. An owner found silent is asked again once
+    // its time as silent is over (nothing of it was kept).
+    void note(Window owner) {
+        if (owner == silent && std::chrono::steady_clock::now() >= silentuntil) silent = None;
+        if (owner == kept.owner && (fixesevent >= 0 || kept.pass == passes)) return;
+        forget();
+        kept.owner = owner;
+        kept.pass = passes;
     }
 
     void handle(XEvent& e) {
@@ -360,6 +494,13 @@ struct XClipboard::Impl {
             own = false;
             forms.clear();
             owntext.clear();
+            forget();
+        } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
+            sendnext(e.xproperty.window, e.xproperty.atom);
+        } else if (e.type == DestroyNotify) {
+            gonewindows.push_back(e.xdestroywindow.window);
+        } else if (fixesevent >= 0 && e.type == fixesevent + XFixesSelectionNotify) {
+            if (reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).selection == clipboard) forget();
         }
     }
 
@@ -369,15 +510,20 @@ struct XClipboard::Impl {
             x.XNextEvent(display, &e);
             handle(e);
         }
+        if (!sending.empty() || !gonewindows.empty()) dropsending();
         x.XFlush(display);
     }
 
-    // A read of another program's clipboard: its owner, and the time it may
-    // still wait for answers. Stopped, it asks nothing more.
+    // A read of another program's clipboard: its owner, the time it may
+    // still wait for answers, and the clipboard's change count when it
+    // began. Stopped, it asks nothing more; given up (its time ran out, or a
+    // terminating signal came), what it read is not kept.
     struct Read {
         Window owner = None;
         std::chrono::steady_clock::time_point until;
+        std::uint64_t changes = 0;
         bool stopped = false;
+        bool givenup = false;
     };
     // The owner that last let a read's time run out, and until when it is
     // taken for silent.
@@ -386,20 +532,31 @@ struct XClipboard::Impl {
 
     // A read of the clipboard of the program that owns it; stopped at once
     // when there is none (the clipboard is ours or nobody's) or when it is an
-    // owner found silent a moment ago.
+    // owner found silent a moment ago. The owner is asked of the server,
+    // whose answer comes after every notice it sent before.
     Read begin() {
         Read r;
         r.until = std::chrono::steady_clock::now() + answerlimit;
-        if (!own) r.owner = x.XGetSelectionOwner(display, clipboard);
-        r.stopped = r.owner == None || r.owner == window ||
-                    (r.owner == silent && std::chrono::steady_clock::now() < silentuntil);
+        const Window owner = x.XGetSelectionOwner(display, clipboard);
+        serve();
+        if (!own) {
+            r.owner = owner;
+            note(owner);
+        }
+        r.changes = changecount;
+        r.stopped = r.owner == None || r.owner == window || r.owner == silent;
         return r;
     }
+
+    // Whether what a read gave may be kept: it was not given up, and the
+    // clipboard did not change while it read.
+    bool keeps(const Read& r) const { return !r.givenup && r.changes == changecount; }
 
     // Ends a read whose wait came to nothing: when its time ran out (rather
     // than a terminating signal coming), the owner is taken for silent.
     bool giveup(Read& r) {
         r.stopped = true;
+        r.givenup = true;
         if (!veltermination::caught()) {
             silent = r.owner;
             silentuntil = std::chrono::steady_clock::now() + silencespan;
@@ -493,6 +650,13 @@ struct XClipboard::Impl {
 
     // The targets the owner lists; empty when it lists none.
     std::vector<Atom> targetlist(Read& r) {
+        if (kept.targets) return *kept.targets;
+        std::vector<Atom> out = asktargets(r);
+        if (keeps(r)) kept.targets = out;
+        return out;
+    }
+
+    std::vector<Atom> asktargets(Read& r) {
         std::string list;
         Atom type = 0;
         int format = 0;
@@ -504,6 +668,24 @@ struct XClipboard::Impl {
             out[i] = Atom(a);
         }
         return out;
+    }
+
+    // The owner's text as UTF-8: an owner that lists its targets gives text
+    // only when one is a text form (some give their one form for any target
+    // asked).
+    std::string readtext(Read& r) {
+        const std::vector<Atom> offered = targetlist(r);
+        auto listed = [&](Atom a) {
+            return offered.empty() || std::find(offered.begin(), offered.end(), a) != offered.end();
+        };
+        std::string out;
+        Atom type = 0;
+        int format = 0;
+        for (Atom a : {utf8, plainutf8})
+            if (listed(a) && convert(a, r, &out, &type, &format) && format == 8) return out;
+        for (Atom a : {Atom(XA_STRING), plain})
+            if (listed(a) && convert(a, r, &out, &type, &format) && format == 8) return latin1toutf8(out);
+        return {};
     }
 };
 
@@ -539,15 +721,32 @@ std::unique_ptr<XClipboard> XClipboard::open() {
     m.xdnddrop = m.atom("XdndDrop");
     m.xdndfinished = m.atom("XdndFinished");
     m.xdndcopy = m.atom("XdndActionCopy");
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (const XFixesCalls* fixes = xfixescalls();
+        fixes && fixes->XFixesQueryExtension(m.display, &event, &error) &&
+        fixes->XFixesQueryVersion(m.display, &major, &minor) && major >= 1) {
+        fixes->XFixesSelectSelectionInput(m.display, m.window, m.clipboard,
+                                          XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                              XFixesSelectionClientCloseNotifyMask);
+        m.fixesevent = event;
+    }
     return std::unique_ptr<XClipboard>(new XClipboard(std::move(impl)));
 }
 
 XClipboard::XClipboard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 XClipboard::~XClipboard() = default;
 
-void XClipboard::serve() { impl_->serve(); }
+void XClipboard::serve() {
+    ++impl_->passes;
+    impl_->serve();
+}
 
-bool XClipboard::owned() const { return impl_->own; }
+bool XClipboard::busy() const { return impl_->own || !impl_->sending.empty(); }
+
+std::uint64_t XClipboard::changes() {
+    (void)impl_->begin();  // notes a new owner
+    return impl_->changecount;
+}
 
 void XClipboard::set(std::string_view utf8, std::vector<ClipboardForm> forms) {
     Impl& m = *impl_;
@@ -556,32 +755,24 @@ void XClipboard::set(std::string_view utf8, std::vector<ClipboardForm> forms) {
     m.owntime = m.servertime();
     m.x.XSetSelectionOwner(m.display, m.clipboard, m.window, m.owntime);
     m.own = m.x.XGetSelectionOwner(m.display, m.clipboard) == m.window;
-    m.x.XFlush(m.display);
+    // The server's notice of this owner has come with that answer.
+    m.serve();
+    m.forget();
 }
 
 std::string XClipboard::text() {
     Impl& m = *impl_;
-    m.serve();
-    if (m.own) return m.owntext;
     Impl::Read r = m.begin();
+    if (m.own) return m.owntext;
     if (r.stopped) return {};
-    // An owner that lists its targets gives text only when one is a text
-    // form (some give their one form for any target asked).
-    std::vector<Atom> offered = m.targetlist(r);
-    auto listed = [&](Atom a) { return offered.empty() || std::find(offered.begin(), offered.end(), a) != offered.end(); };
-    std::string out;
-    Atom type = 0;
-    int format = 0;
-    for (Atom a : {m.utf8, m.plainutf8})
-        if (listed(a) && m.convert(a, r, &out, &type, &format) && format == 8) return out;
-    for (Atom a : {Atom(XA_STRING), m.plain})
-        if (listed(a) && m.convert(a, r, &out, &type, &format) && format == 8) return latin1toutf8(out);
-    return {};
+    if (m.kept.text) return *m.kept.text;
+    std::string out = m.readtext(r);
+    if (m.keeps(r)) m.kept.text = out;
+    return out;
 }
 
 std::vector<std::string> XClipboard::types() {
     Impl& m = *impl_;
-    m.serve();
     Impl::Read r = m.begin();
     if (r.stopped) return {};
     std::vector<std::string> out;
@@ -596,13 +787,15 @@ std::vector<std::string> XClipboard::types() {
 
 std::string XClipboard::data(std::string_view type) {
     Impl& m = *impl_;
-    m.serve();
     Impl::Read r = m.begin();
     if (r.stopped) return {};
+    const Atom target = m.atom(std::string(type).c_str());
+    if (auto it = m.kept.forms.find(target); it != m.kept.forms.end()) return it->second;
     std::string out;
     Atom got = 0;
     int format = 0;
-    if (!m.convert(m.atom(std::string(type).c_str()), r, &out, &got, &format) || format != 8) return {};
+    if (!m.convert(target, r, &out, &got, &format) || format != 8) out.clear();
+    if (m.keeps(r)) m.kept.forms[target] = out;
     return out;
 }
 

@@ -4,9 +4,15 @@
 // (UTF8_STRING, STRING, text/plain) and its other forms ("image/png"), and
 // that otherwise ask the selection's owner for its types and forms
 // (incremental transfers included, up to a quarter of the memory the player
-// can take). Drags leave the player the same way, as an XDND source (version
-// 5). libX11 is opened with dlopen when the first one opens, as SDL is;
-// nothing of X is linked into the player. The X errors other programs cause
+// can take). What another program's clipboard gave is kept and given again
+// while that program still holds it: the X server's notices of every new
+// owner of the clipboard (XFixes) tell when it changed; where the server
+// sends none, what was read holds for one pass of the event loop. A text or
+// form larger than one X request goes out in pieces (an incremental transfer)
+// that the event loop's passes send, the requestor given a while to take each
+// one. Drags leave the player the same way, as an XDND source (version 5).
+// libX11 (and libXfixes) is opened with dlopen when the first one opens, as
+// SDL is; nothing of X is linked into the player. The X errors other programs cause
 // on its connection (a requestor window gone before the answer, a target list
 // naming atoms that do not exist) are dropped: the call that failed gives
 // nothing. A read of another program's clipboard waits two seconds in all for
@@ -18,6 +24,7 @@
 
 #include "platform/host.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,10 +40,16 @@ public:
     XClipboard(const XClipboard&) = delete;
     XClipboard& operator=(const XClipboard&) = delete;
 
-    // Answers what other programs asked meanwhile; never waits.
+    // A pass of the event loop: answers what other programs asked meanwhile
+    // and sends the next pieces they wait for; never waits.
     void serve();
-    // True while the clipboard is the player's (other programs may ask).
-    bool owned() const;
+    // True while other programs may ask (the clipboard is the player's) or
+    // are taking a text in pieces: the event loop answers them as it waits.
+    bool busy() const;
+    // A count that moves whenever the clipboard may hold something new:
+    // another program took it or took it again, or the player took it or
+    // lost it. Asks the X server, never the clipboard's owner.
+    std::uint64_t changes();
     // Takes the clipboard with a text (UTF-8, may be empty) and other forms.
     void set(std::string_view utf8, std::vector<ClipboardForm> forms);
     // The clipboard's text: the player's own, or what its owner gives as

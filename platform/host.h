@@ -8,6 +8,7 @@
 
 #include "platform/mactypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -39,6 +40,11 @@ public:
     // The text clipboard, UTF-8.
     virtual std::string clipboardtext() = 0;
     virtual void setclipboardtext(std::string_view utf8) = 0;
+    // A count that moves whenever the clipboard may hold something new
+    // (another program set it, or the player did), so that a reader knows
+    // the clipboard is unchanged without reading it; 0 when the host cannot
+    // tell (the clipboard must then be read to be known).
+    virtual std::uint64_t clipboardchanges() { return 0; }
     // The clipboard in other forms. setclipboard sets it to a text (may be
     // empty) and other forms; a host that carries text only sets the text,
     // and leaves the clipboard alone when there is only another form.

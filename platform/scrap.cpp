@@ -8,6 +8,7 @@
 #include "platform/textutils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -30,6 +31,11 @@ struct scrapstate {
     std::vector<flavor> flavors;
     std::string hostkey;  // what the host clipboard held when last seen (hostkey)
     bool hostknown = false;
+    std::uint64_t hostchanges = 0;  // the host clipboard's change count then (0: the host cannot tell)
+    // The host clipboard changed (by its count) and is read when the scrap's
+    // flavors are first asked for; hostfirst: that is the first look at it.
+    bool hostpending = false;
+    bool hostfirst = false;
     std::map<ScrapFlavorType, ScrapFlavorConverter> converters;
 };
 
@@ -158,26 +164,53 @@ void addtext(scrapstate& s, const std::string& text) {
     s.flavors.push_back({utxttype, 0, std::move(bytes)});
 }
 
-// A clipboard set by another program replaces the scrap: its text, its
-// first readable image as a picture, or its file list as text.
+// A clipboard set by another program replaces the scrap's flavors: its
+// text, its first readable image as a picture, or its file list as text.
+// False when it holds what was last seen there (or nothing, at the first
+// look): the scrap is left as it is.
+bool readhost(scrapstate& s, velhost::Host& host, bool first) {
+    std::string text = host.clipboardtext();
+    std::vector<std::string> types = host.clipboardtypes();
+    std::string key = hostkey(text, types);
+    if (!first && key == s.hostkey) return false;
+    s.hostkey = key;
+    if (first && key.empty()) return false;
+    s.flavors.clear();
+    std::vector<UInt8> picture = foreignpicture(host, types);
+    if (text.empty() && picture.empty()) text = foreignfiles(host, types);
+    if (!text.empty() || picture.empty()) addtext(s, text);
+    if (!picture.empty()) s.flavors.push_back({picttype, 0, std::move(picture)});
+    return true;
+}
+
+// Notices another program's change of the clipboard. A host that counts its
+// changes is not read here: a new count makes a new scrap, whose flavors are
+// read when first asked for (loadhost), so that asking whether the scrap
+// changed never moves another program's data. Any other host is read.
 void synchost() {
     scrapstate& s = state();
     velhost::Host* host = velhost::current();
     if (!host) return;
-    std::string text = host->clipboardtext();
-    std::vector<std::string> types = host->clipboardtypes();
-    std::string key = hostkey(text, types);
-    if (s.hostknown && key == s.hostkey) return;
     const bool first = !s.hostknown;
     s.hostknown = true;
-    s.hostkey = key;
-    if (first && key.empty()) return;
-    s.ref = nextscrap(s.ref);
-    s.flavors.clear();
-    std::vector<UInt8> picture = foreignpicture(*host, types);
-    if (text.empty() && picture.empty()) text = foreignfiles(*host, types);
-    if (!text.empty() || picture.empty()) addtext(s, text);
-    if (!picture.empty()) s.flavors.push_back({picttype, 0, std::move(picture)});
+    if (const std::uint64_t changes = host->clipboardchanges(); changes != 0) {
+        if (!first && changes == s.hostchanges) return;
+        s.hostchanges = changes;
+        s.hostfirst = first || (s.hostpending && s.hostfirst);
+        s.hostpending = true;
+        s.ref = nextscrap(s.ref);
+        return;
+    }
+    if (readhost(s, *host, first)) s.ref = nextscrap(s.ref);
+}
+
+// Reads the host clipboard into the scrap when a change of it is still
+// unread.
+void loadhost() {
+    scrapstate& s = state();
+    if (!s.hostpending) return;
+    s.hostpending = false;
+    if (velhost::Host* host = velhost::current()) (void)readhost(s, *host, s.hostfirst);
 }
 
 // The text of a text flavor in UTF-8: 'TEXT' in Mac Roman, 'utxt' in UTF-16.
@@ -234,8 +267,10 @@ void publish() {
                          }});
     }
     host->setclipboard(text ? utf8of(*text) : std::string(), std::move(forms));
+    s.hostchanges = host->clipboardchanges();
     s.hostkey = hostkey(host->clipboardtext(), host->clipboardtypes());
     s.hostknown = true;
+    s.hostpending = false;
 }
 
 const flavor* find(ScrapFlavorType type) {
@@ -244,9 +279,13 @@ const flavor* find(ScrapFlavorType type) {
     return nullptr;
 }
 
+// Whether ref names the current scrap, whose flavors are then read in.
+// Another program's change is noticed by GetCurrentScrap alone, so that a
+// scrap just handed out stays current for the calls that read it.
 bool current(ScrapRef ref) {
-    synchost();
-    return ref == state().ref;
+    if (!(ref == state().ref)) return false;
+    loadhost();
+    return true;
 }
 
 } // namespace
@@ -271,6 +310,7 @@ OSStatus ClearCurrentScrap() {
     synchost();
     state().ref = nextscrap(state().ref);
     state().flavors.clear();
+    state().hostpending = false;
     return noErr;
 }
 

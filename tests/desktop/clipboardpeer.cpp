@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <chrono>
+#include <climits>
 #include <poll.h>
 #include <vector>
 
@@ -12,6 +13,21 @@ namespace {
 
 // An atom id far above any the server has handed out (ids have 29 bits).
 constexpr Atom missingatom = 0x1FFFFFF0;
+
+// Takes the connection's events until one is wanted (true, in *out) or the
+// seconds pass (false).
+template <class Wanted> bool waitfor(Display* d, Wanted&& wanted, int seconds, XEvent* out) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        while (XPending(d)) {
+            XNextEvent(d, out);
+            if (wanted(*out)) return true;
+        }
+        pollfd p{ConnectionNumber(d), POLLIN, 0};
+        poll(&p, 1, 50);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -37,6 +53,13 @@ bool ClipboardOwner::waitedon(int seconds) {
     return changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return waitedon_; });
 }
 
+void ClipboardOwner::copy(const std::string& text) {
+    std::unique_lock<std::mutex> lock(m_);
+    copying_ = text;
+    copied_ = false;
+    changed_.wait(lock, [this] { return copied_; });
+}
+
 void ClipboardOwner::run(void* display, unsigned long window) {
     Display* d = static_cast<Display*>(display);
     const Window w = window;
@@ -55,6 +78,16 @@ void ClipboardOwner::run(void* display, unsigned long window) {
     int pieces = 0;
     auto due = std::chrono::steady_clock::time_point::max();
     while (!stop_) {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            if (!copied_) {
+                text_ = copying_;
+                XSetSelectionOwner(d, atom("CLIPBOARD"), w, CurrentTime);
+                XSync(d, False);
+                copied_ = true;
+                changed_.notify_all();
+            }
+        }
         if (std::chrono::steady_clock::now() >= due) {
             XChangeProperty(d, reader, readerproperty, readertarget, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>("x"), 1);
@@ -97,10 +130,12 @@ void ClipboardOwner::run(void* display, unsigned long window) {
             readerproperty = r.property;
             readertarget = r.target;
         } else if (r.target == targets) {
-            const std::vector<long> list = {long(targets), long(utf8), long(missingatom)};
+            std::vector<long> list = {long(targets), long(utf8)};
+            if (kind_ == Kind::missingatom) list.push_back(long(missingatom));
             XChangeProperty(d, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
         } else if (r.target == utf8) {
+            if (kind_ == Kind::counting) ++asked_;
             XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(text_.data()), int(text_.size()));
         } else {
@@ -124,6 +159,108 @@ void askfromvanishingwindow(const std::string& display) {
     XUngrabServer(d);
     XSync(d, False);
     XCloseDisplay(d);
+}
+
+ClipboardReader::ClipboardReader(const std::string& display) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return;
+    display_ = d;
+    window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(d, window_, PropertyChangeMask);
+    property_ = XInternAtom(d, "READ", False);
+}
+
+ClipboardReader::~ClipboardReader() {
+    Display* d = static_cast<Display*>(display_);
+    if (!d) return;
+    if (window_) XDestroyWindow(d, window_);
+    XCloseDisplay(d);
+}
+
+namespace {
+
+// The property's type and bytes, left in place.
+std::string readproperty(Display* d, Window w, Atom property, Atom* type) {
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    *type = None;
+    if (XGetWindowProperty(d, w, property, 0, LONG_MAX / 4, False, AnyPropertyType, type, &format, &count, &after,
+                           &data) != Success)
+        return {};
+    std::string out;
+    if (data) {
+        out.assign(reinterpret_cast<const char*>(data), count * (format == 32 ? sizeof(long) : std::size_t(format / 8)));
+        XFree(data);
+    }
+    return out;
+}
+
+} // namespace
+
+bool ClipboardReader::ask(int seconds) {
+    Display* d = static_cast<Display*>(display_);
+    if (!d) return false;
+    const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+    XConvertSelection(d, clipboard, XInternAtom(d, "UTF8_STRING", False), property_, window_, CurrentTime);
+    XFlush(d);
+    XEvent e;
+    if (!waitfor(
+            d, [&](const XEvent& x) { return x.type == SelectionNotify && x.xselection.requestor == window_; },
+            seconds, &e) ||
+        e.xselection.property == None)
+        return false;
+    Atom type = None;
+    std::string value = readproperty(d, window_, property_, &type);
+    inpieces_ = type == XInternAtom(d, "INCR", False);
+    if (!inpieces_) {
+        text_ = std::move(value);
+        ended_ = true;
+        XDeleteProperty(d, window_, property_);
+        XFlush(d);
+    }
+    return true;
+}
+
+bool ClipboardReader::take(int pieces, int seconds) {
+    Display* d = static_cast<Display*>(display_);
+    for (int i = 0; i < pieces && !ended_; ++i) {
+        XDeleteProperty(d, window_, property_);
+        XFlush(d);
+        XEvent e;
+        if (!waitfor(
+                d,
+                [&](const XEvent& x) {
+                    return x.type == PropertyNotify && x.xproperty.window == window_ &&
+                           x.xproperty.atom == property_ && x.xproperty.state == PropertyNewValue;
+                },
+                seconds, &e))
+            return false;
+        Atom type = None;
+        const std::string piece = readproperty(d, window_, property_, &type);
+        text_ += piece;
+        if (piece.empty()) {
+            ended_ = true;
+            XDeleteProperty(d, window_, property_);
+            XFlush(d);
+        }
+    }
+    return true;
+}
+
+void ClipboardReader::vanish() {
+    Display* d = static_cast<Display*>(display_);
+    XDestroyWindow(d, window_);
+    XSync(d, False);
+    window_ = 0;
+}
+
+bool ClipboardReader::heardbyothers() {
+    Display* d = static_cast<Display*>(display_);
+    XSelectInput(d, window_, NoEventMask);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, window_, &a);
+    return a.all_event_masks != 0;
 }
 
 } // namespace testsupport

@@ -1,11 +1,14 @@
 // The player program in a window under a virtual X server, reading the
 // clipboard by script as a paste does, while other X programs own it or ask
 // for it: one whose target list names an atom that does not exist, one that
-// asks from a window it destroys at once, one that never answers, and xclip
-// with a text too large for one property. The player outlives them all,
-// gives up on the silent one within its time, ends at once on a terminating
-// signal meanwhile, and takes the large text whole. Skipped only when Xvfb
-// cannot start.
+// asks from a window it destroys at once, one that never answers, one that
+// counts how often it is asked, xclip with a text too large for one property,
+// and programs that take a large text of the player's in pieces, one of them
+// stopping or vanishing in the middle. The player outlives them all, gives up
+// on the silent one within its time, ends at once on a terminating signal
+// meanwhile, reads another program's text once while that program holds it,
+// and gives and takes large texts whole. Skipped only when Xvfb cannot
+// start.
 #include "appshell/startup.h"
 #include "tests/desktop/clipboardpeer.h"
 #include "tests/desktop/xclipprocess.h"
@@ -16,10 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -62,7 +67,46 @@ constexpr const char* cardscript =
     "    wait 1\r"
     "  end repeat\r"
     "  put \"large\" && length(x) && digest(x) && (the milliseconds - t)\r"
-    "end readlarge\r";
+    "end readlarge\r"
+    // Lets the event loop run a while without a look at the clipboard.
+    "on idlewhile\r"
+    "  wait 30\r"
+    "  put \"idled\"\r"
+    "end idlewhile\r"
+    // Reads the clipboard three ways in one statement, then every tick
+    // until its text changes.
+    "on readthrice\r"
+    "  put clipboard(text) & \",\" & the clipboard & \",\" & scrapFlavors() into was\r"
+    "  put \"read\" && was\r"
+    "  repeat\r"
+    "    put clipboard(text) into now\r"
+    "    if now is not item 1 of was then exit repeat\r"
+    "    wait 1\r"
+    "  end repeat\r"
+    "  put \"changed\" && now\r"
+    "end readthrice\r"
+    // Copies 20 MB of text (numbered blocks of a kilobyte) from the field;
+    // then, whenever it finds another program's text on the clipboard, says
+    // so and copies the field again.
+    "on copylarge\r"
+    "  repeat 40\r"
+    "    put \"abcdefghijklmnopqrstuvwxyz\" after letters\r"
+    "  end repeat\r"
+    "  repeat with n = 0 to 20479\r"
+    "    put (1000000 + n) & char 1 to 1017 of letters after x\r"
+    "  end repeat\r"
+    "  put x into card field 1\r"
+    "  copyfield\r"
+    "  put \"large\" && length(x) && digest(x)\r"
+    "  repeat\r"
+    "    wait 6\r"
+    "    get clipboard(text)\r"
+    "    if length(it) < 100 then\r"
+    "      put \"seen\" && it\r"
+    "      copyfield\r"
+    "    end if\r"
+    "  end repeat\r"
+    "end copylarge\r";
 
 // The words of a line the player wrote.
 std::vector<std::string> words(const std::string& line) {
@@ -97,10 +141,11 @@ protected:
         }
         if (out >= 0) close(out);
     }
-    // Starts the player in a window on the server, running the statement.
-    void start(const std::string& statement) {
+    // Starts the player in a window on the server (or the display given),
+    // running the statement.
+    void start(const std::string& statement, const std::string& display = "") {
         pid = testsupport::startplayer(dir.path(), {"--messages", "Peers.vl45", statement}, &out,
-                                       {{"DISPLAY", server.display()},
+                                       {{"DISPLAY", display.empty() ? server.display() : display},
                                         {"VELMORA_HOST", "sdl"},
                                         {"WAYLAND_DISPLAY", ""},
                                         {"SDL_AUDIODRIVER", "dummy"}});
@@ -203,6 +248,93 @@ TEST_F(XClipboardPeers, ALargeTextFromXclipArrivesWhole) {
     ASSERT_EQ(large.size(), 4u);
     EXPECT_EQ(large[1], std::to_string(20u << 20));
     EXPECT_EQ(large[2] + "\n", digest) << "read in " << large[3] << " ms";
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// Another program's text is read once while that program holds it: the
+// player's start and its event loop do not ask the owner for it, a
+// statement that reads it three ways asks once; after the owner copies a
+// new text, from the same window, the next read gives that text.
+TEST_F(XClipboardPeers, AnotherProgramsTextIsReadOnceWhileItHoldsIt) {
+    testsupport::ClipboardOwner owner(server.display(), testsupport::ClipboardOwner::Kind::counting, "first");
+    ASSERT_TRUE(owner.owns());
+    start("idlewhile");
+    EXPECT_EQ(testsupport::waitforline(out, "idled"), "idled");
+    EXPECT_EQ(owner.asked(), 0);
+    EXPECT_EQ(terminate(), "exit 0");
+    close(out);
+    out = -1;
+
+    start("readthrice");
+    EXPECT_EQ(testsupport::waitforline(out, "read"), "read first,text,TEXT,utxt");
+    EXPECT_EQ(owner.asked(), 1);
+    owner.copy("second");
+    EXPECT_EQ(testsupport::waitforline(out, "changed"), "changed second");
+    EXPECT_EQ(owner.asked(), 2);
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// 20 MB of the player's text, more than one X request carries, goes out in
+// pieces from the event loop: a program that takes the first piece and then
+// waits sees the player run statements meanwhile (it finds another program's
+// text on the clipboard and copies its own again) and then takes the rest
+// whole, in order; a program gone in the middle or stopped is dropped, and
+// xclip takes the text whole after them.
+TEST_F(XClipboardPeers, ALargeTextGoesOutInPiecesWhileThePlayerRuns) {
+    if (testsupport::runcommand("command -v xclip 2>/dev/null").empty())
+        GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
+    start("copylarge");
+    const std::vector<std::string> large = words(testsupport::waitforline(out, "large", 300));
+    ASSERT_EQ(large.size(), 3u);
+    ASSERT_EQ(large[1], std::to_string(20u << 20));
+    const std::string& digest = large[2];
+    auto md5 = [&](const std::string& text) {
+        const fs::path file = dir / "taken.txt";
+        testsupport::writefile(file, std::vector<unsigned char>(text.begin(), text.end()));
+        return testsupport::runcommand("md5sum < '" + file.string() + "' | cut -c1-32 | tr -d '\\n'");
+    };
+
+    testsupport::ClipboardReader reader(server.display());
+    ASSERT_TRUE(reader.ask(30));
+    ASSERT_TRUE(reader.inpieces());
+    ASSERT_TRUE(reader.take(1, 30));
+    {
+        testsupport::ClipboardOwner other(server.display(), testsupport::ClipboardOwner::Kind::counting, "meanwhile");
+        ASSERT_TRUE(other.owns());
+        EXPECT_EQ(testsupport::waitforline(out, "seen"), "seen meanwhile");
+        EXPECT_EQ(testsupport::waitforline(out, "copied"), "copied");
+    }
+    ASSERT_TRUE(reader.take(1 << 20, 30));
+    EXPECT_TRUE(reader.ended());
+    EXPECT_EQ(reader.text().size(), std::size_t(20u) << 20);
+    EXPECT_EQ(md5(reader.text()), digest);
+
+    // A program gone after its first piece and one that stops taking them:
+    // the player drops both, gives up on the second in time (it stops
+    // hearing its window), and gives the text whole to the next.
+    testsupport::ClipboardReader gone(server.display());
+    ASSERT_TRUE(gone.ask(30));
+    ASSERT_TRUE(gone.take(1, 30));
+    gone.vanish();
+    testsupport::ClipboardReader stalled(server.display());
+    ASSERT_TRUE(stalled.ask(30));
+    ASSERT_TRUE(stalled.take(1, 30));
+    bool heard = true;
+    for (int i = 0; i < 600 && heard; ++i) {
+        heard = stalled.heardbyothers();
+        if (heard) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(heard);
+
+    const fs::path pasted = dir / "pasted.txt";
+    {
+        testsupport::Xclip xclip({"-o", "-selection", "clipboard"}, "", pasted.string(), server.display());
+        ASSERT_TRUE(xclip.started());
+        for (int i = 0; i < 1200 && !xclip.ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(xclip.ended());
+        EXPECT_EQ(xclip.status(), 0);
+    }
+    EXPECT_EQ(testsupport::runcommand("md5sum < '" + pasted.string() + "' | cut -c1-32 | tr -d '\\n'"), digest);
     EXPECT_EQ(terminate(), "exit 0");
 }
 
