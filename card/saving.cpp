@@ -68,7 +68,7 @@ void saveproject(starfile* project) {
     for (const virentry& e : project->vir)
         if (e.changed) changed.push_back(SInt32(e.id));
     for (SInt32 id : changed) noteerr(savevir(project, id));
-    noteerr(flushstar(project));
+    noteerr(flushvir(project));
 }
 
 // Marks the cached script of the card (kind hiercard) or background of the
@@ -140,7 +140,7 @@ SInt16 comsave(hier*, atom* atoms, const UInt8*, Handle) {
     }
     if (starfile* shared = mainglobals.shareproj) {
         noteerr(savevir(shared, 0));
-        noteerr(flushstar(shared));
+        noteerr(flushvir(shared));
     }
     return 0;
 }
