@@ -115,6 +115,10 @@ OSErr storeerror(OSErr status) {
     }
 }
 
+bool recordunreadable(int err) {
+    return err == errbadid || err == errfilelength || err == errrecord || err == errnomemory;
+}
+
 OSErr flushvir(starfile* sf) {
     if (!sf) return errnoproject;
     return storeerror(flushstar(sf));

@@ -24,7 +24,8 @@
 // Takes a record; with a null out only tests that it exists (a cached
 // record without counting a use). A record that cannot be read answers 100
 // or 101 when the file is damaged, 105 when the system could not read it,
-// 37 when memory ran out; so do sizevir, namevir and revertvir.
+// 37 when memory ran out (recordunreadable); so do sizevir, namevir and
+// revertvir.
 [[nodiscard]] OSErr getvir(starfile* sf, SInt32 id, Handle* record);
 [[nodiscard]] OSErr changevir(starfile* sf, SInt32 id);
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
@@ -50,6 +51,10 @@
 // locked), 70 (the file is gone) or 105 (any other failure to read or write
 // it); an error number passes as it is.
 [[nodiscard]] OSErr storeerror(OSErr status);
+// Whether an error number says that a record could not be read (the
+// project is damaged, its disk failed, memory ran out) rather than that
+// what was asked for is not there.
+bool recordunreadable(int err);
 // Free one unused record: the least recently used, or the first in table order.
 int cleanold(starfile* sf);
 int killold(starfile* sf);
