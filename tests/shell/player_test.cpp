@@ -489,8 +489,9 @@ TEST_F(Player, AChangeThatCannotBeWrittenEndsTheStatementsWithItsError) {
 // does not have. The run ends with error 107, and the project file is as it
 // was, with no copy left beside it.
 TEST_F(Player, ACompactionOnAFullDiskEndsTheStatementsWithItsError) {
-    if (::geteuid() != 0 || testsupport::runcommand("command -v unshare").empty())
-        GTEST_SKIP() << "mounting a file system of its own takes root";
+    if (::geteuid() != 0 ||
+        testsupport::runcommand("unshare --mount --propagation private echo alone 2>/dev/null") != "alone\n")
+        GTEST_SKIP() << "mounting a file system of its own takes root and a mount namespace";
     constexpr int cards = 400;
     {
         // Cards with scripts enough to make the project large, and free space
