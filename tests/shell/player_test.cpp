@@ -403,8 +403,8 @@ TEST_F(Player, AProjectCutShortUnderItIsDamagedAndStaysAsCut) {
          "exit 1", "Velscript Error Number 101"},
         {"a cut at a page boundary", {}, {"go to card " + std::to_string(cards), "put \"went\""}, pageboundary,
          "exit 1", "Velscript Error Number 101"},
-        {"a save after a cut", {"set the name of this card to \"Renamed\""}, {"save all", "put \"saved\""},
-         insidelastpage, "exit 0", "A project file is damaged: its length doesn't match its header."},
+        {"a save after a cut", {"set the name of this card to \"Renamed\""}, {"save all", "put \"went\""},
+         insidelastpage, "exit 1", "Velscript Error Number 101"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
