@@ -144,9 +144,11 @@ SInt16 comsave(hier*, atom* atoms, const UInt8*, Handle) {
     for (const windloc& w : windows) packwindow(w);
     std::vector<starfile*> done;
     for (const windloc& w : windows) {
-        if (!w.proj || std::find(done.begin(), done.end(), w.proj) != done.end()) continue;
-        done.push_back(w.proj);
-        keepfirst(&first, saveproject(w.proj));
+        // A copy: the packed member may not be bound to find's reference.
+        starfile* const project = w.proj;
+        if (!project || std::find(done.begin(), done.end(), project) != done.end()) continue;
+        done.push_back(project);
+        keepfirst(&first, saveproject(project));
     }
     if (starfile* shared = mainglobals.shareproj) {
         keepfirst(&first, savevir(shared, 0));
