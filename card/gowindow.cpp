@@ -155,8 +155,15 @@ SInt16 toproject(starfile* project, SInt32 cardpos, SInt32 windnum) {
         dumpfile(project);
         return err;
     }
-    // The arrival's records, taken before the current window gives its own
-    // back: one that cannot be read leaves the window where it was.
+    // What the current card changed is written first, and the arrival's
+    // records are taken before the current window gives its own back: a
+    // change that cannot be written, or a record that cannot be read, leaves
+    // the window where it was.
+    windloc& c = mainglobals.curwind;
+    if (SInt16 err = writeleaving(c)) {
+        dumpfile(project);
+        return err;
+    }
     windloc w{};
     w.proj = project;
     if (OSErr err = getvir(project, 0, &w.head)) {
@@ -173,11 +180,9 @@ SInt16 toproject(starfile* project, SInt32 cardpos, SInt32 windnum) {
         dumpfile(project);
         return err;
     }
-    windloc& c = mainglobals.curwind;
     starfile* old = c.proj;
-    updateword(&c);
     for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) noteerr(putvir(old, id));
-    noteerr(flushstar(old));
+    noteerr(flushvir(old));
     if (mainglobals.colorworld) {
         dropcardclut(c);
         dropbackclut(c);
@@ -230,13 +235,14 @@ SInt16 towindow(starfile* project, SInt32 cardpos, SInt32 windnum) {
     book b{};
     word entry{};
     if (SInt16 err = destinationentries(project, windnum, cardpos, &b, &entry)) return err;
-    // The arrival's window, card and background are taken first, as above.
+    // What the current card changed is written, and the arrival's window,
+    // card and background are taken, first, as above.
+    windloc& c = mainglobals.curwind;
+    if (SInt16 err = writeleaving(c)) return err;
     windloc arrival = mainglobals.curwind;
     if (SInt16 err = takearrival(arrival, windnum, b, cardpos, entry)) return err;
-    windloc& c = mainglobals.curwind;
-    updateword(&c);
     for (SInt32 id : {c.cardrec, c.backrec, c.windrec}) noteerr(putvir(project, id));
-    noteerr(flushstar(project));
+    noteerr(flushvir(project));
     if (mainglobals.colorworld) {
         dropcardclut(c);
         dropbackclut(c);

@@ -61,14 +61,23 @@ void packwindow(const windloc& w) {
     mainglobals.curwind = saved;
 }
 
-// Writes every changed record of the project's cache and flushes its file.
-void saveproject(starfile* project) {
-    if (!project) return;
+// The first of a run of statuses that is not 0: every write of a save is
+// tried, and the save answers the first that failed.
+void keepfirst(OSErr* first, OSErr status) {
+    if (!*first) *first = status;
+}
+
+// Writes every changed record of the project's cache and flushes its file;
+// 0, or the first write's error (the records it could not write stay changed).
+OSErr saveproject(starfile* project) {
+    if (!project) return noErr;
     std::vector<SInt32> changed;
     for (const virentry& e : project->vir)
         if (e.changed) changed.push_back(SInt32(e.id));
-    for (SInt32 id : changed) noteerr(savevir(project, id));
-    noteerr(flushstar(project));
+    OSErr first = noErr;
+    for (SInt32 id : changed) keepfirst(&first, savevir(project, id));
+    keepfirst(&first, flushvir(project));
+    return first;
 }
 
 // Marks the cached script of the card (kind hiercard) or background of the
@@ -123,26 +132,29 @@ SInt16 comsave(hier*, atom* atoms, const UInt8*, Handle) {
     if (SInt16 err = putawaymodes()) return err;
     if (!c.proj) return 0;
 
+    // A write that fails is the statement's error (107 for a full disk, 105
+    // for one that failed), not a save that seemed to succeed.
+    OSErr first = noErr;
     if (!all) {
         packwindow(c);
-        noteerr(savevir(c.proj, c.cardrec));
-        noteerr(savevir(c.proj, c.backrec));
-        noteerr(savevir(c.proj, c.windrec));
-        return 0;
+        for (SInt32 id : {c.cardrec, c.backrec, c.windrec}) keepfirst(&first, savevir(c.proj, id));
+        return first;
     }
     const std::vector<windloc> windows = openwindows();
     for (const windloc& w : windows) packwindow(w);
     std::vector<starfile*> done;
     for (const windloc& w : windows) {
-        if (!w.proj || std::find(done.begin(), done.end(), w.proj) != done.end()) continue;
-        done.push_back(w.proj);
-        saveproject(w.proj);
+        // A copy: the packed member may not be bound to find's reference.
+        starfile* const project = w.proj;
+        if (!project || std::find(done.begin(), done.end(), project) != done.end()) continue;
+        done.push_back(project);
+        keepfirst(&first, saveproject(project));
     }
     if (starfile* shared = mainglobals.shareproj) {
-        noteerr(savevir(shared, 0));
-        noteerr(flushstar(shared));
+        keepfirst(&first, savevir(shared, 0));
+        keepfirst(&first, flushvir(shared));
     }
-    return 0;
+    return first;
 }
 
 SInt16 comrevert(hier*, atom* atoms, const UInt8*, Handle) {

@@ -255,6 +255,15 @@ OSErr takewindow(windloc& w, starfile* project, SInt32 windnum, const book& entr
     return noErr;
 }
 
+SInt16 writeleaving(const windloc& location) {
+    updateword(&location);
+    starfile* project = location.proj;
+    if (!project) return 0;
+    for (SInt32 id : {location.cardrec, location.backrec, location.windrec})
+        if (OSErr err = savevir(project, id)) return err;
+    return flushvir(project);
+}
+
 SInt16 changecardrecords(windloc& c, SInt32 cardpos, leftcard* left) {
     word entry{};
     if (int err = getword(c.proj, c.wind, cardpos, &entry)) return err == 1 ? SInt16(errrecord) : SInt16(err);
@@ -267,7 +276,7 @@ SInt16 changecardrecords(windloc& c, SInt32 cardpos, leftcard* left) {
     if (OSErr err = card.take(c.proj, SInt32(entry.card))) return err;
     if (!sameback)
         if (OSErr err = back.take(c.proj, SInt32(entry.back))) return err;
-    updateword(&c);
+    if (SInt16 err = writeleaving(c)) return err;
     *left = leftcard{c.proj, c.cardrec, c.backrec, sameback};
     if (mainglobals.colorworld) {
         dropcardclut(c);
@@ -289,6 +298,6 @@ void putleftcard(const leftcard& left) {
         noteerr(savevir(project, left.back));
     else
         noteerr(putvir(project, left.back));
-    noteerr(flushstar(project));
+    noteerr(flushvir(project));
     purgeproject(project);
 }

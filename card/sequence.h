@@ -63,6 +63,13 @@ SInt32 thiscard(SInt32 cardpos, SInt32 current);
 // error with the location unchanged.
 [[nodiscard]] OSErr takewindow(windloc& location, starfile* project, SInt32 windnum, const book& entry, SInt32 cardpos);
 
+// Before a window leaves its card: enters the card into its directory entry
+// (updateword), writes what changed of its card, background and window
+// records and commits the project. 0, or the error of the write that failed
+// (107 for a full disk, 105 for one that failed), the records still changed
+// in memory: the window stays on its card, and nothing it changed is lost.
+[[nodiscard]] SInt16 writeleaving(const windloc& location);
+
 // What a window left when it changed card in place.
 struct leftcard {
     starfile* project = nullptr;
@@ -70,13 +77,13 @@ struct leftcard {
     bool sameback = false;     // the new card shares the background
 };
 // Changes the location's card in place to the card at cardpos: the left
-// card's directory entry is written, the new card (and its background when
-// it differs) loaded with its background texts. 0; 37 with nothing changed
+// card is written (writeleaving), the new card (and its background when it
+// differs) loaded with its background texts. 0; 37 with nothing changed
 // when memory for the card is short; the record cache's error (105 for a
 // damaged record) with nothing changed when the card or its background
-// cannot be read.
+// cannot be read, or when what the card left changed cannot be written.
 [[nodiscard]] SInt16 changecardrecords(windloc& location, SInt32 cardpos, leftcard* left);
 // Gives the records of the card left back to the project's cache, flushes
-// the project and empties its unused records (a write that fails is noted:
-// the card has been left).
+// the project and empties its unused records (a write that fails, of what a
+// handler changed since writeleaving, is noted: the card has been left).
 void putleftcard(const leftcard& left);

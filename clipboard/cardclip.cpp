@@ -131,7 +131,7 @@ SInt16 cardclear() {
         (void)putwind(mainglobals.curwind.window, &mainglobals.curwind);
     }
     if (OSErr err = savevir(sf, windid)) return err;
-    return flushstar(sf);
+    return flushvir(sf);
 }
 
 // --- copying and pasting a card ---------------------------------------------------------
@@ -162,10 +162,10 @@ std::string projectpath(starfile* sf) {
 Handle storedform(Handle record, OSErr* err) {
     Handle out = NewHandle(10000);
     if (!out) {
-        *err = memFullErr;
+        *err = errnomemory;
         return out;
     }
-    *err = fast(record, out);
+    *err = storeerror(fast(record, out));
     if (*err) {
         DisposeHandle(out);
         return Handle();
@@ -247,8 +247,8 @@ SInt16 cardpaste() {
         std::fclose(f);
         if (!read) return errrecord;
     }
-    if (OSErr err = unpack(card)) return err;
-    if (OSErr err = unpack(back)) return (void)dump(card), cardguard.release(), err;
+    if (OSErr err = unpack(card)) return storeerror(err);
+    if (OSErr err = unpack(back)) return (void)dump(card), cardguard.release(), storeerror(err);
     windrec wr = fixedpart<windrec>(w.wind);
     SInt32 backrecid = 0;
     UInt32 backid = 0;
@@ -287,7 +287,7 @@ SInt16 cardpaste() {
     if (OSErr err = sumutil(sf, w.wind, w.windrec, w.cardpos, entry)) return err;
     if (OSErr err = bumpage(sf, w.wind, w.windrec)) return err;
     if (OSErr err = savevir(sf, w.windrec)) return err;
-    if (OSErr err = flushstar(sf)) return err;
+    if (OSErr err = flushvir(sf)) return err;
     const SInt16 status = bumpcard();
     return status == -991 ? 0 : status;
 }

@@ -104,7 +104,7 @@ OSErr removewindow(starfile* sf, SInt32 windowrecord, SInt32* position) {
     }
     if (OSErr err = savevir(sf, 1)) return err;
     if (OSErr err = lib.release()) return err;
-    return flushstar(sf);
+    return flushvir(sf);
 }
 
 bool sameproject(const starfile* sf, SInt16 vref, SInt32 dirid, ConstStr255Param name) {
@@ -213,6 +213,6 @@ SInt16 deletemenu(objread* ref) {
     if (OSErr err = index.changed()) return err;
     if (OSErr err = savevir(sf, 2)) return err;
     if (OSErr err = index.release()) return err;
-    if (OSErr err = flushstar(sf)) return err;
+    if (OSErr err = flushvir(sf)) return err;
     return head.release();
 }

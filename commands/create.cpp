@@ -159,7 +159,7 @@ Handle newlib() {
 // Stores a record (null: memory was short for it); its id in id.
 OSErr store(starfile* sf, Handle record, SInt32* id) {
     *id = 0;
-    if (!record) return memFullErr;
+    if (!record) return errnomemory;
     return addvir(sf, id, record);
 }
 
@@ -276,7 +276,7 @@ SInt16 newcardcommand() {
     if (OSErr err = newcard(w.proj, w.wind, w.windrec, w.cardpos, w.backrec, w.backid, cleaned.release(), Handle()))
         return err;
     if (OSErr err = savevir(w.proj, w.windrec)) return err;
-    if (OSErr err = flushstar(w.proj)) return err;
+    if (OSErr err = flushvir(w.proj)) return err;
     if (SInt16 err = wentto(gotonext())) return err;
     if (mainglobals.lockmessages) return 0;
     return cardsend(msgnewcard, 0, mainglobals.curwind.window);
@@ -287,7 +287,7 @@ SInt16 newbackcommand() {
     SInt32 id = 0;
     if (OSErr err = newback(w.proj, w.wind, w.windrec, w.cardpos, &id)) return err;
     if (OSErr err = savevir(w.proj, w.windrec)) return err;
-    if (OSErr err = flushstar(w.proj)) return err;
+    if (OSErr err = flushvir(w.proj)) return err;
     if (SInt16 err = wentto(gotonext())) return err;
     return sendsequence({msgnewbackground, msgnewcard});
 }
@@ -306,7 +306,7 @@ SInt16 newwindowcommand(bool hidden) {
     }
     if (OSErr err = savevir(sf, w.windrec)) return err;
     if (OSErr err = savevir(sf, 1)) return err;
-    if (OSErr err = flushstar(sf)) return err;
+    if (OSErr err = flushvir(sf)) return err;
     ownedform opened(selnumber, 1, selnumber, n + 1);
     if (SInt16 err = wentto(openwindow(&opened.f, 0, hidden))) return err;
     return sendsequence({msgnewwindow, msgnewbackground, msgnewcard});
@@ -575,7 +575,7 @@ OSErr newmenu(starfile* sf, ConstStr255Param name, SInt32* id) {
     if (OSErr err = bumprack(sf, index.get())) return err;
     if (OSErr err = savevir(sf, 2)) return err;
     if (OSErr err = index.release()) return err;
-    return flushstar(sf);
+    return flushvir(sf);
 }
 
 SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hideextension) {
@@ -598,7 +598,7 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
         return err;
     };
     if (OSErr err = fssetfileinfo(vref, dirid, name, FOUR_CHAR_CODE("MDOx"), mainglobals.creator, hideextension))
-        return fail(err);
+        return fail(storeerror(err));
     addir(vref, UInt32(dirid));
     if (fsiteminfo(vref, dirid, name, &locked, &type, &creator) != 1) return fail(errnofile);
     if (fsfreebytes(vref, dirid) < diskneeded) return fail(errnofile);
@@ -606,12 +606,12 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
     // The head and the four indexes, written as stored records: ids 0 to 4.
     {
         starfile file{};
-        if (OSErr err = openstar(vref, dirid, name, &file)) return fail(err);
+        if (OSErr err = openstar(vref, dirid, name, &file)) return fail(storeerror(err));
         OSErr err = noErr;
         for (int i = 0; i < 5 && !err; ++i) {
             Handle record = i == 0 ? newhead() : newlib();
             if (!record) {
-                err = memFullErr;
+                err = errnomemory;
                 break;
             }
             err = pack(record);
@@ -623,7 +623,7 @@ SInt16 createproject(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool hide
         file.changed = 1;
         if (!err) err = flushstar(&file);
         if (OSErr closing = closestar(&file); !err) err = closing;
-        if (err) return fail(err);
+        if (err) return fail(storeerror(err));
     }
 
     // The first window with its background and card.
@@ -692,7 +692,7 @@ SInt16 compact(hier*, atom* atoms, const UInt8*, Handle) {
     if (!atend((atoms + 1)->token)) return errextrawords;
     starfile* sf = mainglobals.curwind.proj;
     if (!sf || islocked(sf)) return 0;
-    if (OSErr err = compactstar(sf)) return err;
+    if (OSErr err = compactstar(sf)) return storeerror(err);
     sf->changed = 1;
-    return flushstar(sf);
+    return flushvir(sf);
 }

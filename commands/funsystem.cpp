@@ -25,6 +25,7 @@
 #include "script/operands.h"
 #include "state/mainglobals.h"
 #include "storage/star.h"
+#include "storage/vir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,6 +145,8 @@ SInt16 funexists(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32
         SInt32 used = 0;
         const bool light = kind == objcard || kind == objback || kind == objwind || kind == objproj;
         const SInt16 err = readobj(path, atoms + c, text, vars, &used, light ? nullptr : &ref);
+        // A record that cannot be read is no answer: the object may be there.
+        if (recordunreadable(err)) return err;
         if (!light && !err) writeobj(&ref);
         if (!err) {
             if (atoms[c + used].token != tkrightparen) return errnoclose;

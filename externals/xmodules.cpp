@@ -390,7 +390,7 @@ UInt32 addres(OSType type, ConstStr255Param name, Handle data, starfile* project
     l.nextid = id + 1;
     storerec(deref(index.get()), l);
     if (bumprack(project, index.get()) != noErr || index.changed() != noErr || index.release() != noErr) return 0;
-    (void)flushstar(project);  // the record is written; a failed flush is met again at the next save
+    (void)flushvir(project);  // the record is written; a failed flush is met again at the next save
     return id;
 }
 
@@ -408,5 +408,5 @@ OSErr delres(OSType type, ConstStr255Param name, starfile* project) {
     storerec(deref(index.get()), l);
     if (OSErr err = index.changed()) return err;
     if (OSErr err = index.release()) return err;
-    return flushstar(project);
+    return flushvir(project);
 }

@@ -12,6 +12,7 @@
 #include "script/tokenizer.h"
 #include "shell/project.h"
 #include "storage/star.h"
+#include "storage/vir.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/namekey.h"
@@ -330,7 +331,7 @@ void xtracealert(const char* prefix) {
     ParamText(text, nullptr, nullptr, nullptr);
     if (!bailoutdlog(204)) return;
     // The player ends without scripts; every project's changed records are written first.
-    for (starfile* p = mainglobals.projlist; p; p = p->next) noteerr(flushstar(p));
+    for (starfile* p = mainglobals.projlist; p; p = p->next) noteerr(flushvir(p));
     notequitting();
     quitfile();
 }

@@ -113,7 +113,7 @@ struct indexhold {
     // project through; false when the index could not be given back.
     bool writethrough(bool changed) {
         if ((changed && index.changed() != noErr) || index.release() != noErr) return false;
-        (void)flushstar(sf);  // met again at the next save
+        (void)flushvir(sf);  // met again at the next save
         return true;
     }
 };

@@ -104,6 +104,8 @@ SInt16 urlopen(CFURLRef url, starfile* sf, bool write) {
 } // namespace
 
 ssize_t (*starforkread)(int fd, void* buffer, std::size_t count, off_t at) = nullptr;
+ssize_t (*starforkwrite)(int fd, const void* buffer, std::size_t count, off_t at) = nullptr;
+int (*starforksync)(int fd) = nullptr;
 
 SInt16 fsinit(const char* path, starfile* sf) {
     if (!sf) return errfilesystem;
@@ -186,7 +188,8 @@ SInt16 fsreadstar(starfile* sf, void* buffer, std::size_t count) {
 SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
     const auto* p = static_cast<const UInt8*>(buffer);
     while (count > 0) {
-        const ssize_t put = ::pwrite(sf->fd, p, count, off_t(sf->position));
+        const ssize_t put = starforkwrite ? starforkwrite(sf->fd, p, count, off_t(sf->position))
+                                          : ::pwrite(sf->fd, p, count, off_t(sf->position));
         if (put < 0) {
             if (errno == EINTR) continue;
             return failwrite(sf, FSErrorFromErrno(errno));
@@ -200,7 +203,8 @@ SInt16 fswritestar(starfile* sf, const void* buffer, std::size_t count) {
 }
 
 SInt16 fsflushstar(starfile* sf) {
-    return ::fdatasync(sf->fd) == 0 ? SInt16(0) : failwrite(sf, FSErrorFromErrno(errno));
+    const int synced = starforksync ? starforksync(sf->fd) : ::fdatasync(sf->fd);
+    return synced == 0 ? SInt16(0) : failwrite(sf, FSErrorFromErrno(errno));
 }
 
 SInt16 fssetendofile(starfile* sf, SInt64 length) {

@@ -51,8 +51,11 @@ struct starfile;
 // resource fork is not touched.
 [[nodiscard]] SInt16 fsclosestar(starfile* project);
 
-// For tests: the system read the fork calls use (pread when null).
+// For tests: the system read, write and sync the fork calls use (pread,
+// pwrite and fdatasync when null).
 extern ssize_t (*starforkread)(int fd, void* buffer, std::size_t count, off_t at);
+extern ssize_t (*starforkwrite)(int fd, const void* buffer, std::size_t count, off_t at);
+extern int (*starforksync)(int fd);
 
 // With opening set, opens the project's resource fork (read and write, else
 // read only; none when neither works) and makes it current; a fork it opens

@@ -29,6 +29,7 @@
 #include "shell/menubar.h"
 #include "state/mainglobals.h"
 #include "storage/recfields.h"
+#include "storage/vir.h"
 #include "textengine/we.h"
 
 #include <algorithm>
@@ -505,7 +506,10 @@ namespace {
         if (tokens[at].token == tka) ++at;
         objread ref{};
         SInt32 used = 0;
-        bool exists = readobj(h, tokens + at, text, vars, &used, &ref) == 0;
+        const SInt16 err = readobj(h, tokens + at, text, vars, &used, &ref);
+        // A record that cannot be read is no answer: the object may be there.
+        if (recordunreadable(err)) return err;
+        const bool exists = err == 0;
         if (exists) writeobj(&ref);
         *count = at + used;
         return booltonewfred(exists != negate, value);

@@ -211,7 +211,7 @@ void releasemenu(objread* ref) {
     if (islocked(sf) || nodiskspace(sf, menudiskroom)) noteerr(clearvir(sf));
     objgive(sf, SInt32(ref->menu.recid));
     objgive(sf, menuindex);
-    noteerr(flushstar(sf));
+    noteerr(flushvir(sf));
     dumpfile(sf);
 }
 
@@ -228,12 +228,12 @@ void releasecard(objread* ref, bool checkcluts) {
         objgive(sf, l.windrec);
         objgive(sf, 0);
         objgive(sf, windowindex);
-        noteerr(flushstar(sf));
+        noteerr(flushvir(sf));
         dropcluts(&l, checkcluts);
         dumpfile(sf);
         return;
     }
-    noteerr(flushstar(sf));
+    noteerr(flushvir(sf));
     dropcluts(&l, checkcluts);
     windloc open;
     if (haswind(sf, l.windid, &open) && open.windstamp == l.windstamp)

@@ -184,7 +184,7 @@ void giverecords(const menuline& e) {
     if (islocked(sf) || nodiskspace(sf, lowdiskspace)) noteerr(clearvir(sf));
     noteerr(putvir(sf, SInt32(e.recid)));
     noteerr(putvir(sf, menuindexrecord));
-    noteerr(flushstar(sf));
+    noteerr(flushvir(sf));
     dumpfile(sf);
 }
 

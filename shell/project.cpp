@@ -224,7 +224,7 @@ void dumpcurrent() {
     starfile* project = c.proj;
     updateword(&c);
     for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) noteerr(putvir(project, id));
-    noteerr(flushstar(project));
+    noteerr(flushvir(project));
     if (mainglobals.colorworld) {
         dropcardclut(c);
         dropbackclut(c);
@@ -340,7 +340,7 @@ void dumpglobs(SInt16 all) {
     if (all) {
         // The fatal paths: what can still be written is, whatever fails.
         for (starfile* p = mainglobals.projlist; p; p = p->next) {
-            (void)flushstar(p);
+            (void)flushvir(p);
             (void)closestar(p);
         }
     } else if (starfile* shared = mainglobals.shareproj) {

@@ -438,6 +438,35 @@ OSErr writable(const starfile* sf) {
     return sf->broken;
 }
 
+// Whether the state in memory may become the file's: not while a record's
+// block lies part written (the error of the write that left it so).
+OSErr committable(const starfile* sf) {
+    if (OSErr err = writable(sf)) return err;
+    return sf->torn.empty() ? OSErr(noErr) : sf->torn.front().second;
+}
+
+// A record whose block is written whole again, or deleted, is no longer torn.
+void mended(starfile* sf, SInt32 id) {
+    std::erase_if(sf->torn, [id](const auto& t) { return t.first == id; });
+}
+
+// The space placeblock gave a block that could not be written is given
+// back (nothing of the last commit lies in it), so that free space and live
+// blocks still tile the file: the file's length drops again when the block
+// went at its end, and the space is free again otherwise. err is the
+// write's error; a free list with no room left for the space ends the
+// writes instead.
+OSErr unplace(starfile* sf, UInt32 position, UInt32 size, OSErr err) {
+    auto& h = sf->head;
+    if (position + size == h.filelength && position >= sf->committedlength) {
+        h.filelength = position;
+        return err;
+    }
+    if (h.freecount >= maxfree) return breaks(sf, err);
+    freerange(sf, {position, size});
+    return err;
+}
+
 // Moves the block at from (already checked) to to and points its id there.
 OSErr moveblock(starfile* sf, UInt32 from, UInt32 to, const stardir& dir) {
     if (OSErr err = filemove(sf, from, to, dir.size)) return err;
@@ -806,6 +835,7 @@ OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf
     sf->fsref = FSRef{};
     sf->diskfullreported = 0;
     sf->broken = noErr;
+    sf->torn.clear();
     sf->isapp = 0;
     bool readonly = false, busy = false;
     if (OSErr err = openproject(sf, path, &readonly, &busy)) return err;
@@ -919,7 +949,7 @@ OSErr verifystr(OSErr code) {
 
 OSErr flushstar(starfile* sf) {
     if (!sf->changed) return noErr;
-    if (OSErr err = writable(sf)) return err;
+    if (OSErr err = committable(sf)) return err;
     sf->head.writerversion = starwriter;
     std::vector<UInt32> pages;
     for (UInt32 p = 0; p < sf->head.idcapacity / pageslots; ++p)
@@ -1141,7 +1171,8 @@ OSErr addstar(starfile* sf, SInt32* id, Handle h) {
         if (OSErr err = popchain(sf, &newid)) return err;
     } else {
         if (head.nextid >= head.idcapacity) {
-            if (OSErr err = growtable(sf)) return err;
+            // A table that stopped growing half-way matches no file.
+            if (OSErr err = growtable(sf)) return breaks(sf, err);
         }
         if (head.nextid >= 0x7FFFFFFF) return damaged(errbadid);
         newid = SInt32(head.nextid++);
@@ -1149,10 +1180,8 @@ OSErr addstar(starfile* sf, SInt32* id, Handle h) {
     UInt32 length = UInt32(GetHandleSize(h));
     UInt32 size = blocksize(length);
     UInt32 position;
-    OSErr err = placeblock(sf, size, &position);
-    if (!err) err = writeblock(sf, position, UInt32(newid), deref(h), length, size);
-    if (err) {
-        // The id goes back where it came from; the space taken stays out of use.
+    // The id goes back where it came from when no block is written for it.
+    auto giveback = [&](OSErr err) {
         if (recycled) {
             head.recycledhead = UInt32(newid);
             ++head.recycledcount;
@@ -1160,7 +1189,10 @@ OSErr addstar(starfile* sf, SInt32* id, Handle h) {
             --head.nextid;
         }
         return err;
-    }
+    };
+    if (OSErr err = placeblock(sf, size, &position)) return giveback(err);
+    if (OSErr err = writeblock(sf, position, UInt32(newid), deref(h), length, size))
+        return giveback(unplace(sf, position, size, err));
     *id = newid;
     remembersize(sf, newid, size);
     return newoffset(sf, newid, position);
@@ -1176,13 +1208,24 @@ OSErr savestar(starfile* sf, SInt32 id, Handle h) {
     UInt32 length = UInt32(GetHandleSize(h));
     if (length == dir.length && reusable(sf, position, dir.size)) {
         sf->blockswritten = true;
-        return writeat(sf, at(sf, position + 12), deref(h), length);
+        if (OSErr err = writeat(sf, at(sf, position + 12), deref(h), length)) {
+            // The block, written since the last commit, holds part of each
+            // form now: it is not committed until a save writes it whole.
+            if (std::none_of(sf->torn.begin(), sf->torn.end(), [id](const auto& t) { return t.first == id; }))
+                sf->torn.emplace_back(id, err);
+            return err;
+        }
+        mended(sf, id);
+        return noErr;
     }
-    freerange(sf, {position, dir.size});
+    // The record keeps its block until the new one is written whole: a
+    // write that fails leaves it where it was.
     UInt32 size = blocksize(length);
     UInt32 to;
     if (OSErr err = placeblock(sf, size, &to)) return err;
-    if (OSErr err = writeblock(sf, to, UInt32(id), deref(h), length, size)) return err;
+    if (OSErr err = writeblock(sf, to, UInt32(id), deref(h), length, size)) return unplace(sf, to, size, err);
+    freerange(sf, {position, dir.size});
+    mended(sf, id);
     remembersize(sf, id, size);
     return newoffset(sf, id, to);
 }
@@ -1195,6 +1238,7 @@ OSErr delstar(starfile* sf, SInt32 id) {
     if (OSErr err = blockof(sf, id, &position, &dir)) return err;
     auto& head = sf->head;
     if (OSErr err = newoffset(sf, id, head.recycledhead)) return err;
+    mended(sf, id);
     remembersize(sf, id, 0);
     head.recycledhead = UInt32(id);
     ++head.recycledcount;
@@ -1315,7 +1359,7 @@ OSErr copyacross(starfile* from, off_t source, starfile* to, off_t destination, 
 } // namespace
 
 OSErr compactstar(starfile* sf) {
-    if (OSErr err = writable(sf)) return err;
+    if (OSErr err = committable(sf)) return err;
     auto& h = sf->head;
     if (h.freecount == 0) return noErr;
 

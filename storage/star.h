@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 
@@ -68,6 +69,10 @@ struct starfile {
 
     // --- the container's own state (star.cpp) ---
     OSErr broken = noErr;         // a commit failed half-way, or the file was cut short: no more writes
+    // Records whose block a failed write left part written, with that
+    // write's error: no commit is made while one is left (the record's next
+    // save writes its block whole).
+    std::vector<std::pair<SInt32, OSErr>> torn;
     std::uint64_t leftlength = 0; // the file's length as the store last left it: opened, written, cut
     bool blockswritten = false;   // blocks were written since the last commit
     std::vector<UInt32> idtable;  // every slot, native order

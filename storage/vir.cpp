@@ -39,22 +39,12 @@ OSErr drop(starfile* sf, virentry* e) {
 
 UInt32 stamp() { return ++mainglobals.usestamp; }
 
-// A record that could not be read: the store passes the system's code on
-// (the disk failed, the file could not be read, memory ran out), which the
-// callers, and the scripts they run for, are told as an error number: a
-// negative status would pass for one of the script engine's own and end a
-// script without a word.
-OSErr unreadable(OSErr err) {
-    if (err >= 0) return err;
-    return err == memFullErr ? OSErr(errnomemory) : OSErr(errrecord);
-}
-
 // Reads and unpacks a stored record into a new handle.
 OSErr load(starfile* sf, SInt32 id, Handle* record) {
     *record = {};
     HandleGuard h(NewHandle(Size(blocksizeof(sf, id))));
     if (!h) return errnomemory;
-    if (OSErr err = readstar(sf, id, h.get())) return unreadable(err);
+    if (OSErr err = readstar(sf, id, h.get())) return storeerror(err);
     if (unpackat(h.get(), starheadersize)) return errrecord;
     *record = h.release();
     return noErr;
@@ -63,9 +53,9 @@ OSErr load(starfile* sf, SInt32 id, Handle* record) {
 // Packs a copy of a cached record and writes it.
 OSErr write(starfile* sf, SInt32 id, Handle record) {
     HandleGuard copy(NewHandle(packroom));
-    if (!copy) return MemError();
+    if (!copy) return errnomemory;
     if (fast(record, copy.get())) return errrecord;
-    if (OSErr err = savestar(sf, id, copy.get())) return err;
+    if (OSErr err = savestar(sf, id, copy.get())) return storeerror(err);
     sf->changed = 1;
     return noErr;
 }
@@ -111,12 +101,35 @@ bool nameslot(Handle record, Handle* name) {
 
 } // namespace
 
+OSErr storeerror(OSErr status) {
+    switch (status) {
+    case memFullErr: return errnomemory;
+    case dskFulErr: return errnodiskroom;
+    case vLckdErr:
+    case wPrErr:
+    case wrPermErr:
+    case permErr: return errdisklocked;
+    case fnfErr:
+    case dirNFErr: return errcantopenproject;
+    default: return status < 0 ? OSErr(errrecord) : status;
+    }
+}
+
+bool recordunreadable(int err) {
+    return err == errbadid || err == errfilelength || err == errrecord || err == errnomemory;
+}
+
+OSErr flushvir(starfile* sf) {
+    if (!sf) return errnoproject;
+    return storeerror(flushstar(sf));
+}
+
 OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf) {
     if (!sf) return errnoproject;
     sf->changed = 0;
     sf->vir.clear();
     sf->resfork = 0;
-    if (OSErr err = openstar(vrefnum, dirid, name, sf)) return err;
+    if (OSErr err = openstar(vrefnum, dirid, name, sf)) return storeerror(err);
     xinit(sf);
     link(sf);
     if (!sf->isapp && mainglobals.openresforks && sf != mainglobals.shareproj) doresources(sf, true);
@@ -132,6 +145,7 @@ OSErr closevir(starfile* sf) {
     OSErr err = flushstar(sf);
     OSErr closed = closestar(sf);
     if (!err) err = closed;
+    err = storeerror(err);
     xdump(sf);
     unlink(sf);
     dropvolumefacts(sf);
@@ -150,7 +164,7 @@ OSErr getvir(starfile* sf, SInt32 id, Handle* record) {
         *record = e->record;
         return noErr;
     }
-    if (!record) return unreadable(getstar(sf, id, Handle{}));
+    if (!record) return storeerror(getstar(sf, id, Handle{}));
     Handle h;
     if (OSErr err = load(sf, id, &h)) return err;
     try {
@@ -225,7 +239,7 @@ OSErr addvir(starfile* sf, SInt32* id, Handle record) {
     }
     HandleGuard packed(record);
     if (endianswapackedstarLtoB(record)) return errrecord;
-    if (OSErr err = addstar(sf, id, record)) return err;
+    if (OSErr err = addstar(sf, id, record)) return storeerror(err);
     sf->changed = 1;
     return noErr;
 }
@@ -238,7 +252,7 @@ OSErr deletevir(starfile* sf, SInt32 id) {
     }
     OSErr err = delstar(sf, id);
     sf->changed = 1;
-    return err;
+    return storeerror(err);
 }
 
 OSErr clearvir(starfile* sf) {
@@ -262,7 +276,7 @@ OSErr sizevir(starfile* sf, SInt32 id, UInt32* size) {
         *size = getsize(e->record);
         return noErr;
     }
-    return unreadable(sizestar(sf, id, size));
+    return storeerror(sizestar(sf, id, size));
 }
 
 OSErr namevir(starfile* sf, SInt32 id, StringPtr name) {
@@ -280,7 +294,7 @@ OSErr namevir(starfile* sf, SInt32 id, StringPtr name) {
     // high half of the length is the last zero word before the text.
     UInt8 buffer[260];
     UInt32 length;
-    if (OSErr err = namestar(sf, id, buffer, &length)) return unreadable(err);
+    if (OSErr err = namestar(sf, id, buffer, &length)) return storeerror(err);
     Size first = 260 - Size(std::min<UInt32>(length, 260));
     first += first & 1;
     auto wordat = [&](Size at) { return (buffer[at] << 8) | buffer[at + 1]; };

@@ -14,15 +14,18 @@
 #include "platform/mactypes.h"
 #include "storage/star.h"
 
+// Every call here answers an error number, never the system's code that the
+// project file's store passes on (storeerror): a negative status would pass
+// for one of the script engine's own and end a script without a word.
 [[nodiscard]] OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
 // Frees every cached record (changes not written are lost: save first),
 // flushes and closes the file, unlinks the project and deletes sf.
 [[nodiscard]] OSErr closevir(starfile* sf);
 // Takes a record; with a null out only tests that it exists (a cached
-// record without counting a use). A record that cannot be read answers an
-// error number, never the system's code: 100 or 101 when the file is
-// damaged, 105 when the system could not read it, 37 when memory ran out;
-// so do sizevir, namevir and revertvir.
+// record without counting a use). A record that cannot be read answers 100
+// or 101 when the file is damaged, 105 when the system could not read it,
+// 37 when memory ran out (recordunreadable); so do sizevir, namevir and
+// revertvir.
 [[nodiscard]] OSErr getvir(starfile* sf, SInt32 id, Handle* record);
 [[nodiscard]] OSErr changevir(starfile* sf, SInt32 id);
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
@@ -38,6 +41,20 @@
 [[nodiscard]] OSErr testvir(starfile* sf, SInt32 id, UInt16* changed);
 [[nodiscard]] OSErr sizevir(starfile* sf, SInt32 id, UInt32* size);
 [[nodiscard]] OSErr namevir(starfile* sf, SInt32 id, StringPtr name);
+// Writes what changed of the header and id table (flushstar), answering an
+// error number as the calls above do. Every commit outside the store goes
+// through it.
+[[nodiscard]] OSErr flushvir(starfile* sf);
+// A status of the project file's store as the error number its callers, and
+// the scripts they run for, are told: the system's codes it passes on become
+// 37 (memory ran out), 107 (the disk is full), 108 (the disk or file is
+// locked), 70 (the file is gone) or 105 (any other failure to read or write
+// it); an error number passes as it is.
+[[nodiscard]] OSErr storeerror(OSErr status);
+// Whether an error number says that a record could not be read (the
+// project is damaged, its disk failed, memory ran out) rather than that
+// what was asked for is not there.
+bool recordunreadable(int err);
 // Free one unused record: the least recently used, or the first in table order.
 int cleanold(starfile* sf);
 int killold(starfile* sf);

@@ -517,8 +517,8 @@ TEST_F(Player, AProjectCutShortUnderItIsDamagedAndStaysAsCut) {
          "exit 1", "Velscript Error Number 101"},
         {"a cut at a page boundary", {}, {"go to card " + std::to_string(cards), "put \"went\""}, pageboundary,
          "exit 1", "Velscript Error Number 101"},
-        {"a save after a cut", {"set the name of this card to \"Renamed\""}, {"save all", "put \"saved\""},
-         insidelastpage, "exit 0", "A project file is damaged: its length doesn't match its header."},
+        {"a save after a cut", {"set the name of this card to \"Renamed\""}, {"save all", "put \"went\""},
+         insidelastpage, "exit 1", "Velscript Error Number 101"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -555,6 +555,111 @@ TEST_F(Player, AProjectCutShortUnderItIsDamagedAndStaysAsCut) {
         EXPECT_EQ(left.size(), cut);
         EXPECT_TRUE(left.size() <= kept.size() && std::equal(left.begin(), left.end(), kept.begin()));
     }
+}
+
+// A change the player cannot write to its project file ends the run of the
+// statements with that error, told on standard error, and the status of a
+// failed run: never a stop in silence with the status of success. The
+// process may make no file longer than the project is (prlimit --fsize,
+// its signal ignored as a shell passes it on), so a new record, or one that
+// grows, cannot be written; the window stays on its card.
+TEST_F(Player, AChangeThatCannotBeWrittenEndsTheStatementsWithItsError) {
+    if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
+    {
+        prepareglobals(0, nullptr);
+        projectbuilder::project p;
+        projectbuilder::window w;
+        w.id = 100;
+        w.backs = {{200, "", "", {}}};
+        w.cards = {{300, "First", "", 0, {}, {}}, {301, "Second", "", 0, {}, {}}};
+        p.windows = {w};
+        ASSERT_EQ(projectbuilder::write(dir / "Whole.vl45", p), noErr);
+        releaseglobals();
+    }
+    const struct {
+        const char* what;
+        const char* statements;
+    } cases[] = {
+        {"a new card", "'new card'"},
+        {"a text typed on the card left", "'new field' 'put \"typed\" into card field 1' 'go next'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "Limited.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
+        const std::string limit = "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45")) + " ";
+        EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 ") + c.statements +
+                          " 'put the short name of this card'",
+                      " 2>errors.txt", limit),
+                  "exit 1\n");
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(errors.find("Velscript Error Number 105"), std::string::npos) << errors;
+    }
+}
+
+// The same on a real file system that is full, where root may mount one: a
+// compaction needs room for a second copy of the project, which the disk
+// does not have. The run ends with error 107, and the project file is as it
+// was, with no copy left beside it.
+TEST_F(Player, ACompactionOnAFullDiskEndsTheStatementsWithItsError) {
+    if (::geteuid() != 0 ||
+        testsupport::runcommand("unshare --mount --propagation private echo alone 2>/dev/null") != "alone\n")
+        GTEST_SKIP() << "mounting a file system of its own takes root and a mount namespace";
+    constexpr int cards = 400;
+    {
+        // Cards with scripts enough to make the project large, and free space
+        // in it: the first card's record moved to the end.
+        prepareglobals(0, nullptr);
+        projectbuilder::project p;
+        projectbuilder::window w;
+        w.id = 100;
+        w.backs = {{200, "", "", {}}};
+        const std::string script = "on mouseUp\r  put \"" + std::string(400, 'x') + "\"\rend mouseUp\r";
+        for (int i = 1; i <= cards; ++i) w.cards.push_back({UInt32(1000 + i), "Card " + std::to_string(i), script, 0, {}, {}});
+        p.windows = {w};
+        ASSERT_EQ(projectbuilder::write(dir / "Big.vl45", p), noErr);
+        SInt16 vref;
+        SInt32 dirid;
+        Str255 name;
+        ASSERT_EQ(projectbuilder::locate(dir / "Big.vl45", &vref, &dirid, name), noErr);
+        auto* sf = new starfile{};
+        ASSERT_EQ(openvir(vref, dirid, name, sf), noErr);
+        Handle index, wind, card;
+        book b;
+        word first;
+        ASSERT_EQ(getvir(sf, 1, &index), noErr);
+        ASSERT_EQ(getbook(sf, index, 1, &b), 0);
+        ASSERT_EQ(getvir(sf, SInt32(b.record), &wind), noErr);
+        ASSERT_EQ(getword(sf, wind, 1, &first), 0);
+        ASSERT_EQ(getvir(sf, SInt32(first.card), &card), noErr);
+        const std::string longer = "The first card of " + std::to_string(cards);
+        ASSERT_EQ(PtrToXHand(longer.data(), Handle(derefas<cardrec>(card)->name), Size(longer.size())), noErr);
+        ASSERT_EQ(changevir(sf, SInt32(first.card)), noErr);
+        for (const UInt32 id : {first.card, b.record, UInt32(1)}) ASSERT_EQ(putvir(sf, SInt32(id)), noErr);
+        ASSERT_EQ(closevir(sf), noErr);
+        releaseglobals();
+    }
+    const std::uintmax_t size = fs::file_size(dir / "Big.vl45");
+    ASSERT_GT(size, 128u * 1024);
+    // Room for the project and 64 KB more: small writes go, a copy does not.
+    const std::uintmax_t room = (size + 4095) / 4096 * 4096 + 64 * 1024;
+    fs::create_directory(dir / "full");
+    write("run.sh", "mount -t tmpfs -o size=" + std::to_string(room) + " tmpfs full || { echo unmounted; exit; }\n"
+                    "cp Big.vl45 full/\n"
+                    "ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
+                    "' --headless --quit --messages full/Big.vl45 compact 'put \"went on\"' 2>errors.txt\n"
+                    "echo \"exit $?\"\n"
+                    "cp full/Big.vl45 After.vl45\n"
+                    "ls -a full\n");
+    const std::string out =
+        testsupport::runcommand("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh");
+    if (out.find("unmounted") != std::string::npos) GTEST_SKIP() << "no file system could be mounted: " << out;
+    EXPECT_EQ(out, "exit 1\n.\n..\nBig.vl45\n");
+    std::ifstream in(dir / "errors.txt");
+    const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(errors.find("Velscript Error Number 107"), std::string::npos) << errors;
+    EXPECT_TRUE(testsupport::readfile(dir / "After.vl45") == testsupport::readfile(dir / "Big.vl45"));
 }
 
 TEST_F(Player, QuitsOnAScriptedQuit) {
