@@ -58,7 +58,7 @@ WEReference styled(const std::string& text, SInt32 width, SInt32 height) {
     (void)WENew(&dest, &view, 0, &we);
     Handle h = NewHandle(Size(text.size()));
     std::memcpy(deref(h), text.data(), text.size());
-    WEUseText(h, we);
+    (void)WEUseText(h, we);  // a new record's tables have room for one run: nothing grows
     WEStyle s = westyles(werec(we))[0].style;
     for (SInt32 at = 0; at + 10 < SInt32(text.size()); at += 37) {
         s.tsFace = Style((at / 37) % 4);

@@ -33,7 +33,7 @@ void BM_DrawTabbedFieldWithPictures(benchmark::State& state) {
     (void)WEInstallObjectHandler(FOUR_CHAR_CODE("PICT"), FOUR_CHAR_CODE("free"), weprocref(&HandleDisposePicture), we);
     Handle h = NewHandle(Size(text.size()));
     std::memcpy(deref(h), text.data(), text.size());
-    WEUseText(h, we);
+    (void)WEUseText(h, we);  // a new record's tables have room for one run: nothing grows
     const Rect frame{0, 0, 12, 16};
     for (int i = 0; i < 200; ++i) {
         const PicHandle p = OpenPicture(&frame);

@@ -5,6 +5,7 @@
 #include "card/fieldclicks.h"
 #include "foundation/system.h"
 #include "platform/events.h"
+#include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
 #include "platform/windows.h"
@@ -19,6 +20,8 @@
 #include "storage/partpredicates.h"
 #include "storage/vir.h"
 #include "textengine/we.h"
+
+#include <iterator>
 
 namespace {
 
@@ -153,6 +156,90 @@ OSErr weinsert(const void* text, SInt32 length, WEReference we) {
     WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     const OSErr err = WEInsert(text, length, Handle(), Handle(), we);
     WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
+    if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
+    setfieldel(we, 1);
+    return err;
+}
+
+namespace {
+
+// A range of a record kept with its formats, to be put back where it was.
+class keptrange {
+public:
+    // memFullErr when the range cannot all be kept.
+    [[nodiscard]] OSErr keep(SInt32 start, SInt32 end, WEReference we) {
+        if (start >= end) return noErr;
+        for (HandleGuard& h : handles_) {
+            h.reset(NewHandle(0));
+            if (!h.get()) return memFullErr;
+        }
+        if (WECopyRange(start, end, handles_[0].get(), Handle(), handles_[1].get(), we) != noErr) return memFullErr;
+        for (std::size_t i = 0; i < std::size(streams); ++i)
+            if (WEStreamRange(start, end, streams[i].code, streams[i].options, handles_[i + 2].get(), we) != noErr)
+                return memFullErr;
+        return noErr;
+    }
+    // Puts the kept range back at start.
+    [[nodiscard]] OSErr restore(SInt32 start, WEReference we) const {
+        if (!handles_[0].get()) return noErr;
+        FourCharCode types[std::size(streams) + 1];
+        Handle data[std::size(streams) + 1];
+        types[0] = FOUR_CHAR_CODE("SOUP");
+        data[0] = handles_[1].get();
+        for (std::size_t i = 0; i < std::size(streams); ++i) {
+            types[i + 1] = streams[i].code;
+            data[i + 1] = handles_[i + 2].get();
+        }
+        const Handle text = handles_[0].get();
+        return WEPut(start, start, derefread(text), SInt32(GetHandleSize(text)), anyencoding, wePutParagraphs,
+                     SInt32(std::size(types)), types, data, we);
+    }
+
+private:
+    static constexpr UInt32 anyencoding = 0xFFF;  // each run in its own encoding
+    static constexpr struct {
+        FourCharCode code;
+        UInt32 options;
+    } streams[] = {{FOUR_CHAR_CODE("WEcf"), 2},
+                   {FOUR_CHAR_CODE("WEst"), 0x102},
+                   {FOUR_CHAR_CODE("WEpf"), 2},
+                   {FOUR_CHAR_CODE("WEru"), 2}};
+    // The text, its objects, then the streams.
+    HandleGuard handles_[std::size(streams) + 2];
+};
+
+} // namespace
+
+OSErr wereplace(SInt32 start, SInt32 end, const void* text, SInt32 length, WEReference we) {
+    if (!we) return noErr;
+    const bool readonly = WEFeatureFlag(weFReadOnly, weBitTest, we) == weBitSet;
+    const bool smart = WEFeatureFlag(weFIntCutAndPaste, weBitTest, we) == weBitSet;
+    SInt32 oldstart, oldend;
+    WEGetSelection(&oldstart, &oldend, we);
+    WESetSelection(start, end, we);
+    WEGetSelection(&start, &end, we);  // brought inside the text
+    WEFeatureFlag(weFReadOnly, weBitClear, we);
+    WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
+    // The replaced text is kept first, so that an insertion short of memory
+    // can put it back.
+    keptrange kept;
+    OSErr err = length > 0 ? kept.keep(start, end, we) : OSErr(noErr);
+    if (!err) err = WEDelete(we);
+    const SInt32 removed = WEGetTextLength(we);
+    if (!err && length > 0) {
+        err = WEInsert(text, length, Handle(), Handle(), we);
+        if (err) {
+            // What went in of the text goes, and the replaced text comes back.
+            if (const SInt32 in = WEGetTextLength(we) - removed; in > 0) {
+                WESetSelection(start, start + in, we);
+                (void)WEDelete(we);  // a delete frees memory: it cannot fall short
+            }
+            // Short of memory even for that, what fitted of it stays: the answer is memFullErr either way.
+            (void)kept.restore(start, we);
+            WESetSelection(oldstart, oldend, we);
+        }
+    }
+    if (smart) WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
     if (readonly) WEFeatureFlag(weFReadOnly, weBitSet, we);
     setfieldel(we, 1);
     return err;

@@ -27,6 +27,12 @@ void putdowntextfieldutil();
 // on afterwards. The record is marked changed. 0, or the insertion's error
 // (memFullErr: the text as it was).
 [[nodiscard]] OSErr weinsert(const void* text, SInt32 length, WEReference we);
+// Replaces the record's text from start to end by the text, also in a
+// read-only record (which stays read-only), with smart cut and paste off; the
+// new text takes the style of the text it replaces. The record is marked
+// changed. 0, or the error of the step that failed (memFullErr: the record's
+// text, its styles and the selection as they were).
+[[nodiscard]] OSErr wereplace(SInt32 start, SInt32 end, const void* text, SInt32 length, WEReference we);
 // Pastes the clipboard at the selection with mainglobals.pasting set (pasted
 // tabs are kept); the record is marked changed.
 void wepaste(WEReference we);

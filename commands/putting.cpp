@@ -69,18 +69,16 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     WEReference we = mainglobals.fieldwe;
     spot part{};
     const bool haspart = partof(r, &part);
-    WESetSelection(start, end, we);
     WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-    // A text that finds no memory stops the put there; the field keeps what it shows.
-    bool full = nomemoryfor(WEDelete(we));
-    if (!r->chunkflag && haspart) {
+    // A text that finds no memory changes nothing; the field keeps what it shows.
+    const bool full = nomemoryfor(wereplace(start, end, t, n, we));
+    if (!full && !r->chunkflag && haspart) {
         LongRect dest;
         WEGetDestRect(&dest, we);
         WEOffsetLongRect(&dest, 0, getfieldscroll(&part));
         WESetDestRect(&dest, we);
         setfieldscroll(&part, 0);
     }
-    if (!full) full = nomemoryfor(weinsert(t, n, we));
     if (haspart) {
         LongRect dest, view;
         longdestview(&part, &dest, &view);
@@ -108,12 +106,10 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
 SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
     const WEReference we(part.textrec);
     const SInt32 offset = SInt32(packedtextoffset(part.contents));
-    WESetSelection(start - offset, end - offset, we);
     const SInt16 cut = WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     const SInt16 redraw = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
-    // A text that finds no memory stops the put there; the field keeps what it shows.
-    bool full = nomemoryfor(WEDelete(we));
-    if (!full && n > 0) full = nomemoryfor(weinsert(t, n, we));
+    // A text that finds no memory changes nothing; the field keeps what it shows.
+    const bool full = nomemoryfor(wereplace(start - offset, end - offset, t, n, we));
     SetWERecDirtyFlag(we, 1);
     WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
@@ -160,10 +156,8 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
                 weunpacktext(contents, &uprops, we);
             }
             const SInt32 offset = SInt32(packedtextoffset(contents));
-            WESetSelection(start - offset, end - offset, we);
             // Short of memory nothing is packed: the part keeps its text.
-            bool full = nomemoryfor(WEDelete(we));
-            if (!full) full = nomemoryfor(weinsert(t, n, we));
+            const bool full = nomemoryfor(wereplace(start - offset, end - offset, t, n, we));
             if (full) {
                 err = errnomemory;
             } else if (styled) {
@@ -174,6 +168,10 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
             }
             WEDispose(we);
         }
+    }
+    if (err) {
+        writeobj(r);
+        return err;
     }
     changed(r, r->location.cardrec);
     if ((part.style == 302 || part.style == 303) && r->location.window && r->location.tool != texttool) {
@@ -341,10 +339,8 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     }
     case contselection: {
         WEReference we = mainglobals.fieldwe;
-        WESetSelection(start, end, we);
         WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
-        bool full = nomemoryfor(WEDelete(we));
-        if (!full) full = nomemoryfor(weinsert(t, tsize, we));
+        const bool full = nomemoryfor(wereplace(start, end, t, tsize, we));
         WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
         mainglobals.fieldchanged = 1;
         if (full) result = errnomemory;

@@ -245,24 +245,31 @@ SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32
             from = nullptr;
         }
     }
-    if (start == 0 && end > 0) {
-        // Removing the front (the first line of a text, again and again)
-        // leaves the rest where it is.
-        dropfront(h, end);
-        size -= end;
-    } else if (start < end) {
-        std::uint8_t* base = deref(h);
-        copybytes(base + start, base + end, std::size_t(size - end));
-        size -= end - start;
-        SetHandleSize(h, size);
+    if (count == 0) {
+        if (start == 0 && end > 0) {
+            // Removing the front (the first line of a text, again and again)
+            // leaves the rest where it is.
+            dropfront(h, end);
+        } else if (start < end) {
+            std::uint8_t* base = deref(h);
+            copybytes(base + start, base + end, std::size_t(size - end));
+            SetHandleSize(h, size - (end - start));
+        }
+        return 0;
     }
-    if (count == 0) return 0;
+    // The handle grows before a byte moves: a text short of memory keeps
+    // every byte it had.
     if (nomemory(count)) return errnomemory;
-    SetHandleSize(h, size + count);
-    if (MemError() != noErr) return errnomemory;
+    const Size tail = size - end;
+    const Size after = start + Size(count) + tail;
+    if (after > size) {
+        SetHandleSize(h, after);
+        if (MemError() != noErr) return errnomemory;
+    }
     std::uint8_t* p = deref(h);
-    copybytes(p + start + count, p + start, std::size_t(size - start));
+    copybytes(p + start + count, p + end, std::size_t(tail));
     copybytes(p + start, from ? from : deref(copy.get()), std::size_t(count));
+    if (after < size) SetHandleSize(h, after);  // a shrink keeps its block
     return 0;
 }
 

@@ -50,7 +50,8 @@ StringPtr upstrsrc(SInt16 n);
 [[nodiscard]] SInt16 ptrtonewh(const void* address, SInt32 count, Handle* out);
 void stripnullterminator(Handle h);
 // Replaces bytes [start, end) of the handle by count bytes of the source.
-// Offsets outside the text are brought inside it.
+// Offsets outside the text are brought inside it. 0, or errnomemory with the
+// handle's bytes as they were.
 [[nodiscard]] SInt16 doinsert(const void* source, SInt32 count, Handle h, SInt32 start, SInt32 end);
 
 // --- tokens ----------------------------------------------------------------

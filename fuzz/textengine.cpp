@@ -46,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (textsize) std::memcpy(deref(text), in.p, textsize);
     in.p += textsize;
     in.n -= textsize;
-    WEUseText(text, we);
+    if (WEUseText(text, we) != noErr) {
+        DisposeHandle(text);
+        WEDispose(we);
+        return 0;
+    }
     // A 'styl' run table from the input, as stored text brings it.
     const uint8_t runs = in.byte() % 8;
     Handle scrap = NewHandleClear(2 + 20 * Size(runs));

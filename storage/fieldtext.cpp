@@ -494,8 +494,10 @@ OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
             if (OSErr err = PtrToHand(stored.text, &text, stored.length)) {
                 note(err);
             } else {
-                if (WEUseText(text, we) != noErr) DisposeHandle(text);
-                if (OSErr err = PtrToHand(deref(contents), &scrap, 2 + fieldrunsize * stored.runs)) {
+                if (OSErr err = WEUseText(text, we)) {
+                    DisposeHandle(text);
+                    note(err);
+                } else if (OSErr err = PtrToHand(deref(contents), &scrap, 2 + fieldrunsize * stored.runs)) {
                     note(err);
                 } else {
                     // The scrap styles the selection: all of the new text.

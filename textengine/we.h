@@ -43,8 +43,10 @@ enum : SInt16 { weBitToggle = -2, weBitTest = -1, weBitClear = 0, weBitSet = 1 }
 [[nodiscard]] OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features, WEReference* we);
 void WEDispose(WEReference we);
 // The record adopts the handle as its whole text: one style run and one
-// paragraph run; lay it out with WECalText afterwards.
-OSErr WEUseText(Handle text, WEReference we);
+// paragraph run; lay it out with WECalText afterwards. memFullErr, with the
+// record as it was and the handle still the caller's, when its tables cannot
+// be sized for it.
+[[nodiscard]] OSErr WEUseText(Handle text, WEReference we);
 SInt32 WEVersion();
 // The file name of the numbered image written with rich text ("picture7.tiff");
 // the buffer holds at least 32 bytes.

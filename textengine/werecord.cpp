@@ -414,6 +414,15 @@ void WEStopInlineSession(WEReference we) {
 OSErr WEUseText(Handle text, WEReference we) {
     WERec* r = werec(we);
     if (!r || !text) return nilHandleErr;
+    // The tables are sized first, while nothing has changed: a table that
+    // must grow may find no memory, and one that shrinks keeps its block.
+    for (Handle table : {r->hStyleRuns, r->hParaRuns, r->hLines}) {
+        const Size size = table == r->hLines ? Size(2 * sizeof(WELine)) : Size(2 * sizeof(WERunEntry));
+        if (GetHandleSize(table) >= size) continue;
+        SetHandleSize(table, size);
+        if (MemError() != noErr) return memFullErr;
+        r = werec(we);
+    }
     WEClearUndo(we);
     r = werec(we);
     r->modCount = 0;
@@ -424,7 +433,7 @@ OSErr WEUseText(Handle text, WEReference we) {
     r->textLength = SInt32(GetHandleSize(text));
     const SInt32 length = r->textLength;
 
-    // Shrink the arrays to one run and the sentinel (they only shrink here).
+    // The arrays down to one run and the sentinel: a shrink cannot fail.
     SetHandleSize(r->hStyleRuns, 2 * sizeof(WERunEntry));
     SetHandleSize(r->hParaRuns, 2 * sizeof(WERunEntry));
     SetHandleSize(r->hLines, 2 * sizeof(WELine));

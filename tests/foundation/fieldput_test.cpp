@@ -9,11 +9,14 @@
 #include "files/filelayer.h"
 #include "foundation/atom.h"
 #include "foundation/convert.h"
+#include "foundation/errors.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
+#include "foundation/variables.h"
 #include "platform/memory.h"
 #include "script/chunks.h"
 #include "script/objread.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
@@ -236,6 +239,129 @@ TEST_F(FieldPut, ATextShortOfMemoryAnswersSo) {
             WEDispose(we);
         } else {
             EXPECT_EQ(stored, "kept");
+        }
+    }
+}
+
+// Statements run as a handler runs them, over one table of variables.
+class FieldPutScript : public FieldPut {
+protected:
+    void SetUp() override {
+        FieldPut::SetUp();
+        if (HasFatalFailure()) return;
+        vars = NewHandle(0);
+        ASSERT_TRUE(vars);
+    }
+    void TearDown() override {
+        dumpvars(vars);
+        FieldPut::TearDown();
+    }
+
+    SInt16 run(const std::string& statement) {
+        Handle text, atoms;
+        EXPECT_EQ(PtrToHand(statement.data(), &text, Size(statement.size())), noErr);
+        EXPECT_EQ(tokenize(text, &atoms), 0);
+        const SInt16 err = syscom(nullptr, derefas<atom>(atoms), deref(text), vars);
+        DisposeHandle(atoms);
+        DisposeHandle(text);
+        return err;
+    }
+
+    // The text of the field's live record, or "(none)".
+    std::string recordtext(SInt16 index) {
+        const WEReference we(part(false, index).textrec);
+        if (!we) return "(none)";
+        Handle t = WEGetText(we);
+        return std::string(reinterpret_cast<const char*>(deref(t)), std::size_t(GetHandleSize(t)));
+    }
+
+    Handle vars{};
+};
+
+// A put that finds no memory answers "not enough memory" (37) and leaves the
+// field's text exactly as it was, whichever way the field keeps its text and
+// wherever the text goes; a locked field takes the put as an unlocked one
+// does, its old text replaced.
+TEST_F(FieldPutScript, APutAllOrNothing) {
+    enum class kept { stored, live, open };
+    struct shape {
+        const char* label;
+        bool styled;
+        kept record;
+    };
+    const shape shapes[] = {
+        {"unstyled, stored", false, kept::stored},
+        {"styled, stored", true, kept::stored},
+        {"styled, live record", true, kept::live},
+        {"styled, open for editing", true, kept::open},
+        {"unstyled, open for editing", false, kept::open},
+    };
+    struct where {
+        const char* words;
+        const char* small;  // the field's text after a put of "x"
+    };
+    const where places[] = {
+        {"into card field 1", "x"},
+        {"before card field 1", "xkept"},
+        {"after card field 1", "keptx"},
+        {"into char 2 to 3 of card field 1", "kxt"},
+    };
+    // A megabyte in v, made before any limit.
+    constexpr std::uint64_t megabyte = 1 << 20;
+    ASSERT_EQ(run("put \"x\" into v"), 0);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(run("put v after v"), 0);
+    for (const shape& f : shapes) {
+        for (const where& w : places) {
+            for (const bool locked : {false, true}) {
+                if (locked && f.record == kept::open) continue;  // a locked field does not open
+                SCOPED_TRACE(std::string(f.label) + ", put " + w.words + (locked ? ", locked" : ""));
+                ASSERT_EQ(run("select empty"), 0);
+                ASSERT_EQ(runnew("new field"), 0);
+                ASSERT_EQ(run("put \"kept\" into card field 1"), 0);
+                if (f.styled) {
+                    ASSERT_EQ(run("set the textStyle of char 1 to 2 of card field 1 to bold"), 0);
+                }
+                if (locked) {
+                    ASSERT_EQ(run("set the lockText of card field 1 to true"), 0);
+                }
+                if (f.record != kept::stored) {
+                    // Opened and closed, the field keeps its record; or opened.
+                    ASSERT_EQ(run("select after text of card field 1"), 0);
+                    if (f.record == kept::live && !locked) {
+                        ASSERT_EQ(run("select empty"), 0);
+                    }
+                }
+                if (f.record == kept::live) {
+                    ASSERT_TRUE(part(false, 0).textrec) << "no live record";
+                    ASSERT_EQ(recordtext(0), "kept");
+                } else if (f.record == kept::open) {
+                    ASSERT_EQ(mainglobals.fieldidx, 0);
+                } else {
+                    ASSERT_FALSE(part(false, 0).textrec);
+                }
+                const std::string statement = std::string("put v ") + w.words;
+                // Room for the statement's copy of v, not for a second megabyte.
+                SetMemoryLimitForTesting(MemoryInUse() + megabyte + (256 << 10));
+                const SInt16 status = run(statement);
+                SetMemoryLimitForTesting(0);
+                EXPECT_EQ(status, errnomemory);
+                EXPECT_EQ(text(false, 0), "kept");
+                if (f.record == kept::live) {
+                    EXPECT_EQ(recordtext(0), "kept");
+                }
+
+                // With the memory it needs, a small put goes in whole.
+                if (f.record == kept::open) {
+                    ASSERT_EQ(run("select after text of card field 1"), 0);
+                }
+                ASSERT_EQ(run(std::string("put \"x\" ") + w.words), 0);
+                EXPECT_EQ(text(false, 0), w.small);
+                if (f.record == kept::live) {
+                    EXPECT_EQ(recordtext(0), w.small);
+                }
+                ASSERT_EQ(run("select empty"), 0);
+                ASSERT_EQ(run("delete card field 1"), 0);
+            }
         }
     }
 }
