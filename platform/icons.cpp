@@ -137,6 +137,23 @@ Held* held(IconRef icon) { return icon ? state().refs.find(icon) : nullptr; }
 
 // --- plotting ---------------------------------------------------------------------------------
 
+// Copies the pixels of src (at local) whose weight lets at least half of
+// them through onto shown in the current port, with CopyBits: a picture
+// being recorded keeps no weights.
+void copyopaque(GWorldPtr src, const std::vector<UInt32>& weights, const Rect& local, const Rect& shown) {
+    const int w = local.right, h = local.bottom, rowbytes = (w + 15) / 16 * 2;
+    std::vector<UInt8> bits(std::size_t(rowbytes) * std::size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((weights[std::size_t(y * w + x)] & 0xFF) < 0x80)
+                bits[std::size_t(y * rowbytes + x / 8)] |= UInt8(0x80 >> (x & 7));
+    const BitMap opaque{reinterpret_cast<Ptr>(bits.data()), SInt16(rowbytes), shown};
+    RgnHandle area = NewRgn();
+    if (BitMapToRegion(area, &opaque) == noErr)
+        CopyBits(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(GetQDPort()), &local, &shown, srcCopy, area);
+    DisposeRgn(area);
+}
+
 // Draws the image stretched over dst in the current port, weighted by its
 // alpha, through the transform. Only the part inside the port is made.
 void plotimage(const PixelBuffer& image, const Rect& dst, IconTransformType how = kTransformNone) {
@@ -160,21 +177,23 @@ void plotimage(const PixelBuffer& image, const Rect& dst, IconTransformType how 
     GWorldPtr src, mask;
     if (NewGWorldFromPtr(&src, 32, &local, {}, {}, 0, reinterpret_cast<Ptr>(scaled.pixels.data()), sw * 4) != noErr)
         return;
-    if (NewGWorldFromPtr(&mask, 32, &local, {}, {}, 0, reinterpret_cast<Ptr>(weights.data()), sw * 4) != noErr) {
-        DisposeGWorld(src);
-        return;
-    }
     RGBColor fore, back;
     GetForeColor(&fore);
     GetBackColor(&back);
     const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
     RGBForeColor(&black);
     RGBBackColor(&white);
-    CopyDeepMask(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(mask), GetPortBitMapForCopyBits(port), &local,
-                 &local, &shown, srcCopy, RgnHandle());
+    if (QDIsPortPictureBeingDefined(port)) {
+        // A deep mask goes past the port's bottlenecks, so the picture would
+        // not hear of it.
+        copyopaque(src, weights, local, shown);
+    } else if (NewGWorldFromPtr(&mask, 32, &local, {}, {}, 0, reinterpret_cast<Ptr>(weights.data()), sw * 4) == noErr) {
+        CopyDeepMask(GetPortBitMapForCopyBits(src), GetPortBitMapForCopyBits(mask), GetPortBitMapForCopyBits(port),
+                     &local, &local, &shown, srcCopy, RgnHandle());
+        DisposeGWorld(mask);
+    }
     RGBForeColor(&fore);
     RGBBackColor(&back);
-    DisposeGWorld(mask);
     DisposeGWorld(src);
 }
 

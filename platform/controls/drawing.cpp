@@ -33,6 +33,28 @@ void fore(UInt32 c) {
     RGBForeColor(&r);
 }
 
+// Black on white while it lives, the port's colours back after: copied
+// pixels are tinted by them.
+class BlackOnWhite {
+public:
+    BlackOnWhite() {
+        GetForeColor(&fore_);
+        GetBackColor(&back_);
+        const RGBColor b = rgb(black), w = rgb(white);
+        RGBForeColor(&b);
+        RGBBackColor(&w);
+    }
+    ~BlackOnWhite() {
+        RGBForeColor(&fore_);
+        RGBBackColor(&back_);
+    }
+    BlackOnWhite(const BlackOnWhite&) = delete;
+    BlackOnWhite& operator=(const BlackOnWhite&) = delete;
+
+private:
+    RGBColor fore_{}, back_{};
+};
+
 void fill(const Rect& r, UInt32 c) {
     fore(c);
     PaintRect(&r);
@@ -636,6 +658,7 @@ void drawcontent(const ControlButtonContentInfo& info, const Rect& box, IconTran
     Rect square = rectof((box.top + box.bottom - side) / 2, (box.left + box.right - side) / 2,
                          (box.top + box.bottom - side) / 2 + side, (box.left + box.right - side) / 2 + side);
     const IconAlignmentType centre = kAlignAbsoluteCenter;
+    const BlackOnWhite plain;  // not the frame's or the title's colour
     // Content whose data cannot be drawn leaves the button without it.
     switch (info.contentType) {
         case kControlContentIconSuiteRes: {
