@@ -57,17 +57,11 @@ protected:
     void SetUp() override {
         if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
         prepareglobals(0, nullptr);
-        projectbuilder::project p;
-        projectbuilder::window w;
-        w.id = 100;
-        w.backs = {{200, "", "", {}}};
         projectbuilder::part field;
         field.cls = 2;
         field.id = 1;
         field.script = fieldscript;
-        w.cards = {{300, "", cardscript, 0, {field}, {}}};
-        p.windows = {w};
-        ASSERT_EQ(projectbuilder::write(dir / "Drops.vl45", p), noErr);
+        ASSERT_EQ(projectbuilder::write(dir / "Drops.vl45", projectbuilder::onecard({field}, cardscript)), noErr);
         releaseglobals();
         fs::create_directory(dir / "in");
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) std::ofstream(dir / "in" / name) << name;

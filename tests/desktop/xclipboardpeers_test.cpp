@@ -121,17 +121,11 @@ protected:
     void SetUp() override {
         if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
         prepareglobals(0, nullptr);
-        projectbuilder::project p;
-        projectbuilder::window w;
-        w.id = 100;
-        w.backs = {{200, "", "", {}}};
         projectbuilder::part field;
         field.cls = 2;
         field.id = 1;
         field.text = "from the player";
-        w.cards = {{300, "", cardscript, 0, {field}, {}}};
-        p.windows = {w};
-        ASSERT_EQ(projectbuilder::write(dir / "Peers.vl45", p), noErr);
+        ASSERT_EQ(projectbuilder::write(dir / "Peers.vl45", projectbuilder::onecard({field}, cardscript)), noErr);
         releaseglobals();
     }
     void TearDown() override {

@@ -25,14 +25,9 @@ protected:
     // 128 black on its top half, 129 black on its bottom half.
     void SetUp() override {
         prepareglobals(0, nullptr);
-        projectbuilder::project p;
-        projectbuilder::window w;
-        w.id = 100;
-        w.backs = {{200, "", "", {}}};
         projectbuilder::part button;
         button.id = 1;
-        w.cards = {{300, "", "", 0, {button}, {}}};
-        p.windows = {w};
+        projectbuilder::project p = projectbuilder::onecard({button});
         for (UInt32 id : {128u, 129u}) {
             std::string bits(128, '\0');
             for (int row = 0; row < 32; ++row)

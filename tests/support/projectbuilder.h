@@ -91,6 +91,18 @@ struct project {
     std::vector<resource> resources;
 };
 
+// A project of one window (100) with one background (200) and one card
+// (300) that holds the parts and the script.
+inline project onecard(std::vector<part> parts, std::string cardscript = {}) {
+    window w;
+    w.id = 100;
+    w.backs = {{200, "", "", {}}};
+    w.cards = {{300, "", std::move(cardscript), 0, std::move(parts), {}}};
+    project p;
+    p.windows = {std::move(w)};
+    return p;
+}
+
 namespace detail {
 
 inline Handle text(const std::string& s) {
