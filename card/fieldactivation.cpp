@@ -138,8 +138,8 @@ void putdownfieldutil() {
         if (listfield(part)) {
             if (mainglobals.fieldchanged) {
                 Handle uprops = part.uprops;
-                wepacktext(part.contents, &uprops, we, true);
-                part.uprops = uprops;
+                // Short of memory the list keeps the text it had, as a styled field does.
+                if (wepacktext(part.contents, &uprops, we, true) == noErr) part.uprops = uprops;
             }
             if (part.textrec != we.id) WEDispose(we);
         } else if (textfield(part) && (mainglobals.fieldchanged || GetWERecDirtyFlag(we))) {
@@ -278,8 +278,8 @@ void putdowngraph() {
     if (we) {
         SetWERecDirtyFlag(we, 1);
         Handle uprops = part.uprops;
-        wepacktext(part.contents, &uprops, we, true);
-        part.uprops = uprops;
+        // Short of memory the graphic keeps the text it had.
+        if (wepacktext(part.contents, &uprops, we, true) == noErr) part.uprops = uprops;
         WEDispose(we);
     }
     putspot(list, index, part);

@@ -7,5 +7,5 @@
 
 // Converts a field of style 300 or 301 to the older packed form (nothing for
 // other parts); with plain set the whole text takes the style of its first
-// character in black.
-void converttooldscraps(spot* part, bool plain);
+// character in black. memFullErr, the part as it was, when memory runs short.
+[[nodiscard]] OSErr converttooldscraps(spot* part, bool plain);

@@ -548,8 +548,8 @@ SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 s
             if (wenewpackwhole(part, we, reused) != noErr) err = errnomemory;
         } else {
             Handle uprops = part->uprops;
-            wepacktext(part->contents, &uprops, we, true);
-            part->uprops = uprops;
+            if (wepacktext(part->contents, &uprops, we, true) != noErr) err = errnomemory;
+            else part->uprops = uprops;
         }
         part->textrec = live;
     }

@@ -10,11 +10,13 @@
 
 namespace {
 
-// Packs the record into the graphic's stored text (the older form).
-void packinto(spot* part, WEReference we) {
+// Packs the record into the graphic's stored text (the older form):
+// errnomemory, the text as it was, when memory runs short.
+SInt16 packinto(spot* part, WEReference we) {
     Handle uprops = part->uprops;
-    wepacktext(part->contents, &uprops, we, true);
+    if (wepacktext(part->contents, &uprops, we, true) != noErr) return errnomemory;
     part->uprops = uprops;
+    return 0;
 }
 
 } // namespace
@@ -42,9 +44,9 @@ SInt16 setgraphictext(spot* part, const UInt8* bytes, SInt32 length) {
     }
     (void)WECalText(we);  // the packed text does not depend on the lines
     WESetSelection(0, length, we);
-    packinto(part, we);
+    const SInt16 err = packinto(part, we);
     WEDispose(we);
-    return 0;
+    return err;
 }
 
 SInt16 graphictextfromopenfield(spot* part) {
@@ -53,6 +55,5 @@ SInt16 graphictextfromopenfield(spot* part) {
         part->contents = newfieldtext();
         if (!part->contents) return errnomemory;
     }
-    packinto(part, mainglobals.fieldwe);
-    return 0;
+    return packinto(part, mainglobals.fieldwe);
 }

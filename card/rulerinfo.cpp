@@ -203,17 +203,18 @@ SInt16 ApplyRulerInfoToRead(objread* ref, const rulersettings* settings) {
         }
         return 0;
     }
+    SInt16 err = 0;
     if (applied) {
         if (usesnewtext(&part)) {
             wenewpacktext(&part, we);
         } else {
             Handle uprops = part.uprops;
-            wepacktext(part.contents, &uprops, we, true);
-            part.uprops = uprops;
+            if (wepacktext(part.contents, &uprops, we, true) != noErr) err = errnomemory;
+            else part.uprops = uprops;
         }
         part.textrec = 0;
         storeentry(ref->partlist, ref->partindex, part);
     }
     WEDispose(we);
-    return 0;
+    return err;
 }

@@ -123,7 +123,12 @@ void putupgraph(Handle parts, SInt16 index) {
     if (WENew(&r, &r, 4096, &we) != noErr || !we) return;
     weconfigure(s.flags & spotdontwrap, false, false, false, false, we);
     Handle uprops = s.uprops;
-    weunpacktext(s.contents, &uprops, we);
+    // A record short of part of the text would pack only that part back when
+    // the graphic closes: short of memory it does not open.
+    if (weunpacktext(s.contents, &uprops, we) != noErr) {
+        WEDispose(we);
+        return;
+    }
     if (uprops != Handle(s.uprops)) {
         s.uprops = uprops;
         putspot(parts, index, s);

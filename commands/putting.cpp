@@ -151,21 +151,21 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
             if (styled) {
                 SetAllowObjectsFlag(we, allowsobjects(&part));
                 if (allowsobjects(&part)) WEInstallObjectHandlers(we);
-                wenewunpacktext(&part, we);
-            } else {
-                weunpacktext(contents, &uprops, we);
             }
-            const SInt32 offset = SInt32(packedtextoffset(contents));
-            // Short of memory nothing is packed: the part keeps its text.
-            const bool full = nomemoryfor(wereplace(start - offset, end - offset, t, n, we));
-            if (full) {
-                err = errnomemory;
-            } else if (styled) {
-                wenewpacktext(&part, we);
-            } else {
-                wepacktext(contents, &uprops, we, true);
-                part.uprops = uprops;
+            // A record that holds only part of the stored text (short of
+            // memory, or the text damaged) is never packed back, nor one the
+            // new text found no memory for: the part keeps its text.
+            bool whole = (styled ? wenewunpacktext(&part, we) : weunpacktext(contents, &uprops, we)) == noErr;
+            if (whole) {
+                const SInt32 offset = SInt32(packedtextoffset(contents));
+                whole = !nomemoryfor(wereplace(start - offset, end - offset, t, n, we));
             }
+            if (whole && styled) whole = wenewpackwhole(&part, we, false) == noErr;
+            if (whole && !styled) {
+                whole = wepacktext(contents, &uprops, we, true) == noErr;
+                if (whole) part.uprops = uprops;
+            }
+            if (!whole) err = errnomemory;
             WEDispose(we);
         }
     }

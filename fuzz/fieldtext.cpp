@@ -51,7 +51,7 @@ void contents(const uint8_t* data, size_t size) {
         LongRect r{0, 0, 100, 150};
         WEReference we = createwerec(&s, &r, &r);
         if (we) {
-            if (style == 302) wepacktext(s.contents, nullptr, we, false);
+            if (style == 302) (void)wepacktext(s.contents, nullptr, we, false);  // short of memory the text stays
             else wenewpacktext(&s, we);
             WEDispose(we);
         }

@@ -274,7 +274,7 @@ SInt16 fieldstyle(spot& s, const std::string& w) {
         if (s.textrec) {
             if (SInt16 err = putdownspotwerec(&s, 1)) return err;
         }
-        converttooldscraps(&s, true);
+        if (converttooldscraps(&s, true) != noErr) return errnomemory;
         if (s.alts) dumpalt(s.alts);
         s.alts = Handle();
     }

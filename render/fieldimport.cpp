@@ -27,16 +27,16 @@ void droplive(spot* part) {
     part->textrec = 0;
 }
 
-void pack(spot* part, WEReference we) {
+// Packs the record into the part: memFullErr, the part's text as it was,
+// when memory runs short.
+OSErr pack(spot* part, WEReference we) {
     SetWERecDirtyFlag(we, 1);
-    if (usesnewtext(part)) {
-        wenewpacktext(part, we);
-    } else {
-        Handle uprops = part->uprops;
-        wepacktext(part->contents, &uprops, we, true);
-        part->uprops = uprops;
-    }
     part->textrec = 0;
+    if (usesnewtext(part)) return wenewpackwhole(part, we, false);
+    Handle uprops = part->uprops;
+    if (OSErr err = wepacktext(part->contents, &uprops, we, true)) return err;
+    part->uprops = uprops;
+    return noErr;
 }
 
 // The text with each CR LF and each lone LF as one CR.
@@ -144,9 +144,9 @@ SInt16 importplaintext(spot* part, const void* text, SInt32 length, bool utf16) 
         return errnomemory;
     }
     droplive(part);
-    pack(part, we);
+    const OSErr packed = pack(part, we);
     WEDispose(we);
-    return 0;
+    return packed ? errnomemory : 0;
 }
 
 SInt16 importpackedtext(spot* part, Handle packed) {
@@ -154,11 +154,12 @@ SInt16 importpackedtext(spot* part, Handle packed) {
     if (makeWE(part, &we) || !we) return errnomemory;
     WEFeatureFlag(weFUndo, weBitClear, we);
     Handle noprops = Handle();  // the decoded text names its fonts by number
-    weunpacktext(packed, &noprops, we);
-    droplive(part);
-    pack(part, we);
+    // Only the whole decoded text replaces the part's.
+    const OSErr err = weunpacktext(packed, &noprops, we);
+    if (!err) droplive(part);
+    const bool stored = !err && pack(part, we) == noErr;
     WEDispose(we);
-    return 0;
+    return stored ? 0 : errnomemory;
 }
 
 SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) {
@@ -204,9 +205,9 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) 
     WEFeatureFlag(weFInhibitRecal, weBitClear, we);
     if (fromfile) linefeedstoreturns(we);
     droplive(part);
-    pack(part, we);
+    const OSErr packed = pack(part, we);
     WEDispose(we);
-    return 0;
+    return packed ? errnomemory : 0;
 }
 
 void dropliverecord(spot* part) { droplive(part); }

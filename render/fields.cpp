@@ -148,7 +148,7 @@ WEReference westupidtext(const LongRect* dest, const LongRect* view, Handle text
     WEFeatureFlag(weFUseTempMem, weBitSet, we);
     weconfigure(dontwrap, scrollbar, false, readonly, monostyle, we);
     if (scrollbar) WEInstallScrollCallbackHook(we);
-    weunpacktext(text, uprops, we);
+    (void)weunpacktext(text, uprops, we);  // a record to draw: short of memory it shows what fitted
     return we;
 }
 

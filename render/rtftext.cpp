@@ -17,7 +17,8 @@ OSErr makeWE(spot* part, WEReference* record) {
     LongRect dest, view;
     longdestview(part, &dest, &view);
     WEReference we;
-    if (OSErr err = WENew(&dest, &view, UInt32(1) << weFInhibitRedraw, &we)) return err;
+    OSErr err = WENew(&dest, &view, UInt32(1) << weFInhibitRedraw, &we);
+    if (err) return err;
     weconfigure((part->flags & spotdontwrap) != 0, part->style == 301, allowsobjects(part),
                 fieldisreadonly(part), fieldismonostyle(part), we);
     WEInstallScrollCallbackHook(we);
@@ -25,10 +26,15 @@ OSErr makeWE(spot* part, WEReference* record) {
         // The stored objects come back as field objects only through their
         // handlers (the RTF writer reads nothing of others).
         if (allowsobjects(part)) WEInstallObjectHandlers(we);
-        wenewunpacktext(part, we);
+        err = wenewunpacktext(part, we);
     } else {
         Handle uprops = part->uprops;
-        weunpacktext(part->contents, &uprops, we);
+        err = weunpacktext(part->contents, &uprops, we);
+    }
+    // A record holding only part of the text would be read or packed back as the whole.
+    if (err) {
+        WEDispose(we);
+        return err;
     }
     *record = we;
     return noErr;

@@ -9,7 +9,8 @@
 
 // A temporary styled-text record for a part, loaded from its stored text
 // (a field of the older packed form with no text starts in its style); 0
-// or the error that kept it from being made.
+// or the error that kept it from being made (memFullErr when memory ran
+// short before it held the whole stored text).
 [[nodiscard]] OSErr makeWE(spot* part, WEReference* record);
 
 // The whole text of a record as RTF (as its 'RTF ' flavour gives it) into a

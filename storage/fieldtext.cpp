@@ -105,17 +105,19 @@ SInt16 alignmentof(WEReference we) {
     }
 }
 
-// Writes the packed text {runs, text, tail} into the handle.
-void writepacked(Handle contents, std::span<const UInt8> runtable, UInt16 runs, std::span<const UInt8> text,
-                 const fieldtail& tail) {
+// Writes the packed text {runs, text, tail} into the handle: memFullErr, the
+// handle as it was, when it cannot take the size.
+[[nodiscard]] OSErr writepacked(Handle contents, std::span<const UInt8> runtable, UInt16 runs,
+                                std::span<const UInt8> text, const fieldtail& tail) {
     const Size size = 2 + Size(runtable.size()) + Size(text.size()) + Size(sizeof tail);
     SetHandleSize(contents, size);
-    if (MemError()) return;
+    if (OSErr err = MemError()) return err;
     UInt8* p = deref(contents);
     storerec(p, runs);
     if (!runtable.empty()) std::memcpy(p + 2, runtable.data(), runtable.size());
     if (!text.empty()) std::memcpy(p + 2 + runtable.size(), text.data(), text.size());
     storerec(p + size - Size(sizeof tail), tail);
+    return noErr;
 }
 
 // The value handle of a user property, null when it is absent.
@@ -334,9 +336,7 @@ WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRe
     return makewerec(part, dest, view, usesnewtext(part) && !(part->flags & spotobjects) ? end : -1, false);
 }
 
-void wenewunpacktext(const spot* part, WEReference we) {
-    (void)unpackupto(part, we, -1);  // short of memory the record holds what fitted
-}
+OSErr wenewunpacktext(const spot* part, WEReference we) { return unpackupto(part, we, -1); }
 
 namespace {
 
@@ -523,9 +523,7 @@ OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
 
 } // namespace
 
-void weunpacktext(Handle contents, Handle* uprops, WEReference we) {
-    (void)unpackolder(contents, uprops, we);  // short of memory the record holds what fitted
-}
+OSErr weunpacktext(Handle contents, Handle* uprops, WEReference we) { return unpackolder(contents, uprops, we); }
 
 namespace {
 
@@ -604,7 +602,7 @@ OSErr packnew(spot* part, WEReference we, bool textkept) {
         if (!runtable.empty()) std::memcpy(p + 2, runtable.data(), runtable.size());
         storerec(p + GetHandleSize(contents) - Size(sizeof tail), tail);
     } else {
-        writepacked(contents, runtable, runs, bytesof(text), tail);
+        (void)writepacked(contents, runtable, runs, bytesof(text), tail);  // no larger than the room made above
     }
     Handle uprops = part->uprops;
     settextfont(&uprops, tail.font);
@@ -624,13 +622,14 @@ void wenewpacktext(spot* part, WEReference we) {
 
 OSErr wenewpackwhole(spot* part, WEReference we, bool textkept) { return packnew(part, we, textkept); }
 
-void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames) {
-    if (!contents || !WEGetText(we)) return;
+OSErr wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames) {
+    if (!contents || !WEGetText(we)) return noErr;
+    // What can fail comes first, the contents untouched: the runs, the font
+    // table, then the room for the packed text.
     HandleGuard scrap(NewHandle(0));
-    if (!scrap.get()) return;
+    if (!scrap.get()) return memFullErr;
     const SInt32 length = WEGetTextLength(we);
-    (void)WECopyRange(0, length, Handle(), scrap.get(), Handle(), we);  // short of memory the scrap stays empty
-    SetWERecDirtyFlag(we, 0);
+    if (OSErr err = WECopyRange(0, length, Handle(), scrap.get(), Handle(), we)) return err;
     const UInt16 runs = GetHandleSize(scrap.get()) >= 2 ? loadrec<UInt16>(deref(scrap.get())) : 0;
     Handle text = WEGetText(we);
 
@@ -651,22 +650,28 @@ void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames)
         tail.size = style.tsSize;
         tail.style = style.tsFace;
         tail.colour = packreserve(style.tsColor);
-        writepacked(contents, {}, 0, bytesof(text), tail);
+        if (OSErr err = writepacked(contents, {}, 0, bytesof(text), tail)) return err;
+        SetWERecDirtyFlag(we, 0);
         if (fontnames) {
             lowundefineprop(uprops, fonttableprop);
             settextfont(uprops, tail.font);
         }
-        return;
+        return noErr;
+    }
+    HandleGuard table;
+    if (fontnames) {
+        table.reset(NewHandle(0));
+        if (!table.get()) return memFullErr;
+        if (OSErr err = WEBuildFontTable(table.get(), 0, we)) return err;
     }
     const fieldtail tail = tailof(we, false);
-    writepacked(contents, bytesof(scrap.get()).subspan(2), runs, bytesof(text), tail);
+    if (OSErr err = writepacked(contents, bytesof(scrap.get()).subspan(2), runs, bytesof(text), tail)) return err;
+    SetWERecDirtyFlag(we, 0);
     if (fontnames) {
         lowundefineprop(uprops, textfontprop);
-        HandleGuard table(NewHandle(0));
-        if (table.get() && WEBuildFontTable(table.get(), 0, we) == noErr) {
-            setprop(uprops, fonttableprop, deref(table.get()), GetHandleSize(table.get()));
-        }
+        setprop(uprops, fonttableprop, deref(table.get()), GetHandleSize(table.get()));
     }
+    return noErr;
 }
 
 void packtext(Handle contents, std::span<const UInt8> text, std::span<const ScrpSTElement> runs, SInt16 alignment,
@@ -676,8 +681,8 @@ void packtext(Handle contents, std::span<const UInt8> text, std::span<const Scrp
     tail.lineheight = lineheight;
     if (runs.size() > 1) {
         setdefaultail(&tail);
-        writepacked(contents, std::span(reinterpret_cast<const UInt8*>(runs.data()), runs.size_bytes()),
-                    UInt16(runs.size()), text, tail);
+        (void)writepacked(contents, std::span(reinterpret_cast<const UInt8*>(runs.data()), runs.size_bytes()),
+                          UInt16(runs.size()), text, tail);  // the caller reads MemError
         return;
     }
     if (!runs.empty()) {
@@ -686,7 +691,7 @@ void packtext(Handle contents, std::span<const UInt8> text, std::span<const Scrp
         tail.style = runs[0].scrpFace;
         tail.colour = packreserve(runs[0].scrpColor);
     }
-    writepacked(contents, {}, 0, text, tail);
+    (void)writepacked(contents, {}, 0, text, tail);  // the caller reads MemError
 }
 
 Handle newfieldtext() {
@@ -734,7 +739,7 @@ void putbacktext(Handle backspots, Handle backtext) {
             }
             o += 8 + length;
         }
-        if (!found) writepacked(s.contents, {}, 0, {}, defaulttail());
+        if (!found) (void)writepacked(s.contents, {}, 0, {}, defaulttail());  // short of memory the contents keep their text
         if (s.style == 302 || s.style == 303) forcelistload(&s, 1);
         storeentry(backspots, i, s);
     }

@@ -83,13 +83,14 @@ WEReference createwholewerec(const spot* part, const LongRect* dest, const LongR
 // field without objects; other texts whole): enough to lay out and draw the
 // paragraphs before end, which break as they would in the whole text.
 WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end);
-// Loads the stored text (contents and flavors) of a styled field; short of
-// memory the record holds what fitted.
-void wenewunpacktext(const spot* part, WEReference we);
+// Loads the stored text (contents and flavors) of a styled field: memFullErr
+// when memory runs short, the record then holding only what fitted (a record
+// to pack back is then thrown away).
+[[nodiscard]] OSErr wenewunpacktext(const spot* part, WEReference we);
 // Loads a packed text of the older form; uprops is the part's property list
-// (its "__textFont" and "__fontTable" name the fonts); short of memory the
-// record holds what fitted.
-void weunpacktext(Handle contents, Handle* uprops, WEReference we);
+// (its "__textFont" and "__fontTable" name the fonts): memFullErr when memory
+// runs short, the record then holding only what fitted.
+[[nodiscard]] OSErr weunpacktext(Handle contents, Handle* uprops, WEReference we);
 // Packs the record into the part: contents and, for styles 300 and 301, the
 // flavors in its alternate data. Short of memory the part keeps what it had.
 void wenewpacktext(spot* part, WEReference we);
@@ -98,8 +99,9 @@ void wenewpacktext(spot* part, WEReference we);
 // stored text stays where it is.
 [[nodiscard]] OSErr wenewpackwhole(spot* part, WEReference we, bool textkept);
 // Packs the record into the older form; the font-name properties are updated
-// only when fontnames is set.
-void wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames);
+// only when fontnames is set. memFullErr when memory runs short, the contents
+// and the record's changed flag then as they were.
+[[nodiscard]] OSErr wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames);
 // Packs a classic text (bytes, its style scrap elements, alignment and line
 // height) into the older form. New fields start from an empty one.
 void packtext(Handle contents, std::span<const UInt8> text, std::span<const ScrpSTElement> runs, SInt16 alignment,

@@ -279,22 +279,25 @@ protected:
 };
 
 // A put that finds no memory answers "not enough memory" (37) and leaves the
-// field's text exactly as it was, whichever way the field keeps its text and
-// wherever the text goes; a locked field takes the put as an unlocked one
-// does, its old text replaced.
+// field's text exactly as it was, whichever way the field keeps its text,
+// wherever the text goes and whatever step runs short: the new text, or
+// loading a large stored text into the record made for the put. A locked field takes the put as an unlocked one does, its old
+// text replaced.
 TEST_F(FieldPutScript, APutAllOrNothing) {
     enum class kept { stored, live, open };
     struct shape {
         const char* label;
         bool styled;
+        bool list;  // kept in the older packed form
         kept record;
     };
     const shape shapes[] = {
-        {"unstyled, stored", false, kept::stored},
-        {"styled, stored", true, kept::stored},
-        {"styled, live record", true, kept::live},
-        {"styled, open for editing", true, kept::open},
-        {"unstyled, open for editing", false, kept::open},
+        {"unstyled, stored", false, false, kept::stored},
+        {"styled, stored", true, false, kept::stored},
+        {"styled list, stored", true, true, kept::stored},
+        {"styled, live record", true, false, kept::live},
+        {"styled, open for editing", true, false, kept::open},
+        {"unstyled, open for editing", false, false, kept::open},
     };
     struct where {
         const char* words;
@@ -306,61 +309,96 @@ TEST_F(FieldPutScript, APutAllOrNothing) {
         {"after card field 1", "keptx"},
         {"into char 2 to 3 of card field 1", "kxt"},
     };
-    // A megabyte in v, made before any limit.
     constexpr std::uint64_t megabyte = 1 << 20;
+    enum class short_of { newtext, storedtext };
+    struct step {
+        const char* label;
+        short_of what;
+        const char* value;    // what is put
+        std::uint64_t room;   // the memory left for the statement
+    };
+    const step steps[] = {
+        // Room for the statement's copy of v, not for a second megabyte.
+        {"the new text", short_of::newtext, "v", megabyte + (256 << 10)},
+        // A megabyte in the field, and no room to load it.
+        {"the stored text", short_of::storedtext, "\"x\"", 256 << 10},
+    };
+    // A megabyte in v, made before any limit.
     ASSERT_EQ(run("put \"x\" into v"), 0);
     for (int i = 0; i < 20; ++i) ASSERT_EQ(run("put v after v"), 0);
     for (const shape& f : shapes) {
-        for (const where& w : places) {
-            for (const bool locked : {false, true}) {
-                if (locked && f.record == kept::open) continue;  // a locked field does not open
-                SCOPED_TRACE(std::string(f.label) + ", put " + w.words + (locked ? ", locked" : ""));
-                ASSERT_EQ(run("select empty"), 0);
-                ASSERT_EQ(runnew("new field"), 0);
-                ASSERT_EQ(run("put \"kept\" into card field 1"), 0);
-                if (f.styled) {
-                    ASSERT_EQ(run("set the textStyle of char 1 to 2 of card field 1 to bold"), 0);
-                }
-                if (locked) {
-                    ASSERT_EQ(run("set the lockText of card field 1 to true"), 0);
-                }
-                if (f.record != kept::stored) {
-                    // Opened and closed, the field keeps its record; or opened.
-                    ASSERT_EQ(run("select after text of card field 1"), 0);
-                    if (f.record == kept::live && !locked) {
-                        ASSERT_EQ(run("select empty"), 0);
+        for (const step& e : steps) {
+            // Only a put through a record made for it loads the stored text.
+            const bool madeforput = f.styled && f.record == kept::stored;
+            if (e.what == short_of::storedtext && !madeforput) continue;
+            for (const where& w : places) {
+                for (const bool locked : {false, true}) {
+                    if (locked && f.record == kept::open) continue;  // a locked field does not open
+                    SCOPED_TRACE(std::string(f.label) + ", short of memory for " + e.label + ", put " + w.words +
+                                 (locked ? ", locked" : ""));
+                    ASSERT_EQ(run("select empty"), 0);
+                    ASSERT_EQ(runnew("new field"), 0);
+                    if (f.list) {
+                        ASSERT_EQ(run("set the style of card field 1 to list"), 0);
                     }
-                }
-                if (f.record == kept::live) {
-                    ASSERT_TRUE(part(false, 0).textrec) << "no live record";
-                    ASSERT_EQ(recordtext(0), "kept");
-                } else if (f.record == kept::open) {
-                    ASSERT_EQ(mainglobals.fieldidx, 0);
-                } else {
-                    ASSERT_FALSE(part(false, 0).textrec);
-                }
-                const std::string statement = std::string("put v ") + w.words;
-                // Room for the statement's copy of v, not for a second megabyte.
-                SetMemoryLimitForTesting(MemoryInUse() + megabyte + (256 << 10));
-                const SInt16 status = run(statement);
-                SetMemoryLimitForTesting(0);
-                EXPECT_EQ(status, errnomemory);
-                EXPECT_EQ(text(false, 0), "kept");
-                if (f.record == kept::live) {
-                    EXPECT_EQ(recordtext(0), "kept");
-                }
+                    ASSERT_EQ(run("put \"kept\" into card field 1"), 0);
+                    if (f.styled) {
+                        ASSERT_EQ(run("set the textStyle of char 1 to 2 of card field 1 to bold"), 0);
+                    }
+                    if (e.what == short_of::storedtext) {
+                        ASSERT_EQ(run("put v after card field 1"), 0);
+                    }
+                    if (locked) {
+                        ASSERT_EQ(run("set the lockText of card field 1 to true"), 0);
+                    }
+                    if (f.record != kept::stored) {
+                        // Opened and closed, the field keeps its record; or opened.
+                        ASSERT_EQ(run("select after text of card field 1"), 0);
+                        if (f.record == kept::live && !locked) {
+                            ASSERT_EQ(run("select empty"), 0);
+                        }
+                    }
+                    if (f.record == kept::live) {
+                        ASSERT_TRUE(part(false, 0).textrec) << "no live record";
+                        ASSERT_EQ(recordtext(0), "kept");
+                    } else if (f.record == kept::open) {
+                        ASSERT_EQ(mainglobals.fieldidx, 0);
+                    } else if (!f.list) {  // a list's record is not where a put goes
+                        ASSERT_FALSE(part(false, 0).textrec);
+                    }
+                    if (f.styled) {
+                        ASSERT_GE(loadrec<SInt16>(derefread(part(false, 0).contents)), 1) << "no style runs";
+                    }
+                    if (f.list) {
+                        ASSERT_EQ(copy(part(false, 0).style), 302) << "not a list";
+                    }
+                    const std::string before = text(false, 0);
+                    const std::string statement = std::string("put ") + e.value + " " + w.words;
+                    SetMemoryLimitForTesting(MemoryInUse() + e.room);
+                    const SInt16 status = run(statement);
+                    SetMemoryLimitForTesting(0);
+                    EXPECT_EQ(status, errnomemory);
+                    const std::string after = text(false, 0);
+                    EXPECT_TRUE(after == before) << after.size() << " bytes where " << before.size() << " were";
+                    if (f.record == kept::live) {
+                        EXPECT_EQ(recordtext(0), "kept");
+                    }
 
-                // With the memory it needs, a small put goes in whole.
-                if (f.record == kept::open) {
-                    ASSERT_EQ(run("select after text of card field 1"), 0);
+                    // With the memory it needs, a small put goes in whole.
+                    if (e.what == short_of::storedtext) {
+                        ASSERT_EQ(run("put \"kept\" into card field 1"), 0);
+                    }
+                    if (f.record == kept::open) {
+                        ASSERT_EQ(run("select after text of card field 1"), 0);
+                    }
+                    ASSERT_EQ(run(std::string("put \"x\" ") + w.words), 0);
+                    EXPECT_EQ(text(false, 0), w.small);
+                    if (f.record == kept::live) {
+                        EXPECT_EQ(recordtext(0), w.small);
+                    }
+                    ASSERT_EQ(run("select empty"), 0);
+                    ASSERT_EQ(run("delete card field 1"), 0);
                 }
-                ASSERT_EQ(run(std::string("put \"x\" ") + w.words), 0);
-                EXPECT_EQ(text(false, 0), w.small);
-                if (f.record == kept::live) {
-                    EXPECT_EQ(recordtext(0), w.small);
-                }
-                ASSERT_EQ(run("select empty"), 0);
-                ASSERT_EQ(run("delete card field 1"), 0);
             }
         }
     }

@@ -231,7 +231,7 @@ TEST_F(FieldText, OlderFormNamesTheFontOfASingleStyle) {
         Handle contents = NewHandle(0), uprops = props({{"__fontTable", "x"}});
         WEReference we = record("plain", {{0, style(c.font, 10, italic)}});
         EXPECT_EQ(WESetAlignment(weCenter, we), noErr);
-        wepacktext(contents, &uprops, we, true);
+        ASSERT_EQ(wepacktext(contents, &uprops, we, true), noErr);
         EXPECT_EQ(runcount(contents), 0) << c.font;
         EXPECT_EQ(stored(contents), "plain");
         const fieldtail t = tailof(contents);
@@ -250,7 +250,7 @@ TEST_F(FieldText, OlderFormNamesTheFontOfASingleStyle) {
 TEST_F(FieldText, OlderFormWithSeveralRunsKeepsAFontTable) {
     Handle contents = NewHandle(0), uprops = props({{"__textFont", "Geneva"}});
     WEReference we = record("one two", {{0, style(geneva, 12)}, {4, style(times, 12)}});
-    wepacktext(contents, &uprops, we, true);
+    ASSERT_EQ(wepacktext(contents, &uprops, we, true), noErr);
     EXPECT_EQ(runcount(contents), 2);
     EXPECT_FALSE(hasprop(uprops, "__textFont"));
     EXPECT_TRUE(hasprop(uprops, "__fontTable"));
@@ -260,7 +260,7 @@ TEST_F(FieldText, OlderFormWithSeveralRunsKeepsAFontTable) {
     LongRect r{0, 0, 100, 150};
     WEReference back;
     ASSERT_EQ(WENew(&r, &r, 0x1000, &back), noErr);
-    weunpacktext(contents, &uprops, back);
+    ASSERT_EQ(weunpacktext(contents, &uprops, back), noErr);
     EXPECT_EQ(recordtext(back), "one two");
     WERunInfo info;
     WEGetRunInfo(5, &info, back);
@@ -277,7 +277,7 @@ TEST_F(FieldText, AFontTableFromAnotherMachineRenumbersTheRunsOnce) {
     // marks the record changed.
     Handle contents = NewHandle(0), uprops = props({{"__textFont", "Geneva"}});
     WEReference we = record("one two", {{0, style(geneva, 12)}, {4, style(times, 12)}});
-    wepacktext(contents, &uprops, we, true);
+    ASSERT_EQ(wepacktext(contents, &uprops, we, true), noErr);
     WEDispose(we);
     const auto swapped = [](SInt16 font) { return font == geneva ? times : font == times ? geneva : font; };
     Str255 name = "\x0B__fontTable";
@@ -300,7 +300,7 @@ TEST_F(FieldText, AFontTableFromAnotherMachineRenumbersTheRunsOnce) {
         LongRect r{0, 0, 100, 150};
         WEReference back;
         ASSERT_EQ(WENew(&r, &r, 0x1000, &back), noErr);
-        weunpacktext(contents, &uprops, back);
+        ASSERT_EQ(weunpacktext(contents, &uprops, back), noErr);
         WERunInfo info;
         WEGetRunInfo(1, &info, back);
         EXPECT_EQ(copy(info.runStyle.tsFont), geneva);
@@ -479,7 +479,7 @@ TEST_F(FieldText, CleanBacktextKeepsStylesWithoutText) {
     // The first field has runs: its first run's style replaces the tail's.
     spot s = loadentry<spot>(parts.get(), 0);
     WEReference we = record("styled", {{0, style(times, 14, bold)}, {3, style(geneva, 9)}});
-    wepacktext(s.contents, nullptr, we, false);
+    ASSERT_EQ(wepacktext(s.contents, nullptr, we, false), noErr);
     WEDispose(we);
     storeentry(parts.get(), 0, s);
     HandleGuard text(NewHandle(0)), clean(NewHandle(0));
