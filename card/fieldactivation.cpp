@@ -56,9 +56,11 @@ void collapsetoend(WEReference we) {
 }
 
 // Packs a changed cached record into its part (the newer stored form).
-void packcached(spot* part, WEReference we) {
+// Short of memory the part keeps what it had and the record stays marked
+// changed, so that the next put-down packs what it holds: false then.
+bool packcached(spot* part, WEReference we) {
     collapsetoend(we);
-    wenewpacktext(part, we);
+    return wenewpackwhole(part, we, false) == noErr;
 }
 
 void forgetopenfield() {
@@ -146,8 +148,7 @@ void putdownfieldutil() {
             // The changed text goes back into the part at once (the record
             // stays cached), so that everything reading the stored text,
             // drawing included, sees what was typed.
-            packcached(&part, we);
-            SetWERecDirtyFlag(we, 0);
+            if (packcached(&part, we)) SetWERecDirtyFlag(we, 0);
         }
     }
     if (listfield(part)) forcelistload(&part, 1);
@@ -179,8 +180,7 @@ void putdownwerecs(Handle list, int dispose) {
         WEDeactivate(we);
         const bool open = we == mainglobals.fieldwe;
         if (GetWERecDirtyFlag(we)) {
-            packcached(&part, we);
-            if (!dispose) SetWERecDirtyFlag(we, 0);
+            if (packcached(&part, we) && !dispose) SetWERecDirtyFlag(we, 0);
         }
         if (dispose) {
             WEDispose(we);
@@ -199,12 +199,12 @@ SInt16 putdownspotwerec(spot* part, int dispose) {
     }
     collapsetoend(we);
     const bool changed = GetWERecDirtyFlag(we) != 0;
-    if (changed) packcached(part, we);
+    const bool packed = changed && packcached(part, we);
     if (dispose) {
         if (we == mainglobals.fieldwe) forgetopenfield();
         WEDispose(we);
         part->textrec = 0;
-    } else if (changed) {
+    } else if (packed) {
         SetWERecDirtyFlag(we, 0);
     }
     return 0;

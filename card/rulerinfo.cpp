@@ -136,8 +136,10 @@ SInt16 chooserecord(objread* ref, spot* part, bool* open, bool* temporary, WERef
     if (part->textrec && !usesnewtext(part)) (void)putdownspotwerec(part, 1);  // not the open field (answered above): packing cannot fail
     LongRect dest, view;
     longdestview(part, &dest, &view);
-    *out = createwerec(part, &dest, &view);
-    if (!*out) return errnullhandle;
+    // The record is packed back or read for its paragraphs: only the whole
+    // stored text will do.
+    *out = createwholewerec(part, &dest, &view);
+    if (!*out) return errnomemory;
     *temporary = true;
     return 0;
 }
@@ -206,7 +208,8 @@ SInt16 ApplyRulerInfoToRead(objread* ref, const rulersettings* settings) {
     SInt16 err = 0;
     if (applied) {
         if (usesnewtext(&part)) {
-            wenewpacktext(&part, we);
+            // Short of memory the part keeps its stored text.
+            if (wenewpackwhole(&part, we, true) != noErr) err = errnomemory;
         } else {
             Handle uprops = part.uprops;
             if (wepacktext(part.contents, &uprops, we, true) != noErr) err = errnomemory;

@@ -404,6 +404,55 @@ TEST_F(FieldPutScript, APutAllOrNothing) {
     }
 }
 
+// A styled field whose text is worked on short of memory keeps all of it:
+// a paragraph setting answers "not enough memory" (37) and leaves the stored
+// text as it was; a text put into the field open for editing stays in its
+// record, which is packed when memory allows, the next time the card's texts
+// are put down (here by a new card).
+TEST_F(FieldPutScript, ShortOfMemoryAFieldKeepsItsText) {
+    constexpr std::uint64_t megabyte = 1 << 20;
+    struct row {
+        const char* label;
+        const char* prelude;    // run with all the memory there is
+        const char* statement;  // run with only room left
+        std::uint64_t room;
+        SInt16 status;
+        bool grows;  // the stored text ends with v's megabyte afterwards
+    };
+    const row rows[] = {
+        // No room to load the stored megabyte into the record for the setting.
+        {"a paragraph setting", "put v after card field 1", "set the leftIndent of card field 1 to 10", 256 << 10,
+         errnomemory, false},
+        // Room to copy v and add it to the open field's record, not to pack it.
+        {"closing the open field", "select after text of card field 1", "put v after card field 1",
+         3 * megabyte + (512 << 10), 0, true},
+    };
+    // A megabyte in v, made before any limit.
+    ASSERT_EQ(run("put \"x\" into v"), 0);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(run("put v after v"), 0);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.label);
+        ASSERT_EQ(gotocardpos(1), 0);
+        ASSERT_EQ(runnew("new field"), 0);
+        ASSERT_EQ(run("put \"kept\" into card field 1"), 0);
+        ASSERT_EQ(run("set the textStyle of char 1 to 2 of card field 1 to bold"), 0);
+        ASSERT_EQ(run("set the allowObjects of card field 1 to true"), 0);
+        ASSERT_EQ(run(r.prelude), 0);
+        const std::string before = text(false, 0);
+        SetMemoryLimitForTesting(MemoryInUse() + r.room);
+        const SInt16 status = run(r.statement);
+        SetMemoryLimitForTesting(0);
+        EXPECT_EQ(status, r.status);
+        ASSERT_EQ(run("select empty"), 0);
+        ASSERT_EQ(runnew("new card"), 0);
+        ASSERT_EQ(gotocardpos(1), 0);
+        const std::string after = text(false, 0);
+        const std::string expected = before + std::string(r.grows ? megabyte : 0, 'x');
+        EXPECT_TRUE(after == expected) << after.size() << " bytes where " << expected.size() << " were expected";
+        ASSERT_EQ(run("delete card field 1"), 0);
+    }
+}
+
 TEST_F(FieldPut, BackgroundTextsBelongToEachCard) {
     mainglobals.curwind.editback = 1;
     ASSERT_EQ(runnew("new field"), 0);
