@@ -54,7 +54,8 @@ bool showfound(Handle list, SInt16 index, SInt32 begin, SInt32 end, Rect* found)
     WEReference saved{};
     if (!islist(&s) && s.textrec) {
         saved = WEReference(s.textrec);
-        (void)putdownspotwerec(&s, 0);  // find closed the open field first: only the packing is left, which cannot fail
+        // Find closed the open field first: a pack short of memory keeps the record changed.
+        (void)putdownspotwerec(&s, 0);
         (void)getspot(list, index, &s);
         s.textrec = 0;
         (void)putspot(list, index, s);

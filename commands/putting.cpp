@@ -95,7 +95,9 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     writeobj(r);
     const SInt16 result = putdownfield();
     if (haspart && partof(r, &part)) {
-        (void)putdownspotwerec(&part, 0);  // no longer the open field: only the packing is left, which cannot fail
+        // No longer the open field: a pack short of memory keeps the record
+        // changed, for the next put-down.
+        (void)putdownspotwerec(&part, 0);
         storeentry(r->partlist, r->partindex, part);
     }
     return full ? errnomemory : result;
@@ -113,7 +115,9 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     SetWERecDirtyFlag(we, 1);
     WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
-    (void)putdownspotwerec(&part, 0);  // not the open field (putfieldtext sends that elsewhere): packing cannot fail
+    // Not the open field (putfieldtext sends that elsewhere): a pack short of
+    // memory keeps the record changed, for the next put-down.
+    (void)putdownspotwerec(&part, 0);
     storeentry(r->partlist, r->partindex, part);
     changed(r, SInt32(r->partowner));
     changed(r, r->location.cardrec);

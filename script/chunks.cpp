@@ -997,7 +997,8 @@ SInt16 destfieldpart(objread* r) {
         writeobj(r);
         return errnotfield;
     }
-    if (readhaswerec(r)) (void)putdownspotwerec(&part, 0);  // not the open field (answered above): packing cannot fail
+    // Not the open field (answered above): a pack short of memory keeps the record changed.
+    if (readhaswerec(r)) (void)putdownspotwerec(&part, 0);
     else if (usesnewtext(&part)) part.textrec = 0;
     if (!part.contents) part.contents = newfieldtext();
     storeentry(r->partlist, r->partindex, part);
