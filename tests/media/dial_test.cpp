@@ -47,7 +47,10 @@ protected:
         checkdialing(1, TickCount());
         if (peerfd >= 0) close(peerfd);
         if (socat > 0) {
-            kill(socat, SIGTERM);
+            // Killed outright: socat has been seen to catch a SIGTERM and
+            // go on serving the idle pair, leaving the wait below for ever;
+            // nothing it holds needs an orderly end.
+            kill(socat, SIGKILL);
             waitpid(socat, nullptr, 0);
         }
         unsetenv("VELMORA_MODEM");
