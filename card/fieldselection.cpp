@@ -120,7 +120,7 @@ void scrollopenfield() {
     WEScroll(0, old - scroll, we);
     {
         PortGuard guard(GrafPtr(GetWindowPort(mainglobals.fieldwind)));
-        wefakecontrol(&part);
+        wefakecontrol(&part, we);
     }
     wefakerulercontrol(&part, we);
 }

@@ -54,14 +54,22 @@ SInt32 visibleheight(const spot& s, const Rect& view) {
 }
 
 // Keeps a scrolling field's scroll within its text: 0 when the text fits.
-// Answers the largest scroll.
-SInt32 clampscroll(spot& s) {
+// Answers the largest scroll. The text is the record's when one is given
+// (the open field's holds what is being typed), else the stored text.
+SInt32 clampscroll(spot& s, WEReference we = {}) {
     if (s.style != stylescrollfield) return 0;
     Rect dest, view;
     ldestview(&s, &dest, &view);
-    parttextlayout layout;
-    layoutparttext(s, dest, dest, !(s.flags & spotdontwrap), false, &layout);
-    SInt32 text = layout.height;
+    SInt32 text = 0;
+    if (we) {
+        LongRect laid;
+        WEGetDestRect(&laid, we);
+        text = laid.bottom - laid.top;
+    } else {
+        parttextlayout layout;
+        layoutparttext(s, dest, dest, !(s.flags & spotdontwrap), false, &layout);
+        text = layout.height;
+    }
     SInt32 maximum = std::max<SInt32>(0, text - visibleheight(s, view));
     setspotfieldscroll(s, std::clamp<SInt32>(spotfieldscroll(s), 0, maximum));
     return maximum;
@@ -444,10 +452,10 @@ bool textchangeshows(const spot& s, SInt32 offset) {
     return offset < visibleend(stored.text, SInt32(stored.length), dest, view);
 }
 
-void wefakecontrol(spot* part) {
+void wefakecontrol(spot* part, WEReference we) {
     spot& s = *part;
     if (s.style != stylescrollfield && s.style != stylescrolllist) return;
-    SInt32 maximum = clampscroll(s);
+    SInt32 maximum = clampscroll(s, we);
     Rect bar;
     controlrect(&s, &bar);
     SInt32 value = s.style == stylescrollfield ? spotfieldscroll(s) : spotlistscroll(s);
@@ -575,7 +583,8 @@ void drawfieldchrome(Handle list, SInt16 index) {
     DrawStateGuard state;
     PenNormal();
     restcolor();
-    wefakecontrol(&s);
+    const bool open = list == mainglobals.fieldspots && index == mainglobals.fieldidx;
+    wefakecontrol(&s, open ? mainglobals.fieldwe : WEReference());
     if (!islist(&s) && fieldhasruler(&s)) {
         Rect dest, view;
         ldestview(&s, &dest, &view);
@@ -638,7 +647,7 @@ void drawopenfield(Handle list, SInt16 index) {
     mainglobals.drawnspot = list;
     mainglobals.drawnidx = index;
     parttextcolors(s);
-    clampscroll(s);
+    clampscroll(s, we);
     if (we) drawopenrecord(s, we);
     restcolor();
     mainglobals.drawnspot = previousspot;
@@ -648,7 +657,7 @@ void drawopenfield(Handle list, SInt16 index) {
         if (spotframed(s)) InsetRect(&frame, 1, 1);
         myDrawThemeEditTextFrame(&frame, IsWindowHilited(mainglobals.curwind.window), &s);
     }
-    wefakecontrol(&s);
+    wefakecontrol(&s, we);
     wefakerulercontrol(&s, we);
     if (mainglobals.showfocusrects && !mainglobals.scrollingfield)
         DrawThemeFocusRect(&inside, IsWindowHilited(mainglobals.curwind.window));

@@ -16,8 +16,10 @@ void LowDrawField(spot* part, SInt16 mode, Handle list, SInt16 index, SInt16 dep
 // bar, its ruler and its edit-text frame (a capture lays these over the text
 // drawn straight into it).
 void drawfieldchrome(Handle list, SInt16 index);
-// The scroll bar of a scrolling field (301) or scrolling list (303).
-void wefakecontrol(spot* part);
+// The scroll bar of a scrolling field (301) or scrolling list (303). A
+// scrolling field's range is that of the text record when one is given (the
+// open field's: the text being typed), else that of its stored text.
+void wefakecontrol(spot* part, WEReference we = {});
 // The ruler of a text field with a ruler, drawn with its text record: a ruler
 // control made for the drawing, drawn in place and disposed of again.
 void wefakerulercontrol(spot* part, WEReference we);

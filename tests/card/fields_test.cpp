@@ -322,6 +322,52 @@ TEST_F(Fields, AnAlertOverTheOpenFieldLeavesWhatWasTyped) {
     EXPECT_EQ(differ, 0);
 }
 
+// A scrolling field typed into past its bottom keeps its scroll and its bar
+// when a dialog over it closes: the redraw measures the range of what was
+// typed, not of the shorter stored text.
+TEST_F(Fields, AnAlertOverATypedScrollingFieldKeepsItsScroll) {
+    addhandler("One", "on enterInField\r  answer \"Saved.\"\rend enterInField\r"
+                      "on shown\r  global shown\r  put the scroll of card field 1 into shown\rend shown\r");
+    fields({{{20, 20, 80, 300}, 301, "Stored"}});
+    host->setbusy(handlersbusy);
+    const WindowRef window = mainglobals.curwind.window;
+    spot s = getspot(mainglobals.curwind.cardspots, 0);
+    Rect bar;
+    controlrect(&s, &bar);
+    auto scroll = [] { return getfieldscroll(&derefas<spot>(mainglobals.curwind.cardspots)[0]); };
+    images::PixelBuffer typed;
+    SInt32 typedscroll = 0;
+    host->click(toglobal(pt(200, 30)));
+    std::string lines;
+    for (int i = 1; i <= 12; ++i) lines += "\rline " + std::to_string(i);
+    host->type(lines);
+    host->call([&] {
+        typed = testsupport::capture(GetWindowPort(window));
+        typedscroll = scroll();
+    });
+    host->key("enter");
+    host->wait(10);
+    host->key("return");  // the alert's default button
+    host->wait(10);
+    looppass pass;
+    while (!host->finished()) eventpass(pass);
+    for (int n = 0; n < 16 && (n == 0 || pass.hadevent); ++n) eventpass(pass);
+    EXPECT_EQ(takelog(), "openField;");
+    ASSERT_EQ(mainglobals.fieldidx, 0);
+    ASSERT_GT(typedscroll, 0);
+    EXPECT_EQ(scroll(), typedscroll);
+    ASSERT_EQ(run("shown"), noErr);
+    EXPECT_EQ(global("shown"), std::to_string(typedscroll));
+    // The bar, thumb and all, as it was before the alert.
+    const images::PixelBuffer after = testsupport::capture(GetWindowPort(window));
+    ASSERT_EQ(after.width, typed.width);
+    int differ = 0;
+    for (SInt32 y = bar.top; y < bar.bottom; ++y)
+        for (SInt32 x = bar.left; x < bar.right; ++x)
+            if (after.at(x, y) != typed.at(x, y)) ++differ;
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(Fields, AnOpenFieldHandlerThatClosesTheFieldGetsItBack) {
     fields({{{10, 10, 60, 200}, 300, "Hello", 0, "  select empty"}});
     EXPECT_EQ(press(pt(30, 20)), 0);
