@@ -29,11 +29,6 @@ namespace {
 namespace pb = projectbuilder;
 
 pb::project droptarget() {
-    pb::project p;
-    pb::window w;
-    w.id = 100;
-    w.name = "Drops";
-    w.backs = {{200, "", "", {}}};
     pb::part field;
     field.cls = 2;
     field.id = 1;
@@ -44,11 +39,8 @@ pb::project droptarget() {
                    "  end repeat\r"
                    "  put paths after me\r"
                    "end mouseDrop\r";
-    pb::card c;
-    c.id = 300;
-    c.parts = {field};
-    w.cards = {c};
-    p.windows = {w};
+    pb::project p = pb::onecard({field});
+    p.windows[0].name = "Drops";
     return p;
 }
 

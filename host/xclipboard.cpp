@@ -30,54 +30,36 @@ namespace {
     X(XExtendedMaxRequestSize) X(XMaxRequestSize) X(XConnectionNumber) X(XCheckTypedWindowEvent) X(XQueryPointer)    \
     X(XTranslateCoordinates) X(XSetErrorHandler)
 
-struct XCalls {
-#define VELMORA_X_ENTRY(name) decltype(&::name) name = nullptr;
-    VELMORA_X_CALLS(VELMORA_X_ENTRY)
-#undef VELMORA_X_ENTRY
-};
-
-const XCalls* xcalls() {
-    static const XCalls* calls = []() -> const XCalls* {
-        void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static XCalls found;
-        bool all = true;
-#define VELMORA_X_FIND(name)                                                                                          \
+// A table of a library's calls, found once when first asked for: null when
+// the library cannot be opened or lacks one of them.
+#define VELMORA_CALL_ENTRY(name) decltype(&::name) name = nullptr;
+#define VELMORA_CALL_FIND(name)                                                                                       \
     found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));                                       \
     all = all && found.name;
-        VELMORA_X_CALLS(VELMORA_X_FIND)
-#undef VELMORA_X_FIND
-        return all ? &found : nullptr;
-    }();
-    return calls;
-}
+#define VELMORA_CALL_TABLE(Table, get, soname, LIST)                                                                  \
+    struct Table {                                                                                                     \
+        LIST(VELMORA_CALL_ENTRY)                                                                                       \
+    };                                                                                                                 \
+    const Table* get() {                                                                                               \
+        static const Table* calls = []() -> const Table* {                                                             \
+            void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);                                                     \
+            if (!library) return nullptr;                                                                              \
+            static Table found;                                                                                        \
+            bool all = true;                                                                                           \
+            LIST(VELMORA_CALL_FIND)                                                                                    \
+            return all ? &found : nullptr;                                                                             \
+        }();                                                                                                           \
+        return calls;                                                                                                  \
+    }
+
+VELMORA_CALL_TABLE(XCalls, xcalls, "libX11.so.6", VELMORA_X_CALLS)
 
 // The calls of libXfixes, for the server's notices of every new owner of the
 // clipboard; null when it cannot be opened. SDL's X driver has it open
 // already.
 #define VELMORA_XFIXES_CALLS(X) X(XFixesQueryExtension) X(XFixesQueryVersion) X(XFixesSelectSelectionInput)
 
-struct XFixesCalls {
-#define VELMORA_X_ENTRY(name) decltype(&::name) name = nullptr;
-    VELMORA_XFIXES_CALLS(VELMORA_X_ENTRY)
-#undef VELMORA_X_ENTRY
-};
-
-const XFixesCalls* xfixescalls() {
-    static const XFixesCalls* calls = []() -> const XFixesCalls* {
-        void* library = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static XFixesCalls found;
-        bool all = true;
-#define VELMORA_X_FIND(name)                                                                                          \
-    found.name = reinterpret_cast<decltype(found.name)>(dlsym(library, #name));                                       \
-    all = all && found.name;
-        VELMORA_XFIXES_CALLS(VELMORA_X_FIND)
-#undef VELMORA_X_FIND
-        return all ? &found : nullptr;
-    }();
-    return calls;
-}
+VELMORA_CALL_TABLE(XFixesCalls, xfixescalls, "libXfixes.so.3", VELMORA_XFIXES_CALLS)
 
 // How long a read of another program's clipboard may wait for answers, all
 // of it; an incremental transfer has as long again after each piece.
