@@ -312,13 +312,21 @@ protected:
         }
     }
     // The player, where the user who runs it can reach it: as root, a copy
-    // in the system folder when the build's own cannot be reached.
+    // in the system folder when the build's own cannot be reached (a build
+    // in a folder of root's alone), with its plug-ins where it looks for them,
+    // beside its folder.
     std::string player() {
-        const fs::path built = testsupport::binarydir() / "app" / "velmoraplayer";
+        const fs::path build = testsupport::binarydir();
+        const fs::path built = build / "app" / "velmoraplayer";
         const std::string reach = drop() + " test -x '" + built.string() + "' && echo yes";
         if (!asroot() || testsupport::runcommand(reach) == "yes\n") return built.string();
-        const fs::path copy = systemdir / "velmoraplayer";
-        if (!fs::exists(copy)) fs::copy_file(built, copy);
+        const fs::path copy = systemdir / "app" / "velmoraplayer";
+        if (!fs::exists(copy)) {
+            fs::create_directories(copy.parent_path());
+            fs::copy_file(built, copy);
+            fs::create_directories(systemdir / "lib");
+            fs::copy(build / "lib" / "velmora", systemdir / "lib" / "velmora", fs::copy_options::recursive);
+        }
         return copy.string();
     }
     using variables = std::vector<std::pair<const char*, std::string>>;
