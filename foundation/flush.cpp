@@ -64,7 +64,9 @@ bool portvalid(WindowRef window) { return window && IsValidWindowPtr(window) && 
 void EconomyFlush(CGrafPtr port, RgnHandle region) {
     const WindowRef window = port ? GetWindowFromPort(port) : WindowRef();
     if (!cardwindow(window)) return;
-    if (Button()) {
+    // The button as the last input left it: a flush takes in no input, so
+    // that drawing never lets new keys or clicks in ahead of their time.
+    if (velevents::tracking()) {
         // A drag or track is in progress: show it at once.
         flushnow(port, region, window);
         return;

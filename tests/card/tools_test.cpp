@@ -139,7 +139,9 @@ TEST_F(Tools, ClassicButtonsHighlightWhileTheMouseIsOverThem) {
     EXPECT_EQ(handletools(pt(40, 10), pt(40, 10), sourcemouse), 0);
     ASSERT_FALSE(seen.empty());
     EXPECT_TRUE(seen.front());
-    EXPECT_EQ(takelog(), "mouseDown;mouseStillDown;mouseRelease;");
+    // One pass of the tracking loop for each step taken while the button is
+    // held: the two looks and the move.
+    EXPECT_EQ(takelog(), "mouseDown;mouseStillDown;mouseStillDown;mouseStillDown;mouseRelease;");
     EXPECT_FALSE(button().flags & spothilite);
     // A click, and a drag that ends outside, are released inside (simulated clicks).
     EXPECT_EQ(simulated(pt(40, 10), pt(40, 10), sourceclick), 0);

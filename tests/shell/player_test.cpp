@@ -207,6 +207,39 @@ TEST_F(Player, RunsWhatIsTypedIntoTheMessageBox) {
               "exit 0\n");
 }
 
+// Input steps wait for the statements and for the click before them: keys
+// typed right after a click into a field reach it, and the click comes after
+// the statements that place the field, however much they redraw. (Steps were
+// let in by the redraws' flushes and lost in the click's discard of input.)
+TEST_F(Player, KeysTypedRightAfterAClickReachTheField) {
+    prepareglobals(0, nullptr);
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.name = "Typed";
+    ASSERT_EQ(projectbuilder::write(dir / "Typing.vl45",
+                                    projectbuilder::onecard({field}, "on enterInField\r"
+                                                                     "  put \"[\" & line 1 of card field 1 & \"|\" & line 2 of card field 1 & \"]\"\r"
+                                                                     "end enterInField\r")),
+              noErr);
+    releaseglobals();
+    // The window's content at 0,40 on the screen; the field over its first
+    // 400 by 300 pixels, its text on the first line.
+    const char* const steps[] = {
+        "click 300 250\ntype hello\nkey enter\n",
+        "click 300 250\ntype hello\nkey return\ntype there\nkey enter\n",
+    };
+    const char* const shown[] = {"[Storedhello|]\n", "[Storedhello|there]\n"};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        write("steps.txt", steps[i]);
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt Typing.vl45 "
+                      "'set the rect of window 1 to 0,40,500,440' 'set the rect of card field 1 to 0,0,400,300' "
+                      "'put \"Stored\" into card field 1'"),
+                  std::string(shown[i]) + "exit 0\n")
+            << steps[i];
+    }
+}
+
 // The player killed at random moments while its script keeps changing a
 // field's text and making cards: every time, the project file opens at the
 // state of one commit, passes the whole check, and every record in it reads
