@@ -91,6 +91,17 @@ protected:
         FlushEvents(everyEvent, 0);
         return status;
     }
+    // The key whose handler puts up an answer dialog, then Return for the
+    // dialog's default button; the event loop runs until all has settled.
+    void answerover(const char* key) {
+        host->key(key);
+        host->wait(10);
+        host->key("return");  // the alert's default button
+        host->wait(10);
+        looppass pass;
+        while (!host->finished()) eventpass(pass);
+        for (int n = 0; n < 16 && (n == 0 || pass.hadevent); ++n) eventpass(pass);
+    }
     // A point over the left part of the character at offset of card part n.
     static Point charpoint(SInt16 n, SInt32 offset) {
         spot s = getspot(mainglobals.curwind.cardspots, n);
@@ -302,13 +313,7 @@ TEST_F(Fields, AnAlertOverTheOpenFieldLeavesWhatWasTyped) {
         WEGetPoint(WEGetTextLength(mainglobals.fieldwe), 1, &p, nullptr, mainglobals.fieldwe);
         caret = p.h;
     });
-    host->key("return");
-    host->wait(10);
-    host->key("return");  // the alert's default button
-    host->wait(10);
-    looppass pass;
-    while (!host->finished()) eventpass(pass);
-    for (int n = 0; n < 16 && (n == 0 || pass.hadevent); ++n) eventpass(pass);
+    answerover("return");
     EXPECT_EQ(takelog(), "openField;");
     ASSERT_EQ(mainglobals.fieldidx, 0);
     ASSERT_GT(caret, 60);
@@ -345,13 +350,7 @@ TEST_F(Fields, AnAlertOverATypedScrollingFieldKeepsItsScroll) {
         typed = testsupport::capture(GetWindowPort(window));
         typedscroll = scroll();
     });
-    host->key("enter");
-    host->wait(10);
-    host->key("return");  // the alert's default button
-    host->wait(10);
-    looppass pass;
-    while (!host->finished()) eventpass(pass);
-    for (int n = 0; n < 16 && (n == 0 || pass.hadevent); ++n) eventpass(pass);
+    answerover("enter");
     EXPECT_EQ(takelog(), "openField;");
     ASSERT_EQ(mainglobals.fieldidx, 0);
     ASSERT_GT(typedscroll, 0);

@@ -72,6 +72,15 @@ protected:
                                        wav.string() + "' -r 16000 -c 1 -b 16 -e signed-integer -t raw '" +
                                        raw.string() + "' pad 0.5 1 && echo made");
     }
+    // The environment of a player whose capture device (the input file of
+    // SDL's disk driver) hears the words spoken; empty when they could not
+    // be spoken.
+    std::string hearing(const std::string& words) {
+        const fs::path phrase = dir / "phrase.raw";
+        if (spokenphrase(words, phrase) != "made\n") return {};
+        return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() + "' SDL_DISKAUDIOFILE='" +
+               (dir / "unused.raw").string() + "'";
+    }
     // The left channel of a raw 16-bit stereo file.
     static std::vector<short> leftchannel(const fs::path& path) {
         const std::vector<unsigned char> bytes = testsupport::readfile(path);
@@ -158,10 +167,8 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheDeviceInAWindow) {
 // 16 kHz, framed by silence) arrives as "speechHeard", whose handler quits.
 // The headless player left open runs on real time, as the driver does.
 TEST_F(PlayerRuns, AListeningPlayerHearsAPhraseWithNothingPlaying) {
-    const fs::path phrase = dir / "phrase.raw";
-    ASSERT_EQ(spokenphrase("go to the next card", phrase), "made\n");
-    const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() +
-                                    "' SDL_DISKAUDIOFILE='" + (dir / "unused.raw").string() + "'";
+    const std::string environment = hearing("go to the next card");
+    ASSERT_FALSE(environment.empty());
     // Without listening modes the recognizer hears everything, no key held.
     EXPECT_EQ(run("",
                   "'set the allowListeningModes to false' "
@@ -175,10 +182,8 @@ TEST_F(PlayerRuns, AListeningPlayerHearsAPhraseWithNothingPlaying) {
 // sound idle step runs inside it) reaches "speechHeard" after that handler
 // has ended, from the event loop, never in the middle of it.
 TEST_F(PlayerRuns, APhraseHeardWhileAHandlerRunsArrivesAfterIt) {
-    const fs::path phrase = dir / "phrase.raw";
-    ASSERT_EQ(spokenphrase("go to the next card", phrase), "made\n");
-    const std::string environment = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() +
-                                    "' SDL_DISKAUDIOFILE='" + (dir / "unused.raw").string() + "'";
+    const std::string environment = hearing("go to the next card");
+    ASSERT_FALSE(environment.empty());
     EXPECT_EQ(run("",
                   "'set the allowListeningModes to false' "
                   "'set the recognitionPhrases to \"close all windows\" & return & \"go to the next card\"' "

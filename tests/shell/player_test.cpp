@@ -38,6 +38,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Gives the card at a position of the project's first window a name longer
+// than its own, which moves its record to the end of the file; *cardid, when
+// asked for, is its ID. The player's globals are prepared.
+void movecardtoend(const fs::path& file, int position, UInt32* cardid) {
+    SInt16 vref;
+    SInt32 dirid;
+    Str255 name;
+    ASSERT_EQ(projectbuilder::locate(file, &vref, &dirid, name), noErr);
+    auto* sf = new starfile{};
+    ASSERT_EQ(openvir(vref, dirid, name, sf), noErr);
+    Handle index, wind, card;
+    book b;
+    word w;
+    ASSERT_EQ(getvir(sf, 1, &index), noErr);
+    ASSERT_EQ(getbook(sf, index, 1, &b), 0);
+    ASSERT_EQ(getvir(sf, SInt32(b.record), &wind), noErr);
+    ASSERT_EQ(getword(sf, wind, position, &w), 0);
+    ASSERT_EQ(getvir(sf, SInt32(w.card), &card), noErr);
+    const std::string longer = "The card at " + std::to_string(position) + ", renamed longer";
+    ASSERT_EQ(PtrToXHand(longer.data(), Handle(derefas<cardrec>(card)->name), Size(longer.size())), noErr);
+    ASSERT_EQ(changevir(sf, SInt32(w.card)), noErr);
+    for (const UInt32 id : {w.card, b.record, UInt32(1)}) ASSERT_EQ(putvir(sf, SInt32(id)), noErr);
+    ASSERT_EQ(closevir(sf), noErr);
+    if (cardid) *cardid = w.card;
+}
+
 class Player : public ::testing::Test {
 protected:
     // Runs the player with the arguments; its standard output and exit status.
@@ -502,33 +528,19 @@ TEST_F(Player, AProjectCutShortUnderItIsDamagedAndStaysAsCut) {
         for (int i = 1; i <= cards; ++i) w.cards.push_back({UInt32(1000 + i), "Card " + std::to_string(i), "", 0, {}, {}});
         p.windows = {w};
         ASSERT_EQ(projectbuilder::write(whole, p), noErr);
-        // A longer name moves the last card's record past every other.
+        // The last card's record moved past every other.
+        UInt32 last = 0;
+        ASSERT_NO_FATAL_FAILURE(movecardtoend(whole, cards, &last));
         SInt16 vref;
         SInt32 dirid;
         Str255 name;
         ASSERT_EQ(projectbuilder::locate(whole, &vref, &dirid, name), noErr);
-        auto* sf = new starfile{};
-        ASSERT_EQ(openvir(vref, dirid, name, sf), noErr);
-        Handle index, wind, card;
-        book b;
-        word last;
-        ASSERT_EQ(getvir(sf, 1, &index), noErr);
-        ASSERT_EQ(getbook(sf, index, 1, &b), 0);
-        ASSERT_EQ(getvir(sf, SInt32(b.record), &wind), noErr);
-        ASSERT_EQ(getword(sf, wind, cards, &last), 0);
-        ASSERT_EQ(getvir(sf, SInt32(last.card), &card), noErr);
-        const std::string longer = "The last card of " + std::to_string(cards);
-        const Handle oldname = Handle(derefas<cardrec>(card)->name);
-        ASSERT_EQ(PtrToXHand(longer.data(), oldname, Size(longer.size())), noErr);
-        ASSERT_EQ(changevir(sf, SInt32(last.card)), noErr);
-        for (const UInt32 id : {last.card, b.record, UInt32(1)}) ASSERT_EQ(putvir(sf, SInt32(id)), noErr);
-        ASSERT_EQ(closevir(sf), noErr);
         starfile check;
         ASSERT_EQ(openstar(vref, dirid, name, &check), noErr);
         UInt32 position = 0;
-        ASSERT_EQ(idtoffset(&check, SInt32(last.card), &position), noErr);
+        ASSERT_EQ(idtoffset(&check, SInt32(last), &position), noErr);
         lastcard = check.head.baseoffset + position;
-        EXPECT_EQ(check.head.baseoffset + check.head.filelength, lastcard + blocksizeof(&check, SInt32(last.card)));
+        EXPECT_EQ(check.head.baseoffset + check.head.filelength, lastcard + blocksizeof(&check, SInt32(last)));
         ASSERT_EQ(closestar(&check), noErr);
         releaseglobals();
     }
@@ -652,25 +664,7 @@ TEST_F(Player, ACompactionOnAFullDiskEndsTheStatementsWithItsError) {
         for (int i = 1; i <= cards; ++i) w.cards.push_back({UInt32(1000 + i), "Card " + std::to_string(i), script, 0, {}, {}});
         p.windows = {w};
         ASSERT_EQ(projectbuilder::write(dir / "Big.vl45", p), noErr);
-        SInt16 vref;
-        SInt32 dirid;
-        Str255 name;
-        ASSERT_EQ(projectbuilder::locate(dir / "Big.vl45", &vref, &dirid, name), noErr);
-        auto* sf = new starfile{};
-        ASSERT_EQ(openvir(vref, dirid, name, sf), noErr);
-        Handle index, wind, card;
-        book b;
-        word first;
-        ASSERT_EQ(getvir(sf, 1, &index), noErr);
-        ASSERT_EQ(getbook(sf, index, 1, &b), 0);
-        ASSERT_EQ(getvir(sf, SInt32(b.record), &wind), noErr);
-        ASSERT_EQ(getword(sf, wind, 1, &first), 0);
-        ASSERT_EQ(getvir(sf, SInt32(first.card), &card), noErr);
-        const std::string longer = "The first card of " + std::to_string(cards);
-        ASSERT_EQ(PtrToXHand(longer.data(), Handle(derefas<cardrec>(card)->name), Size(longer.size())), noErr);
-        ASSERT_EQ(changevir(sf, SInt32(first.card)), noErr);
-        for (const UInt32 id : {first.card, b.record, UInt32(1)}) ASSERT_EQ(putvir(sf, SInt32(id)), noErr);
-        ASSERT_EQ(closevir(sf), noErr);
+        ASSERT_NO_FATAL_FAILURE(movecardtoend(dir / "Big.vl45", 1, nullptr));
         releaseglobals();
     }
     const std::uintmax_t size = fs::file_size(dir / "Big.vl45");
