@@ -177,12 +177,7 @@ void plotimage(const PixelBuffer& image, const Rect& dst, IconTransformType how 
     GWorldPtr src, mask;
     if (NewGWorldFromPtr(&src, 32, &local, {}, {}, 0, reinterpret_cast<Ptr>(scaled.pixels.data()), sw * 4) != noErr)
         return;
-    RGBColor fore, back;
-    GetForeColor(&fore);
-    GetBackColor(&back);
-    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
-    RGBForeColor(&black);
-    RGBBackColor(&white);
+    const BlackOnWhite plain;  // copied pixels are tinted by the port's colours
     if (QDIsPortPictureBeingDefined(port)) {
         // A deep mask goes past the port's bottlenecks, so the picture would
         // not hear of it.
@@ -192,8 +187,6 @@ void plotimage(const PixelBuffer& image, const Rect& dst, IconTransformType how 
                      &local, &local, &shown, srcCopy, RgnHandle());
         DisposeGWorld(mask);
     }
-    RGBForeColor(&fore);
-    RGBBackColor(&back);
     DisposeGWorld(src);
 }
 

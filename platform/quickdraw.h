@@ -405,6 +405,26 @@ public:
 private:
     PenState saved_;
 };
+// Black on white in the current port while it lives, the port's colours
+// back after: copied pixels are tinted by them.
+class BlackOnWhite {
+public:
+    BlackOnWhite() {
+        GetForeColor(&fore_);
+        GetBackColor(&back_);
+        const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+        RGBForeColor(&black);
+        RGBBackColor(&white);
+    }
+    ~BlackOnWhite() {
+        RGBForeColor(&fore_);
+        RGBBackColor(&back_);
+    }
+    BlackOnWhite(const BlackOnWhite&) = delete;
+    BlackOnWhite& operator=(const BlackOnWhite&) = delete;
+private:
+    RGBColor fore_{}, back_{};
+};
 
 // --- shapes ------------------------------------------------------------------------
 // Frame outlines with the pen, Paint fills with the pen's pattern and mode,

@@ -142,13 +142,15 @@ ScreenState& state() {
     return s;
 }
 
-// Visits the layers back to front: the bands in order, the effect under the
+// The layers back to front: the bands in order, the effect under the
 // cursor's band.
-template <class Visit> void eachlayer(const ScreenState& s, Visit&& visit) {
+std::vector<const velscreen::Layer*> alllayers(const ScreenState& s) {
+    std::vector<const velscreen::Layer*> layers;
     for (std::size_t b = 0; b < s.bands.size(); ++b) {
-        if (b == std::size_t(velscreen::Band::cursor) && s.effect) visit(s.effect);
-        for (const velscreen::Layer* layer : s.bands[b]) visit(layer);
+        if (b == std::size_t(velscreen::Band::cursor) && s.effect) layers.push_back(s.effect);
+        layers.insert(layers.end(), s.bands[b].begin(), s.bands[b].end());
     }
+    return layers;
 }
 
 // Calls fn with each rectangle of the region, band by band.
@@ -158,20 +160,21 @@ template <class Fn> void eachrect(const qd::Region& region, Fn&& fn) {
     });
 }
 
-void compose(ScreenState& s, const Rect& area) {
+// Paints the area from the layers (back to front); shows is room for what
+// of the area each layer shows, one region a layer.
+void compose(ScreenState& s, const Rect& area, std::span<const velscreen::Layer* const> layers,
+             std::vector<qd::Region>& shows) {
     velscreen::Canvas canvas{s.pixels.data(), s.width};
-    std::vector<const velscreen::Layer*> layers;
-    eachlayer(s, [&](const velscreen::Layer* layer) { layers.push_back(layer); });
     // What of the area each layer shows: from the front back, the area less
     // what the opaque layers in front of it cover, so that nothing hidden
     // is painted (a window opened over fifty others paints itself alone).
-    std::vector<qd::Region> shows(layers.size());
+    shows.assign(layers.size(), qd::Region());
     qd::Region open(area);
     for (std::size_t i = layers.size(); i-- > 0 && !open.empty();) {
         const Rect part = qd::sectrect(area, layers[i]->extent());
         if (qd::emptyrect(part)) continue;
         shows[i] = qd::sect(open, qd::Region(part));
-        if (layers[i]->covers(part)) open = qd::diff(open, qd::Region(part));
+        if (layers[i]->opaque()) open = qd::diff(open, qd::Region(part));
     }
     eachrect(open, [&](const Rect& r) { velscreen::fillpixels(canvas, r, velscreen::desktopcolor); });
     for (std::size_t i = 0; i < layers.size(); ++i)
@@ -385,7 +388,9 @@ void update() {
         }
     });
     s.dirty = qd::Region();
-    for (const Rect& r : rects) compose(s, r);
+    const std::vector<const velscreen::Layer*> layers = alllayers(s);
+    std::vector<qd::Region> shows;
+    for (const Rect& r : rects) compose(s, r, layers, shows);
     if (velhost::Host* host = velhost::current()) {
         if (rects.size() > presentlimit) {
             Rect all = rects.front();

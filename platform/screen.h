@@ -87,12 +87,9 @@ public:
     virtual void paint(const Rect& area, Canvas& out) const = 0;
     // Global bounds of what the layer may paint.
     virtual Rect extent() const = 0;
-    // True when the layer paints every pixel of area (global) opaquely:
+    // True when the layer paints every pixel of its extent opaquely:
     // nothing under it shows there, so the screen paints from it up.
-    virtual bool covers(const Rect& area) const {
-        (void)area;
-        return false;
-    }
+    virtual bool opaque() const { return false; }
 };
 
 enum class Band { windows, menubar, menus, overlay, cursor, count };

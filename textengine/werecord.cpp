@@ -597,6 +597,12 @@ OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WE
     }
     UInt32 oldsize = 0;
     const SInt32 at = findproperty(r->properties, creator, tag, &oldsize);
+    if (at >= 0 && oldsize == UInt32(size)) {
+        // A value of the same size is written over the old one: nothing to
+        // grow, nothing that can fail.
+        if (size) std::memcpy(deref(r->properties) + at + sizeof(propertyheader), value, std::size_t(size));
+        return noErr;
+    }
     if (at >= 0)
         if (OSErr err = _WESplice(r->properties, nullptr, -SInt32(sizeof(propertyheader) + oldsize), at)) return err;
     const propertyheader header{creator, tag, UInt32(size)};

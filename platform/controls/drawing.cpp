@@ -33,28 +33,6 @@ void fore(UInt32 c) {
     RGBForeColor(&r);
 }
 
-// Black on white while it lives, the port's colours back after: copied
-// pixels are tinted by them.
-class BlackOnWhite {
-public:
-    BlackOnWhite() {
-        GetForeColor(&fore_);
-        GetBackColor(&back_);
-        const RGBColor b = rgb(black), w = rgb(white);
-        RGBForeColor(&b);
-        RGBBackColor(&w);
-    }
-    ~BlackOnWhite() {
-        RGBForeColor(&fore_);
-        RGBBackColor(&back_);
-    }
-    BlackOnWhite(const BlackOnWhite&) = delete;
-    BlackOnWhite& operator=(const BlackOnWhite&) = delete;
-
-private:
-    RGBColor fore_{}, back_{};
-};
-
 void fill(const Rect& r, UInt32 c) {
     fore(c);
     PaintRect(&r);

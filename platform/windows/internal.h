@@ -83,10 +83,9 @@ struct Window final : velscreen::Layer {
     // velscreen::Layer
     void paint(const Rect& area, velscreen::Canvas& out) const override;
     Rect extent() const override;
-    bool covers(const Rect& area) const override;
     // Its pixels show as they are, all of its extent: no transparency, no
     // shape of its own, no transition running.
-    bool opaque() const;
+    bool opaque() const override;
 
     int bufwidth() const { return bufrect.right - bufrect.left; }
     int bufheight() const { return bufrect.bottom - bufrect.top; }

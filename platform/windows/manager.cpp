@@ -134,8 +134,9 @@ Boolean updatesource(EventMask mask, EventRecord* e, bool) {
 }
 
 // What changed in the content since the last flush shows on the screen. With
-// a region (global), only the content within it is looked at: what lies
-// outside stays as last flushed, to be found by a later flush.
+// a region (global, within the content), only the content within it is
+// looked at: what lies outside stays as last flushed, to be found by a later
+// flush.
 void flushwindow(Window& w, const qd::Region* within = nullptr) {
     int width = w.content.right - w.content.left, height = w.content.bottom - w.content.top;
     if (width <= 0 || height <= 0) return;
@@ -177,7 +178,7 @@ void flushwindow(Window& w, const qd::Region* within = nullptr) {
     if (!fresh && !within) {
         for (int y = 0; y < height; ++y) compare(y, 0, width);
     } else if (!fresh) {
-        qd::sect(*within, qd::Region(w.content)).forbands([&](int t, int b, std::span<const SInt16> xs) {
+        within->forbands([&](int t, int b, std::span<const SInt16> xs) {
             for (int y = t; y < b; ++y)
                 for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
                     compare(y - w.content.top, xs[i] - w.content.left, xs[i + 1] - w.content.left);
@@ -498,12 +499,6 @@ void Window::paint(const Rect& area, velscreen::Canvas& out) const {
 }
 
 bool Window::opaque() const { return !animation && rectangular && alpha * 255.0f + 0.5f >= 255.0f; }
-
-bool Window::covers(const Rect& area) const {
-    if (!opaque()) return false;
-    const Rect box = extent();
-    return area.left >= box.left && area.top >= box.top && area.right <= box.right && area.bottom <= box.bottom;
-}
 
 Rect Window::extent() const {
     if (animation) {

@@ -117,18 +117,15 @@ TEST_F(Screen, TheCursorFollowsTheMouseAndHides) {
 struct Probe final : velscreen::Layer {
     Rect box;
     UInt32 colour;
-    bool opaque;
+    bool solid;
     mutable qd::Region painted;
-    Probe(const Rect& b, UInt32 c, bool o) : box(b), colour(c), opaque(o) {}
+    Probe(const Rect& b, UInt32 c, bool o) : box(b), colour(c), solid(o) {}
     void paint(const Rect& area, velscreen::Canvas& out) const override {
         painted = qd::unite(painted, qd::Region(area));
         velscreen::fillpixels(out, area, colour);
     }
     Rect extent() const override { return box; }
-    bool covers(const Rect& area) const override {
-        return opaque && area.left >= box.left && area.top >= box.top && area.right <= box.right &&
-               area.bottom <= box.bottom;
-    }
+    bool opaque() const override { return solid; }
 };
 
 // A layer is painted only where it shows: not under a layer in front that
