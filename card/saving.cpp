@@ -61,12 +61,6 @@ void packwindow(const windloc& w) {
     mainglobals.curwind = saved;
 }
 
-// The first of a run of statuses that is not 0: every write of a save is
-// tried, and the save answers the first that failed.
-void keepfirst(OSErr* first, OSErr status) {
-    if (!*first) *first = status;
-}
-
 // Writes every changed record of the project's cache and flushes its file;
 // 0, or the first write's error (the records it could not write stay changed).
 OSErr saveproject(starfile* project) {
@@ -75,8 +69,8 @@ OSErr saveproject(starfile* project) {
     for (const virentry& e : project->vir)
         if (e.changed) changed.push_back(SInt32(e.id));
     OSErr first = noErr;
-    for (SInt32 id : changed) keepfirst(&first, savevir(project, id));
-    keepfirst(&first, flushvir(project));
+    for (SInt32 id : changed) keepfirst(first, savevir(project, id));
+    keepfirst(first, flushvir(project));
     return first;
 }
 
@@ -137,7 +131,7 @@ SInt16 comsave(hier*, atom* atoms, const UInt8*, Handle) {
     OSErr first = noErr;
     if (!all) {
         packwindow(c);
-        for (SInt32 id : {c.cardrec, c.backrec, c.windrec}) keepfirst(&first, savevir(c.proj, id));
+        for (SInt32 id : {c.cardrec, c.backrec, c.windrec}) keepfirst(first, savevir(c.proj, id));
         return first;
     }
     const std::vector<windloc> windows = openwindows();
@@ -148,11 +142,11 @@ SInt16 comsave(hier*, atom* atoms, const UInt8*, Handle) {
         starfile* const project = w.proj;
         if (!project || std::find(done.begin(), done.end(), project) != done.end()) continue;
         done.push_back(project);
-        keepfirst(&first, saveproject(project));
+        keepfirst(first, saveproject(project));
     }
     if (starfile* shared = mainglobals.shareproj) {
-        keepfirst(&first, savevir(shared, 0));
-        keepfirst(&first, flushvir(shared));
+        keepfirst(first, savevir(shared, 0));
+        keepfirst(first, flushvir(shared));
     }
     return first;
 }

@@ -9,6 +9,7 @@
 #include "platform/quickdraw.h"
 #include "platform/textedit.h"
 #include "platform/windows.h"
+#include "storage/fieldtext.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
 #include "render/geometry.h"
@@ -174,20 +175,21 @@ public:
             if (!h.get()) return memFullErr;
         }
         if (WECopyRange(start, end, handles_[0].get(), Handle(), handles_[1].get(), we) != noErr) return memFullErr;
-        for (std::size_t i = 0; i < std::size(streams); ++i)
-            if (WEStreamRange(start, end, streams[i].code, streams[i].options, handles_[i + 2].get(), we) != noErr)
+        for (std::size_t i = 0; i < std::size(fieldstreams); ++i)
+            if (const fieldstream& f = fieldstreams[i];
+                WEStreamRange(start, end, f.code, f.options, handles_[i + 2].get(), we) != noErr)
                 return memFullErr;
         return noErr;
     }
     // Puts the kept range back at start.
     [[nodiscard]] OSErr restore(SInt32 start, WEReference we) const {
         if (!handles_[0].get()) return noErr;
-        FourCharCode types[std::size(streams) + 1];
-        Handle data[std::size(streams) + 1];
+        FourCharCode types[std::size(fieldstreams) + 1];
+        Handle data[std::size(fieldstreams) + 1];
         types[0] = FOUR_CHAR_CODE("SOUP");
         data[0] = handles_[1].get();
-        for (std::size_t i = 0; i < std::size(streams); ++i) {
-            types[i + 1] = streams[i].code;
+        for (std::size_t i = 0; i < std::size(fieldstreams); ++i) {
+            types[i + 1] = fieldstreams[i].code;
             data[i + 1] = handles_[i + 2].get();
         }
         const Handle text = handles_[0].get();
@@ -197,15 +199,8 @@ public:
 
 private:
     static constexpr UInt32 anyencoding = 0xFFF;  // each run in its own encoding
-    static constexpr struct {
-        FourCharCode code;
-        UInt32 options;
-    } streams[] = {{FOUR_CHAR_CODE("WEcf"), 2},
-                   {FOUR_CHAR_CODE("WEst"), 0x102},
-                   {FOUR_CHAR_CODE("WEpf"), 2},
-                   {FOUR_CHAR_CODE("WEru"), 2}};
     // The text, its objects, then the streams.
-    HandleGuard handles_[std::size(streams) + 2];
+    HandleGuard handles_[std::size(fieldstreams) + 2];
 };
 
 } // namespace

@@ -147,4 +147,10 @@ enum : OSErr {
     unimpErr = -4,
 };
 
+// Keeps in first the first of a run of statuses that is not noErr: every
+// step is tried, and the run answers the first that failed.
+inline void keepfirst(OSErr& first, OSErr status) {
+    if (!first) first = status;
+}
+
 constexpr OSStatus eventNotHandledErr = -9874;

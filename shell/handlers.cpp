@@ -39,6 +39,13 @@ void* enterCarbonEvent(EventHandlerCallRef call, EventRef event, void* userdata)
 
 void exitCarbonEvent() { mainglobals.carbonevent = carboneventrec{}; }
 
+WindowRef eventwindow(EventRef event) {
+    WindowRef window = 0;
+    // Without the parameter the event names no window.
+    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
+    return window;
+}
+
 OSStatus PappRTHighFKeyEventProc(EventHandlerCallRef call, EventRef event, void* userdata) {
     if (IsUserCancelEventRef(event)) {
         mainglobals.interrupted = 1;

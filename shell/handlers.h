@@ -13,6 +13,8 @@
 // answers the user data. exitCarbonEvent clears them.
 void* enterCarbonEvent(EventHandlerCallRef call, EventRef event, void* userdata);
 void exitCarbonEvent();
+// The window an event names; 0 when it names none.
+WindowRef eventwindow(EventRef event);
 
 // Raw key down: the user-cancel key sets mainglobals.interrupted; F17, F18 and
 // F19 become key-down events with character 16.

@@ -321,28 +321,27 @@ void showHidePalettes(SInt16 show) {
     unlockscreen();
 }
 
-void myShowWindow(WindowRef window) {
+namespace {
+
+// Shows or hides the window with the zoom transition from the point the
+// settings give, when transitions are allowed; false when none ran.
+bool zoomtransition(WindowRef window, UInt32 action) {
     const SInt16 v = mainglobals.tranlocv, h = mainglobals.tranloch;
-    if (mainglobals.allowtransitions && !(v == -32767 && h == -32767)) {
-        const Rect start{SInt16(v - 2), SInt16(h - 2), SInt16(v + 2), SInt16(h + 2)};
-        // A transition that cannot run shows the window at once.
-        if (TransitionWindow(window, kWindowZoomTransitionEffect, kWindowShowTransitionAction,
-                             v == 0 && h == 0 ? nullptr : &start) == noErr)
-            return;
-    }
-    ShowWindow(window);
+    if (!mainglobals.allowtransitions || (v == -32767 && h == -32767)) return false;
+    const Rect start{SInt16(v - 2), SInt16(h - 2), SInt16(v + 2), SInt16(h + 2)};
+    return TransitionWindow(window, kWindowZoomTransitionEffect, action, v == 0 && h == 0 ? nullptr : &start) ==
+           noErr;
+}
+
+} // namespace
+
+// A transition that cannot run shows or hides the window at once.
+void myShowWindow(WindowRef window) {
+    if (!zoomtransition(window, kWindowShowTransitionAction)) ShowWindow(window);
 }
 
 void myHideWindow(WindowRef window) {
-    const SInt16 v = mainglobals.tranlocv, h = mainglobals.tranloch;
-    if (mainglobals.allowtransitions && !(v == -32767 && h == -32767)) {
-        const Rect start{SInt16(v - 2), SInt16(h - 2), SInt16(v + 2), SInt16(h + 2)};
-        // A transition that cannot run hides the window at once.
-        if (TransitionWindow(window, kWindowZoomTransitionEffect, kWindowHideTransitionAction,
-                             v == 0 && h == 0 ? nullptr : &start) == noErr)
-            return;
-    }
-    HideWindow(window);
+    if (!zoomtransition(window, kWindowHideTransitionAction)) HideWindow(window);
 }
 
 SInt16 updateBehind(WindowRef dialogwindow, const EventRecord* event) {

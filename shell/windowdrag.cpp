@@ -92,8 +92,7 @@ SInt16 lowdrag(WindowRef window, Point start, SInt16 refuse) {
 OSStatus PeditRTRedrawForDrag(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
     const windloc saved = mainglobals.curwind;
-    WindowRef window = 0;
-    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
+    const WindowRef window = eventwindow(event);
     windloc w{};
     if (getwind(window, &w)) {
         mainglobals.curwind = w;

@@ -164,10 +164,8 @@ OSStatus PeditRTRedrawForLiveResize(EventHandlerCallRef call, EventRef event, vo
     enterCarbonEvent(call, event, userdata);
     const windloc saved = mainglobals.curwind;
     OSStatus answer = eventNotHandledErr;
-    WindowRef window = 0;
-    // Without its parameters the event names no window.
-    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);
-    Rect bounds{};
+    const WindowRef window = eventwindow(event);
+    Rect bounds{};  // none without the parameter
     (void)GetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, nullptr, sizeof bounds, nullptr, &bounds);
     windloc w{};
     if (getwind(window, &w)) {

@@ -195,8 +195,7 @@ void movebars(WindowRef window, ControlRef hbar, ControlRef vbar, SInt16 showh, 
 
 OSStatus PeditRTHandleWindowMenuZooms(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
-    WindowRef window = 0;
-    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
+    const WindowRef window = eventwindow(event);
     windloc w{};
     if (getwind(window, &w)) {
         mainglobals.curwind = w;
@@ -208,8 +207,7 @@ OSStatus PeditRTHandleWindowMenuZooms(EventHandlerCallRef call, EventRef event, 
 
 OSStatus PappRTExpandCollapseWindowProc(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
-    WindowRef window = 0;
-    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
+    const WindowRef window = eventwindow(event);
     OSStatus answer = eventNotHandledErr;
     windloc w{};
     if (getwind(window, &w)) {
@@ -223,8 +221,7 @@ OSStatus PappRTExpandCollapseWindowProc(EventHandlerCallRef call, EventRef event
 
 OSStatus PeditRTRedrawScrollbarsAfterExpand(EventHandlerCallRef call, EventRef event, void* userdata) {
     enterCarbonEvent(call, event, userdata);
-    WindowRef window = 0;
-    (void)GetEventParameter(event, kEventParamDirectObject, typeWindowRef, nullptr, sizeof window, nullptr, &window);  // without it: no window
+    const WindowRef window = eventwindow(event);
     windloc w{};
     if (getwind(window, &w)) drawbars(window, w);
     exitCarbonEvent();

@@ -27,10 +27,6 @@ OSErr release(Handle h) {
     return noErr;
 }
 
-void keepfirst(OSErr& result, OSErr err) {
-    if (!result) result = err;
-}
-
 bool usesnewtext(UInt16 style) { return style == 300 || style == 301; }
 
 // The part lists of groups waiting to be freed.

@@ -274,7 +274,6 @@ Handle runsbefore(Handle runs, SInt32 end) {
 }
 
 OSErr unpackupto(const spot* part, WEReference we, SInt32 end);
-OSErr unpackolder(Handle contents, Handle* uprops, WEReference we);
 
 // A record of the part's stored text (before end; -1 all of it). Short of
 // memory it holds what fitted, or with whole it is not made.
@@ -304,15 +303,15 @@ WEReference makewerec(const spot* part, const LongRect* dest, const LongRect* vi
     if (usesnewtext(part)) {
         SetAllowObjectsFlag(we, allowsobjects(part));
         if (allowsobjects(part)) WEInstallObjectHandlers(we);
-        if (OSErr err = unpackupto(part, we, end); !status) status = err;
+        keepfirst(status, unpackupto(part, we, end));
     } else {
         Handle uprops = part->uprops;
-        if (OSErr err = unpackolder(part->contents, &uprops, we); !status) status = err;
+        keepfirst(status, weunpacktext(part->contents, &uprops, we));
     }
     if (hastail && WEGetTextLength(we) == 0 && !(part->alts && getaltdata(part->alts, altwecf))) {
         const TextStyle typing = tailstyle(stored.tail);
         WESetSelection(0, 0, we);
-        if (OSErr err = WESetStyle(weDoAll, &typing, we); !status) status = err;
+        keepfirst(status, WESetStyle(weDoAll, &typing, we));
     }
     if (status && whole) {
         WEDispose(we);
@@ -378,20 +377,19 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
     WEGetDestRect(&dest, we);
     const SInt32 top = dest.top;
     if (valid)
-        if (OSErr err = WESetAlignment(SInt8(stored.tail.alignment), we); !status) status = err;
+        keepfirst(status, WESetAlignment(SInt8(stored.tail.alignment), we));
 
     HandleGuard built;
     if (!(hascf && hasst) && valid) {
         // Without the copy the text goes in without its runs.
         if (stored.runs >= 1) {
-            if (OSErr err = PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs); !status)
-                status = err;
+            keepfirst(status, PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs));
         } else {
             const ScrpSTElement e = tailelement(stored.tail);
             UInt8 scrap[2 + sizeof e];
             storerec(scrap, UInt16(1));
             storerec(scrap + 2, e);
-            if (OSErr err = PtrToHand(scrap, built.out(), sizeof scrap); !status) status = err;
+            keepfirst(status, PtrToHand(scrap, built.out(), sizeof scrap));
         }
         if (built.get()) {
             types.push_back(FOUR_CHAR_CODE("styl"));
@@ -435,15 +433,14 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
     return status;
 }
 
+} // namespace
+
 // A packed text of the older form: memFullErr when it did not all fit.
-OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
+OSErr weunpacktext(Handle contents, Handle* uprops, WEReference we) {
     // The flag is made here, where a failure can be told: setting it later cannot fail.
     OSErr status = WESetUserInfo(tagdirty, 0, we);
-    const auto note = [&](OSErr err) {
-        if (!status) status = err;
-    };
     const SInt32 kind = 1;
-    note(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we));
+    keepfirst(status, WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("ftyp"), sizeof kind, &kind, we));
     const SInt16 readonly = WEFeatureFlag(weFReadOnly, weBitTest, we);
     WEFeatureFlag(weFInhibitRecal, weBitSet, we);
     WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
@@ -451,7 +448,7 @@ OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
 
     packedview stored{};
     if (readpacked(contents, &stored)) {
-        note(WESetAlignment(SInt8(stored.tail.alignment), we));
+        keepfirst(status, WESetAlignment(SInt8(stored.tail.alignment), we));
         if (stored.runs == 0) {
             TextStyle style = tailstyle(stored.tail);
             Handle name = propvalue(uprops ? *uprops : Handle(), textfontprop);
@@ -463,10 +460,11 @@ OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
                 if (number) style.tsFont = number;
             }
             WESetSelection(0, 0, we);
-            note(WESetStyle(weDoAll, &style, we));
+            keepfirst(status, WESetStyle(weDoAll, &style, we));
             if (stored.length > 0) {
                 std::vector<UInt8> text(stored.text, stored.text + stored.length);
-                note(WEPut(0, 0, text.data(), SInt32(text.size()), perrunencoding, 0, 0, nullptr, nullptr, we));
+                keepfirst(status,
+                          WEPut(0, 0, text.data(), SInt32(text.size()), perrunencoding, 0, 0, nullptr, nullptr, we));
             }
         } else {
             Handle table = propvalue(uprops ? *uprops : Handle(), fonttableprop);
@@ -492,17 +490,17 @@ OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
             const SInt32 top = dest.top;
             Handle text, scrap;
             if (OSErr err = PtrToHand(stored.text, &text, stored.length)) {
-                note(err);
+                keepfirst(status, err);
             } else {
                 if (OSErr err = WEUseText(text, we)) {
                     DisposeHandle(text);
-                    note(err);
+                    keepfirst(status, err);
                 } else if (OSErr err = PtrToHand(deref(contents), &scrap, 2 + fieldrunsize * stored.runs)) {
-                    note(err);
+                    keepfirst(status, err);
                 } else {
                     // The scrap styles the selection: all of the new text.
                     WESetSelection(0, WEGetTextLength(we), we);
-                    note(WEUseStyleScrap(scrap, we));
+                    keepfirst(status, WEUseStyleScrap(scrap, we));
                     WESetSelection(0, 0, we);
                     DisposeHandle(scrap);
                 }
@@ -521,10 +519,6 @@ OSErr unpackolder(Handle contents, Handle* uprops, WEReference we) {
     return status;
 }
 
-} // namespace
-
-OSErr weunpacktext(Handle contents, Handle* uprops, WEReference we) { return unpackolder(contents, uprops, we); }
-
 namespace {
 
 // Packs the record into the part, all or nothing: memFullErr, with the part
@@ -538,22 +532,17 @@ OSErr packnew(spot* part, WEReference we, bool textkept) {
     HandleGuard scrap(NewHandle(0));
     if (!scrap.get()) return memFullErr;
     if (WECopyRange(0, 1, Handle(), scrap.get(), Handle(), we) != noErr) return memFullErr;
-    const struct {
-        FourCharCode code;
-        UInt32 options;
-        UInt32 type;
-    } streams[] = {{FOUR_CHAR_CODE("WEcf"), 2, altwecf},
-                   {FOUR_CHAR_CODE("WEst"), 0x102, altwest},
-                   {FOUR_CHAR_CODE("WEpf"), 2, altwepf},
-                   {FOUR_CHAR_CODE("WEru"), 2, altweru}};
+    // The alternate data entry of each stream.
+    constexpr UInt32 alttypes[] = {altwecf, altwest, altwepf, altweru};
+    static_assert(std::size(alttypes) == std::size(fieldstreams));
     const bool flavors = part->style != 302 && part->style != 303;
-    std::array<HandleGuard, std::size(streams)> data;
+    std::array<HandleGuard, std::size(fieldstreams)> data;
     const SInt32 length = WEGetTextLength(we);
     for (std::size_t i = 0; flavors && i < data.size(); ++i) {
         data[i].reset(NewHandle(0));
         if (!data[i].get()) return memFullErr;
         // A stream that fails otherwise (an object's own stream) is stored as it came.
-        if (WEStreamRange(0, length, streams[i].code, streams[i].options, data[i].get(), we) == memFullErr)
+        if (WEStreamRange(0, length, fieldstreams[i].code, fieldstreams[i].options, data[i].get(), we) == memFullErr)
             return memFullErr;
     }
     HandleGuard madecontents(part->contents ? Handle() : NewHandle(0));
@@ -569,9 +558,9 @@ OSErr packnew(spot* part, WEReference we, bool textkept) {
         return OSErr(memFullErr);
     };
     for (std::size_t i = 0; flavors && i < data.size(); ++i) {
-        if (countalttype(alts, streams[i].type)) continue;
-        setaltdata(alts, Handle(), streams[i].type);
-        if (!countalttype(alts, streams[i].type)) return giveup();
+        if (countalttype(alts, alttypes[i])) continue;
+        setaltdata(alts, Handle(), alttypes[i]);
+        if (!countalttype(alts, alttypes[i])) return giveup();
     }
 
     const fieldtail tail = tailof(we, false);
@@ -610,7 +599,7 @@ OSErr packnew(spot* part, WEReference we, bool textkept) {
     if (!flavors) return noErr;
     part->alts = alts;
     madealts.release();
-    for (std::size_t i = 0; i < data.size(); ++i) setaltdata(alts, data[i].release(), streams[i].type);
+    for (std::size_t i = 0; i < data.size(); ++i) setaltdata(alts, data[i].release(), alttypes[i]);
     return noErr;
 }
 

@@ -91,6 +91,16 @@ WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRe
 // (its "__textFont" and "__fontTable" name the fonts): memFullErr when memory
 // runs short, the record then holding only what fitted.
 [[nodiscard]] OSErr weunpacktext(Handle contents, Handle* uprops, WEReference we);
+// The text engine's streams that a styled field's formats are kept in, each
+// with the options it is streamed with.
+struct fieldstream {
+    FourCharCode code;
+    UInt32 options;
+};
+inline constexpr fieldstream fieldstreams[] = {{FOUR_CHAR_CODE("WEcf"), 2},
+                                               {FOUR_CHAR_CODE("WEst"), 0x102},
+                                               {FOUR_CHAR_CODE("WEpf"), 2},
+                                               {FOUR_CHAR_CODE("WEru"), 2}};
 // Packs the record into the part: contents and, for styles 300 and 301, the
 // flavors in its alternate data. Short of memory the part keeps what it had.
 void wenewpacktext(spot* part, WEReference we);
