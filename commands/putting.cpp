@@ -69,7 +69,6 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
     WEReference we = mainglobals.fieldwe;
     spot part{};
     const bool haspart = partof(r, &part);
-    WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     // A text that finds no memory changes nothing; the field keeps what it shows.
     const bool full = nomemoryfor(wereplace(start, end, t, n, we));
     if (!full && !r->chunkflag && haspart) {
@@ -108,12 +107,10 @@ SInt16 putopenfield(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
 SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
     const WEReference we(part.textrec);
     const SInt32 offset = SInt32(packedtextoffset(part.contents));
-    const SInt16 cut = WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
     const SInt16 redraw = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     // A text that finds no memory changes nothing; the field keeps what it shows.
     const bool full = nomemoryfor(wereplace(start - offset, end - offset, t, n, we));
     SetWERecDirtyFlag(we, 1);
-    WEFeatureFlag(weFIntCutAndPaste, cut ? weBitSet : weBitClear, we);
     WEFeatureFlag(weFInhibitRedraw, redraw ? weBitSet : weBitClear, we);
     // Not the open field (putfieldtext sends that elsewhere): a pack short of
     // memory keeps the record changed, for the next put-down.
@@ -343,7 +340,6 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     }
     case contselection: {
         WEReference we = mainglobals.fieldwe;
-        WEFeatureFlag(weFIntCutAndPaste, weBitClear, we);
         const bool full = nomemoryfor(wereplace(start, end, t, tsize, we));
         WEFeatureFlag(weFIntCutAndPaste, weBitSet, we);
         mainglobals.fieldchanged = 1;

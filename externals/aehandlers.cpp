@@ -188,7 +188,7 @@ OSErr doapplevent(const EventRecord* record) {
     // An event the player sent itself carries its own attributes and parameters.
     if (AppleEvent sent{}; velappleevents::takeself(*record, &sent)) return dispatchevent(&sent);
     const AEEventClass cls = AEEventClass(record->message);
-    const AEEventID id = (UInt32(UInt16(record->where.v)) << 16) | UInt16(record->where.h);
+    const AEEventID id = velevents::highlevelid(*record);
     // The desktop speaks for itself: another process of this machine.
     const ProcessSerialNumber desktop{0, kSystemProcess};
     AEAddressDesc target{};

@@ -302,6 +302,20 @@ void postrecord(const EventRecord& event) {
     if (velhost::Host* host = velhost::current()) host->wake();
 }
 
+void posthighlevel(UInt32 eventclass, UInt32 id) {
+    EventRecord e{};
+    e.what = kHighLevelEvent;
+    e.message = eventclass;
+    e.when = TickCount();
+    e.where = Point{SInt16(id >> 16), SInt16(id & 0xFFFF)};
+    e.modifiers = GetCurrentKeyModifiers();
+    postrecord(e);
+}
+
+UInt32 highlevelid(const EventRecord& event) {
+    return (UInt32(UInt16(event.where.v)) << 16) | UInt16(event.where.h);
+}
+
 bool tracking() { return replayed ? replayed->down() : state().button && !mouseupwaiting(); }
 bool buttondown() { return state().button; }
 

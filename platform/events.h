@@ -139,6 +139,10 @@ void setkey(UInt8 keycode, bool down);
 // Appends an event as it is given (the input layer's events carry the time, place and modifiers of
 // their input). A full queue drops its oldest event other than a high-level one (the oldest if all are).
 void postrecord(const EventRecord& event);
+// Posts a high-level event of the class and ID: the ID rides in the record's
+// where, as highlevelid reads it back.
+void posthighlevel(UInt32 eventclass, UInt32 id);
+UInt32 highlevelid(const EventRecord& event);
 // Empties the queue and releases every key and the button (start and tests).
 void reset();
 std::size_t queuecapacity();

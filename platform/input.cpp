@@ -45,12 +45,6 @@ EventTargetRef mousetarget(Point where, WindowRef* window) {
     return *window ? GetWindowEventTarget(*window) : GetApplicationEventTarget();
 }
 
-void posthighlevel(UInt32 id) {
-    EventRecord e = record(kHighLevelEvent, velinput::kCoreEventClass);
-    e.where = Point{SInt16(id >> 16), SInt16(id & 0xFFFF)};
-    velevents::postrecord(e);
-}
-
 } // namespace
 
 namespace velinput {
@@ -159,7 +153,7 @@ void focus(bool front) {
 void openfiles(std::vector<std::string> paths) {
     if (paths.empty()) return;
     for (auto& p : paths) state().openfiles.push_back(std::move(p));
-    posthighlevel(kAEOpenDocuments);
+    velevents::posthighlevel(velinput::kCoreEventClass, kAEOpenDocuments);
 }
 
 void drop(std::vector<std::string> paths, std::string text) {
@@ -169,7 +163,7 @@ void drop(std::vector<std::string> paths, std::string text) {
     veldrag::hostdrop(std::move(paths), std::move(text), where);
 }
 
-void quit() { posthighlevel(kAEQuitApplication); }
+void quit() { velevents::posthighlevel(velinput::kCoreEventClass, kAEQuitApplication); }
 
 std::vector<std::string> takeopenfiles() { return std::exchange(state().openfiles, {}); }
 

@@ -34,21 +34,14 @@ OSErr sendself(const AppleEvent& event) {
         (void)AEDisposeDesc(&copy);
         return err;
     }
-    const UInt32 id = attributeof(copy, keyEventIDAttr);
-    EventRecord record{};
-    record.what = kHighLevelEvent;
-    record.message = attributeof(copy, keyEventClassAttr);
-    record.when = TickCount();
-    record.where = Point{SInt16(id >> 16), SInt16(id & 0xFFFF)};
-    record.modifiers = GetCurrentKeyModifiers();
     queue.push_back(copy);
-    velevents::postrecord(record);
+    velevents::posthighlevel(attributeof(copy, keyEventClassAttr), attributeof(copy, keyEventIDAttr));
     return noErr;
 }
 
 bool takeself(const EventRecord& record, AppleEvent* event) {
     if (record.what != kHighLevelEvent || !event) return false;
-    const UInt32 id = (UInt32(UInt16(record.where.v)) << 16) | UInt16(record.where.h);
+    const UInt32 id = velevents::highlevelid(record);
     auto& queue = waiting();
     const auto it = std::find_if(queue.begin(), queue.end(), [&](const AppleEvent& e) {
         return attributeof(e, keyEventClassAttr) == record.message && attributeof(e, keyEventIDAttr) == id;
