@@ -139,9 +139,8 @@ void putdownfieldutil() {
         collapsetoend(we);
         if (listfield(part)) {
             if (mainglobals.fieldchanged) {
-                Handle uprops = part.uprops;
                 // Short of memory the list keeps the text it had, as a styled field does.
-                if (wepacktext(part.contents, &uprops, we, true) == noErr) part.uprops = uprops;
+                (void)wepackolder(&part, we);
             }
             if (part.textrec != we.id) WEDispose(we);
         } else if (textfield(part) && (mainglobals.fieldchanged || GetWERecDirtyFlag(we))) {
@@ -277,9 +276,8 @@ void putdowngraph() {
     spot part = getspot(list, index);
     if (we) {
         SetWERecDirtyFlag(we, 1);
-        Handle uprops = part.uprops;
         // Short of memory the graphic keeps the text it had.
-        if (wepacktext(part.contents, &uprops, we, true) == noErr) part.uprops = uprops;
+        (void)wepackolder(&part, we);
         WEDispose(we);
     }
     putspot(list, index, part);

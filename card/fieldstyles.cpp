@@ -543,14 +543,8 @@ SInt16 fieldtextset(spot* part, UInt16 word, Handle value, Handle clut, SInt32 s
     SInt16 err = westyletorec(word, we, value, clut);
     if (!err) {
         const UInt32 live = part->textrec;
-        if (usesnewtext(part)) {
-            // Short of memory the part keeps its stored text.
-            if (wenewpackwhole(part, we, reused) != noErr) err = errnomemory;
-        } else {
-            Handle uprops = part->uprops;
-            if (wepacktext(part->contents, &uprops, we, true) != noErr) err = errnomemory;
-            else part->uprops = uprops;
-        }
+        // Short of memory the part keeps its stored text.
+        if (wepackpart(part, we, reused) != noErr) err = errnomemory;
         part->textrec = live;
     }
     if (keeps && !err) {

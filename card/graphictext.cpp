@@ -12,12 +12,7 @@ namespace {
 
 // Packs the record into the graphic's stored text (the older form):
 // errnomemory, the text as it was, when memory runs short.
-SInt16 packinto(spot* part, WEReference we) {
-    Handle uprops = part->uprops;
-    if (wepacktext(part->contents, &uprops, we, true) != noErr) return errnomemory;
-    part->uprops = uprops;
-    return 0;
-}
+SInt16 packinto(spot* part, WEReference we) { return wepackolder(part, we) != noErr ? errnomemory : 0; }
 
 } // namespace
 

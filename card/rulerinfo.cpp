@@ -207,14 +207,8 @@ SInt16 ApplyRulerInfoToRead(objread* ref, const rulersettings* settings) {
     }
     SInt16 err = 0;
     if (applied) {
-        if (usesnewtext(&part)) {
-            // Short of memory the part keeps its stored text.
-            if (wenewpackwhole(&part, we, true) != noErr) err = errnomemory;
-        } else {
-            Handle uprops = part.uprops;
-            if (wepacktext(part.contents, &uprops, we, true) != noErr) err = errnomemory;
-            else part.uprops = uprops;
-        }
+        // Short of memory the part keeps its stored text.
+        if (wepackpart(&part, we, true) != noErr) err = errnomemory;
         part.textrec = 0;
         storeentry(ref->partlist, ref->partindex, part);
     }

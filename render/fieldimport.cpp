@@ -32,11 +32,7 @@ void droplive(spot* part) {
 OSErr pack(spot* part, WEReference we) {
     SetWERecDirtyFlag(we, 1);
     part->textrec = 0;
-    if (usesnewtext(part)) return wenewpackwhole(part, we, false);
-    Handle uprops = part->uprops;
-    if (OSErr err = wepacktext(part->contents, &uprops, we, true)) return err;
-    part->uprops = uprops;
-    return noErr;
+    return wepackpart(part, we, false);
 }
 
 // The text with each CR LF and each lone LF as one CR.

@@ -611,6 +611,17 @@ void wenewpacktext(spot* part, WEReference we) {
 
 OSErr wenewpackwhole(spot* part, WEReference we, bool textkept) { return packnew(part, we, textkept); }
 
+OSErr wepackolder(spot* part, WEReference we) {
+    Handle uprops = part->uprops;
+    if (OSErr err = wepacktext(part->contents, &uprops, we, true)) return err;
+    part->uprops = uprops;
+    return noErr;
+}
+
+OSErr wepackpart(spot* part, WEReference we, bool textkept) {
+    return usesnewtext(part) ? wenewpackwhole(part, we, textkept) : wepackolder(part, we);
+}
+
 OSErr wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames) {
     if (!contents || !WEGetText(we)) return noErr;
     // What can fail comes first, the contents untouched: the runs, the font

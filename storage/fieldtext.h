@@ -112,6 +112,13 @@ void wenewpacktext(spot* part, WEReference we);
 // only when fontnames is set. memFullErr when memory runs short, the contents
 // and the record's changed flag then as they were.
 [[nodiscard]] OSErr wepacktext(Handle contents, Handle* uprops, WEReference we, bool fontnames);
+// Packs the record into the part's contents and property list in the older
+// form, font names included: memFullErr, the part as it was, when memory
+// runs short.
+[[nodiscard]] OSErr wepackolder(spot* part, WEReference we);
+// Packs the record into the part in the part's own form: wenewpackwhole for a
+// styled field (textkept as there), wepackolder for any other.
+[[nodiscard]] OSErr wepackpart(spot* part, WEReference we, bool textkept);
 // Packs a classic text (bytes, its style scrap elements, alignment and line
 // height) into the older form. New fields start from an empty one.
 void packtext(Handle contents, std::span<const UInt8> text, std::span<const ScrpSTElement> runs, SInt16 alignment,
