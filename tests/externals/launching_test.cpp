@@ -390,9 +390,9 @@ TEST_F(LaunchInThePlayer, NothingStartsWithoutConsent) {
 
 // With no answer kept and none given for unattended runs, the first launch
 // puts the question, which takes the run's input steps: "Don't Run" starts
-// nothing, and is asked again in the next run; "Run" starts every launch,
-// and is kept, so that the next run, which no input reaches, starts them
-// without asking.
+// nothing, and is asked again in the next run, and so does Escape, a key
+// that cancels; "Run" starts every launch, and is kept, so that the next
+// run, which no input reaches, starts them without asking.
 TEST_F(LaunchInThePlayer, TheQuestionsAnswerDecides) {
     // The question's buttons, at the middle of the screen.
     const std::string dontrun = "wait 5\nclick 643 440\n", run = "wait 5\nclick 554 440\n";
@@ -403,6 +403,7 @@ TEST_F(LaunchInThePlayer, TheQuestionsAnswerDecides) {
     } answers[] = {
         {"Don't Run", dontrun, false},
         {"no answer kept", "", false},
+        {"Escape", "wait 5\nkey escape\n", false},
         {"Run", run, true},
         {"Run kept", "", true},
     };
