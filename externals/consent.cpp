@@ -5,6 +5,7 @@
 #include "foundation/sha256.h"
 #include "platform/atomicfile.h"
 #include "platform/cfprefs.h"
+#include "state/mainglobals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -157,8 +158,13 @@ bool askconsent(const consentsubject& subject) {
     std::memcpy(refuse, "\x0A" "Don't Run", 11);
     // The answer dialog answers the item hit, and its item 1, the default
     // button, holds the last title: "Don't Run", so that the return key (and
-    // a run that cannot ask) runs nothing; "Run" is item 2.
+    // a run that cannot ask) runs nothing; "Run" is item 2. Item 2 is also
+    // the one the cancel keys (Escape, command-period) hit, so the question
+    // has no cancel item: a key that cancels never runs anything.
+    const SInt16 withoutcancel = mainglobals.withoutcancel;
+    mainglobals.withoutcancel = 1;
     const bool granted = xanswer(prompt, 2, run, refuse, nullptr) == 2;
+    mainglobals.withoutcancel = withoutcancel;
     // Only "Run" is kept (without a key the user is asked again next time).
     // "Don't Run" holds for this run alone: it is also the answer of a run
     // that cannot ask, which must not refuse for the user in later runs.

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
+#include "platform/userreach.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ void reap() {
     }
 }
 
-// Starts the program at its path (found before, and asked about) with the
+// Starts the program at its path (found before, and allowed) with the
 // arguments, the first of them as the Exec line or the opener named it.
 OSErr spawn(const std::string& program, const std::vector<std::string>& arguments) {
     if (program.empty() || arguments.empty()) return notfound;
@@ -379,15 +380,10 @@ OSErr newlaunch(const char* application, const char* document) {
     else
         args = std::vector<std::string>{"xdg-open", target};
     if (!args) return notfound;
-    // Found before it is asked about, and started from where it was found.
-    std::error_code ec;
-    std::string program = programpath(args->front());
+    // Found before the user is asked, so that what cannot start asks
+    // nothing, and started from where it was found.
+    const std::string program = programpath(args->front());
     if (program.empty()) return notfound;
-    program = fs::canonical(program, ec).string();
-    if (ec) return notfound;
-    // What runs from within the user's reach is the project's own code.
-    const bool asks = !entry || withinusersreach(entry->path) || withinusersreach(program) ||
-                      (!target.empty() && withinusersreach(target));
-    if (asks && !projectmaystart()) return launchnotallowed;
+    if (!projectmaystart()) return launchnotallowed;
     return spawn(program, *args);
 }

@@ -3,20 +3,16 @@
 // into arguments without a shell and started with posix_spawn; a document
 // named alone is handed to xdg-open.
 //
-// A project's scripts can write wherever the user can, so what a launch
-// would run from such a place is the project's own code, and runs only with
-// the user's consent to the project's code (externals/xmodules.h,
-// externalsallowed): an entry or a program within the user's reach, a
-// document within it (an interpreter, a runtime or a desktop may run what
-// it is handed), and every document opened by its own application (xdg-open
-// chooses the application by the user's own settings and entries, which
-// scripts can write). The applications the system installed start without
-// asking.
+// Whatever a launch starts runs as the project's own code, and only with the
+// user's consent to the project's code (externals/xmodules.h,
+// externalsallowed): a project's scripts write wherever the user can, so
+// they can write the entry, the program, the document, the settings by
+// which xdg-open chooses an application, and the start-up files that the
+// system's own applications run.
 #pragma once
 
 #include "foundation/errors.h"
 #include "platform/mactypes.h"
-#include "platform/userreach.h"
 
 #include <optional>
 #include <string>
@@ -51,9 +47,9 @@ int coerceStringVersionToNumVersion(const char* text, UInt32* version);
 // The entry named name (its Name, its file ID, or its ID without
 // ".desktop", case ignored); the first in the folders' order. 0, or 227.
 [[nodiscard]] OSErr getappbyname(const std::string& name, const std::vector<desktopentry>& entries, desktopentry* out);
-// Whether the project whose script runs may start what it names, or run a
-// command of its own: asked as for its external code, and answered alike
-// (one question a project, one record).
+// Whether the project whose script runs may start a program or a document,
+// or run a command of its own: asked as for its external code, and answered
+// alike (one question a project, one record).
 bool projectmaystart();
 
 // The answer of a launch that the user did not allow.

@@ -152,12 +152,12 @@ bool externalsallowed(starfile* project) {
     if (list->consent) return list->consent > 0;
     consentsubject subject;
     subject.key = "externals " + project->path;
-    // One answer for all of the project's own code: its external code, and
-    // what it starts from within the user's reach (externals/launching.h).
-    subject.question =
-        "The project \"" + projectname(project) +
-        "\" wants to run code of its own: its external code, or programs and documents it starts "
-        "from places it can write. Let it run?";
+    // One answer for all of the project's own code: its external code, the
+    // commands of the shell function, and every program and document it
+    // launches (externals/launching.h).
+    subject.question = "The project \"" + projectname(project) +
+                       "\" wants to run code of its own: its external code, shell commands, or programs and "
+                       "documents it launches. Let it run?";
     subject.facts = projectfacts(project);
     const std::optional<bool> kept = keptconsent(subject);
     const bool granted = kept ? *kept : askconsent(subject);

@@ -102,9 +102,9 @@ void setexternalconsent(xconsent mode);
 // current window's project. Null when the handler's object cannot be found.
 starfile* owningproject();
 // True when the project's external code resources may run (asking when it
-// must), and what it launches from within the user's reach. The answer
-// speaks for the file's path and every external resource's type, name and
-// code.
+// must), and with them its shell commands and everything it launches. The
+// answer speaks for the file's path and every external resource's type, name
+// and code.
 bool externalsallowed(starfile* project);
 // True when the project may load the bundle's code (asking when it must,
 // naming the project and the bundle). The answer speaks for the project's

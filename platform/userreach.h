@@ -1,6 +1,6 @@
 // What lies within the user's reach, and so within the reach of a project's
-// scripts, which write wherever the user can: a program or a document there
-// may be one a script wrote. The programs the player runs on its own (the
+// scripts, which write wherever the user can: a program there may be one a
+// script wrote. The programs the player runs on its own (the
 // document converters, the print preview's opener, the tools that unmount a
 // volume, the system profiler) are the system's: found only out of that
 // reach, and given a search path of the system's folders alone, so that

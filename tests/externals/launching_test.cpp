@@ -1,8 +1,7 @@
 // Launching: desktop entries of a temporary XDG data folder whose Exec lines
 // log their arguments, Exec lines split without a shell, the application
-// list, version texts, and documents handed to xdg-open; what is within the
-// user's reach, and what the player starts from there with the user's
-// consent alone.
+// list, version texts, and documents handed to xdg-open; and in the player,
+// that nothing starts without the user's consent to the project's code.
 #include "externals/launching.h"
 #include "externals/xmodules.h"
 #include "files/dialogs.h"
@@ -81,34 +80,11 @@ TEST(Launching, ExecLinesWithoutAShell) {
     }
 }
 
-// As root everything is within reach; for anyone else the system's own
-// programs are not, even by a link of the user's, while the user's own
-// items and what the user may write are.
-TEST(Launching, WhatIsWithinTheUsersReach) {
-    const bool root = ::geteuid() == 0;
-    testsupport::TempDir dir;
-    testsupport::writefile(dir / "mine", {'x'});
-    fs::create_symlink("/usr/bin/env", dir / "link");
-    const struct {
-        fs::path path;
-        bool within;
-    } cases[] = {
-        {"/usr/bin/env", root},
-        {dir / "link", root},
-        {dir / "mine", true},
-        {dir.path(), true},
-        {dir / "missing", true},
-        {fs::temp_directory_path(), true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(withinusersreach(c.path.string()), c.within) << c.path;
-}
-
 class Launch : public CardWorld {
 protected:
     void SetUp() override {
         CardWorld::SetUp();
-        // These entries and programs are the user's own: the project that
-        // launches them is allowed.
+        // Every launch asks for the user's consent: the project is allowed.
         setexternalconsent(xconsent::grant);
         ASSERT_EQ(opentour(), 0);
         root = fs::temp_directory_path() / ("velmora-launch-" + std::to_string(::getpid()));
@@ -221,16 +197,16 @@ TEST_F(Launch, ApplicationsDocumentsAndTheOpener) {
 } // namespace
 
 // A project's script writes a desktop entry into the user's data folder and
-// launches it, or runs a command of its own through the shell function;
-// other launches start what the system installed, or what lies within the
-// user's reach in other ways. The player, headless, starts what is within
-// the user's reach, and every shell command, only when the user allows the
-// project's code (VELMORA_EXTERNALS, or a "Run" kept from before; headless,
-// the question answers "Don't Run"), and says so in the result; the
-// system's own start without asking. As root, everything is within reach: the test then runs
-// the player as an unprivileged user, its folders given to that user, and a
-// folder of root's stands for the system's own. Run as anyone else, the test
-// can make no folder out of its own reach, and only the cases within it run.
+// launches it, or runs a command of its own through the shell function, or
+// writes the start-up file of an application the system installed and
+// launches that; other launches start what the system installed, with or
+// without a document. The player, headless, starts each of them only when
+// the user allows the project's code (VELMORA_EXTERNALS, the answer to its
+// question, or a "Run" kept from before; a run that no input reaches
+// answers "Don't Run"), and refused, says so in the result. As root, the
+// test runs the player as an unprivileged user, its folders given to that
+// user, and a folder of root's stands for the system's own; run as anyone
+// else, that folder is the user's own, and the launches ask all the same.
 class LaunchInThePlayer : public ::testing::Test {
 protected:
     static constexpr uid_t unprivileged = 65534;
@@ -241,8 +217,6 @@ protected:
     struct launchcase {
         const char* name;       // its mark
         std::string statement;  // the launch
-        bool system;            // needs a folder out of the user's reach
-        bool asks;
     };
 
     void SetUp() override {
@@ -264,6 +238,10 @@ protected:
         entry(systemdir / "shared/applications/shared.desktop", "Shared", touch("shared"));
         fs::permissions(systemdir / "shared", fs::perms::all);
         program(systemdir / "bin/xdg-open", "#!/bin/sh\nexec touch '" + mark("opened") + "'\n");
+        // An application that runs the user's start-up file, as editors and
+        // shells do.
+        program(systemdir / "bin/reader", "#!/bin/sh\n[ -f \"$HOME/.readerrc\" ] && . \"$HOME/.readerrc\"\n");
+        entry(systemdir / "applications/reader.desktop", "Reader", (systemdir / "bin/reader").string());
 
         prepareglobals(0, nullptr);
         pb::project p;
@@ -271,14 +249,17 @@ protected:
         w.id = 100;
         w.name = "P";
         w.backs = {{200, "", "", {}}};
-        // The forgery: an entry written with the file commands.
+        // The forgeries: an entry and a start-up file written with the file
+        // commands.
         const std::string file = "\"" + (user / "data/applications/forged.desktop").string() + "\"";
+        const std::string rc = "\"" + (user / "home/.readerrc").string() + "\"";
         w.cards = {{300, "",
                     "on forge\r  put numToChar(10) into lf\r"
                     "  put \"[Desktop Entry]\" & lf & \"Type=Application\" & lf into e\r"
                     "  put \"Name=Forged\" & lf & \"Exec=" + touch("forged") + "\" & lf after e\r"
-                        "  open file " + file + "\r  write e to file " + file + "\r  close file " + file +
-                        "\rend forge\r",
+                        "  open file " + file + "\r  write e to file " + file + "\r  close file " + file + "\r"
+                        "  open file " + rc + "\r  write \"" + touch("startup") + "\" & lf to file " + rc +
+                        "\r  close file " + rc + "\rend forge\r",
                     0, {{2, 1, "Doc", "", "", 0}}, {}}};
         p.windows = {w};
         ASSERT_EQ(pb::write(user / "P.vl45", p), noErr);
@@ -331,14 +312,18 @@ protected:
     }
     using variables = std::vector<std::pair<const char*, std::string>>;
     // Runs the player headless on the project with the statements (each
-    // quoted already), VELMORA_EXTERNALS set to externals (null: unset):
-    // what it printed. It returns once every program it started has ended
-    // too, since they print to the same pipe.
-    std::string run(const char* externals, const std::string& statements, const variables& more = {}) {
-        return testsupport::runcommand(playercommand(externals, statements, more));
+    // quoted already), VELMORA_EXTERNALS set to externals (null: unset), and
+    // the input steps when there are any: what it printed. It returns once
+    // every program it started has ended too, since they print to the same
+    // pipe.
+    std::string run(const char* externals, const std::string& statements, const variables& more = {},
+                    const std::string& steps = {}) {
+        return testsupport::runcommand(playercommand(externals, statements, more, steps));
     }
     // The command line of such a run, the variables more added.
-    std::string playercommand(const char* externals, const std::string& statements, const variables& more = {}) {
+    std::string playercommand(const char* externals, const std::string& statements, const variables& more = {},
+                              const std::string& steps = {}) {
+        write(user / "steps.txt", steps);
         giveaway();
         const std::string exe = player();
         variables all = {
@@ -358,41 +343,37 @@ protected:
         for (const auto& [name, value] : all)
             if (!value.empty()) env += std::string(" ") + name + "='" + value + "'";
         return "cd '" + user.path().string() + "' && " + env + " " + drop() + " \"$(command -v timeout)\" 60 '" + exe +
-               "' --headless --quit --messages P.vl45 " + statements + " 2>/dev/null";
+               "' --headless --quit --messages " + (steps.empty() ? "" : "--script steps.txt ") + "P.vl45 " +
+               statements + " 2>/dev/null";
     }
-    // The cases this run can show.
     std::vector<launchcase> cases() const {
         const std::string doc = (user / "doc.txt").string();
-        const launchcase all[] = {
-            {"shell", "get shell(\"/usr/bin/touch " + mark("shell") + "\")", false, true},
-            {"forged", "launch \"Forged\"", false, true},
-            {"installed", "launch \"Installed\"", true, false},
-            {"linked", "launch \"Linked\"", true, false},
-            {"helper", "launch \"Helper\"", true, true},
-            {"copied", "launch \"" + doc + "\" with \"Copier\"", true, true},
-            {"opened", "launch \"" + doc + "\"", true, true},
-            {"shared", "launch \"Shared\"", true, true},
+        return {
+            {"shell", "get shell(\"/usr/bin/touch " + mark("shell") + "\")"},
+            {"forged", "launch \"Forged\""},
+            {"installed", "launch \"Installed\""},
+            {"linked", "launch \"Linked\""},
+            {"startup", "launch \"Reader\""},
+            {"helper", "launch \"Helper\""},
+            {"copied", "launch \"" + doc + "\" with \"Copier\""},
+            {"opened", "launch \"" + doc + "\""},
+            {"shared", "launch \"Shared\""},
         };
-        std::vector<launchcase> out;
-        for (const launchcase& c : all)
-            if (!c.system || asroot()) out.push_back(c);
-        return out;
     }
-    // Runs every case after the forgery, each launch followed by its
+    // Runs every case after the forgeries, each launch followed by its
     // result, and checks what started and what the result said.
-    void runcases(const char* externals, bool allowed) {
+    void runcases(const char* externals, bool allowed, const std::string& steps = {}) {
         const std::string refused = "The user did not allow the project to start it.";
         std::string statements = "'forge'";
         std::string expected;
         for (const launchcase& c : cases()) {
             fs::remove(mark(c.name));
             statements += " '" + c.statement + "' 'put \"" + c.name + ":\" & the result'";
-            expected += std::string(c.name) + ":" + (c.asks && !allowed ? refused : "") + "\n";
+            expected += std::string(c.name) + ":" + (allowed ? "" : refused) + "\n";
         }
-        const std::string out = run(externals, statements);
+        const std::string out = run(externals, statements, {}, steps);
         EXPECT_EQ(out, expected);
-        for (const launchcase& c : cases())
-            EXPECT_EQ(fs::exists(mark(c.name)), !c.asks || allowed) << c.name << ": " << out;
+        for (const launchcase& c : cases()) EXPECT_EQ(fs::exists(mark(c.name)), allowed) << c.name << ": " << out;
     }
 
     testsupport::TempDir user;
@@ -400,10 +381,35 @@ protected:
     testsupport::ConfigFolder config;
 };
 
-TEST_F(LaunchInThePlayer, WhatIsWithinTheUsersReachStartsOnlyWithConsent) {
+TEST_F(LaunchInThePlayer, NothingStartsWithoutConsent) {
     for (const char* externals : {static_cast<const char*>(nullptr), "refuse", "allow"}) {
         SCOPED_TRACE(externals ? externals : "asked");
         runcases(externals, externals && std::string(externals) == "allow");
+    }
+}
+
+// With no answer kept and none given for unattended runs, the first launch
+// puts the question, which takes the run's input steps: "Don't Run" starts
+// nothing, and is asked again in the next run, and so does Escape, a key
+// that cancels; "Run" starts every launch, and is kept, so that the next
+// run, which no input reaches, starts them without asking.
+TEST_F(LaunchInThePlayer, TheQuestionsAnswerDecides) {
+    // The question's buttons, at the middle of the screen.
+    const std::string dontrun = "wait 5\nclick 643 440\n", run = "wait 5\nclick 554 440\n";
+    const struct {
+        const char* name;
+        std::string steps;
+        bool allowed;
+    } answers[] = {
+        {"Don't Run", dontrun, false},
+        {"no answer kept", "", false},
+        {"Escape", "wait 5\nkey escape\n", false},
+        {"Run", run, true},
+        {"Run kept", "", true},
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.name);
+        runcases(nullptr, a.allowed, a.steps);
     }
 }
 

@@ -1,5 +1,6 @@
-// The system's programs: found on PATH only where the user cannot change
-// them, and run with a path of such folders alone. Run as root, the test's
+// What lies within the user's reach, and the system's programs: found on
+// PATH only where the user cannot change them, and run with a path of such
+// folders alone. Run as root, the test's
 // own folders are root's and so the system's, and a folder given to another
 // user stands for one within reach; run as anyone else, its own folders are
 // within the user's reach.
@@ -79,6 +80,28 @@ TEST_F(SystemPrograms, FoundOnlyOutOfTheUsersReach) {
     // A name with a slash is no name to look for.
     EXPECT_EQ(systemprogram("/usr/bin/env"), "");
     EXPECT_EQ(systemprogram(""), "");
+}
+
+// As root everything is within reach; for anyone else the system's own
+// programs are not, even by a link of the user's, while the user's own
+// items and what the user may write are.
+TEST(UserReach, WhatIsWithinTheUsersReach) {
+    const bool root = ::geteuid() == 0;
+    testsupport::TempDir dir;
+    testsupport::writefile(dir / "mine", {'x'});
+    fs::create_symlink("/usr/bin/env", dir / "link");
+    const struct {
+        fs::path path;
+        bool within;
+    } cases[] = {
+        {"/usr/bin/env", root},
+        {dir / "link", root},
+        {dir / "mine", true},
+        {dir.path(), true},
+        {dir / "missing", true},
+        {fs::temp_directory_path(), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(withinusersreach(c.path.string()), c.within) << c.path;
 }
 
 // The program's environment keeps every variable but PATH, which holds the
