@@ -6,6 +6,7 @@
 #include "files/deletefolder.h"
 #include "files/filelayer.h"
 #include "files/locate.h"
+#include "files/paths.h"
 #include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -120,8 +121,9 @@ SInt16 deletepath(hier* path, atom* atoms, const UInt8* text, Handle vars, bool 
     if (err) return err;
     HandleGuard guard(name);
     const char* p = reinterpret_cast<const char*>(deref(name));
+    // The item is found as open file finds it, so either path form names it.
     FSRef ref;
-    if ((folder && std::strstr(p, "::")) || hfspath2fsref(p, &ref))
+    if ((folder && std::strstr(p, "::")) || scriptpathref(name, &ref))
         return resultfilesystemerr(folder ? foldernotfound : filenotfound);
     // The parent folder, announced as changed once the item is gone.
     FSCatalogInfo info{};

@@ -6,6 +6,7 @@
 #include "commands/syscom.h"
 #include "externals/launching.h"
 #include "files/filelayer.h"
+#include "files/paths.h"
 #include "files/volumes.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -92,12 +93,19 @@ SInt16 comunmount(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     std::string name;
     SInt32 used = 0;
     if (SInt16 err = exprname(path, a, text, vars, &used, &name)) return err;
-    const std::size_t colon = name.find(':');
-    if (colon != std::string::npos) name = name.substr(0, colon + 1);
+    // A colon path names its volume first; any other text is a path of the
+    // volume's, found as the file commands find one.
     FSRef ref{};
+    SInt16 found = errfilesystem;
+    if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
+        found = hfspath2fsref(name.substr(0, colon + 1).c_str(), &ref);
+    } else if (!name.empty()) {
+        HandleGuard h;
+        if (SInt16 err = ptrtonewh(name.data(), SInt32(name.size()), h.out())) return err;
+        found = scriptpathref(h.get(), &ref);
+    }
     FSCatalogInfo info{};
-    if (name.empty() || hfspath2fsref(name.c_str(), &ref) ||
-        FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr))
+    if (found || FSGetCatalogInfo(&ref, kFSCatInfoVolume, &info, nullptr, nullptr, nullptr))
         return putresulttext(resultnodisk);
     if (info.volume == mainglobals.sysvol) return putresulttext(resultsystemdisk);
     const OSErr err = UnmountAndEject(info.volume);

@@ -354,10 +354,14 @@ SInt16 comrequest(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (!atend(a->token)) return errextrawords;
     if (expr.size() > 255) expr.resize(255);
     if (address.size() > 255) address.resize(255);
-    if (SInt16 err = toit("", vars)) return err;
     AEAddressDesc to{};
     SInt16 status = 0;
+    // A statement that ends at its address (no such program) leaves "it" as it was.
     if (target(address, &to, &status)) return status;
+    if (SInt16 err = toit("", vars)) {
+        AEDisposeDesc(&to);
+        return err;
+    }
     AppleEvent event{}, reply{};
     OSErr err = AECreateAppleEvent(FOUR_CHAR_CODE("misc"), FOUR_CHAR_CODE("eval"), &to, -1, 0, &event);
     if (!err) err = AEPutParamPtr(&event, keyDirectObject, typeChar, expr.data(), Size(expr.size()));

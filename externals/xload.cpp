@@ -101,13 +101,12 @@ OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     f.text = Handle();
     disposfred(&f);
     if (!where && ptrtonewh(nullptr, 0, &where)) return errnomemory;
-    std::string folder(reinterpret_cast<const char*>(derefread(where)), std::size_t(GetHandleSize(where)));
-    if (folder.find(':') != std::string::npos) {
-        hfs2posixutf(where);
-        folder.assign(reinterpret_cast<const char*>(derefread(where)), std::size_t(GetHandleSize(where)));
-    } else {
-        folder = MacRomanToUtf8(folder);
-    }
+    // A path of either form is found as the file commands find one; a bare
+    // name is a folder of the current directory.
+    const std::string folder =
+        handispath(where) ? scriptposixpath(where)
+                          : MacRomanToUtf8(std::string(reinterpret_cast<const char*>(derefread(where)),
+                                                       std::size_t(GetHandleSize(where))));
     DisposeHandle(where);
 
     starfile* project = owningproject();

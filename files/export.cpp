@@ -480,29 +480,14 @@ SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
 }
 
 std::string exportpath(const std::string& macroman, bool desktop) {
-    std::string name = macroman.substr(0, macroman.find('\0'));
-    if (!name.empty() && name[0] == '/') return MacRomanToUtf8(name);
-    if (name.find(':') != std::string::npos) {
-        Handle h{};
-        if (PtrToHand(name.data(), &h, Size(name.size())) != noErr) return {};
-        hfs2posixutf(h);
-        std::string out = handletext(h);
-        DisposeHandle(h);
-        return out.substr(0, out.find('\0'));
-    }
-    if (desktop) {
+    const std::string name = macroman.substr(0, macroman.find('\0'));
+    HandleGuard h;
+    if (ptrtonewh(name.data(), SInt32(name.size()), h.out())) return {};
+    if (desktop && !handispath(h.get())) {
         const char* home = std::getenv("HOME");
         return std::string(home && *home == '/' ? home : "") + "/Desktop/" + MacRomanToUtf8(name);
     }
-    Str255 pname{};
-    pname[0] = UInt8(std::min<size_t>(name.size(), 255));
-    std::memcpy(pname + 1, name.data(), pname[0]);
-    Handle h{};
-    if (newgetlongpath(pname, mainglobals.defvol, mainglobals.defdir, &h, 0, nullptr) || !h) return {};
-    hfs2posixutf(h);
-    std::string out = handletext(h);
-    DisposeHandle(h);
-    return out.substr(0, out.find('\0'));
+    return scriptposixpath(h.get());
 }
 
 SInt16 wewritefiletopath(WEReference we, Handle path, UInt32 format, const char*) {

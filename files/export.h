@@ -17,9 +17,9 @@ struct spot;
 // "to", 66 when the cut is empty, or the points' errors.
 [[nodiscard]] SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
 
-// The file a path text of a script names: a text with a colon is a full path
-// of that form, one starting with "/" a path of this system, anything else a
-// file of that name in the default folder (desktop: in the desktop folder).
+// The file a path text of a script names, as a POSIX path (scriptposixpath):
+// a path of either form as decomposepath finds it, a bare name a file in the
+// default folder (desktop: in the desktop folder).
 std::string exportpath(const std::string& macroman, bool desktop);
 
 // The whole record to a path text (as exportpath with the desktop): always

@@ -162,6 +162,38 @@ SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, C
     return 0;
 }
 
+SInt16 scriptpathref(Handle path, FSRef* ref) {
+    Str255 name;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if (SInt16 err = decomposepath(path, name, &vref, &dirid)) return err;
+    return FSMakeFSRef(vref, dirid, name, ref);
+}
+
+std::string scriptposixpath(Handle path) {
+    Str255 name;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    CFURLRef url = nullptr;
+    const SInt16 err = decomposepath(path, name, &vref, &dirid, &url);
+    if (!err && url) {
+        std::string posix = CFURLPosixPath(url);
+        CFRelease(url);
+        return posix;
+    }
+    // A full path whose folder is missing stays as written, so that writing
+    // there fails as it would.
+    const std::string text = textof(path);
+    if (err != errnofolder || text.empty() || text[0] == ':') return {};
+    Handle copy;
+    if (PtrToHand(text.data(), &copy, Size(text.size()))) return {};
+    const SInt16 style = ispositext(text) ? pathstyleposix : pathstylehfs;
+    convertPathTypeAndEncoding(copy, style, encodingmacroman, pathstyleposix, encodingutf8);
+    std::string written = textof(copy);
+    DisposeHandle(copy);
+    return written.empty() || written[0] != '/' ? std::string() : written;
+}
+
 OSErr FSMakeLongFSSpec(SInt16 vref, SInt32 dirid, Handle path, FSSpec* spec, void*, Boolean* flag1, Boolean* flag2) {
     if (flag1) *flag1 = true;
     if (flag2) *flag2 = false;

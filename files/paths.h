@@ -8,12 +8,22 @@
 #include "platform/files.h"
 #include "platform/mactypes.h"
 
+#include <string>
+
 // Splits a path text into the volume and folder ID of its folder and the
 // name. A bare name is in the given folder, or the default folder when volume
 // and folder are 0; a relative path is in the current project's folder. 0, 186
 // (the folder does not exist), 227 or 237 (the name has no Mac Roman form).
 // With url given, a new URL of the item on success.
 [[nodiscard]] SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url = nullptr);
+// The item a script's path text names, found as decomposepath finds it
+// (either path form, or a bare name): 0 with its reference, -43 when nothing
+// is there, or decomposepath's code when the text names no folder.
+[[nodiscard]] SInt16 scriptpathref(Handle path, FSRef* ref);
+// The POSIX path (UTF-8) of the item a script's path text names, found the
+// same way: the item need not exist. A full path whose folder is missing is
+// given as written (made absolute); empty when no path can be made.
+std::string scriptposixpath(Handle path);
 
 [[nodiscard]] OSErr FSMakeLongFSSpec(SInt16 vref, SInt32 dirid, Handle path, FSSpec* spec, void* unused, Boolean* flag1,
                        Boolean* flag2);

@@ -164,23 +164,17 @@ OSStatus printdialog(Boolean* accepted) {
     return e;
 }
 
-// The document goes to a PDF file: a name with colons is a full path of
-// that form, one starting with "/" a path of this system, anything else a
-// file of that name on the desktop.
+// The document goes to a PDF file: a path of either form as decomposepath
+// finds it, a bare name a file of that name on the desktop.
 SInt16 printtofile(ConstStr255Param name, OSStatus* status) {
+    if (!name[0]) return errnotmacroman;
+    HandleGuard h;
+    if (ptrtonewh(name + 1, name[0], h.out())) return errnomemory;
     std::string path;
-    if (std::memchr(name + 1, ':', name[0])) {
-        Handle h{};
-        if (PtrToHand(name + 1, &h, name[0]) != noErr) return errnomemory;
-        hfs2posixutf(h);
-        path.assign(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
-        DisposeHandle(h);
-        while (!path.empty() && path.back() == '\0') path.pop_back();
+    if (handispath(h.get())) {
+        path = scriptposixpath(h.get());
         if (path.empty()) return errnofolder;
-    } else if (name[0] && name[1] == '/') {
-        path = MacRomanToUtf8(pstr(name));
     } else {
-        if (!name[0]) return errnotmacroman;
         const char* home = std::getenv("HOME");
         if (!home || *home != '/') return errnofolder;
         path = std::string(home) + "/Desktop/" + MacRomanToUtf8(pstr(name));

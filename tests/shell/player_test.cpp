@@ -974,6 +974,14 @@ TEST_F(Player, AnIdlePlayerAnswersCallsFromOtherPrograms) {
     ::close(out);
 }
 
+// A request to an address no program has ends at the address, before "it"
+// is emptied for an answer: "it" keeps what the handler put there.
+TEST_F(Player, ARequestOfNoProgramLeavesIt) {
+    project("Ask.vl45", "on asknone\r  get \"keep\"\r  request \"1+1\" from program \"zzNoSuchProgram42\"\r"
+                        "  put it & \"|\" & the result\rend asknone\r");
+    EXPECT_EQ(run("--headless --quit --messages Ask.vl45 asknone"), "keep|No such program.\nexit 0\n");
+}
+
 TEST_F(Player, RefusesWhatItDoesNotKnow) {
     EXPECT_EQ(run("--frobnicate"), "exit 2\n");
     EXPECT_EQ(run("--screen 12"), "exit 2\n");
