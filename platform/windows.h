@@ -298,7 +298,7 @@ OSStatus RemoveWindowProperty(WindowRef window, PropertyCreator creator, Propert
 // below the floating layers; it is highlighted and gets activate events.
 WindowRef GetWindowList();             // the front window, visible or not
 WindowRef GetNextWindow(WindowRef window);
-WindowRef FrontWindow();               // the front visible window
+WindowRef FrontWindow();               // the front visible window, help windows aside
 WindowRef FrontNonFloatingWindow();    // the front visible window of the layers under the floating ones
 WindowRef GetFrontWindowOfClass(WindowClass inWindowClass, Boolean mustBeVisible);
 WindowRef GetNextWindowOfClass(WindowRef inWindow, WindowClass inWindowClass, Boolean mustBeVisible);

@@ -834,9 +834,14 @@ WindowRef GetNextWindow(WindowRef window) {
     return it == o.end() || it + 1 == o.end() ? 0 : *(it + 1);
 }
 
+// Help windows (tags, tooltips, a recognizer's feedback) float over every
+// window but are never the one in front: the player's windows keep the
+// activation, their highlight and the user's clicks and keys under them.
 WindowRef FrontWindow() {
-    for (WindowRef ref : state().order)
-        if (shown(*find(ref))) return ref;
+    for (WindowRef ref : state().order) {
+        const Window* w = find(ref);
+        if (shown(*w) && w->wclass != kHelpWindowClass) return ref;
+    }
     return 0;
 }
 

@@ -148,7 +148,8 @@ TEST_F(Mouse, TheTooltipAppearsAfterThirtyTicksAndGoesAfterFourHundredTwenty) {
     checktooltip(entered + 30);
     ASSERT_TRUE(IsWindowVisible(tip));
     EXPECT_EQ(IsWindowActive(mainglobals.curwind.window), active);  // the tooltip never takes the activation
-    EXPECT_EQ(FrontWindow(), tip);
+    EXPECT_EQ(GetWindowList(), tip);  // over every window, yet not the front one, which stays the card's
+    EXPECT_EQ(FrontWindow(), mainglobals.curwind.window);
     Point mouse;
     GetGlobalMouse(&mouse);
     Rect frame;

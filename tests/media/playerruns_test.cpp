@@ -5,6 +5,7 @@
 #include "platform/images.h"
 #include "appshell/startup.h"
 #include "tests/media/touchtones.h"
+#include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
@@ -13,9 +14,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,29 @@ protected:
         return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() + "' SDL_DISKAUDIOFILE='" +
                (dir / "unused.raw").string() + "'";
     }
+    // Writes the project anew with one card holding a button that says
+    // "pressed" when clicked and a field that says what was typed into it
+    // when Enter is pressed, and stops listening.
+    void writecontrols() {
+        projectbuilder::part button, field;
+        button.id = 1;
+        button.name = "Press";
+        button.script = "on mouseUp\r  put \"pressed\"\rend mouseUp\r";
+        field.cls = 2;
+        field.id = 2;
+        field.name = "Typed";
+        field.script = "on enterInField\r  put \"typed \" & me\r  stop listening\rend enterInField\r";
+        fs::remove(dir / "Demo.vl45");
+        prepareglobals(0, nullptr);
+        ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", projectbuilder::onecard({button, field})), noErr);
+        releaseglobals();
+    }
+    // The statements that place that card's window, its content at 100,140
+    // to 500,440 on the screen (away from the recognizer's feedback window at
+    // the top right), and its button and field.
+    static constexpr const char* controlplaces[] = {"set the rect of window 1 to 100,140,500,440",
+                                                    "set the rect of button 1 to 20,20,140,50",
+                                                    "set the rect of card field 1 to 20,80,300,200"};
     // The left channel of a raw 16-bit stereo file.
     static std::vector<short> leftchannel(const fs::path& path) {
         const std::vector<unsigned char> bytes = testsupport::readfile(path);
@@ -190,6 +216,96 @@ TEST_F(PlayerRuns, APhraseHeardWhileAHandlerRunsArrivesAfterIt) {
                   "'listenawhile'",
                   environment, "--headless"),
               "end\nheard go to the next card\nbusy 0\nexit 0\n");
+}
+
+// The recognizer's feedback window floats over the card window without
+// taking its activation: while the player listens (listening modes on, as by
+// default, so that the window shows) and after the field's handler has
+// stopped listening, the card window is drawn as when nothing listens, its
+// title and text not dimmed, a click presses its button and keys typed reach
+// its field.
+TEST_F(PlayerRuns, ListeningLeavesTheCardWindowItsClicksAndKeys) {
+    const std::string press = "click 180 175\nwait 10\n", away = "move 600 700\nwait 10\n";
+    const std::string steps = "wait 30\n" + away + press + away + "screenshot listening.png\n" +
+                              "click 200 260\ntype hi\nkey enter\nwait 10\n" + press + away + "screenshot after.png\n";
+    const struct {
+        const char* name;
+        const char* statements;
+    } cases[] = {
+        {"not listening", ""},
+        {"listening", " 'set the recognitionPhrases to \"open the door\"' 'start listening'"},
+    };
+    std::map<std::string, images::PixelBuffer> alone;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writecontrols();
+        std::string places;
+        for (const char* statement : controlplaces) places += std::string(" '") + statement + "'";
+        EXPECT_EQ(run(steps, places + c.statements), "pressed\ntyped hi\npressed\nexit 0\n");
+        for (const std::string shot : {"listening", "after"}) {
+            SCOPED_TRACE(shot);
+            images::PixelBuffer image;
+            ASSERT_EQ(images::readpng(testsupport::readfile(dir / (shot + ".png")), image), noErr);
+            fs::remove(dir / (shot + ".png"));
+            if (!alone.contains(shot)) {
+                alone[shot] = image;
+                continue;
+            }
+            const images::PixelBuffer& expected = alone[shot];
+            ASSERT_EQ(image.width, expected.width);
+            ASSERT_EQ(image.height, expected.height);
+            // The window with its frame and title bar looks as without listening.
+            int differing = 0;
+            for (int v = 110; v < 442; ++v)
+                for (int h = 98; h < 502; ++h)
+                    if ((image.at(h, v) & 0xFFFFFF) != (expected.at(h, v) & 0xFFFFFF)) ++differing;
+            EXPECT_EQ(differing, 0) << "the card window is drawn otherwise than when nothing listens";
+        }
+    }
+}
+
+// The same in a window under Xvfb, the clicks and keys coming from the X
+// server (sent by xdotool): while the player listens and after it stops,
+// the button and the field get them. Each step waits for the line its
+// handler writes.
+TEST_F(PlayerRuns, ListeningLeavesTheCardWindowItsClicksAndKeysInAWindow) {
+    if (testsupport::runcommand("command -v xdotool 2>/dev/null").empty())
+        GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server("1280x1024x24");
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    writecontrols();
+    std::vector<std::string> arguments{"--messages", "Demo.vl45"};
+    arguments.insert(arguments.end(), std::begin(controlplaces), std::end(controlplaces));
+    arguments.insert(arguments.end(),
+                     {"set the recognitionPhrases to \"open the door\"", "start listening", "put \"ready\""});
+    int out = -1;
+    const pid_t pid = testsupport::startplayer(dir.path(), arguments, &out,
+                                               {{"DISPLAY", server.display()},
+                                                {"VELMORA_HOST", "sdl"},
+                                                {"WAYLAND_DISPLAY", ""},
+                                                {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(pid, 0);
+    const std::string x = "DISPLAY=" + server.display() + " timeout 30 xdotool ";
+    std::string id;
+    if (testsupport::waitforline(out, "ready") == "ready")
+        id = testsupport::runcommand(x + "search --sync --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    if (!id.empty()) {
+        // The window shows the screen pixel for pixel: its points are the screen's.
+        const std::string press = "mousemove --window " + id + " 180 175 click 1";
+        testsupport::runcommand(x + press + " 2>/dev/null");
+        EXPECT_EQ(testsupport::waitforline(out, "pressed", 20), "pressed") << "the click did not reach the button";
+        testsupport::runcommand(x + "mousemove --window " + id + " 200 260 click 1 2>/dev/null");
+        testsupport::runcommand(x + "windowfocus --sync " + id + " type hi 2>/dev/null");
+        testsupport::runcommand(x + "key --window " + id + " KP_Enter 2>/dev/null");
+        EXPECT_EQ(testsupport::waitforline(out, "typed", 20), "typed hi") << "the keys did not reach the field";
+        testsupport::runcommand(x + press + " 2>/dev/null");
+        EXPECT_EQ(testsupport::waitforline(out, "pressed", 20), "pressed") << "after listening";
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testsupport::ending(pid, 60), "exit 0");
+    ::close(out);
+    ASSERT_FALSE(id.empty()) << "the player's window did not appear";
 }
 
 // A quit that arrives while a picture sequence plays is not lost: the play

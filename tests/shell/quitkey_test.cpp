@@ -1,7 +1,13 @@
 // Command-Q quits the player: headless from its input script, and in a real
 // window under a virtual X server with the key sent by xdotool (skipped only
-// when Xvfb cannot start).
+// when Xvfb cannot start). The splash it shows while it lets go of what it
+// holds says that it is quitting.
+#include "appshell/eventloop.h"
 #include "appshell/startup.h"
+#include "platform/dialogs.h"
+#include "platform/input.h"
+#include "shell/project.h"
+#include "state/mainglobals.h"
 #include "tests/shell/shellfixture.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
@@ -11,8 +17,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -66,6 +74,54 @@ TEST_F(QuitKey, CommandQEndsThePlayerInAWindow) {
         }
     }
     EXPECT_EQ(code, "0") << "the player did not quit on command-Q";
+}
+
+// A headless host that notes each dialog on the screen whenever the screen
+// is presented, as a person looking at it would read it.
+class DialogWatch : public velhost::HeadlessHost {
+public:
+    void present(std::span<const Rect> rects) override {
+        for (WindowRef w = GetWindowList(); w; w = GetNextWindow(w))
+            if (IsWindowVisible(w))
+                if (DialogRef d = GetDialogFromWindow(w); d && (seen.empty() || seen.back() != veldialogs::dump(d)))
+                    seen.push_back(veldialogs::dump(d));
+        HeadlessHost::present(rects);
+    }
+    std::vector<std::string> seen;
+};
+
+struct ended {
+    int status;
+};
+
+class QuitSplash : public shelltest::Shell {};
+
+// Command-Q through the event loop: the splash shows while the player lets go
+// of what it holds, and says it is quitting, not starting up.
+TEST_F(QuitSplash, TheSplashShownWhileQuittingSaysSo) {
+    ASSERT_EQ(start(), 1);
+    testsupport::TempDir dir;
+    shelltest::writeproject(dir / "Quit.vl45");
+    velinput::openfiles({(dir / "Quit.vl45").string()});
+    waitforfirstwindow();
+    ASSERT_EQ(mainglobals.windcount, 1);
+    DialogWatch watch;
+    velhost::install(&watch);
+    watch.key("q", cmdKey);
+    setprocessend([](int status) { throw ended{status}; });
+    int status = -1;
+    try {
+        looppass pass;
+        for (int i = 0; i < 1000; ++i) eventpass(pass);
+    } catch (const ended& e) {
+        status = e.status;
+    }
+    setprocessend(nullptr);
+    velhost::install(host.get());
+    EXPECT_EQ(status, 0) << "the player did not quit";
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"1 text \"Velmora Player\" [30,20,60,340] disabled\n"
+                                                    "2 text \"Cards, scripts and sounds, played.\" [70,20,90,340] disabled\n"
+                                                    "3 text \"Quitting\xC9\" [104,20,124,340] disabled\n"}));
 }
 
 } // namespace
