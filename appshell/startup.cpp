@@ -68,7 +68,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,12 +127,9 @@ void installhandler(EventHandlerProcPtr procedure, std::initializer_list<EventTy
         installedhandlers().push_back(ref);
 }
 
-// The early failures: the user is told (on the terminal too), the movie
-// services are left.
+// The early failures: the user is told (on the terminal too, by
+// domessage), the movie services are left.
 int earlyfailure() {
-    Str255 text;
-    GetIndString(text, startupmessages, 2);
-    std::fprintf(stderr, "velmoraplayer: %.*s\n", int(text[0]), reinterpret_cast<const char*>(text + 1));
     domessage(startupmessages, 2, 0);
     exitquicktime();
     return 0;

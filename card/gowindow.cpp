@@ -378,7 +378,7 @@ void updateword(const windloc* location) {
     if (!location || !location->card || !location->back || !location->proj) return;
     starfile* project = location->proj;
     const UInt32 size = getsize(location->card) + getsize(location->back);
-    if (islocked(project) || nodiskspace(project, size + 20000)) noteerr(clearvir(project));
+    dropunwritable(project, size + 20000);
     // A record the cache does not hold has no changes to enter.
     UInt16 cardchanged = 0, backchanged = 0;
     if (testvir(project, location->cardrec, &cardchanged)) cardchanged = 0;

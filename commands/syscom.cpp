@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "script/scripterrors.h"
 #include "state/mainglobals.h"
+#include "storage/vir.h"
 
 #include <array>
 #include <new>
@@ -57,6 +58,7 @@ comproc enableproc(const atom* atoms) {
 // Runs a command's procedure as every built-in command runs.
 [[gnu::always_inline]] inline SInt16 runproc(comproc proc, hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt16 status;
+    const WriteBackWatch writes;
     try {
         status = proc(path, atoms, text, vars);
     } catch (const std::bad_alloc&) {
@@ -65,6 +67,10 @@ comproc enableproc(const atom* atoms) {
         // command ends with the out-of-memory error, not the player.
         status = errnomemory;
     }
+    // A record the command changed and gave back that could not be written
+    // (a card other than the current one, given back by its reference) fails
+    // the command, which would otherwise answer success for a change lost.
+    if (status == 0) status = writes.failed();
     if (status > 0) posterror(path, atoms, text);
     return status;
 }

@@ -66,7 +66,10 @@ OSErr DrawThemePascalString(ConstStr255Param text, UInt16 font);
 [[nodiscard]] OSErr PSThemeTextBox(ConstStr255Param text, UInt16 font);
 
 // --- message dialogs ----------------------------------------------------------------------------
-// Dialog 100 with the item of the string list beside an icon; returns when an item is hit.
+// Dialog 100 with the item of the string list beside an icon (^0 to ^3 are
+// the texts ParamText set); returns when an item is hit. The text goes to
+// standard error too; a dialog that no input could come to answer (a
+// headless run) makes the run's quit status 1 (shell/project.h).
 void domessage(SInt16 list, SInt16 item, SInt16 icon);
 // Caution alert 110 with the item of the string list; true when item 1 ended it.
 Boolean dowarning(SInt16 list, SInt16 item);

@@ -20,22 +20,27 @@
 #include "platform/scrap.h"
 #include "platform/screen.h"
 #include "platform/textedit.h"
+#include "platform/textutils.h"
 #include "platform/windows.h"
 #include "appshell/eventloop.h"
 #include "shell/layering.h"
+#include "shell/project.h"
 #include "state/mainglobals.h"
 #include "shell/utilities.h"
 #include "card/cardwindow.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 int shown = 0;
 int messages = 0;
 SInt16 noinput = 1;
+int answeredalone = 0;  // modal dialogs that ended with no input to come, answered with noinput
 Str255 lasttitle{};
 Str255 lastmessage{};
 
@@ -371,18 +376,26 @@ SInt16 runonce(DialogRef d) {
 
 void domessage(SInt16 list, SInt16 index, SInt16 icon) {
     ++messages;
+    Str255 s;
+    GetIndString(s, list, index);
+    // Told on the terminal too.
+    const std::string text = paramtextof(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
+    std::fprintf(stderr, "velmoraplayer: %s\n", MacRomanToUtf8(text).c_str());
     InitCursor();
     GrafPtr saved;
     GetPort(&saved);
     notify(108000);
     DialogRef d = GetNewDialog(100, nullptr, kFirstWindowOfClass);
     if (!d) return;
-    Str255 s;
-    GetIndString(s, list, index);
     SetDialogItemText(d, 2, s);
     // Item 3 shows the dialog's own icon: the message dialogs of the player all use it.
     (void)icon;
+    // A message that no one answered (no input could come: a headless run)
+    // went unseen; what it tells of went wrong, so the run ends with the
+    // status of a failure.
+    const int before = answeredalone;
     (void)runonce(d);
+    if (answeredalone != before) setquitstatus(1);
     dialogframe::dispose(d);
     SetPort(saved);
 }
@@ -551,6 +564,7 @@ void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* ite
         idle = e.what == nullEvent ? idle + 1 : 0;
         if (idle >= 2 && noinputcan()) {
             *item = noinput;
+            ++answeredalone;
             return;
         }
     }

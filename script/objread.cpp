@@ -208,7 +208,7 @@ SInt16 readtext(hier* h, Handle reference, Handle vars, objread* ref) {
 
 void releasemenu(objread* ref) {
     starfile* sf = ref->menu.project;
-    if (islocked(sf) || nodiskspace(sf, menudiskroom)) noteerr(clearvir(sf));
+    dropunwritable(sf, menudiskroom);
     objgive(sf, SInt32(ref->menu.recid));
     objgive(sf, menuindex);
     noteerr(flushvir(sf));
@@ -261,7 +261,15 @@ OSErr objtake(starfile* project, SInt32 id, Handle* record) {
 
 void objgive(starfile* project, SInt32 id) {
     ++balance.gives;
-    noteerr(putvir(project, id));
+    const OSErr err = putvir(project, id);
+    UInt16 changed = 0;
+    if (err && testvir(project, id, &changed) == noErr && changed) {
+        // Still taken and changed: its last user could not write it. The
+        // record goes back to its stored form, and then back to the cache.
+        Handle stored;
+        if (noteerr(revertvir(project, id, &stored)) == noErr) noteerr(putvir(project, id));
+    }
+    noteerr(err);
 }
 
 void dropcluts(windloc* location, bool checked) {

@@ -181,7 +181,7 @@ bool takerecords(menuline& e) {
 void giverecords(const menuline& e) {
     starfile* sf = e.project;
     if (!sf) return;
-    if (islocked(sf) || nodiskspace(sf, lowdiskspace)) noteerr(clearvir(sf));
+    dropunwritable(sf, lowdiskspace);
     noteerr(putvir(sf, SInt32(e.recid)));
     noteerr(putvir(sf, menuindexrecord));
     noteerr(flushvir(sf));

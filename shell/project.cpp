@@ -346,7 +346,7 @@ void dumpglobs(SInt16 all) {
     } else if (starfile* shared = mainglobals.shareproj) {
         UInt32 headsize = 0;
         if (sizevir(shared, 0, &headsize)) headsize = 0;
-        if (islocked(shared) || nodiskspace(shared, headsize * 3)) noteerr(clearvir(shared));
+        dropunwritable(shared, headsize * 3);
         noteerr(savevir(shared, 0));
         if (mainglobals.sharehead) noteerr(putvir(shared, 0));
         mainglobals.sharehead = Handle();

@@ -7,7 +7,9 @@
 // failure has, else 105); the project stays open where it was. Only what
 // cannot go on ends the process: start-up without its resources or memory
 // (startuperror, dofatal). A failure nobody can be told of any more (writing
-// back records after the change they belong to was made) is noted (noteerr, storage/noted.h).
+// back records after the change they belong to was made) is noted (noteerr, storage/noted.h);
+// a record given back that could not be written also fails the command
+// running then (WriteBackWatch, storage/vir.h).
 #pragma once
 
 #include "platform/mactypes.h"

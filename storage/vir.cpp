@@ -4,6 +4,7 @@
 #include "files/dialogs.h"
 #include "files/projectfile.h"
 #include "foundation/nomemory.h"
+#include "platform/dialogs.h"
 #include "platform/volumemarks.h"
 #include "state/mainglobals.h"
 #include "storage/byteorder.h"
@@ -197,7 +198,10 @@ OSErr putvir(starfile* sf, SInt32 id) {
         return noErr;
     }
     // The last user gives back a changed record: it is written now.
-    if (OSErr err = write(sf, id, e->record)) return err;
+    if (OSErr err = write(sf, id, e->record)) {
+        WriteBackWatch::tell(err);
+        return err;
+    }
     e->usecount = 0;
     e->changed = 0;
     return noErr;
@@ -426,9 +430,17 @@ int nodiskspace(starfile* sf, UInt32 bytes) {
     }
     if (!sf->diskfullreported) {
         sf->diskfullreported = 1;
+        // The message names the project whose changes are dropped.
+        ParamText(sf->name, nullptr, nullptr, nullptr);
         domessage(1000, 11, 0);
     }
     return 1;
+}
+
+void dropunwritable(starfile* sf, UInt32 bytes) {
+    const bool changes =
+        sf->changed || std::any_of(sf->vir.begin(), sf->vir.end(), [](const virentry& e) { return e.changed != 0; });
+    if (islocked(sf) || (changes && nodiskspace(sf, bytes))) (void)clearvir(sf);  // sf is a project: nothing fails
 }
 
 RecordRef::~RecordRef() { noteerr(release()); }

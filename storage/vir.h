@@ -14,6 +14,8 @@
 #include "platform/mactypes.h"
 #include "storage/star.h"
 
+#include <utility>
+
 // Every call here answers an error number, never the system's code that the
 // project file's store passes on (storeerror): a negative status would pass
 // for one of the script engine's own and end a script without a word.
@@ -28,6 +30,9 @@
 // revertvir.
 [[nodiscard]] OSErr getvir(starfile* sf, SInt32 id, Handle* record);
 [[nodiscard]] OSErr changevir(starfile* sf, SInt32 id);
+// A changed record whose write fails stays taken and changed (the caller may
+// try again, or take back its stored form with revertvir); the failure is
+// also told to the running command's WriteBackWatch.
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
 [[nodiscard]] OSErr savevir(starfile* sf, SInt32 id);
 // Replaces a changed record taken once by its stored form; the caller uses
@@ -62,6 +67,35 @@ int killold(starfile* sf);
 int islocked(starfile* sf);
 // 1 when the volume has no room for bytes more; the user is told once per shortage.
 int nodiskspace(starfile* sf, UInt32 bytes);
+// Forgets every change of the project (clearvir) when it cannot be written:
+// the project is locked, or its volume has no room for bytes more. The
+// volume is asked only while there is a change to forget, so that the user
+// is told of a full disk when a change is lost, not when nothing is.
+void dropunwritable(starfile* sf, UInt32 bytes);
+
+// The failures of putvir to write a changed record given back by its last
+// user, seen while a command runs: code that gives records back after the
+// change they hold was made can only note such a failure (noteerr), so the
+// command that made the change answers it instead of success
+// (commands/syscom.cpp). Watches nest: a failure goes to the innermost.
+class WriteBackWatch {
+public:
+    WriteBackWatch() : outer_(std::exchange(innermost, this)) {}
+    ~WriteBackWatch() { innermost = outer_; }
+    WriteBackWatch(const WriteBackWatch&) = delete;
+    WriteBackWatch& operator=(const WriteBackWatch&) = delete;
+    // The error of the first write that failed while this watch was the innermost; 0 for none.
+    OSErr failed() const { return failed_; }
+    // Tells the innermost watch, if any, of a failed write.
+    static void tell(OSErr err) {
+        if (innermost && !innermost->failed_) innermost->failed_ = err;
+    }
+
+private:
+    static inline WriteBackWatch* innermost = nullptr;
+    WriteBackWatch* outer_;
+    OSErr failed_ = noErr;
+};
 
 // A taken record, given back when the reference goes (a failure to write it
 // back then is noted, shell/project.h noteerr; release gives it back with

@@ -643,6 +643,120 @@ TEST_F(Player, AChangeThatCannotBeWrittenEndsTheStatementsWithItsError) {
     }
 }
 
+// Three cards, each with a card field of 310 characters, and a project
+// script that makes a text of 512 characters and runs statements with it
+// ("change"), or runs them and shows what came of it ("attempt": the error
+// caught, then the card the window shows and the length of the third
+// card's text as the player shows it).
+void threecards(const fs::path& file) {
+    prepareglobals(0, nullptr);
+    projectbuilder::project p;
+    p.script = "on attempt what\r  try\r    change what\r  catch e\r    put \"error\" && e\r  end try\r"
+               "  put the short name of this card && length(card field 1 of card \"Third\")\rend attempt\r"
+               "on change what\r  put \"x\" into big\r  repeat 9 times\r    put big & big into big\r  end repeat\r"
+               "  do what\rend change\r";
+    projectbuilder::window w;
+    w.id = 100;
+    w.backs = {{200, "", "", {}}};
+    int n = 0;
+    for (const char* name : {"First", "Second", "Third"}) {
+        projectbuilder::part field;
+        field.cls = 2;
+        field.id = 1;
+        field.text = std::string(310, char('a' + n));
+        w.cards.push_back({UInt32(300 + n), name, "", 0, {field}, {}});
+        ++n;
+    }
+    p.windows = {w};
+    ASSERT_EQ(projectbuilder::write(file, p), noErr);
+    releaseglobals();
+}
+
+// A change to a card that cannot be written fails the statement that writes
+// it, with the error the write met, whichever card it was made on: on a card
+// other than the current one the change itself is written at once and fails
+// (it was answered with success, the text shown on that card though the file
+// never held it); on the current card, the statement that leaves the card.
+// Nothing the player shows afterwards is more than its file holds, but the
+// current card's change, which it writes once the disk takes it. The file
+// may grow by nothing (prlimit --fsize, its signal ignored).
+TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt) {
+    if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
+    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
+    const struct {
+        const char* what;
+        const char* statements;  // an expression of the statements run
+        const char* shown;       // what attempt shows
+    } cases[] = {
+        {"another card", "\"put big into card field 1 of card 3\"", "error 105\nFirst 310\n"},
+        {"the current card",
+         "\"go to card 3\" & return & \"put big into card field 1\" & return & \"go to card 1\"",
+         "error 105\nThird 512\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "Limited.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
+        const std::string limit = "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45")) + " ";
+        // Caught, then not: the run stops at the statement, says why and fails.
+        EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 'attempt ") + c.statements + "' 'change " +
+                          c.statements + "' 'put \"went on\"'",
+                      " 2>errors.txt", limit),
+                  std::string(c.shown) + "exit 1\n");
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(errors.find("Velscript Error Number 105"), std::string::npos) << errors;
+        // Opened again, the third card holds its own text.
+        EXPECT_EQ(run("--headless --quit --messages Limited.vl45 'put length(card field 1 of card 3) && char 1 of card field 1 of card 3'"),
+                  "310 c\nexit 0\n");
+    }
+}
+
+// On a disk that is full (a file system of its own, where root may mount
+// one), a change is dropped, as the player tells once in a message naming
+// the project. Headless, no one sees that message: it is written to
+// standard error, and the run ends with the status of a failure.
+TEST_F(Player, AFullDiskIsToldByTheProjectsNameAndFailsAHeadlessRun) {
+    if (::geteuid() != 0 ||
+        testsupport::runcommand("unshare --mount --propagation private echo alone 2>/dev/null") != "alone\n")
+        GTEST_SKIP() << "mounting a file system of its own takes root and a mount namespace";
+    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Full.vl45"));
+    // Opened once with room, so that what the player writes at a first
+    // opening is written.
+    ASSERT_EQ(run("--headless --quit Full.vl45"), "exit 0\n");
+    const struct {
+        const char* what;
+        const char* statements;
+    } cases[] = {
+        {"another card", "'change \"put big into card field 1 of card 3\"'"},
+        {"the current card", "'change \"put big into card field 1\"' 'go to card 2'"},
+        {"nothing changed", "'put length(card field 1 of card 3)'"},
+    };
+    fs::create_directory(dir / "full");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("run.sh", "mount -t tmpfs -o size=1m tmpfs full || { echo unmounted; exit; }\n"
+                        "cp Full.vl45 full/\n"
+                        "cat /dev/zero > full/filler 2>/dev/null\n"
+                        "ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
+                        "' --headless --quit --messages full/Full.vl45 " + c.statements + " 'put \"went on\"' 2>errors.txt\n"
+                        "echo \"exit $?\"\n");
+        const std::string out =
+            testsupport::runcommand("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh");
+        if (out.find("unmounted") != std::string::npos) GTEST_SKIP() << "no file system could be mounted: " << out;
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::string(c.what) == "nothing changed") {
+            EXPECT_EQ(out, "310\nwent on\nexit 0\n");
+            EXPECT_EQ(errors, "");
+            continue;
+        }
+        EXPECT_EQ(out, "went on\nexit 1\n");
+        EXPECT_EQ(errors, "velmoraplayer: The disk that holds \"Full.vl45\" is full. Changes to it can't be saved until "
+                          "there is more room.\n");
+    }
+}
+
 // The same on a real file system that is full, where root may mount one: a
 // compaction needs room for a second copy of the project, which the disk
 // does not have. The run ends with error 107, and the project file is as it
