@@ -719,6 +719,8 @@ int playermain(int argc, char** argv) {
 
 void releaseglobals() {
     mainglobalsrec& g = mainglobals;
+    // The run's quit status goes with the rest of its state.
+    setquitstatus(0);
     for (EventHandlerRef ref : installedhandlers()) RemoveEventHandler(ref);
     installedhandlers().clear();
     while (FetchEventFromInternalQueue(nullptr)) {}
