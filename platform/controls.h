@@ -197,7 +197,9 @@ enum : UInt16 {
 // Alignment of a bevel button's graphic and text, and where its text goes.
 enum : SInt16 {
     kControlBevelButtonAlignSysDirection = -1, kControlBevelButtonAlignCenter = 0, kControlBevelButtonAlignLeft = 1,
-    kControlBevelButtonAlignRight = 2,
+    kControlBevelButtonAlignRight = 2, kControlBevelButtonAlignTop = 3, kControlBevelButtonAlignBottom = 4,
+    kControlBevelButtonAlignTopLeft = 5, kControlBevelButtonAlignBottomLeft = 6, kControlBevelButtonAlignTopRight = 7,
+    kControlBevelButtonAlignBottomRight = 8,
     kControlBevelButtonAlignTextSysDirection = 0, kControlBevelButtonAlignTextCenter = 1,
     kControlBevelButtonAlignTextFlushRight = -1, kControlBevelButtonAlignTextFlushLeft = -2,
     kControlBevelButtonPlaceSysDirection = -1, kControlBevelButtonPlaceNormally = 0,
@@ -646,9 +648,13 @@ bool nextdue(UInt32* tick);
 UInt32 animationstep(ControlRef control);
 // Draws button content in a box of the current port through the icon services: icon suites, colour
 // icons and 'ICON' icons (by resource id for types 1, 2, 4; by handle for 129, 130, 133), pictures
-// (3 by id, 131 by handle, stretched over the box) and icon references (132); icons keep their
-// proportions and are centred. Nothing for text only or content that is missing.
-void drawcontent(const ControlButtonContentInfo& content, const Rect& box, IconTransformType transform);
+// (3 by id, 131 by handle) and icon references (132). The content keeps its own size (a picture its
+// frame's, a colour icon its image's, an 'ICON' 32 pixels, a family or suite its largest member that
+// fits the box) and is placed in the box by the alignment; only content larger than the box is
+// shrunk, its proportions kept. Answers the rectangle drawn in: empty for text only or content that
+// is missing.
+Rect drawcontent(const ControlButtonContentInfo& content, const Rect& box, IconTransformType transform,
+                 IconAlignmentType align = kAlignAbsoluteCenter);
 // The fields of an 'ldes' resource (a list box's description); false when too few bytes.
 struct ListDescription {
     SInt16 rows = 0, columns = 1, cellheight = 0, cellwidth = 0, ldefid = 0;

@@ -100,6 +100,20 @@ struct Family {
             if (const PixelBuffer* img = image(c.type)) return img;
         return nullptr;
     }
+    // The side an image is shown at without scaling in a box of limit
+    // pixels a side: the largest member that fits, else the smallest (to be
+    // shrunk); 0 when no member gives an image.
+    int ownside(int limit) {
+        int fits = 0, smallest = 0;
+        for (const Element& e : members()) {
+            const iconsdata::TypeInfo* t = iconsdata::typeinfo(e.type);
+            if (!t || !t->rank || !iconsdata::plausible(e) || !image(e.type)) continue;
+            const int side = std::max(int(t->width), int(t->height));
+            if (side <= limit) fits = std::max(fits, side);
+            if (!smallest || side < smallest) smallest = side;
+        }
+        return fits ? fits : smallest;
+    }
     // The largest side of the members that hold an image.
     int maxside() {
         int side = 0;
@@ -532,6 +546,11 @@ SInt16 iconrefmaxsize(IconRef icon) {
     return h ? SInt16(h->family->maxside()) : 0;
 }
 
+SInt16 iconrefownsize(IconRef icon, SInt16 limit) {
+    Held* h = held(icon);
+    return h ? SInt16(h->family->ownside(limit)) : 0;
+}
+
 // --- icon family data -------------------------------------------------------------------------
 
 OSErr GetIconFamilyData(IconFamilyHandle family, OSType type, Handle h) {
@@ -648,15 +667,29 @@ OSErr ForEachIconDo(IconSuiteRef suite, IconSelectorValue selector, IconActionPr
     return noErr;
 }
 
-OSErr PlotIconSuite(const Rect* rect, IconAlignmentType align, IconTransformType transform, IconSuiteRef suite) {
-    if (!issuite(suite)) return paramErr;
+namespace {
+
+// The suite's members as a family of their own.
+Family suitefamily(IconSuiteRef suite) {
     std::vector<std::pair<OSType, std::vector<UInt8>>> members;
     for (const SuiteEntry& e : suiteentries(suite)) {
         std::span<const UInt8> b = bytesof(Handle(e.data));
         if (!b.empty()) members.emplace_back(e.type, std::vector<UInt8>(b.begin(), b.end()));
     }
-    Family family(makefamily(members));
+    return Family(makefamily(members));
+}
+
+} // namespace
+
+OSErr PlotIconSuite(const Rect* rect, IconAlignmentType align, IconTransformType transform, IconSuiteRef suite) {
+    if (!issuite(suite)) return paramErr;
+    Family family = suitefamily(suite);
     return plotfamily(family, rect, align, transform);
+}
+
+SInt16 iconsuiteownsize(IconSuiteRef suite, SInt16 limit) {
+    if (!issuite(suite)) return 0;
+    return SInt16(suitefamily(suite).ownside(limit));
 }
 
 OSErr DisposeIconSuite(IconSuiteRef suite, Boolean disposeData) {
@@ -756,6 +789,14 @@ void DisposeCIcon(CIconHandle icon) {
         if (data && data != table && data != icon.id && IsValidHandle(Handle(data))) DisposeHandle(Handle(data));
     }
     DisposeHandle(icon);
+}
+
+bool ciconsize(CIconHandle icon, SInt16* width, SInt16* height) {
+    PixelBuffer img;
+    if (!ciconpixels(icon, img)) return false;
+    if (width) *width = SInt16(img.width);
+    if (height) *height = SInt16(img.height);
+    return true;
 }
 
 void PlotCIcon(const Rect* rect, CIconHandle icon) {

@@ -93,6 +93,10 @@ Boolean IsDataAvailableInIconRef(OSType type, IconRef icon);
 Boolean PtInIconRef(const Point* pt, const Rect* iconrect, IconRef icon);
 // The largest side of the family's images (0 for a stale reference).
 SInt16 iconrefmaxsize(IconRef icon);
+// The side the family shows at, unscaled, in a box of limit pixels a side:
+// its largest member that fits, else its smallest (to be shrunk to fit); 0
+// for a stale reference or a family without an image.
+SInt16 iconrefownsize(IconRef icon, SInt16 limit);
 // The system icon types of creator 'macs' that have icons of their own (134).
 std::span<const OSType> systemicontypes();
 
@@ -118,6 +122,8 @@ using IconActionProcPtr = OSErr (*)(ResType type, Handle* icon, void* data);
 // the first error, which it answers.
 [[nodiscard]] OSErr ForEachIconDo(IconSuiteRef suite, IconSelectorValue selector, IconActionProcPtr action, void* data);
 [[nodiscard]] OSErr PlotIconSuite(const Rect* rect, IconAlignmentType align, IconTransformType transform, IconSuiteRef suite);
+// As iconrefownsize, for the members of a suite.
+SInt16 iconsuiteownsize(IconSuiteRef suite, SInt16 limit);
 // Disposes of the suite, and of its members' data when asked.
 OSErr DisposeIconSuite(IconSuiteRef suite, Boolean disposeData);
 
@@ -139,6 +145,8 @@ CIconHandle GetCIcon(SInt16 id);
 CIconHandle NewCIconFromData(const void* data, Size size);
 // Disposes of the icon with its colour table and pixels.
 void DisposeCIcon(CIconHandle icon);
+// The size of the icon's image; false when it has none.
+bool ciconsize(CIconHandle icon, SInt16* width, SInt16* height);
 // The icon stretched over the rectangle.
 void PlotCIcon(const Rect* rect, CIconHandle icon);
 // The icon aligned in the rectangle (stretched with kAlignNone) and transformed.

@@ -414,6 +414,19 @@ images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h, int le
     return out;
 }
 
+namespace {
+
+// A rectangle of fw by fh aligned in r.
+Rect alignrect(const Rect& r, int fw, int fh, SInt16 align) {
+    const int rw = r.right - r.left, rh = r.bottom - r.top;
+    const int v = align & 3, hz = (align >> 2) & 3;
+    const int top = v == 2 ? r.top : v == 3 ? r.bottom - fh : r.top + (rh - fh) / 2;
+    const int left = hz == 2 ? r.left : hz == 3 ? r.right - fw : r.left + (rw - fw) / 2;
+    return Rect{SInt16(top), SInt16(left), SInt16(top + fh), SInt16(left + fw)};
+}
+
+} // namespace
+
 Rect fitrect(const Rect& r, int w, int h, SInt16 align) {
     int rw = r.right - r.left, rh = r.bottom - r.top;
     if (rw <= 0 || rh <= 0 || w <= 0 || h <= 0) return Rect{r.top, r.left, r.top, r.left};
@@ -421,10 +434,12 @@ Rect fitrect(const Rect& r, int w, int h, SInt16 align) {
     int fw = rw, fh = rh;
     if (SInt64(w) * rh > SInt64(h) * rw) fh = std::max(1, int(SInt64(h) * rw / w));
     else fw = std::max(1, int(SInt64(w) * rh / h));
-    int v = align & 3, hz = (align >> 2) & 3;
-    int top = v == 2 ? r.top : v == 3 ? r.bottom - fh : r.top + (rh - fh) / 2;
-    int left = hz == 2 ? r.left : hz == 3 ? r.right - fw : r.left + (rw - fw) / 2;
-    return Rect{SInt16(top), SInt16(left), SInt16(top + fh), SInt16(left + fw)};
+    return alignrect(r, fw, fh, align);
+}
+
+Rect placerect(const Rect& r, int w, int h, SInt16 align) {
+    if (w > r.right - r.left || h > r.bottom - r.top || w <= 0 || h <= 0) return fitrect(r, w, h, align);
+    return alignrect(r, w, h, align);
 }
 
 void transform(images::PixelBuffer& image, SInt16 how) {

@@ -81,6 +81,9 @@ images::PixelBuffer resample(const images::PixelBuffer& in, int w, int h, int le
 // The rectangle of an icon of w by h (its proportions kept, shrunk or grown
 // to fit r) aligned in r.
 Rect fitrect(const Rect& r, int w, int h, SInt16 align);
+// The rectangle of an image of w by h aligned in r at its own size, shrunk
+// (its proportions kept) only when it does not fit.
+Rect placerect(const Rect& r, int w, int h, SInt16 align);
 
 // Transforms: the low bits 1 disabled, 2 offline, 3 open; bits 8-10 a label
 // (1 to 7); 0x4000 selected. Applied to the pixels in place.

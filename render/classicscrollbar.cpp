@@ -3,7 +3,7 @@
 #include "platform/controls.h"
 #include "render/controls.h"
 
-void drawclassicscrollbar(const Rect& bounds, SInt32 value, SInt32 maximum, bool active) {
+void drawclassicscrollbar(const Rect& bounds, SInt32 value, SInt32 maximum, SInt32 viewsize, bool active) {
     if (bounds.right - bounds.left < 4 || bounds.bottom - bounds.top < 4) return;
-    velcontrols::drawscrollbar(bounds, value, 0, maximum, 0, active);
+    velcontrols::drawscrollbar(bounds, value, 0, maximum, viewsize, active);
 }

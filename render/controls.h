@@ -78,8 +78,10 @@ SInt16 getheme(const windloc* location);
 // Draws a button of a native-control style (201, 203-207, 209-223, 225,
 // 226, 228-230).
 void drawnativespot(spot* part, Handle list, SInt16 index);
-// A classic scroll bar: arrows, a grey track and a thumb at the value; only
+// A classic scroll bar: arrows, a grey track and a thumb at the value, as
+// long as the view size's share of the range and view (the bar's live control
+// gets the same view size, so a drawn bar and a scrolled one look alike); only
 // the outline and blank track when inactive or when maximum is 0.
-void drawclassicscrollbar(const Rect& bounds, SInt32 value, SInt32 maximum, bool active);
+void drawclassicscrollbar(const Rect& bounds, SInt32 value, SInt32 maximum, SInt32 viewsize, bool active);
 // Whether a part drawn on a control's background should look dimmed.
 bool bgShouldBeGrayed(const spot* part);

@@ -459,7 +459,9 @@ void wefakecontrol(spot* part, WEReference we) {
     Rect bar;
     controlrect(&s, &bar);
     SInt32 value = s.style == stylescrollfield ? spotfieldscroll(s) : spotlistscroll(s);
-    drawclassicscrollbar(bar, value, maximum, IsWindowHilited(mainglobals.curwind.window));
+    Rect dest, view;
+    ldestview(&s, &dest, &view);
+    drawclassicscrollbar(bar, value, maximum, visibleheight(s, view), IsWindowHilited(mainglobals.curwind.window));
 }
 
 rulercontroldata rulerdatafor(const spot* part, WEReference we) {

@@ -363,9 +363,12 @@ void drawthelist(spot* part, Handle, SInt16) {
         const SInt32 height = cellheight(list), rows = rowsof(list);
         const SInt32 hidden = std::max<SInt32>(0, rows * height - (view.bottom - view.top));
         const SInt32 maximum = (hidden + height - 1) / height;
+        // The rows the view shows whole: the view size the list's own bar has.
+        const SInt32 shown = std::max<SInt32>(1, (view.bottom - view.top) / height);
         Rect bar;
         controlrect(&s, &bar);
-        drawclassicscrollbar(bar, std::min<SInt32>(firstvisible(list), maximum), maximum, IsWindowHilited(window));
+        drawclassicscrollbar(bar, std::min<SInt32>(firstvisible(list), maximum), maximum, shown,
+                             IsWindowHilited(window));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/eventhandlers.h"
 #include "platform/fonts.h"
 #include "platform/icons.h"
+#include "platform/iconsdata.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/menus.h"
@@ -100,9 +101,27 @@ bool live(const Control& c) {
 UInt32 textcolor(const Control& c) { return live(c) ? black : greytext; }
 UInt32 framecolor(const Control& c) { return live(c) ? frameactive : frameinactive; }
 
-// Content of buttons, wells, tabs and segments, through the icon services.
-void content(const ControlButtonContentInfo& info, const Rect& box, bool enabled) {
-    drawcontent(info, box, enabled ? kTransformNone : kTransformDisabled);
+// Content of buttons, wells, tabs and segments, through the icon services:
+// where it was drawn.
+Rect content(const ControlButtonContentInfo& info, const Rect& box, bool enabled,
+             IconAlignmentType align = kAlignAbsoluteCenter) {
+    return drawcontent(info, box, enabled ? kTransformNone : kTransformDisabled, align);
+}
+
+// Where a bevel button's graphic alignment puts its content in a box.
+IconAlignmentType graphicalignment(SInt16 align) {
+    switch (align) {
+        case kControlBevelButtonAlignSysDirection:
+        case kControlBevelButtonAlignLeft: return kAlignCenterLeft;
+        case kControlBevelButtonAlignRight: return kAlignCenterRight;
+        case kControlBevelButtonAlignTop: return kAlignCenterTop;
+        case kControlBevelButtonAlignBottom: return kAlignCenterBottom;
+        case kControlBevelButtonAlignTopLeft: return kAlignTopLeft;
+        case kControlBevelButtonAlignBottomLeft: return kAlignBottomLeft;
+        case kControlBevelButtonAlignTopRight: return kAlignTopRight;
+        case kControlBevelButtonAlignBottomRight: return kAlignBottomRight;
+        default: return kAlignAbsoluteCenter;
+    }
 }
 
 std::string menutext(MenuRef menu, SInt32 item) {
@@ -202,13 +221,17 @@ void drawbevel(const Control& c) {
     }
     const bool hasgraphic = c.content.contentType != kControlContentTextOnly;
     if (hasgraphic) {
+        // The graphic at its own size where its alignment puts it; a title
+        // beside it takes the room the graphic leaves.
+        const bool titled = !c.title.empty();
         Rect g = inner;
-        if (!c.title.empty()) {
-            if (c.textplace == kControlBevelButtonPlaceBelowGraphic) g.bottom = SInt16(g.bottom - 14), inner.top = g.bottom;
-            else if (c.textplace == kControlBevelButtonPlaceToRightOfGraphic) g.right = SInt16(g.left + 18), inner.left = SInt16(g.right + 2);
-            else if (c.textplace == kControlBevelButtonPlaceToLeftOfGraphic) g.left = SInt16(g.right - 18), inner.right = SInt16(g.left - 2);
+        if (titled && c.textplace == kControlBevelButtonPlaceBelowGraphic) g.bottom = SInt16(g.bottom - 14), inner.top = g.bottom;
+        else if (titled && c.textplace == kControlBevelButtonPlaceAboveGraphic) g.top = SInt16(g.top + 14), inner.bottom = g.top;
+        const Rect drawn = content(c.content, g, live(c), graphicalignment(c.graphicalign));
+        if (titled && drawn.right > drawn.left) {
+            if (c.textplace == kControlBevelButtonPlaceToRightOfGraphic) inner.left = SInt16(drawn.right + 2);
+            else if (c.textplace == kControlBevelButtonPlaceToLeftOfGraphic) inner.right = SInt16(drawn.left - 2);
         }
-        content(c.content, g, live(c));
     }
     int just = 1;
     if (c.textalign == kControlBevelButtonAlignTextFlushLeft) just = -2, inner.left = SInt16(inner.left + c.textoffset);
@@ -628,61 +651,90 @@ void drawcontrol(Control& c) {
         if (IsControlVisible(child)) Draw1Control(child);
 }
 
-void drawcontent(const ControlButtonContentInfo& info, const Rect& box, IconTransformType transform) {
-    if (info.contentType == kControlContentTextOnly || box.right <= box.left || box.bottom <= box.top) return;
-    Rect r = box;
-    // Icons keep their proportions: the largest square of the box, centred.
-    const int side = std::min(box.right - box.left, box.bottom - box.top);
-    Rect square = rectof((box.top + box.bottom - side) / 2, (box.left + box.right - side) / 2,
-                         (box.top + box.bottom - side) / 2 + side, (box.left + box.right - side) / 2 + side);
+namespace {
+
+// Content is placed at its own size, shrunk only when it does not fit the box.
+Rect placedsquare(const Rect& box, SInt16 side, IconAlignmentType align) {
+    return iconsdata::placerect(box, side, side, align);
+}
+
+SInt16 boxside(const Rect& box) { return SInt16(std::min(box.right - box.left, box.bottom - box.top)); }
+
+// A picture's own size is its frame's.
+Rect placedpicture(PicHandle picture, const Rect& box, IconAlignmentType align) {
+    Rect frame{};
+    QDGetPictureBounds(picture, &frame);
+    return iconsdata::placerect(box, frame.right - frame.left, frame.bottom - frame.top, align);
+}
+
+} // namespace
+
+Rect drawcontent(const ControlButtonContentInfo& info, const Rect& box, IconTransformType transform,
+                 IconAlignmentType align) {
+    const Rect none{box.top, box.left, box.top, box.left};
+    if (info.contentType == kControlContentTextOnly || box.right <= box.left || box.bottom <= box.top) return none;
+    constexpr SInt16 iconside = 32;  // of black-and-white icons
     const IconAlignmentType centre = kAlignAbsoluteCenter;
     const BlackOnWhite plain;  // not the frame's or the title's colour
     // Content whose data cannot be drawn leaves the button without it.
     switch (info.contentType) {
         case kControlContentIconSuiteRes: {
             IconSuiteRef suite;
-            if (GetIconSuite(&suite, info.resID, kSelectorAllAvailableData) != noErr) return;
-            (void)PlotIconSuite(&square, centre, transform, suite);
+            if (GetIconSuite(&suite, info.resID, kSelectorAllAvailableData) != noErr) return none;
+            Rect at = placedsquare(box, iconsuiteownsize(suite, boxside(box)), align);
+            if (PlotIconSuite(&at, centre, transform, suite) != noErr) at = none;
             DisposeIconSuite(suite, true);
-            return;
+            return at;
         }
-        case kControlContentCIconRes: {
-            CIconHandle icon = GetCIcon(info.resID);
-            if (!icon) return;
-            (void)PlotCIconHandle(&square, centre, transform, icon);
-            DisposeCIcon(icon);
-            return;
+        case kControlContentIconSuiteHandle: {
+            if (!info.handle) return none;
+            const IconSuiteRef suite(info.handle);
+            Rect at = placedsquare(box, iconsuiteownsize(suite, boxside(box)), align);
+            return PlotIconSuite(&at, centre, transform, suite) == noErr ? at : none;
+        }
+        case kControlContentCIconRes:
+        case kControlContentCIconHandle: {
+            const bool owned = info.contentType == kControlContentCIconRes;
+            CIconHandle icon = owned ? GetCIcon(info.resID) : CIconHandle(info.handle);
+            SInt16 w = 0, h = 0;
+            Rect at = none;
+            if (icon && ciconsize(icon, &w, &h)) {
+                at = iconsdata::placerect(box, w, h, align);
+                if (PlotCIconHandle(&at, centre, transform, icon) != noErr) at = none;
+            }
+            if (owned && icon) DisposeCIcon(icon);
+            return at;
         }
         case kControlContentPictRes: {
             Handle picture = GetResource(FOUR_CHAR_CODE("PICT"), info.resID);
-            if (!picture) return;
-            DrawPicture(PicHandle(picture), &r);
+            if (!picture) return none;
+            const Rect at = placedpicture(PicHandle(picture), box, align);
+            DrawPicture(PicHandle(picture), &at);
             ReleaseResource(picture);
-            return;
+            return at;
         }
-        case kControlContentICONRes: {
-            Handle icon = GetIcon(info.resID);
-            if (!icon) return;
-            (void)PlotIconHandle(&square, centre, transform, icon);
-            DisposeHandle(icon);
-            return;
+        case kControlContentPictHandle: {
+            if (!info.handle) return none;
+            const Rect at = placedpicture(PicHandle(info.handle), box, align);
+            DrawPicture(PicHandle(info.handle), &at);
+            return at;
         }
-        case kControlContentIconSuiteHandle:
-            if (info.handle) (void)PlotIconSuite(&square, centre, transform, IconSuiteRef(info.handle));
-            return;
-        case kControlContentCIconHandle:
-            if (info.handle) (void)PlotCIconHandle(&square, centre, transform, CIconHandle(info.handle));
-            return;
-        case kControlContentPictHandle:
-            if (info.handle) DrawPicture(PicHandle(info.handle), &r);
-            return;
-        case kControlContentIconRef:
-            (void)PlotIconRef(&square, centre, transform, 0, IconRef(info.handle));
-            return;
-        case kControlContentICON:
-            if (info.handle) (void)PlotIconHandle(&square, centre, transform, Handle(info.handle));
-            return;
-        default: return;
+        case kControlContentICONRes:
+        case kControlContentICON: {
+            const bool owned = info.contentType == kControlContentICONRes;
+            Handle icon = owned ? GetIcon(info.resID) : Handle(info.handle);
+            if (!icon) return none;
+            Rect at = placedsquare(box, iconside, align);
+            if (PlotIconHandle(&at, centre, transform, icon) != noErr) at = none;
+            if (owned) DisposeHandle(icon);
+            return at;
+        }
+        case kControlContentIconRef: {
+            const IconRef icon(info.handle);
+            Rect at = placedsquare(box, iconrefownsize(icon, boxside(box)), align);
+            return PlotIconRef(&at, centre, transform, 0, icon) == noErr ? at : none;
+        }
+        default: return none;
     }
 }
 

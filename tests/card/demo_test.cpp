@@ -6,6 +6,7 @@
 #include "platform/images.h"
 #include "storage/fieldtext.h"
 #include "tests/support/golden.h"
+#include "tests/support/playerprocess.h"
 #include "tools/makedemo/demobuilder.h"
 
 #include <fstream>
@@ -173,6 +174,62 @@ TEST_F(Demo, ThePlayerRunsItHeadless) {
         ASSERT_EQ(images::readpng(bytes, image), noErr) << shot;
         EXPECT_TRUE(testsupport::matchesgolden(std::string("card/demo-player-") + shot, image,
                                                {.channel = 8, .differingfraction = 0.002}));
+    }
+}
+
+// The thumb of a scrolling field's or list's bar is as long whenever the bar
+// is drawn: as the card is first drawn, once the player scrolled it (the
+// arrow clicked, the wheel turned), and as the card is drawn anew after going
+// away and coming back. The demo's fourth card holds the scrolling field
+// "Scrolling" (bar at 600-616 across, 180-270 down on the screen); its list
+// "Fruit", made a scrolling list of twelve lines, has its bar at 736-752.
+TEST_F(Demo, AScrollBarsThumbKeepsItsLengthThroughRedraws) {
+    std::string lines;
+    for (int i = 1; i <= 12; ++i) lines += (lines.empty() ? "" : " & return & ") + std::string("\"line ") + std::to_string(i) + "\"";
+    const struct {
+        const char* what;
+        int bar;  // the bar's middle column on the screen
+        std::vector<std::string> statements;
+    } cases[] = {
+        {"scrolling field", 608, {}},
+        {"scrolling list", 744,
+         {"set the style of card field \"Fruit\" to scrolling", "put " + lines + " into card field \"Fruit\""}},
+    };
+    const int top = 180, bottom = 270, arrow = 16;
+    // The rows of the track, between the arrows, that the track's grey does
+    // not fill: the thumb with its frame.
+    auto thumb = [&](const images::PixelBuffer& image, int column) {
+        int rows = 0;
+        for (int v = top + arrow; v < bottom - arrow; ++v)
+            rows += (image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(column)] & 0xFFFFFF) != 0xDDDDDD;
+        return rows;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bar = std::to_string(c.bar);
+        // Each screenshot with the pointer away from the card.
+        std::ofstream(dir / "steps.txt") << "wait 30\nmove 900 700\nwait 5\nscreenshot drawn.png\n"
+                                            "click " << bar << " 262\nwait 10\nmove 900 700\nwait 5\nscreenshot clicked.png\n"
+                                            "wheel " << c.bar - 60 << " 220 -3\nwait 10\nscreenshot wheeled.png\n"
+                                            "click 316 432\nwait 30\nclick 708 432\nwait 30\nmove 900 700\nwait 5\n"
+                                            "screenshot again.png\n";
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                              testsupport::playerprogram().string() +
+                              "' --headless --quit --script steps.txt Run.vl45 'go to card 4'";
+        for (const std::string& s : c.statements) command += " '" + s + "'";
+        ASSERT_EQ(testsupport::runcommand(command + " 2>&1; echo \"exit $?\""), "exit 0\n");
+        std::vector<int> lengths;
+        for (const char* shot : {"drawn", "clicked", "wheeled", "again"}) {
+            images::PixelBuffer image;
+            ASSERT_EQ(images::readpng(testsupport::readfile(dir / (std::string(shot) + ".png")), image), noErr) << shot;
+            lengths.push_back(thumb(image, c.bar));
+        }
+        // The field shows six of its eight lines, the list six of twelve:
+        // the thumb is more than the least one, a square of the bar's width.
+        EXPECT_GT(lengths[0], arrow + 2);
+        EXPECT_LT(lengths[0], bottom - top - 2 * arrow);
+        EXPECT_EQ(lengths, std::vector<int>(4, lengths[0]));
     }
 }
 

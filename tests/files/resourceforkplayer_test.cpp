@@ -104,12 +104,10 @@ TEST(ResourceForkInThePlayer, OpeningItRemakesTheControlsOfTheProjectsWindows) {
                                       "' --headless --quit --script steps.txt Wells.vl45 " + statements +
                                       " 2>&1; echo \"exit $?\""),
               "exit 0\n");
-    // Each picture fills the inside of its 60-pixel well.
+    // Each picture shows at its own size, 16 by 16, inside its 60-pixel well.
     for (UInt32 colour : {0xFF0000u, 0x0000FFu}) {
         SCOPED_TRACE(colour);
         EXPECT_EQ(pixelsof(dir / "before.png", colour), 0);
-        const int after = pixelsof(dir / "after.png", colour);
-        EXPECT_GE(after, 48 * 48);
-        EXPECT_LE(after, 60 * 60);
+        EXPECT_EQ(pixelsof(dir / "after.png", colour), 16 * 16);
     }
 }

@@ -311,12 +311,16 @@ TEST(IconReferences, HugeRectanglesMakeOnlyWhatThePortShows) {
     ReleaseIconRef(ref);
 }
 
+// Fitted (fitrect), an icon is shrunk or grown to the rectangle; placed at
+// its own size (placerect), content keeps its size where it fits and is
+// shrunk, its proportions kept, where it does not. Both align it.
 TEST(IconGeometry, FitAndAlign) {
     struct Case {
         Rect r;
         int w, h;
         SInt16 align;
         Rect expect;
+        bool own = false;  // placerect
     };
     const Case cases[] = {
         {{0, 0, 32, 32}, 16, 16, kAlignNone, {0, 0, 32, 32}},
@@ -326,13 +330,34 @@ TEST(IconGeometry, FitAndAlign) {
         {{0, 0, 40, 20}, 32, 32, kAlignCenterBottom, {20, 0, 40, 20}},
         {{10, 10, 30, 30}, 16, 12, kAlignTop, {10, 10, 25, 30}},
         {{0, 0, 0, 10}, 16, 16, kAlignNone, {0, 0, 0, 0}},
+        {{0, 0, 54, 94}, 16, 16, kAlignAbsoluteCenter, {19, 39, 35, 55}, true},
+        {{0, 0, 54, 94}, 16, 16, kAlignCenterLeft, {19, 0, 35, 16}, true},
+        {{0, 0, 54, 94}, 16, 16, kAlignCenterRight, {19, 78, 35, 94}, true},
+        {{0, 0, 54, 94}, 94, 54, kAlignAbsoluteCenter, {0, 0, 54, 94}, true},
+        {{0, 0, 54, 94}, 200, 100, kAlignAbsoluteCenter, {3, 0, 50, 94}, true},
+        {{0, 0, 54, 94}, 40, 108, kAlignCenterLeft, {0, 0, 54, 20}, true},
     };
     for (const Case& c : cases) {
-        Rect got = iconsdata::fitrect(c.r, c.w, c.h, c.align);
+        Rect got = c.own ? iconsdata::placerect(c.r, c.w, c.h, c.align) : iconsdata::fitrect(c.r, c.w, c.h, c.align);
         EXPECT_TRUE(got.top == c.expect.top && got.left == c.expect.left && got.bottom == c.expect.bottom &&
                     got.right == c.expect.right)
-            << c.align << ": " << got.top << "," << got.left << "," << got.bottom << "," << got.right;
+            << c.align << (c.own ? " own" : "") << ": " << got.top << "," << got.left << "," << got.bottom << ","
+            << got.right;
     }
+}
+
+// A family's own size in a box: its largest member that fits, else its
+// smallest.
+TEST(IconReferences, OwnSizeIsTheLargestMemberThatFits) {
+    Bytes large(256, 0xFF);  // an 'ICN#' of 32 by 32: image and mask filled
+    IconRef ref = fromdata(family({{"ics#", smallmono()}, {"ICN#", large}}));
+    ASSERT_TRUE(ref);
+    const struct {
+        SInt16 limit, side;
+    } sides[] = {{94, 32}, {32, 32}, {31, 16}, {18, 16}, {10, 16}};
+    for (const auto& c : sides) EXPECT_EQ(iconrefownsize(ref, c.limit), c.side) << c.limit;
+    ReleaseIconRef(ref);
+    EXPECT_EQ(iconrefownsize(ref, 94), 0);
 }
 
 // A 'cicn' of 4 by 2 pixels at 1 bit (stored big-endian): white, black,
