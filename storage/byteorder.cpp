@@ -231,6 +231,11 @@ template <int dir> struct Walker {
         return true;
     }
 
+    // A list's entries and blobs reach its count word at end: bytes between
+    // that no count accounts for (a count zeroed with what follows it) make
+    // the list damaged.
+    static OSErr filled(Size o, Size end) { return o < end ? damaged(errrecord) : OSErr(noErr); }
+
     void script(UInt8* d, Size n) const {
         if (n >= 24) swap16s(d + n - 24, 12);
     }
@@ -263,7 +268,7 @@ template <int dir> struct Walker {
             Size length;
             if (!nested(d, end, o, text, length)) return damaged(errrecord);
         }
-        return noErr;
+        return filled(o, end);
     }
 
     OSErr alts(UInt8* d, Size n) {
@@ -288,7 +293,7 @@ template <int dir> struct Walker {
             if (!nested(d, end, o, data, length)) return damaged(errrecord);
             if (OSErr err = altdata(type, data, length)) return err;
         }
-        return noErr;
+        return filled(o, end);
     }
 
     OSErr altdata(UInt32 type, UInt8* d, Size n) {
@@ -477,7 +482,7 @@ template <int dir> struct Walker {
                 if (OSErr err = uprops(data, length)) return err;
             }
         }
-        return noErr;
+        return filled(o, end);
     }
 
     OSErr items(UInt8* d, Size n) {
@@ -499,7 +504,7 @@ template <int dir> struct Walker {
                 if (OSErr err = content(st.what, data, length)) return err;
             }
         }
-        return noErr;
+        return filled(o, end);
     }
 
     OSErr backtext(UInt8* d, Size n) const {
@@ -536,7 +541,10 @@ template <int dir> struct Walker {
     }
 
     // A whole record of a known kind. A record that ends before one of its
-    // top-level blobs is no error: the blobs that are not there read as absent.
+    // top-level blobs is no error: the blobs that are not there read as
+    // absent. One that goes on past its last blob holds bytes its own counts
+    // do not account for (zeros written over a record say its blobs are
+    // empty, while its length says they are not): it is damaged.
     OSErr record(UInt8* p, Size size, UInt16 kind) {
         const auto& layout = storagelayout::layoutof(kind);
         switch (kind) {
@@ -584,7 +592,7 @@ template <int dir> struct Walker {
             if (content(st.what, p + o + 4, Size(length), kind == kindcard)) return damaged(errrecord);
             o += 4 + Size(length) + Size(length & 1);
         }
-        return noErr;
+        return o < size ? damaged(errrecord) : OSErr(noErr);
     }
 };
 

@@ -15,7 +15,11 @@
 // kinds of shortfall are tolerated, as the unpacker tolerates them: a record
 // that ends before one of its top-level blobs (the missing blobs read as
 // absent), and a payload of fixed shape too short for that shape (left as it
-// is). Converting a record to big-endian and back gives back the same bytes.
+// is). The opposite is damage too (105): a record, or a list of parts, user
+// properties, menu items or alternate data, whose blobs end before its
+// bytes do, holds bytes its own counts do not account for (zeros left over
+// it say its blobs are empty while its length says they are not).
+// Converting a record to big-endian and back gives back the same bytes.
 #pragma once
 
 #include "platform/mactypes.h"

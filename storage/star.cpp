@@ -58,6 +58,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <numeric>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,6 +289,33 @@ const starrange* committedat(const starfile* sf, UInt32 x) {
     return nullptr;
 }
 
+// The end of all that damaged headers claim (0 when none claims anything).
+std::uint64_t claimedend(const starfile* sf) {
+    std::uint64_t end = 0;
+    for (const starclaim& c : sf->claims) end = std::max(end, c.end);
+    return end;
+}
+
+// True when the header of a damaged block lies at position.
+bool claimedat(const starfile* sf, UInt32 position) {
+    return std::any_of(sf->claims.begin(), sf->claims.end(), [&](const starclaim& c) { return c.offset == position; });
+}
+
+// The stretches of r that no damaged header claims, appended to out in order.
+void unclaimed(const starfile* sf, starrange r, std::vector<starrange>& out) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> claimed;
+    for (const starclaim& c : sf->claims)
+        if (c.offset < r.end() && c.end > r.offset)
+            claimed.emplace_back(std::max<std::uint64_t>(c.offset, r.offset), std::min<std::uint64_t>(c.end, r.end()));
+    std::sort(claimed.begin(), claimed.end());
+    std::uint64_t x = r.offset;
+    for (const auto& [from, to] : claimed) {
+        if (from > x) out.push_back({UInt32(x), UInt32(from - x)});
+        x = std::max(x, to);
+    }
+    if (x < r.end()) out.push_back({UInt32(x), UInt32(r.end() - x)});
+}
+
 // True when nothing of the committed state lies in [offset, offset + size).
 bool reusable(const starfile* sf, UInt32 offset, UInt32 size) {
     UInt32 x = offset, end = offset + size;
@@ -327,6 +355,19 @@ UInt32 reusableback(const starfile* sf, starrange e) {
     return e.end() - x;
 }
 
+// Places size bytes at the end of the file, past all that a damaged header
+// claims there (the bytes between belong to no block and are never free).
+OSErr placeatend(starfile* sf, UInt32 size, UInt32* position) {
+    auto& h = sf->head;
+    if (std::uint64_t(h.filelength) + size > UINT32_MAX) return dskFulErr;
+    const std::uint64_t from = std::max<std::uint64_t>(h.filelength, claimedend(sf));
+    // A claim beyond what positions reach keeps the file from growing.
+    if (from + size > UINT32_MAX) return damaged(errrecord);
+    *position = UInt32(from);
+    h.filelength = UInt32(from + size);
+    return noErr;
+}
+
 // Places a block of size bytes: the best-fitting reusable front or back of a
 // free entry (smallest first, then lowest), else the end of the file.
 OSErr placeblock(starfile* sf, UInt32 size, UInt32* position) {
@@ -351,12 +392,7 @@ OSErr placeblock(starfile* sf, UInt32 size, UInt32* position) {
             if (back >= size) consider({back, e.end() - back, i, false});
         }
     }
-    if (!found) {
-        if (std::uint64_t(h.filelength) + size > UINT32_MAX) return dskFulErr;
-        *position = h.filelength;
-        h.filelength += size;
-        return noErr;
-    }
+    if (!found) return placeatend(sf, size, position);
     starrange e = entry(sf, best.index);
     if (best.front) {
         *position = e.offset;
@@ -378,14 +414,14 @@ off_t at(const starfile* sf, UInt32 relative) { return off_t(sf->head.baseoffset
 // --- blocks --------------------------------------------------------------
 
 // The twelve bytes of a block header at position, checked against the file:
-// the block lies inside it after the id table; 100 when it does not, or
-// when it does not carry id (id >= 0).
+// the block has the size its length gives and lies inside the file after
+// the id table; 100 when it does not, or when it does not carry id (id >= 0).
 OSErr parseblock(const starhead& h, UInt32 position, const UInt8* raw, SInt32 id, stardir* dir) {
     dir->id = be32(raw);
     dir->length = be32(raw + 4);
     dir->size = be32(raw + 8);
     if (id >= 0 && dir->id != UInt32(id)) return damaged(errbadid);
-    if (dir->size < 64 || dir->size % 64 != 0 || std::uint64_t(dir->length) + 12 > dir->size ||
+    if (std::uint64_t(dir->length) + 12 > dir->size || dir->size != blocksize(dir->length) ||
         std::uint64_t(position) + dir->size > h.filelength)
         return damaged(errbadid);
     return noErr;
@@ -395,9 +431,10 @@ bool headerinside(const starhead& h, UInt32 position) {
     return position >= tableend(h) && std::uint64_t(position) + 12 <= h.filelength;
 }
 
-// The block header at position, read and checked as parseblock says.
+// The block header at position, read and checked as parseblock says; the
+// block of a damaged header found at open gives 100 too.
 OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
-    if (!headerinside(sf->head, position)) return damaged(errbadid);
+    if (!headerinside(sf->head, position) || claimedat(sf, position)) return damaged(errbadid);
     UInt8 raw[12];
     if (OSErr err = readat(sf, at(sf, position), raw, 12)) return err;
     return parseblock(sf->head, position, raw, id, dir);
@@ -414,6 +451,20 @@ OSErr liveblockat(starfile* sf, UInt32 position, stardir* dir) {
     if (blockat(sf, position, -1, dir)) return damaged(errrecord);
     if (dir->id >= sf->head.nextid || sf->idtable[dir->id] != position) return damaged(errrecord);
     return noErr;
+}
+
+// The live blocks that fill [from, to) one after another, in order; false
+// when anything else lies there (a damaged block, bytes no record owns, a
+// block reaching past to) or a header cannot be read.
+bool movableblocks(starfile* sf, UInt32 from, UInt32 to, std::vector<stardir>* blocks) {
+    blocks->clear();
+    while (from < to) {
+        stardir dir;
+        if (liveblockat(sf, from, &dir) || dir.size > to - from) return false;
+        blocks->push_back(dir);
+        from += dir.size;
+    }
+    return true;
 }
 
 // Writes a whole block: header, data and zero padding.
@@ -538,11 +589,15 @@ OSErr committedheader(starfile* sf, starhead* head, redolog* log, bool* haslog) 
     return noErr;
 }
 
+// The state just committed (or opened) becomes the one blocks keep clear
+// of. What damaged headers claim is never reused: neither the free space
+// inside it nor the bytes it claims past the file's end.
 void commitmemory(starfile* sf) {
     std::vector<starrange> ranges;
-    for (UInt32 i = 0; i < sf->head.freecount; ++i) ranges.push_back(entry(sf, i));
+    for (UInt32 i = 0; i < sf->head.freecount; ++i) unclaimed(sf, entry(sf, i), ranges);
     sf->committedfree = ranges;
-    sf->committedlength = sf->head.filelength;
+    sf->committedlength =
+        UInt32(std::min<std::uint64_t>(std::max<std::uint64_t>(sf->head.filelength, claimedend(sf)), UINT32_MAX));
     std::fill(sf->pagedirty.begin(), sf->pagedirty.end(), UInt8(0));
     sf->blockswritten = false;
 }
@@ -591,14 +646,20 @@ OSErr readtable(starfile* sf, const redolog* log) {
 }
 
 // What later writes rely on, checked once at open: the recycled chain holds
-// its count of distinct ids; each live record's block has the size its
-// length gives; live blocks and free entries lie apart. A slot that does
-// not lead to a block carrying its id is left alone: reading that record
-// gives 100, and nothing is written through it. The block headers are read
-// in the order they lie in the file, headers close together in one read,
-// so a project of many small records costs a few large reads rather than
-// one read a record; each size found is remembered for the record's first
-// read.
+// its count of distinct ids, and live blocks and free entries lie apart. A
+// slot that does not lead to a block carrying its id is left alone: reading
+// that record gives 100, and nothing is written through it. A block that
+// carries its id but whose header claims more than it can (a size that is
+// not the one of its length, bytes past the file's end, or bytes of the
+// block or free space that follows it) is damaged: its record reads as 100
+// and is never written, and what its header claims is kept apart
+// (sf->claims), so that no block is ever laid there and the header keeps
+// claiming only what it claimed; the rest of the project opens. A free
+// entry over a block's header is a damaged header or table, and the file
+// is refused. The block headers are read in the order they lie in the file,
+// headers close together in one read, so a project of many small records
+// costs a few large reads rather than one read a record; each size found is
+// remembered for the record's first read.
 OSErr crosscheck(starfile* sf) {
     const auto& h = sf->head;
     std::vector<bool> recycled(h.nextid, false);
@@ -617,12 +678,20 @@ OSErr crosscheck(starfile* sf) {
         if (!recycled[i] && headerinside(h, sf->idtable[i])) live.push_back({sf->idtable[i], i});
     std::sort(live.begin(), live.end(), [](const slot& a, const slot& b) { return a.position < b.position; });
     sf->blocksizes.assign(sf->idtable.size(), 0);
+    sf->claims.clear();
+    // The free entries, then the sound blocks: each {offset, size, id}, the
+    // id of a free entry UINT32_MAX.
+    struct piece {
+        UInt32 offset, size, id;
+    };
+    std::vector<piece> pieces;
+    pieces.reserve(live.size() + h.freecount);
+    for (UInt32 i = 0; i < h.freecount; ++i) pieces.push_back({h.freelist[i].offset, h.freelist[i].size, UINT32_MAX});
+    const auto middle = std::ptrdiff_t(pieces.size());
     // A read spans the headers that follow one another with at most a
     // stretch of gap between them, up to a window's length.
     constexpr UInt32 window = 256 * 1024, gap = 8 * 1024;
     std::vector<UInt8> buffer;
-    std::vector<starrange> taken;
-    taken.reserve(live.size() + h.freecount);
     for (std::size_t first = 0; first < live.size();) {
         const UInt32 start = live[first].position;
         std::size_t last = first;
@@ -633,22 +702,36 @@ OSErr crosscheck(starfile* sf) {
         buffer.resize(span);
         if (OSErr err = readat(sf, at(sf, start), buffer.data(), span)) return err;
         for (std::size_t k = first; k <= last; ++k) {
-            stardir dir;
             const UInt32 p = live[k].position;
-            if (parseblock(h, p, buffer.data() + (p - start), SInt32(live[k].id), &dir)) continue;
-            if (dir.size != blocksize(dir.length)) return damaged(errrecord);
-            sf->blocksizes[live[k].id] = dir.size;
-            taken.push_back({p, dir.size});
+            const UInt8* raw = buffer.data() + (p - start);
+            stardir dir;
+            if (be32(raw) != live[k].id) continue;
+            if (parseblock(h, p, raw, SInt32(live[k].id), &dir)) {
+                sf->claims.push_back({p, std::uint64_t(p) + dir.size});
+                continue;
+            }
+            pieces.push_back({p, dir.size, live[k].id});
         }
         first = last + 1;
     }
-    // Both runs are in order of position: the free list is (soundheader).
-    const auto middle = std::ptrdiff_t(taken.size());
-    for (UInt32 i = 0; i < h.freecount; ++i) taken.push_back(entry(sf, i));
-    const auto byoffset = [](const starrange& a, const starrange& b) { return a.offset < b.offset; };
-    std::inplace_merge(taken.begin(), taken.begin() + middle, taken.end(), byoffset);
-    for (std::size_t i = 0; i + 1 < taken.size(); ++i)
-        if (std::uint64_t(taken[i].offset) + taken[i].size > taken[i + 1].offset) return damaged(errrecord);
+    // Both runs are in order of position (the free list is, soundheader); a
+    // free entry comes before a block at the same position.
+    const auto byoffset = [](const piece& a, const piece& b) { return a.offset < b.offset; };
+    std::inplace_merge(pieces.begin(), pieces.begin() + middle, pieces.end(), byoffset);
+    std::vector<piece> apart;
+    apart.reserve(pieces.size());
+    for (const piece& x : pieces) {
+        while (!apart.empty() && std::uint64_t(apart.back().offset) + apart.back().size > x.offset) {
+            const piece over = apart.back();
+            if (over.id == UINT32_MAX) return damaged(errrecord);
+            // A block reaching over what follows it.
+            sf->claims.push_back({over.offset, std::uint64_t(over.offset) + over.size});
+            apart.pop_back();
+        }
+        apart.push_back(x);
+    }
+    for (const piece& x : apart)
+        if (x.id != UINT32_MAX) sf->blocksizes[x.id] = x.size;
     return noErr;
 }
 
@@ -658,6 +741,10 @@ OSErr growtable(starfile* sf) {
     auto& h = sf->head;
     if (h.idcapacity > UINT32_MAX / 4 - headersize - pageslots) return damaged(errbadid);
     UInt32 start = tableend(h);
+    // A damaged block in the way cannot move, nor can the table grow over
+    // what its header claims.
+    for (const starclaim& c : sf->claims)
+        if (c.offset < std::uint64_t(start) + pagebytes) return damaged(errrecord);
     UInt32 p = start, taken = 0;
     while (taken < pagebytes) {
         if (h.freecount > 0 && h.freelist[0].offset <= p) {
@@ -1023,13 +1110,10 @@ OSErr readblock(starfile* sf, SInt32 id, Handle h) {
     UInt32 position;
     if (OSErr err = idtoffset(sf, id, &position)) return err;
     const auto& head = sf->head;
-    if (position < tableend(head) || std::uint64_t(position) + 12 > head.filelength) return damaged(errbadid);
+    if (!headerinside(head, position) || claimedat(sf, position)) return damaged(errbadid);
     const std::uint64_t room = head.filelength - position;
     auto header = [&](const UInt8* raw, stardir* dir) {
-        *dir = stardir{be32(raw), be32(raw + 4), be32(raw + 8)};
-        if (dir->id != UInt32(id) || dir->size < 64 || dir->size % 64 != 0 ||
-            std::uint64_t(dir->length) + 12 > dir->size || dir->size > room)
-            return damaged(errbadid);
+        if (OSErr err = parseblock(head, position, raw, id, dir)) return err;
         remembersize(sf, id, dir->size);
         return OSErr(noErr);
     };
@@ -1250,41 +1334,40 @@ OSErr growfree(starfile* sf) {
     auto& h = sf->head;
     if (h.freecount < maxfree) return noErr;
     if (OSErr err = writable(sf)) return err;
-    // The two free blocks with the fewest bytes between them.
-    UInt32 pair = 0, smallest = UINT32_MAX;
-    for (UInt32 i = 0; i + 1 < h.freecount; ++i) {
-        UInt32 gap = h.freelist[i + 1].offset - entry(sf, i).end();
-        if (gap < smallest) {
-            smallest = gap;
-            pair = i;
-        }
-    }
-    starrange first = entry(sf, pair), second = entry(sf, pair + 1);
-    UInt32 gap = second.offset - first.end();
-    bool down = gap <= first.size && reusable(sf, first.offset, gap);
-    UInt32 from = first.end();
-    UInt32 to = down ? first.offset : h.filelength;
-    while (from < second.offset) {
-        stardir dir;
-        if (OSErr err = liveblockat(sf, from, &dir)) return err;
-        if (from + dir.size > second.offset) return damaged(errrecord);
+    // The two free blocks with the fewest bytes between them (the first pair
+    // of equal gaps), of those whose gap holds only blocks that can move: a
+    // damaged block stays where it is.
+    std::vector<UInt32> pairs(h.freecount - 1);
+    std::iota(pairs.begin(), pairs.end(), UInt32(0));
+    const auto gapafter = [&](UInt32 i) { return h.freelist[i + 1].offset - entry(sf, i).end(); };
+    std::stable_sort(pairs.begin(), pairs.end(), [&](UInt32 a, UInt32 b) { return gapafter(a) < gapafter(b); });
+    std::vector<stardir> blocks;
+    for (const UInt32 pair : pairs) {
+        starrange first = entry(sf, pair), second = entry(sf, pair + 1);
+        if (!movableblocks(sf, first.end(), second.offset, &blocks)) continue;
+        UInt32 gap = second.offset - first.end();
+        bool down = gap <= first.size && reusable(sf, first.offset, gap);
+        UInt32 from = first.end();
+        UInt32 to = first.offset;
         if (!down) {
-            if (std::uint64_t(h.filelength) + dir.size > UINT32_MAX) return dskFulErr;
-            h.filelength += dir.size;
+            if (OSErr err = placeatend(sf, gap, &to)) return err;
         }
-        if (OSErr err = moveblock(sf, from, to, dir)) return breaks(sf, err);
-        from += dir.size;
-        to += dir.size;
+        for (const stardir& dir : blocks) {
+            if (OSErr err = moveblock(sf, from, to, dir)) return breaks(sf, err);
+            from += dir.size;
+            to += dir.size;
+        }
+        if (down) {
+            setentry(sf, pair + 1, {second.offset - first.size, second.size + first.size});
+            removeentry(sf, pair);
+        } else {
+            setentry(sf, pair, {first.offset, second.end() - first.offset});
+            removeentry(sf, pair + 1);
+            h.freebytes += gap;
+        }
+        return noErr;
     }
-    if (down) {
-        setentry(sf, pair + 1, {second.offset - first.size, second.size + first.size});
-        removeentry(sf, pair);
-    } else {
-        setentry(sf, pair, {first.offset, second.end() - first.offset});
-        removeentry(sf, pair + 1);
-        h.freebytes += gap;
-    }
-    return noErr;
+    return damaged(errrecord);
 }
 
 OSErr filemove(starfile* sf, UInt32 from, UInt32 to, UInt32 count) {
@@ -1312,7 +1395,11 @@ OSErr totalstar(starfile* sf, SInt32 wanted, UInt32* bytes) {
             if (h.freelist[i].offset == p) size = h.freelist[i].size;
         if (size == 0) {
             stardir dir;
-            if (OSErr err = blockat(sf, p, -1, &dir)) return err;
+            // A block the walk cannot step over (a damaged one) ends it as
+            // the file's end does.
+            const OSErr err = blockat(sf, p, -1, &dir);
+            if (err == errbadid) break;
+            if (err) return err;
             size = dir.size;
         }
         total += size;

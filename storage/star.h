@@ -35,6 +35,13 @@ struct starrange {
     friend bool operator==(const starrange&, const starrange&) = default;
 };
 
+// What the header of a damaged block claims: from its position on, as many
+// bytes as its size word says (possibly past the file's end).
+struct starclaim {
+    UInt32 offset;
+    std::uint64_t end;
+};
+
 // An open project. Allocated by whoever opens it (new starfile{}), freed by
 // closevir.
 struct starfile {
@@ -82,6 +89,11 @@ struct starfile {
     // are never overwritten before the next commit.
     std::vector<starrange> committedfree;
     UInt32 committedlength = 0;
+    // Blocks that carry their record's id but whose header claims more than
+    // it can (a size that is not the one of its length, bytes past the
+    // file's end, or the next block's), found at open: their records read as
+    // damaged (100), and no block is laid anywhere their headers claim.
+    std::vector<starclaim> claims;
 };
 
 // Error numbers and codes of the container.

@@ -386,17 +386,27 @@ TEST(Container, VerifyingFiles) {
     EXPECT_EQ(p.verify(), verifyok);
 }
 
+// A new file of records 0 to 4, 80 bytes each, record 2 deleted: 128-byte
+// blocks from 1536 on, record 2's the one free entry {1792, 128}, committed.
+void fiverecords(const projectfile& p) {
+    ASSERT_EQ(p.create(), noErr);
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    for (unsigned i = 0; i < 5; ++i) add(sf.get(), payload(i, 80));
+    remove(sf.get(), 2);
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    (void)closestar(sf.get());
+}
+
+// A word to write over the bytes of a file.
+struct patch {
+    size_t at;
+    UInt32 value;
+};
+
 TEST(Container, DamagedFilesAreRefused) {
     projectfile p;
-    ASSERT_EQ(p.create(), noErr);
-    {
-        auto sf = p.open();
-        ASSERT_TRUE(sf);
-        for (unsigned i = 0; i < 5; ++i) add(sf.get(), payload(i, 80));
-        remove(sf.get(), 2);
-        ASSERT_EQ(flushstar(sf.get()), noErr);
-        (void)closestar(sf.get());
-    }
+    ASSERT_NO_FATAL_FAILURE(fiverecords(p));
     bytes original = readfile(p.path);
     auto be = [](UInt32 v) {
         bytes b(4);
@@ -432,22 +442,14 @@ TEST(Container, DamagedFilesAreRefused) {
 
     // Headers that open but whose later writes would destroy intact records:
     // records 0 to 4 have 128-byte blocks from 1536 on, record 2's block is
-    // the one free entry {1792, 128}.
-    struct patch {
-        size_t at;
-        UInt32 value;
-    };
+    // the one free entry {1792, 128}. (A damaged block header opens: see
+    // ADamagedBlockIsLeftWhereItsHeaderClaims.)
     struct {
         const char* what;
         std::vector<patch> patches;
     } overlaps[] = {
         {"free entry covering record 1", {{512, 1664}, {516, 256}, {8, 256}}},
         {"free entry covering record 3", {{516, 256}, {8, 256}}},
-        {"free entry inside record 4", {{512, 2112}, {516, 64}, {8, 64}}},
-        {"block of record 1 reaching into the free block", {{1664 + 8, 192}}},
-        {"block of record 3 covering record 4", {{1920 + 8, 256}}},
-        {"record 3 and its block longer, over record 4", {{1920 + 4, 150}, {1920 + 8, 192}}},
-        {"block size not the one of its length", {{2048 + 8, 192}, {4, 2240}}},
         {"id capacity far beyond next id", {{16, 0x100000}, {4, 0x500000}}},
         {"id capacity not whole pages", {{16, 130}}},
         {"more live records than the file can hold", {{20, 120}}},
@@ -536,6 +538,161 @@ TEST(Container, DamagedFilesAreRefused) {
         EXPECT_EQ(starcheck(sf.get()), errrecord) << c.what;
         (void)closestar(sf.get());
     }
+}
+
+// True when no byte of the block of id lies in [from, to).
+bool clearof(starfile* sf, SInt32 id, UInt32 from, UInt32 to) {
+    const UInt32 at = slot(sf, id);
+    const UInt32 size = blocksizeof(sf, id);
+    EXPECT_NE(size, 0u) << "id " << id;
+    return std::uint64_t(at) + size <= from || at >= to;
+}
+
+// A block whose header claims more than it can (a size that is not the one
+// of its length, bytes past the file's end, the block or the free space
+// that follows it) is one damaged record, not a damaged project: the file
+// opens, that record reads as 100 and is never written, the others read as
+// they were, and through session after session of saving, adding and
+// deleting no block is laid anywhere the damaged header claims, so that the
+// file keeps opening.
+TEST(Container, ADamagedBlockIsLeftWhereItsHeaderClaims) {
+    projectfile p;
+    ASSERT_NO_FATAL_FAILURE(fiverecords(p));
+    const bytes original = readfile(p.path);
+    // Records 0 to 4 have 128-byte blocks from 1536 on; record 2's block is
+    // the one free entry {1792, 128}; the file ends at 2176.
+    const struct {
+        const char* what;
+        std::vector<patch> patches;
+        SInt32 damaged;  // the record whose header claims too much
+        UInt32 claimed;  // the bytes its header claims
+    } cases[] = {
+        {"record 4's size grown past the file's end", {{2048 + 8, 128 + 1024}}, 4, 1152},
+        {"record 1's size reaching into the free block", {{1664 + 8, 192}}, 1, 192},
+        {"record 3's size covering record 4", {{1920 + 8, 256}}, 3, 256},
+        {"record 3's length and size grown over record 4", {{1920 + 4, 150}, {1920 + 8, 192}}, 3, 192},
+        {"record 4's size not the one of its length", {{2048 + 8, 192}, {4, 2240}}, 4, 192},
+        // The block is sound in itself, the free list says part of it is
+        // free: it is the block that is held damaged, and kept.
+        {"a free entry inside record 4", {{512, 2112}, {516, 64}, {8, 64}}, 4, 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes changed = original;
+        for (const patch& q : c.patches) byteswap::putbe32(changed.data() + q.at, q.value);
+        changed.resize(std::max<std::size_t>(changed.size(), byteswap::be32(changed.data() + 4)), 0);
+        writefile(p.path, changed);
+        const UInt32 from = 1536 + 128 * UInt32(c.damaged), to = from + c.claimed;
+        const bytes damagedblock(changed.begin() + from, changed.begin() + from + 128);
+        // The records that read, their data, and where they lay when the
+        // file was first opened (0: added since).
+        std::map<SInt32, std::pair<bytes, UInt32>> records;
+        for (SInt32 id : {0, 1, 3, 4})
+            if (id != c.damaged) records[id] = {payload(unsigned(id), 80), 1536 + 128 * UInt32(id)};
+        for (unsigned session = 0; session < 5; ++session) {
+            SCOPED_TRACE("session " + std::to_string(session));
+            OSErr err = noErr;
+            auto sf = p.open(&err);
+            ASSERT_TRUE(sf) << "the file does not open: " << err;
+            HandleGuard h(handleof(payload(99, 80)));
+            EXPECT_EQ(getstar(sf.get(), c.damaged, h.get()), errbadid);
+            EXPECT_EQ(savestar(sf.get(), c.damaged, h.get()), errbadid);
+            EXPECT_EQ(delstar(sf.get(), c.damaged), errbadid);
+            // What the id table would take over is still estimated (making
+            // a new object asks it first): the walk stops at the damaged block.
+            UInt32 room = 0;
+            EXPECT_EQ(totalstar(sf.get(), 200, &room), noErr);
+            for (const auto& [id, record] : records) {
+                EXPECT_EQ(read(sf.get(), id), record.first) << "record " << id;
+                // A block laid since lies outside all the header claims.
+                if (slot(sf.get(), id) != record.second) {
+                    EXPECT_TRUE(clearof(sf.get(), id, from, to)) << "record " << id << " at " << slot(sf.get(), id);
+                }
+            }
+            // Every record saved longer (its block moves, its old one is
+            // freed), three added and one of them deleted again.
+            for (auto& [id, record] : records) {
+                record.first = payload(unsigned(id) + 10 * session, record.first.size() + 40);
+                save(sf.get(), id, record.first);
+                EXPECT_TRUE(clearof(sf.get(), id, from, to)) << "record " << id << " at " << slot(sf.get(), id);
+            }
+            for (std::size_t length : {50, 300, 1500}) {
+                const bytes data = payload(100 + session, length);
+                const SInt32 id = add(sf.get(), data);
+                EXPECT_TRUE(clearof(sf.get(), id, from, to)) << "record " << id << " at " << slot(sf.get(), id);
+                if (length == 300)
+                    remove(sf.get(), id);
+                else
+                    records[id] = {data, 0};
+            }
+            ASSERT_EQ(flushstar(sf.get()), noErr);
+            (void)closestar(sf.get());
+        }
+        // The damaged block is as it was.
+        const bytes now = readfile(p.path);
+        ASSERT_GE(now.size(), from + damagedblock.size());
+        EXPECT_TRUE(std::equal(damagedblock.begin(), damagedblock.end(), now.begin() + from));
+    }
+}
+
+// A full free list is made room in by joining the two closest free blocks:
+// never by moving a damaged block between them, which stays where it is
+// while the next closest pair is joined, and the free block its header
+// claims is never used.
+TEST(Container, AFullFreeListLeavesADamagedBlockWhereItIs) {
+    projectfile p;
+    ASSERT_EQ(p.create(), noErr);
+    UInt32 first = 0, end = 0;
+    {
+        auto sf = p.open();
+        ASSERT_TRUE(sf);
+        for (unsigned i = 0; i < 140; ++i) add(sf.get(), payload(i, 40));
+        // Ids 0-7 moved when the table grew: record 8 is the first in the
+        // file, every record has a 64-byte block after it.
+        first = slot(sf.get(), 8);
+        ASSERT_EQ(first, 2048u);
+        for (SInt32 i = 0; i < 128; i += 2) remove(sf.get(), i);
+        EXPECT_EQ(sf->head.freecount, 64u);
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        end = sf->head.filelength;
+        (void)closestar(sf.get());
+    }
+    // Record 9's header claims the free block of record 10 after it.
+    bytes file = readfile(p.path);
+    byteswap::putbe32(file.data() + first + 64 + 8, 128);
+    writefile(p.path, file);
+    const UInt32 from = first + 64, to = from + 128;
+    const bytes damagedblock(file.begin() + from, file.begin() + from + 64);
+
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    remove(sf.get(), 139);
+    // The first pair, around record 9, stayed; the next, around record 11,
+    // was joined, record 11 going to the end (the free block of record 10
+    // before it is claimed).
+    EXPECT_EQ(sf->head.freecount, 64u);
+    EXPECT_EQ(slot(sf.get(), 9), from);
+    EXPECT_EQ(slot(sf.get(), 11), end);
+    EXPECT_EQ(freelist(sf.get())[0], (starrange{first, 64}));
+    EXPECT_EQ(freelist(sf.get())[1], (starrange{first + 128, 192}));
+    // New records go anywhere but where record 9's header claims.
+    std::vector<SInt32> added;
+    for (unsigned i = 0; i < 8; ++i) {
+        added.push_back(add(sf.get(), payload(200 + i, 40)));
+        EXPECT_TRUE(clearof(sf.get(), added.back(), from, to)) << "at " << slot(sf.get(), added.back());
+    }
+    ASSERT_EQ(flushstar(sf.get()), noErr);
+    (void)closestar(sf.get());
+
+    sf = p.open();
+    ASSERT_TRUE(sf);
+    HandleGuard h(NewHandle(0));
+    EXPECT_EQ(getstar(sf.get(), 9, h.get()), errbadid);
+    for (SInt32 i = 11; i < 139; i += 2) EXPECT_EQ(read(sf.get(), i), payload(unsigned(i), 40)) << i;
+    for (std::size_t i = 0; i < added.size(); ++i) EXPECT_EQ(read(sf.get(), added[i]), payload(200 + unsigned(i), 40));
+    (void)closestar(sf.get());
+    file = readfile(p.path);
+    EXPECT_TRUE(std::equal(damagedblock.begin(), damagedblock.end(), file.begin() + from));
 }
 
 TEST(Container, RecordsOfKnownKindsAreCheckedWhenRead) {

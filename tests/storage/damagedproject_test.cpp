@@ -1,0 +1,241 @@
+// Damaged records of a project the player goes on using, run as a person
+// runs the player: a copy of the demo project, damaged in the file the way
+// another program (or a write that stopped half-way) damages it, then
+// sessions of the headless player on it.
+#include "projectfile.h"
+
+#include "platform/memory.h"
+#include "storage/records.h"
+#include "storage/star.h"
+#include "storage/swap.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<UInt8>;
+
+// A card of the project's window as its file holds it.
+struct storedcard {
+    SInt32 record;    // its record id
+    UInt32 cardid;    // its ID
+    UInt32 position;  // where its block lies (the base offset is 0)
+    UInt32 length;    // its record's length
+    bytes data;       // its record (native order); empty when it cannot be read
+};
+
+class DamagedProject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
+        ASSERT_TRUE(fs::exists(demo));
+        testsupport::writefile(file.path, testsupport::readfile(demo));
+    }
+
+    // Runs the player headless on the project with the statements: what it
+    // printed, then "exit N"; *errors gets its standard error.
+    std::string run(const std::vector<std::string>& statements, std::string* errors = nullptr) {
+        std::string arguments;
+        for (const std::string& s : statements) {
+            std::string quoted = "'";
+            for (char c : s) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            arguments += " " + quoted + "'";
+        }
+        const fs::path folder = fs::path(file.path).parent_path();
+        const std::string out = testsupport::runcommand(
+            "cd '" + folder.string() + "' && XDG_RUNTIME_DIR= TMPDIR='" + temporary.path().string() +
+            "' env ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + testsupport::playerprogram().string() +
+            "' --headless --quit --messages Demo.vl45" + arguments + " 2>errors.txt; echo \"exit $?\"");
+        if (errors) {
+            std::ifstream in(folder / "errors.txt");
+            errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return out;
+    }
+
+    // The cards of the project, in their order, read from its page records
+    // (the player is not running); a card whose record cannot be read has no
+    // data.
+    std::vector<storedcard> cards() const {
+        std::vector<storedcard> found;
+        auto sf = file.open();
+        EXPECT_TRUE(sf);
+        if (!sf) return found;
+        HandleGuard h(NewHandle(0));
+        for (UInt32 id = 0; id < sf->head.nextid; ++id) {
+            if (getstar(sf.get(), SInt32(id), h.get()) || GetHandleSize(h.get()) < 2) continue;
+            const UInt8* page = derefread(h.get());
+            if (loadrec<UInt16>(page) != kindpage) continue;
+            for (Size i = 0; 2 + 64 * (i + 1) <= GetHandleSize(h.get()); ++i) {
+                const word w = loadrec<word>(derefread(h.get()) + 2 + 64 * i);
+                storedcard c{SInt32(w.card), w.cardid, 0, 0, {}};
+                EXPECT_EQ(idtoffset(sf.get(), c.record, &c.position), noErr);
+                HandleGuard record(NewHandle(0));
+                if (getstar(sf.get(), c.record, record.get()) == noErr)
+                    c.data.assign(derefread(record.get()), derefread(record.get()) + GetHandleSize(record.get()));
+                c.length = UInt32(c.data.size());
+                found.push_back(c);
+            }
+        }
+        (void)closestar(sf.get());
+        return found;
+    }
+
+    // Every live record whose block is known sound: its position and size.
+    std::map<SInt32, std::pair<UInt32, UInt32>> blocks() const {
+        std::map<SInt32, std::pair<UInt32, UInt32>> found;
+        auto sf = file.open();
+        EXPECT_TRUE(sf);
+        if (!sf) return found;
+        for (UInt32 id = 0; id < sf->head.nextid; ++id) {
+            UInt32 position = 0;
+            if (blocksizeof(sf.get(), SInt32(id)) && idtoffset(sf.get(), SInt32(id), &position) == noErr)
+                found[SInt32(id)] = {position, blocksizeof(sf.get(), SInt32(id))};
+        }
+        (void)closestar(sf.get());
+        return found;
+    }
+
+    bytes filebytes() const { return testsupport::readfile(file.path); }
+
+    testsupport::TempDir temporary;
+    fixtures::projectfile file{"Demo.vl45"};
+};
+
+// The block-size word of one card's record grows by 1,024: the block's
+// header then claims the blocks after it, or bytes past the file's end. It
+// is one damaged card: through session after session of new cards, fields
+// and text the project still opens, that card answers 100 when it is
+// touched, every other card reads (those the sessions did not visit as
+// they were), and no block is laid where the damaged header claims.
+TEST_F(DamagedProject, ACardWhoseBlockClaimsTooMuchLeavesTheRestReachable) {
+    const bytes demo = filebytes();
+    const struct {
+        const char* what;
+        bool last;  // the card whose block lies last in the file, else the second card
+    } cases[] = {
+        {"the last block's header, past the file's end", true},
+        {"the second card's header, over the blocks after it", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writefile(file.path, demo);
+        const std::vector<storedcard> before = cards();
+        ASSERT_GE(before.size(), 3u);
+        const storedcard damaged =
+            c.last ? *std::max_element(before.begin(), before.end(),
+                                       [](const storedcard& a, const storedcard& b) { return a.position < b.position; })
+                   : before[1];
+        ASSERT_NE(damaged.cardid, before[0].cardid);
+        bytes changed = demo;
+        const UInt32 size = byteswap::be32(changed.data() + damaged.position + 8);
+        byteswap::putbe32(changed.data() + damaged.position + 8, size + 1024);
+        testsupport::writefile(file.path, changed);
+        const UInt32 from = damaged.position, to = from + size + 1024;
+        if (c.last) {
+            ASSERT_GT(to, changed.size());
+        } else {
+            ASSERT_LT(to, changed.size());
+        }
+        const std::map<SInt32, std::pair<UInt32, UInt32>> first = blocks();
+
+        const std::string x(200, 'x');
+        for (int session = 1; session <= 4; ++session) {
+            SCOPED_TRACE("session " + std::to_string(session));
+            std::string errors;
+            EXPECT_EQ(run({"new card", "new field", "put \"" + x + "\" into card field 1", "go to card 1"}, &errors),
+                      "exit 0\n")
+                << errors;
+        }
+        // The damaged card answers its error; the others are as they were.
+        const std::string card = "card id " + std::to_string(damaged.cardid);
+        for (const char* statement : {"go to ", "delete "}) {
+            std::string errors;
+            EXPECT_EQ(run({statement + card, "put \"went\""}, &errors), "exit 1\n");
+            EXPECT_NE(errors.find("Velscript Error Number 100"), std::string::npos) << errors;
+        }
+        EXPECT_EQ(run({"go to card 1", "put the number of cards"}), std::to_string(before.size() + 4) + "\nexit 0\n");
+        std::map<SInt32, bytes> now;
+        for (const storedcard& s : cards()) {
+            now[s.record] = s.data;
+            EXPECT_EQ(s.data.empty(), s.record == damaged.record) << "card ID " << s.cardid;
+        }
+        // The first card, where every session went, was written again.
+        for (std::size_t i = 1; i < before.size(); ++i) {
+            if (before[i].record == damaged.record) continue;
+            EXPECT_EQ(now[before[i].record], before[i].data) << "card ID " << before[i].cardid;
+        }
+        // Nothing was laid where the damaged header claims: a block there is
+        // one that lay there before the first session.
+        for (const auto& [id, block] : blocks()) {
+            const auto [position, blocksize] = block;
+            if (std::uint64_t(position) + blocksize <= from || position >= to) continue;
+            EXPECT_TRUE(first.count(id) && first.at(id) == block) << "record " << id << " at " << position;
+        }
+        const bytes left = filebytes();
+        EXPECT_TRUE(std::equal(changed.begin() + from, changed.begin() + from + size, left.begin() + from));
+    }
+}
+
+// Another program cuts the project file inside a card's record and grows it
+// back to its length: a stretch of zeros, as a rewrite in place that stopped
+// half-way leaves. The card's own counts no longer account for its bytes:
+// it is refused with the damage error, never read as an empty card and
+// never written back over, and the other cards go on.
+TEST_F(DamagedProject, ZerosOverACardsRecordAreDamageNotAnEmptyCard) {
+    // A card holding 80,000 characters in a field, made by the player.
+    std::string text = "do \"put\" && quote & \"abcdefghij\" & quote && \"into v\"";
+    for (int i = 0; i < 13; ++i) text += " & return & \"put v after v\"";
+    text += " & return & \"put char 1 to 80000 of v into card field 1\"";
+    const std::string made =
+        run({"new card", "new field", text, "put the length of card field 1", "put the short id of this card"});
+    ASSERT_EQ(made.substr(0, 6), "80000\n") << made;
+    const UInt32 cardid = UInt32(std::stoul(made.substr(6)));
+    const std::vector<storedcard> before = cards();
+    const auto big = std::find_if(before.begin(), before.end(), [&](const storedcard& s) { return s.cardid == cardid; });
+    ASSERT_NE(big, before.end());
+    ASSERT_GT(big->length, 80000u);
+    const bytes whole = filebytes();
+    const std::size_t data = big->position + 12;  // the record's first byte
+    const struct {
+        const char* what;
+        std::size_t cut;
+    } cases[] = {
+        {"a cut inside the field's text", data + big->length / 2},
+        {"a cut behind the card's fixed part", data + sizeof(cardrec)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writefile(file.path, whole);
+        fs::resize_file(file.path, c.cut);
+        fs::resize_file(file.path, whole.size());
+        const bytes cut = filebytes();
+        const std::string card = "card id " + std::to_string(cardid);
+        for (const std::string& statement :
+             {"set the name of " + card + " to \"renamed\"", "go to " + card, "put card field 1 of " + card}) {
+            SCOPED_TRACE(statement);
+            std::string errors;
+            EXPECT_EQ(run({statement, "put \"went\""}, &errors), "exit 1\n");
+            EXPECT_NE(errors.find("Velscript Error Number 105"), std::string::npos) << errors;
+        }
+        EXPECT_EQ(run({"go to card 3", "set the name of this card to \"Other\"", "put the short name of this card"}),
+                  "Other\nexit 0\n");
+        // The damaged record lies as the cut left it.
+        const bytes left = filebytes();
+        ASSERT_GE(left.size(), whole.size());
+        EXPECT_TRUE(std::equal(cut.begin() + big->position, cut.begin() + data + big->length,
+                               left.begin() + big->position));
+    }
+}
+
+} // namespace
