@@ -6,6 +6,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/controls.h"
+#include "platform/files.h"
 #include "platform/fonts.h"
 #include "platform/lazylibs.h"
 #include "platform/menus.h"
@@ -309,6 +310,19 @@ velprinting::previewgate& previewquestion() {
     return g;
 }
 
+// A printer's or a preview's document goes into a new file of the player's
+// private temporary folder (made by mkdtemp, the user's alone, removed with
+// all it holds when the player ends): 0, or the error of writing it.
+OSStatus jobfile(const std::vector<UInt8>& pdf, std::filesystem::path* file) {
+    const std::string& folder = FSTemporaryFolder();
+    if (folder.empty()) return dirNFErr;
+    static unsigned serial = 0;
+    *file = std::filesystem::path(folder) / ("job-" + std::to_string(++serial) + ".pdf");
+    if (OSStatus err = WriteFileAtomically(*file, std::span<const UInt8>(pdf.data(), pdf.size()), 0600)) return err;
+    st().lastpath = file->string();
+    return noErr;
+}
+
 // The document goes where the session says: 0, or the error of writing it.
 OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
     namespace fs = std::filesystem;
@@ -317,16 +331,11 @@ OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
         st().lastpath = s.path;
         return WriteFileAtomically(s.path, std::span<const UInt8>(pdf.data(), pdf.size()));
     }
-    // Printer and preview: a file in the temporary folder first.
-    std::error_code ec;
-    fs::path folder = fs::temp_directory_path(ec) / ("velmora-print-" + std::to_string(getpid()));
-    fs::create_directories(folder, ec);
-    fs::permissions(folder, fs::perms::owner_all, ec);
-    static unsigned serial = 0;
-    const fs::path file = folder / ("job-" + std::to_string(++serial) + ".pdf");
-    if (OSStatus err = WriteFileAtomically(file, std::span<const UInt8>(pdf.data(), pdf.size()))) return err;
-    st().lastpath = file.string();
+    fs::path file;
     if (s.destination == kPMDestinationPreview) {
+        // The file stays until the player ends: the viewer xdg-open starts
+        // may read it at any time after xdg-open returns.
+        if (OSStatus err = jobfile(pdf, &file)) return err;
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const char* test = std::getenv("VELMORA_TEST");
@@ -352,6 +361,7 @@ OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
     destlist list;
     cups_dest_t* dest = list.current(s.printer);
     if (!dest) return kPMNoDefaultPrinter;
+    if (OSStatus err = jobfile(pdf, &file)) return err;
     cups_option_t* options = nullptr;
     int count = 0;
     const std::string copies = std::to_string(std::max<UInt32>(1, s.settings.copies));
@@ -359,6 +369,8 @@ OSStatus deliver(session& s, const std::vector<UInt8>& pdf) {
     const std::string title = s.settings.jobname.empty() ? std::string("Untitled") : s.settings.jobname;
     const int job = cupsPrintFile(dest->name, file.c_str(), title.c_str(), count, options);
     cupsFreeOptions(count, options);
+    // The print system has taken the document (or refused it): the file goes.
+    std::error_code ec;
     fs::remove(file, ec);
     return job > 0 ? OSStatus(noErr) : OSStatus(kPMNotImplemented);
 }

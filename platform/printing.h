@@ -9,7 +9,10 @@
 // PDF at the given path), to a printer (the PDF handed to the print system at
 // the end of the document) or to a preview (the PDF opened by the system's
 // `xdg-open` when the gate allows it; with no display, no opener or no leave
-// the path is logged). Printers, their model and their paper sizes
+// the path is logged). A printer's or a preview's PDF is a file of the
+// player's private temporary folder (FSTemporaryFolder): a printer's is
+// removed once the print system has the job, a preview's when the player
+// ends, with the folder. Printers, their model and their paper sizes
 // come from the print system; with none, printer calls answer
 // kPMNoDefaultPrinter.
 #pragma once

@@ -26,11 +26,12 @@ inline std::filesystem::path playerprogram() { return binarydir() / "app" / "vel
 
 // Starts the player in the folder with the environment changed (an empty
 // value removes a variable); its standard output comes to *out, its
-// standard error goes to the file errors names (nowhere when empty). -1 when
-// it cannot start.
+// standard error goes to the file errors names (nowhere when empty). A
+// command given as first is run by /bin/sh in the process before it becomes
+// the player, so that $$ in it is the player's pid. -1 when it cannot start.
 inline pid_t startplayer(const std::filesystem::path& folder, const std::vector<std::string>& arguments, int* out,
                          const std::vector<std::pair<std::string, std::string>>& changes = {},
-                         const std::filesystem::path& errors = {}) {
+                         const std::filesystem::path& errors = {}, const std::string& first = {}) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -52,12 +53,16 @@ inline pid_t startplayer(const std::filesystem::path& folder, const std::vector<
                                          : ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(error, 2);
         if (::chdir(folder.c_str()) != 0) _exit(127);
-        std::vector<char*> argv{const_cast<char*>(self.c_str())}, envp;
+        const std::string shell = "/bin/sh", script = first + "\nexec \"$0\" \"$@\"", option = "-c";
+        std::vector<char*> argv, envp;
+        if (!first.empty())
+            for (const std::string* a : {&shell, &option, &script}) argv.push_back(const_cast<char*>(a->c_str()));
+        argv.push_back(const_cast<char*>(self.c_str()));
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        ::execve(self.c_str(), argv.data(), envp.data());
+        ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     ::close(fds[1]);

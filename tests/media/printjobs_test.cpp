@@ -1,0 +1,131 @@
+// Print jobs in the player program: the PDF of a preview (or of a print to
+// the printer) is written into the player's own temporary folder, which no
+// one else can have made or entered before it, and which goes with all it
+// holds when the player ends, by a quit or by a terminating signal.
+#include "appshell/startup.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prepareglobals(0, nullptr);
+        // "holdon" runs until the file it names says "go" (it says "no" at
+        // first: one write of two bytes in place changes it).
+        const projectbuilder::project p = projectbuilder::onecard(
+            {}, "on holdon f\r  open file f\r  repeat\r    read from file f at 0 for 2\r"
+                "    if it is \"go\" then exit repeat\r  end repeat\r  close file f\rend holdon\r");
+        ASSERT_EQ(projectbuilder::write(dir / "Print.vl45", p), noErr);
+        releaseglobals();
+    }
+    // An empty temporary folder but for a folder another user made, open to
+    // all, where the print folder's old name may be made to lead.
+    void plant() {
+        for (const auto& e : fs::directory_iterator(temporary.path())) fs::remove_all(e.path());
+        const fs::path planted = temporary / "planted";
+        fs::create_directory(planted);
+        fs::permissions(planted, fs::perms::all);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+        }
+    }
+    // Everything in the temporary folder, links not followed.
+    std::vector<std::string> temporaryholds() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(temporary.path()))
+            names.push_back(e.path().lexically_relative(temporary.path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    testsupport::TempDir dir;
+    testsupport::TempDir temporary;
+};
+
+// The old name of the print folder, "velmora-print-<pid>" in the temporary
+// folder, is made before the player starts: as a folder of another user's,
+// or as a link to one. The player writes nothing there, and after it ends
+// nothing of its own is left.
+TEST_F(PrintJobs, APreviewsFolderIsThePlayersOwnAndGoesWithIt) {
+    const std::string oldname = "\"$TMPDIR/velmora-print-$$\"";
+    const struct {
+        const char* what;
+        std::string first;  // run in the player's process before it starts
+        int signal;         // ends the run; 0: the handler ends and the run quits
+        std::vector<std::string> left;  // what the temporary folder holds after it
+    } cases[] = {
+        {"nothing made before, quit", "", 0, {"planted"}},
+        {"nothing made before, a signal", "", SIGTERM, {"planted"}},
+        {"another user's folder of the old name", "mv \"$TMPDIR/planted\" " + oldname, 0, {"velmora-print-PID"}},
+        {"a link of the old name", "ln -s \"$TMPDIR/planted\" " + oldname, SIGTERM, {"planted", "velmora-print-PID"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plant();
+        std::ofstream(dir / "go") << "no";
+        const fs::path errors = dir / "errors.txt";
+        int out = -1;
+        const pid_t pid = testsupport::startplayer(
+            dir.path(),
+            {"--headless", "--quit", "--messages", "Print.vl45", "print this card to preview", "put \"printed\"",
+             "holdon \"" + (dir / "go").string() + "\""},
+            &out,
+            {{"TMPDIR", temporary.path().string()}, {"XDG_RUNTIME_DIR", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+            errors, c.first);
+        ASSERT_GT(pid, 0);
+        const std::string oldfolder = "velmora-print-" + std::to_string(pid);
+        const auto said = [&] {
+            std::ifstream in(errors);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        };
+        EXPECT_EQ(testsupport::waitforline(out, "printed"), "printed");
+        // While the player runs, the preview is a file of a folder only the
+        // user can enter, under a name no one could know before.
+        const std::string start = "print preview: ", text = said();
+        EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+        if (text.rfind(start, 0) == 0) {
+            const fs::path preview = text.substr(start.size(), text.find('\n') - start.size());
+            std::ifstream pdf(preview);
+            std::string head(4, '\0');
+            pdf.read(head.data(), 4);
+            EXPECT_EQ(head, "%PDF") << preview;
+            const fs::path folder = preview.parent_path();
+            EXPECT_EQ(folder.parent_path(), temporary.path());
+            EXPECT_NE(folder.filename(), oldfolder);
+            struct stat st{};
+            EXPECT_EQ(::lstat(folder.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+            EXPECT_EQ(st.st_uid, ::geteuid());
+        }
+        if (c.signal)
+            ::kill(pid, c.signal);
+        else
+            std::fstream(dir / "go", std::ios::in | std::ios::out) << "go";
+        EXPECT_EQ(testsupport::ending(pid, 60), "exit 0") << said();
+        ::close(out);
+        std::vector<std::string> left = c.left;
+        for (std::string& name : left)
+            if (name == "velmora-print-PID") name = oldfolder;
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(temporaryholds(), left);
+    }
+}
+
+} // namespace
