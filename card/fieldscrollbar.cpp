@@ -16,10 +16,13 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "shell/utilities.h"
+#include "shell/windowlist.h"
 #include "shell/windowmotion.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
+#include "storage/noted.h"
 #include "storage/partpredicates.h"
+#include "storage/vir.h"
 #include "textengine/we.h"
 #include "textengine/weprivate.h"
 
@@ -30,6 +33,9 @@ namespace {
 ControlRef globcontrol;
 ControlRef globruler;
 bool globscroll = false;
+// The open field's stored scroll as its bar came up (controlup), before the
+// bar's value or the text's own scrolling changed it.
+SInt32 globwas = 0;
 
 constexpr OSType zizi = FOUR_CHAR_CODE("ZIZI");
 constexpr UInt32 allowdragflag = 0x10000;
@@ -94,6 +100,8 @@ OSErr sendscrollfield(Handle parts, SInt16 n) {
 void controlup(Handle parts, SInt32* value, SInt32* minimum, SInt32* maximum, bool place) {
     if (!openvalid(parts)) return;
     const WEReference we = mainglobals.fieldwe;
+    const spot before = getspot(parts, mainglobals.fieldidx);
+    globwas = getfieldscroll(&before);
     SInt32 v = 0, low = 0, high = 0, page = 0;
     recalcfldscroll(parts, mainglobals.fieldidx, we, false, !tracking(we), &v, &low, &high, &page);
     const spot part = getspot(parts, mainglobals.fieldidx);
@@ -118,12 +126,23 @@ void controldown(Handle parts) {
     if (!bar) return;
     globcontrol = ControlRef();
     if (!IsValidControlHandle(bar)) return;
-    if (openvalid(parts)) {
-        spot part = getspot(parts, mainglobals.fieldidx);
-        setfieldscroll(&part, GetControl32BitValue(bar));
-        putspot(parts, mainglobals.fieldidx, part);
-    }
+    if (openvalid(parts))
+        keepfieldscroll(mainglobals.fieldwind, parts, mainglobals.fieldidx, GetControl32BitValue(bar), globwas);
     park(bar, Rect{0, 0, 0, 0}, mainglobals.fieldwind);
+}
+
+void keepfieldscroll(WindowRef window, Handle parts, SInt16 n, SInt32 value, SInt32 was) {
+    if (!parts || n < 0 || n >= spotcount(parts)) return;
+    spot part = getspot(parts, n);
+    setfieldscroll(&part, value);
+    putspot(parts, n, part);
+    if (getfieldscroll(&part) == was) return;
+    windloc w{};
+    if (window && window == mainglobals.curwind.window) w = mainglobals.curwind;
+    else if (!getwind(window, &w)) return;
+    if (!w.proj) return;
+    if (parts == w.cardspots) noteerr(changevir(w.proj, w.cardrec));
+    else if (parts == w.backspots) noteerr(changevir(w.proj, w.backrec));
 }
 
 void calfieldrect(Handle parts) {

@@ -16,9 +16,17 @@
 // in it) and makes it visible; with place it is moved to its rectangle.
 // Every out argument may be null.
 void controlup(Handle parts, SInt32* value, SInt32* minimum, SInt32* maximum, bool place);
-// Stores the shown bar's value as the open field's scroll and parks the bar
+// Keeps the shown bar's value as the open field's scroll (keepfieldscroll,
+// against the scroll the field held as the bar came up) and parks the bar
 // without drawing.
 void controldown(Handle parts);
+// Keeps a scroll the user made in field n of parts, shown in window (its
+// bar, the wheel, the keys, an auto-scroll, find, select): the value becomes
+// the part's stored scroll and, when it differs from the scroll the field
+// held before (was), the card or background record that holds the list is
+// marked changed, so that the field shows the same scroll when its card is
+// shown again and when the project is opened again.
+void keepfieldscroll(WindowRef window, Handle parts, SInt16 n, SInt32 value, SInt32 was);
 // Redraws the open field's scroll bar after its text scrolled, the value
 // following an insertion point that left the text area.
 void calfieldrect(Handle parts);

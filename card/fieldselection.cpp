@@ -1,6 +1,7 @@
 // The open field's selection, caret and undo state.
 #include "card/fieldselection.h"
 
+#include "card/fieldscrollbar.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -115,8 +116,8 @@ void scrollopenfield() {
     SInt32 most = (dest.bottom - dest.top) - (view.bottom - view.top) + ((part.flags & spotwidemargins) ? 4 : 0);
     if (scroll > most) scroll = most;
     if (scroll < 0) scroll = 0;
-    setfieldscroll(&part, scroll);
-    putspot(mainglobals.fieldspots, mainglobals.fieldidx, part);
+    keepfieldscroll(mainglobals.fieldwind, mainglobals.fieldspots, mainglobals.fieldidx, scroll, old);
+    part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
     WEScroll(0, old - scroll, we);
     {
         PortGuard guard(GrafPtr(GetWindowPort(mainglobals.fieldwind)));

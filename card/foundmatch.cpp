@@ -2,6 +2,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/fieldscrollbar.h"
 #include "platform/quickdraw.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
@@ -28,7 +29,9 @@ bool penshown() {
 
 SInt16 pin(SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32767, 32767)); }
 
-void centre(spot& s, SInt32 begin, WEReference we, const LongRect& view) {
+// Scrolls a scrolling field's record so that the match shows, in the middle
+// of the view when it lay outside; the field keeps the scroll.
+void centre(Handle list, SInt16 index, spot& s, SInt32 begin, WEReference we, const LongRect& view) {
     LongPoint p{};
     SInt16 lineheight = 0;
     WEGetPoint(begin, 0, &p, &lineheight, we);
@@ -38,7 +41,8 @@ void centre(spot& s, SInt32 begin, WEReference we, const LongRect& view) {
     if (scroll < 0) scroll = 0;
     const SInt32 limit = WEGetHeight(0, WECountLines(we), we) - (view.bottom - view.top);
     if (scroll > limit) scroll = std::max<SInt32>(limit, 0);
-    setfieldscroll(&s, scroll);
+    keepfieldscroll(mainglobals.curwind.window, list, index, scroll, old);
+    (void)getspot(list, index, &s);
     dumpfield();
     if (scroll != old) WEScroll(0, old - scroll, we);
     wefakecontrol(&s);
@@ -69,7 +73,7 @@ bool showfound(Handle list, SInt16 index, SInt32 begin, SInt32 end, Rect* found)
             (void)WEInstallCrOnlyHook(we);  // a flag of the record: it cannot fail
             (void)WECalText(we);            // a failed layout keeps the lines it had
         }
-        if (s.style == scrollingfield) centre(s, begin, we, view);
+        if (s.style == scrollingfield) centre(list, index, s, begin, we, view);
         (void)putspot(list, index, s);
         WESetSelection(begin, end, we);
         const bool shown = (s.flags & spotvisible) && penshown();

@@ -22,12 +22,10 @@
 #include "script/run.h"
 #include "script/scripterrors.h"
 #include "shell/handlers.h"
-#include "shell/project.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
 #include "storage/partpredicates.h"
-#include "storage/vir.h"
 #include "textengine/we.h"
 
 #include <algorithm>
@@ -76,12 +74,6 @@ void scrollcard(UInt16 axis, SInt32 delta) {
 
 objread partref(Handle list, SInt16 index) { return partobjread(mainglobals.curwind, list, index); }
 
-// Stores the part and marks its owner changed.
-void storepart(const objread& ref, const spot& s) {
-    storeentry(ref.partlist, ref.partindex, s);
-    if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
-}
-
 // Scrolls a scrolling field by delta wheel units through its scroll bar;
 // false when it was already at the end the wheel turns to. While it
 // scrolls, the part is the open field: its own record when it is open, else
@@ -118,10 +110,7 @@ bool scrollfield(Handle list, SInt16 index, SInt32 delta, UInt16 modifiers) {
     mainglobals.fieldspots = oldspots;
     mainglobals.fieldwe = oldwe;
     mainglobals.fieldwind = oldwind;
-    if (moved) {
-        storepart(ref, getspot(list, index));
-        drawread(&ref);
-    }
+    if (moved) drawread(&ref);
     unlockscreen();
     if (temporary) WEDispose(we);
     if (!moved) return false;
@@ -134,7 +123,7 @@ bool scrollfield(Handle list, SInt16 index, SInt32 delta, UInt16 modifiers) {
 // false when it did not move.
 bool scrolllist(Handle list, SInt16 index, SInt32 delta, UInt16 modifiers) {
     objread ref = partref(list, index);
-    spot s = getspot(list, index);
+    const spot s = getspot(list, index);
     const ListHandle rows = ListHandle(s.textrec);
     if (!rows || !IsValidList(rows)) return false;
     const SInt32 step = bymodifiers(modifiers, 1, 5, 10, 20);
@@ -143,8 +132,7 @@ bool scrolllist(Handle list, SInt16 index, SInt32 delta, UInt16 modifiers) {
     if (moved) {
         ListBounds visible{};
         GetListVisibleCells(rows, &visible);
-        setspotarea(s, 4, UInt16(std::max<SInt32>(visible.top, 0)));
-        storepart(ref, s);
+        keepfieldscroll(mainglobals.curwind.window, list, index, visible.top, getfieldscroll(&s));
         drawread(&ref);
     }
     unlockscreen();

@@ -235,10 +235,10 @@ void autoscroll(Handle list, SInt16 index, Point mouse, WEReference we) {
     erasedropcaret(we);
     const bool banded = gDrag.hiliteregion && !EmptyRgn(gDrag.hiliteregion);
     if (banded) myHideDragHilite();
-    const SInt32 value = std::max<SInt32>(0, getfieldscroll(&part) + step);
+    const SInt32 was = getfieldscroll(&part);
+    const SInt32 value = std::max<SInt32>(0, was + step);
     wesetscroll(&part, value);
-    setfieldscroll(&part, value);
-    putspot(list, index, part);
+    keepfieldscroll(gDrag.dragwindow, list, index, value, was);
     const WindowRef window = gDrag.dragwindow;
     if (!window) return;
     PortGuard guard(GetWindowPort(window));

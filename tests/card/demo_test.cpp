@@ -234,3 +234,102 @@ TEST_F(Demo, AScrollBarsThumbKeepsItsLengthThroughRedraws) {
 }
 
 } // namespace
+
+namespace {
+
+// A field that the user scrolled keeps its scroll: as its card is left and
+// shown again, and after the project is opened again, it reads the scroll it
+// was left with and is drawn as a field given that scroll by a statement.
+// Nothing else writes the card meanwhile: the demo's fourth card, its
+// scrolling field "Scrolling" (on the screen 456-616 across, 180-270 down, its
+// bar at 600-616) holding twenty lines, and handlers of the window (whose
+// record is not the card's) that tell its scroll as the card is left and
+// shown, are written once before the runs.
+TEST_F(Demo, AFieldKeepsTheScrollTheUserGaveIt) {
+    namespace fs = std::filesystem;
+    std::string rows = "\"row 1\"";
+    for (int i = 2; i <= 20; ++i) rows += " & return & \"row " + std::to_string(i) + "\"";
+    // A handler of the window that puts the word and the field's scroll on the fourth card.
+    auto handler = [](const std::string& message, const std::string& word) {
+        return "\"on " + message + "\" & return & \"if the number of this card is 4 then put \" & quote & \"" + word +
+               " \" & quote & \" & the scroll of card field 2\" & return & \"end " + message + "\"";
+    };
+    const std::string script = "set the script of this window to " + handler("closeCard", "left") + " & return & " +
+                               handler("openCard", "shown");
+    // Runs the player on the project with the input steps and statements: what
+    // its message box showed.
+    auto run = [&](const std::string& project, const std::string& steps, const std::vector<std::string>& statements) {
+        std::ofstream(dir / "steps.txt") << steps;
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                              testsupport::playerprogram().string() +
+                              "' --headless --quit --messages --script steps.txt " + project;
+        for (const std::string& s : statements) command += " '" + s + "'";
+        return testsupport::runcommand(command + " 2>&1; echo \"exit $?\"");
+    };
+    ASSERT_EQ(run("Demo.vl45", "wait 1\n", {"go to card 4", "put " + rows + " into card field 2", script}),
+              "left 0\nexit 0\n");
+    // The scroll each "left" or "shown" line told, in order.
+    auto told = [](const std::string& out, const std::string& word) {
+        std::vector<int> values;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(word + " ", 0) == 0) values.push_back(std::stoi(line.substr(word.size() + 1)));
+        return values;
+    };
+    // The field's pixels in a screenshot.
+    auto field = [&](const std::string& shot) {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
+        std::vector<UInt32> pixels;
+        for (int v = 180; v < 270 && image.width > 0; ++v)
+            for (int h = 456; h < 616; ++h)
+                pixels.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
+        return pixels;
+    };
+    const std::string away = "move 900 700\nwait 5\n";
+    const struct {
+        const char* how;
+        std::string steps;
+        std::vector<std::string> statements;
+    } cases[] = {
+        {"its bar's down arrow clicked twice", "click 608 262\nwait 10\nclick 608 262\nwait 10\n", {}},
+        {"its bar's track clicked below the thumb", "click 608 250\nwait 10\n", {}},
+        {"its bar's thumb dragged", "drag 608 200 608 230\nwait 10\n", {}},
+        {"the wheel turned over it", "wheel 520 220 -3\nwait 10\n", {}},
+        {"page down typed in it", "click 470 190\nwait 5\nkey pagedown\nwait 10\n", {"set the textArrows to true"}},
+        {"a selection dragged past its bottom", "drag 470 190 470 300\nwait 10\n", {}},
+        {"find", "wait 1\n", {"find \"18\" in card field 2"}},
+        {"select", "wait 1\n", {"select line 18 of card field 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::copy_file(demopath(), dir / "Run.vl45", fs::copy_options::overwrite_existing);
+        fs::copy_file(demopath(), dir / "Ref.vl45", fs::copy_options::overwrite_existing);
+        // Scrolled, the card left with "Back" and shown again with "Next".
+        std::vector<std::string> statements{"go to card 4"};
+        statements.insert(statements.end(), c.statements.begin(), c.statements.end());
+        const std::string out = run("Run.vl45",
+                                    "wait 30\n" + c.steps + "click 316 432\nwait 30\nclick 708 432\nwait 30\n" + away +
+                                        "screenshot again.png\n",
+                                    statements);
+        const std::vector<int> left = told(out, "left"), shown = told(out, "shown");
+        ASSERT_EQ(left.size(), 2u) << out;
+        ASSERT_EQ(shown.size(), 2u) << out;
+        const int scroll = left[0];
+        EXPECT_GT(scroll, 0) << out;
+        EXPECT_EQ(shown[1], scroll) << out;
+        // The project opened again.
+        const std::string reopened =
+            run("Run.vl45", "wait 30\n" + away + "screenshot reopened.png\n", {"go to card 4"});
+        EXPECT_EQ(told(reopened, "shown"), std::vector<int>{scroll}) << reopened;
+        // The same scroll set by a statement.
+        const std::string set = "set the scroll of card field 2 to " + std::to_string(scroll);
+        EXPECT_EQ(told(run("Ref.vl45", "wait 30\n" + away + "screenshot set.png\n", {"go to card 4", set}), "left"),
+                  std::vector<int>{scroll});
+        const std::vector<UInt32> expected = field("set.png");
+        EXPECT_TRUE(field("again.png") == expected) << "drawn otherwise when shown again";
+        EXPECT_TRUE(field("reopened.png") == expected) << "drawn otherwise after opening the project again";
+    }
+}
+
+} // namespace
