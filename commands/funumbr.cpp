@@ -1,6 +1,8 @@
 // The number function: counts of parts, cards, backgrounds, windows, menus,
 // menu items, field objects, movies, monitors, open windows, menus in use and
 // the chunks of a value.
+#include "commands/funumbr.h"
+
 #include "commands/funforms.h"
 #include "commands/sysfun.h"
 #include "foundation/atom.h"
@@ -40,7 +42,33 @@ SInt16 menusof(starfile* project, SInt32* n) {
     return SInt16(putvir(project, 2));
 }
 
+bool isclassword(int t) { return t == tkbtns || t == tkgrcs || t == tkfields || t == tkparts; }
+
 } // namespace
+
+bool countedphrase(const atom* atoms) {
+    switch (atoms[0].token) {
+    case tkmovies:
+    case tkmonitors:
+    case tkbackgrounds:
+    case tkcards:
+    case tkwds:
+    case tkmenus:
+    case tkobjects:
+    case tkbtns:
+    case tkgrcs:
+    case tkfields:
+    case tkparts:
+    case tklines:
+    case tkitems:
+    case tkwords:
+    case tkchars: return true;
+    case tkthis: return atoms[1].token == tkwds || atoms[1].token == tkmenus;
+    case tkcard:
+    case tkbackground: return isclassword(atoms[1].token);
+    default: return false;
+    }
+}
 
 SInt16 funumbr(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 c = 0;
@@ -61,6 +89,10 @@ SInt16 funumbr(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
     SInt32 n = 0;
     bool closecheck = paren;
     const int word = atoms[c].token;
+    // "this", "card" or "background" followed by what is not counted is a
+    // phrase gone wrong; any other word is none the function knows.
+    if (!countedphrase(atoms + c))
+        return word == tkthis || word == tkcard || word == tkbackground ? errsyntax : errbadword;
     // An object after "of", parsed into ref; false when no "of" follows.
     heldref ref;
     auto object = [&](SInt16* err) {
@@ -145,13 +177,7 @@ SInt16 funumbr(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
     }
     case tkthis: {
         ++c;
-        if (atoms[c].token == tkwds) {
-            n = mainglobals.windcount;
-        } else if (atoms[c].token == tkmenus) {
-            n = currentnumlines();
-        } else {
-            return errsyntax;
-        }
+        n = atoms[c].token == tkwds ? SInt32(mainglobals.windcount) : currentnumlines();
         ++c;
         break;
     }
@@ -166,7 +192,6 @@ SInt16 funumbr(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
             owner = word;
             ++c;
             cls = atoms[c].token;
-            if (cls != tkbtns && cls != tkgrcs && cls != tkfields && cls != tkparts) return errsyntax;
         }
         ++c;
         const UInt16 kind = cls == tkbtns ? 1 : cls == tkgrcs ? 0 : cls == tkfields ? 2 : 4;

@@ -1,6 +1,7 @@
 // Identity properties: the name, ID, number and kind of every object kind a
 // reference can name, and renaming.
 #include "card/cardwindow.h"
+#include "commands/funumbr.h"
 #include "commands/sysfun.h"
 #include "externals/externalservices.h"
 #include "foundation/convert.h"
@@ -549,9 +550,15 @@ SInt16 propid(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* cou
 }
 
 SInt16 propnumber(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    // The counting forms ("the number of cards") belong to the function.
+    // The counting forms ("the number of cards") belong to the function, and
+    // so does its failure on one of them: an owner that cannot be read
+    // ("the number of card fields of card id 99") answers its own error, not
+    // that of reading the same words again as an object.
     const SInt16 counted = sysfun(h, tokens, text, vars, count, value);
     if (counted == 0 || counted == errnomemory || counted < 0) return counted;
+    const SInt32 phrase = tokens[0].token == tkthe ? 2 : 1;
+    const UInt16 after = tokens[phrase].token;
+    if ((after == tkof || after == tkleftparen) && countedphrase(tokens + phrase + 1)) return counted;
     interp().errors.offset = -1;
     heldref held;
     if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;

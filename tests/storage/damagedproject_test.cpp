@@ -238,4 +238,39 @@ TEST_F(DamagedProject, ZerosOverACardsRecordAreDamageNotAnEmptyCard) {
     }
 }
 
+// Counting the parts of a card that is not there, or whose record cannot be
+// read, ends the run with the card's own error on standard error, as naming
+// it does: never silently, and never with the error of reading the same
+// words again as something else.
+TEST_F(DamagedProject, CountingThePartsOfAnUnreadableCardSaysWhy) {
+    const std::vector<storedcard> before = cards();
+    ASSERT_GE(before.size(), 2u);
+    const storedcard damaged = before[1];
+    bytes changed = filebytes();
+    const UInt32 size = byteswap::be32(changed.data() + damaged.position + 8);
+    byteswap::putbe32(changed.data() + damaged.position + 8, size + 1024);
+    testsupport::writefile(file.path, changed);
+    const struct {
+        const char* what;
+        std::string card;
+        const char* error;
+    } owners[] = {
+        {"no such card", "card id 99999", "Velscript Error Number 51: No such card."},
+        {"a damaged card", "card id " + std::to_string(damaged.cardid), "Velscript Error Number 100: "},
+    };
+    for (const auto& owner : owners) {
+        SCOPED_TRACE(owner.what);
+        for (const char* asked : {"the name of ", "the number of card fields of ", "the number of card buttons of ",
+                                  "the number of buttons of ", "the number of fields of ", "the number of graphics of ",
+                                  "the number of bg parts of "}) {
+            const std::string statement = "put " + std::string(asked) + owner.card;
+            SCOPED_TRACE(statement);
+            std::string errors;
+            EXPECT_EQ(run({statement, "put \"went\""}, &errors), "exit 1\n");
+            EXPECT_NE(errors.find(owner.error), std::string::npos) << errors;
+        }
+    }
+    EXPECT_EQ(run({"put the number of card buttons of card 1"}), "1\nexit 0\n");
+}
+
 } // namespace
