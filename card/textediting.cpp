@@ -147,7 +147,7 @@ void wekey(SInt16 character, WEReference we) {
     if (!scrolls) WEFeatureFlag(weFAutoScroll, weBitSet, we);
     (void)WEKey(character, mainglobals.event.modifiers, we);  // a key that finds no memory is not typed
     if (!scrolls) WEFeatureFlag(weFAutoScroll, weBitClear, we);
-    setfieldel(we, 1);
+    SetWERecDirtyFlag(we, 1);
 }
 
 OSErr weinsert(const void* text, SInt32 length, WEReference we) {

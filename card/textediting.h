@@ -7,7 +7,10 @@
 
 // Types one character into a text record with the current event's
 // modifiers; a record whose auto-scroll is off scrolls for this key alone.
-// The record is marked changed. Nothing for a null record.
+// The record is marked changed, the open field not: whether the key changed
+// the field (mainglobals.fieldchanged) is the caller's to say, since a key
+// that only moves, such as an arrow, leaves it as it was. Nothing for a null
+// record.
 void wekey(SInt16 character, WEReference we);
 
 // A mouse-down under the text tool on part n of the list (fields only): the

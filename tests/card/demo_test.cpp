@@ -297,6 +297,10 @@ TEST_F(Demo, AFieldKeepsTheScrollTheUserGaveIt) {
         {"its bar's thumb dragged", "drag 608 200 608 230\nwait 10\n", {}},
         {"the wheel turned over it", "wheel 520 220 -3\nwait 10\n", {}},
         {"page down typed in it", "click 470 190\nwait 5\nkey pagedown\nwait 10\n", {"set the textArrows to true"}},
+        {"the down arrow typed in it past its last line shown",
+         "click 470 190\nwait 5\nkey down\nkey down\nkey down\nkey down\n"
+         "key down\nkey down\nkey down\nkey down\nwait 10\n",
+         {"set the textArrows to true"}},
         {"a selection dragged past its bottom", "drag 470 190 470 300\nwait 10\n", {}},
         {"find", "wait 1\n", {"find \"18\" in card field 2"}},
         {"select", "wait 1\n", {"select line 18 of card field 2"}},
@@ -329,6 +333,65 @@ TEST_F(Demo, AFieldKeepsTheScrollTheUserGaveIt) {
         const std::vector<UInt32> expected = field("set.png");
         EXPECT_TRUE(field("again.png") == expected) << "drawn otherwise when shown again";
         EXPECT_TRUE(field("reopened.png") == expected) << "drawn otherwise after opening the project again";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Leaving the open field sends "closeField" when the keys typed into it
+// changed it, and "leaveField" when they only moved through it: the arrows
+// move the insertion point, Enter and Tab leave the field, a key with the
+// command key goes to the menus, and home, end and the page keys scroll a
+// scrolling field while textArrows is on; every other key typed into the
+// field changes it. The demo's fourth card holds the rectangle field "Lined"
+// (on the screen 280-440 across, 180-270 down) and the scrolling field
+// "Scrolling" (456-616 across); a handler of the window tells each message
+// with the field it came from. A click at 360, 370 falls on no part.
+TEST_F(Demo, LeavingAFieldTellsWhetherTheKeysChangedIt) {
+    auto handler = [](const std::string& message) {
+        return "\"on " + message + "\" & return & \"put \" & quote & \"" + message +
+               " \" & quote & \" & the short name of the target\" & return & \"end " + message + "\"";
+    };
+    const std::string script =
+        "set the script of this window to " + handler("closeField") + " & return & " + handler("leaveField");
+    const std::string lined = "click 300 200\nwait 5\n", scrolling = "click 470 200\nwait 5\n",
+                      away = "wait 5\nclick 360 370\nwait 5\n";
+    const std::string arrows = "key left\nkey down\nkey right\nkey up\n";
+    const struct {
+        const char* how;
+        std::string steps;
+        const char* told;  // what the field said as it was left
+    } cases[] = {
+        {"the four arrows", lined + arrows + away, "leaveField Lined"},
+        {"a character", lined + "type x\n" + away, "closeField Lined"},
+        {"an arrow after a character", lined + "type x\nkey right\n" + away, "closeField Lined"},
+        {"a character after an arrow", lined + "key right\ntype x\n" + away, "closeField Lined"},
+        {"backspace after an arrow", lined + "key down\nkey backspace\n" + away, "closeField Lined"},
+        {"the arrows, then Enter", lined + arrows + "key enter\nwait 5\n", "leaveField Lined"},
+        {"a character, then Enter", lined + "type x\nkey enter\nwait 5\n", "closeField Lined"},
+        {"the arrows, then Tab", lined + arrows + "key tab\nwait 5\n", "leaveField Lined"},
+        {"the arrows, then Return, which is typed", lined + arrows + "key return\n" + away, "closeField Lined"},
+        {"the arrows, then a key with the command key", lined + arrows + "key j cmd\n" + away, "leaveField Lined"},
+        {"home and end in a field without a scroll bar", lined + "key home\nkey end\n" + away, "closeField Lined"},
+        {"page down and home scrolling a scrolling field", scrolling + "key pagedown\nkey home\n" + away,
+         "leaveField Scrolling"},
+        {"the arrows in a scrolling field", scrolling + arrows + away, "leaveField Scrolling"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.steps;
+        const std::string out = testsupport::runcommand(
+            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+            testsupport::playerprogram().string() +
+            "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' 'set the textArrows to true' '" +
+            script + "' 2>&1; echo \"exit $?\"");
+        // The first line is the field the keys went into; a field Tab opened
+        // may speak as the player quits.
+        EXPECT_EQ(out.substr(0, out.find('\n')), c.told) << out;
+        EXPECT_NE(out.find("exit 0\n"), std::string::npos) << out;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "render/fieldgeometry.h"
 #include "render/fields.h"
 #include "card/fieldscrollbar.h"
+#include "card/keys.h"
 #include "card/textediting.h"
 #include "card/mousechunk.h"
 #include "card/tools.h"
@@ -226,9 +227,10 @@ TEST_F(Fields, OpenTypeAndCloseSendTheirMessages) {
     EXPECT_EQ(press(pt(30, 20)), 0);
     EXPECT_EQ(mainglobals.fieldidx, 0);
     EXPECT_EQ(takelog(), "openField;");
-    // Typed into (through the text engine's key glue).
-    wekey('a', mainglobals.fieldwe);
-    wekey('b', mainglobals.fieldwe);
+    // Typed into through the card window's key handling.
+    mainglobals.event.modifiers = 0;
+    EXPECT_EQ(charcase('a'), 0);
+    EXPECT_EQ(charcase('b'), 0);
     EXPECT_EQ(press(pt(300, 200)), 0);
     EXPECT_EQ(mainglobals.fieldidx, -1);
     EXPECT_EQ(takelog(), "closeField;");

@@ -3,6 +3,7 @@
 #include "tests/card/authoringworld.h"
 
 #include "card/fieldactivation.h"
+#include "card/keys.h"
 #include "card/textediting.h"
 #include "card/textgraphics.h"
 #include "platform/fonts.h"
@@ -48,7 +49,9 @@ TEST_F(TextTools, TheTextToolEditsALockedFieldQuietly) {
     const WEReference we = mainglobals.fieldwe;
     ASSERT_TRUE(we);
     WESetSelection(0, 0, we);
-    wekey('Z', we);
+    // Typed through the card window's key handling.
+    mainglobals.event.modifiers = 0;
+    EXPECT_EQ(charcase('Z'), 0);
     EXPECT_EQ(mainglobals.fieldchanged, 1);
     // Closed without messages, the typed text stored in the part.
     EXPECT_EQ(putdowntextfield(), 0);
