@@ -23,6 +23,8 @@
 #include "storage/vir.h"
 
 #include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -33,8 +35,17 @@ SInt32 carduser = 0;
 SInt32 winduser = 0;
 std::string project;
 
-// The fixed name is safe: the folder is the player's own (mode 0700).
-std::string filepath() { return FSTemporaryFolder() + "/Card Clipboard"; }
+// The fixed name is safe: the folder is the player's own (mode 0700), and the
+// file is opened through it without following a link.
+constexpr const char* filename = "Card Clipboard";
+std::string filepath() { return FSTemporaryFolder() + "/" + filename; }
+std::FILE* openfile(int flags, const char* mode) {
+    const int fd = FSOpenTemporaryFile(filename, flags);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
+}
 } // namespace cardclipstate
 
 bool cardonclip() { return cardclipstate::clipped; }
@@ -200,7 +211,7 @@ SInt16 cardcopy(const windloc* location) {
     if (!back) return err;
     HandleGuard backguard(back);
     {
-        std::FILE* f = std::fopen(cardclipstate::filepath().c_str(), "wb");
+        std::FILE* f = cardclipstate::openfile(O_WRONLY | O_CREAT | O_TRUNC, "wb");
         if (!f) return errdisklocked;
         const std::size_t c = std::size_t(GetHandleSize(card)), b = std::size_t(GetHandleSize(back));
         const bool written = std::fwrite(derefread(card), 1, c, f) == c && std::fwrite(derefread(back), 1, b, f) == b;
@@ -240,7 +251,7 @@ SInt16 cardpaste() {
     HandleGuard cardguard(card), backguard(back);
     if (!card || !back) return errnomemory;
     {
-        std::FILE* f = std::fopen(cardclipstate::filepath().c_str(), "rb");
+        std::FILE* f = cardclipstate::openfile(O_RDONLY, "rb");
         if (!f) return errrecord;
         const std::size_t c = std::size_t(source.cardsize), b = std::size_t(source.backsize);
         const bool read = std::fread(deref(card), 1, c, f) == c && std::fread(deref(back), 1, b, f) == b;

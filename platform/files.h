@@ -320,5 +320,10 @@ std::vector<FSMountedVolume> FSParseMountTable(std::string_view mountinfo);
 // --- the private temporary folder ----------------------------------------------------
 
 // The player's own temporary folder: mode 0700, one per run, under
-// $XDG_RUNTIME_DIR or the temporary directory, removed at exit.
+// $XDG_RUNTIME_DIR or the temporary directory (whichever first is a folder
+// no other user can change), removed at exit. A path that no longer leads to
+// the folder made (it went, or another took its place) gets a new folder.
 const std::string& FSTemporaryFolder();
+// Opens the file name of that folder (open's flags; a new file is the user's
+// alone), never through a symbolic link: a descriptor, or -1 with errno set.
+int FSOpenTemporaryFile(const char* name, int flags);

@@ -157,29 +157,55 @@ void removefolder(const std::string& path) {
 
 namespace {
 
-std::string& temporaryfolder() {
-    static std::string folder;
+// The folder this run made, and who it is: a path that no longer leads to it
+// (removed, or renamed and another put in its place) is not used again.
+struct madefolder {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    pid_t owner = 0;
+};
+
+madefolder& temporaryfolder() {
+    static madefolder folder;
     return folder;
 }
 
-pid_t& temporaryowner() {
-    static pid_t owner = 0;
-    return owner;
+// Whether what st describes is the folder made: the same folder, still this
+// user's alone.
+bool isours(const struct stat& st, const madefolder& made) {
+    return S_ISDIR(st.st_mode) && st.st_dev == made.device && st.st_ino == made.inode &&
+           st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+}
+
+bool stillours(const madefolder& made) {
+    struct stat st;
+    return !made.path.empty() && ::lstat(made.path.c_str(), &st) == 0 && isours(st, made);
+}
+
+// A folder whose entries no other user can rename or replace: this user's or
+// the system's, and writable by nobody else unless sticky (as /tmp is).
+bool safebase(const std::string& base) {
+    struct stat st;
+    if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
 }
 
 // Only the process that made the folder removes it (a forked child that
-// exits leaves it to its parent).
+// exits leaves it to its parent), and only while the path still leads to it.
 void removetemporary() {
-    if (::getpid() == temporaryowner() && !temporaryfolder().empty()) veltemporary::removefolder(temporaryfolder());
+    const madefolder& made = temporaryfolder();
+    if (::getpid() == made.owner && stillours(made)) veltemporary::removefolder(made.path);
 }
 
 } // namespace
 
 const std::string& FSTemporaryFolder() {
-    std::string& folder = temporaryfolder();
-    struct stat st;
-    if (!folder.empty() && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
-    const bool first = folder.empty();
+    madefolder& made = temporaryfolder();
+    if (stillours(made)) return made.path;
+    const bool first = made.path.empty();
+    made = madefolder{};
     std::vector<std::string> bases;
     if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run == '/') bases.emplace_back(run);
     if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') bases.emplace_back(tmp);
@@ -189,19 +215,43 @@ const std::string& FSTemporaryFolder() {
     veltemporary::Owner self;
     const bool known = veltemporary::self(&self);
     for (const std::string& base : bases) {
+        if (!safebase(base)) continue;
         std::string templ = base + "/" + (known ? veltemporary::pattern(self) : std::string("velmora-XXXXXX"));
-        if (::mkdtemp(templ.data())) {
-            ::chmod(templ.c_str(), 0700);
-            folder = templ;
-            temporaryowner() = ::getpid();
-            // The folders that killed runs left beside it.
-            if (first && known) (void)veltemporary::removeleftovers(base, self);
-            break;
-        }
+        if (!::mkdtemp(templ.data())) continue;
+        struct stat st;
+        if (::chmod(templ.c_str(), 0700) != 0 || ::lstat(templ.c_str(), &st) != 0) continue;
+        made = madefolder{templ, st.st_dev, st.st_ino, ::getpid()};
+        // The folders that killed runs left beside it.
+        if (first && known) (void)veltemporary::removeleftovers(base, self);
+        break;
     }
-    if (first && !folder.empty()) {
+    if (first && !made.path.empty()) {
         std::atexit(removetemporary);
         std::at_quick_exit(removetemporary);  // the player ends with quick_exit
     }
-    return folder;
+    return made.path;
+}
+
+int FSOpenTemporaryFile(const char* name, int flags) {
+    const std::string& path = FSTemporaryFolder();
+    if (path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Opened through the folder's own descriptor, checked to be the folder
+    // made, so that nothing put in its place between the check and the open
+    // is written through.
+    const int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return -1;
+    struct stat st;
+    if (::fstat(folder, &st) != 0 || !isours(st, temporaryfolder())) {
+        ::close(folder);
+        errno = EACCES;
+        return -1;
+    }
+    const int fd = ::openat(folder, name, flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int saved = errno;
+    ::close(folder);
+    errno = saved;
+    return fd;
 }

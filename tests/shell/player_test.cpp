@@ -454,6 +454,50 @@ TEST_F(Player, AStartRemovesOnlyTheTemporaryFoldersOfRunsThatAreGone) {
     EXPECT_TRUE(fs::exists(dir / "outside" / "kept.txt"));
 }
 
+// Another user who can change the folder the player's temporary folder lies
+// in (their own runtime folder, kept by a player run as root from their
+// session) swaps the player's folder for one of theirs holding a link named
+// "Card Clipboard": copying a card must not write through the link. The
+// swap runs inside the player, between its statements; the other user is
+// the unprivileged "nobody" (65534), so the test needs root.
+TEST_F(Player, TheTemporaryFolderIsNeverAnotherUsersSwap) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    const fs::path victim = dir / "victim";
+    write("swap.sh", "for d in \"$1\"/velmora-*; do\n"
+                     "  [ -d \"$d\" ] || continue\n"
+                     "  mv \"$d\" \"$d.moved\" && mkdir \"$d\" && ln -s '" + victim.string() + "' \"$d/Card Clipboard\"\n"
+                     "  chown -hR 65534 \"$d\"; chmod 700 \"$d\"\n"
+                     "done\n");
+    const struct {
+        const char* name;
+        uid_t baseowner;  // of the folder XDG_RUNTIME_DIR names
+    } cases[] = {
+        {"another user's runtime folder", 65534},
+        {"the user's own runtime folder, the player's folder swapped all the same", 0},
+    };
+    for (const auto& c : cases) {
+        const fs::path base = dir / "run";
+        fs::remove_all(base);
+        fs::create_directory(base);
+        fs::permissions(base, fs::perms::owner_all);
+        ASSERT_EQ(::chown(base.c_str(), c.baseowner, c.baseowner), 0);
+        write("victim", "precious");
+        fs::remove(dir / "P.vl45");
+        project("P.vl45");
+        EXPECT_EQ(run("--headless --quit --messages P.vl45 'put the number of cards' 'get shell(\"sh swap.sh " +
+                          base.string() + "\")' 'copy card' 'paste card' 'put the number of cards'",
+                      " 2>/dev/null", "XDG_RUNTIME_DIR='" + base.string() + "' VELMORA_EXTERNALS=allow "),
+                  "1\n2\nexit 0\n")
+            << c.name;
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious") << c.name;
+        if (c.baseowner != 0) {
+            // Not even made there: the folder goes where no other user can change it.
+            for (const auto& e : fs::directory_iterator(base)) ADD_FAILURE() << c.name << ": " << e.path();
+        }
+    }
+}
+
 // Files dropped on a field from another program come as one drag of an item
 // each, in the order given, however many: the field's "mouseDrop" handler
 // finds every file's path and puts the list into the field.
