@@ -19,6 +19,7 @@
 #include "platform/printing.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "script/run.h"
@@ -127,6 +128,7 @@ OSStatus printpageformat(Boolean* accepted, bool nodialog) {
     if (!e) e = PMSessionValidatePageFormat(mainglobals.printsession, format, nullptr);
     if (!e) {
         if (!nodialog && !(mainglobals.printstate & 3)) {
+            InitCursor();  // the dialog is answered with the arrow, whatever a script showed
             e = PMSessionPageSetupDialog(mainglobals.printsession, format, accepted);
             mainglobals.printstate = 2;
         } else {
@@ -147,6 +149,7 @@ OSStatus printdialog(Boolean* accepted) {
     OSStatus e = noErr;
     if (!(mainglobals.printstate & 1)) {
         if (SInt16 err = printpreamble()) return err == errnoprinter ? kPMNoDefaultPrinter : -1;
+        InitCursor();
         e = PMSessionPrintDialog(mainglobals.printsession, mainglobals.printsettings, mainglobals.pageformat, accepted);
         if (!e && *accepted) {
             UInt32 copies = 1;
