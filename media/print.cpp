@@ -6,6 +6,8 @@
 #include "commands/mediacommands.h"
 #include "externals/launching.h"
 #include "files/dialogs.h"
+#include "files/filelayer.h"
+#include "files/fileservices.h"
 #include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -178,9 +180,12 @@ SInt16 printtofile(ConstStr255Param name, OSStatus* status) {
         path = scriptposixpath(h.get());
         if (path.empty()) return errnofolder;
     } else {
-        const char* home = std::getenv("HOME");
-        if (!home || *home != '/') return errnofolder;
-        path = std::string(home) + "/Desktop/" + MacRomanToUtf8(pstr(name));
+        // The desktop folder is made when the user has none yet.
+        SInt16 vref = 0;
+        SInt32 dirid = 0;
+        if (FindFolder(kOnAppropriateDisk, kDesktopFolderType, true, &vref, &dirid) != noErr ||
+            fsitempath(vref, dirid, name, &path) != noErr)
+            return errnofolder;
     }
     *status = PMSessionSetDestination(mainglobals.printsession, mainglobals.printsettings, kPMDestinationFile, path);
     return 0;

@@ -128,6 +128,21 @@ TEST_F(PrintJobs, APreviewsFolderIsThePlayersOwnAndGoesWithIt) {
     }
 }
 
+// A print to a file named by a bare name writes the PDF into the user's
+// desktop folder, which is made when the user has none yet.
+TEST_F(PrintJobs, APrintToABareNameGoesToTheDesktopMadeWhenMissing) {
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    const std::string out = testsupport::runcommand(
+        "cd '" + dir.path().string() + "' && HOME='" + home.string() + "' DISPLAY= WAYLAND_DISPLAY= " +
+        "ASAN_OPTIONS=detect_leaks=0 '" + testsupport::playerprogram().string() +
+        "' --headless --quit --messages Print.vl45 'print this card to file \"bare.pdf\"' 'put \"printed\"' 2>&1;"
+        " echo \"exit $?\"");
+    EXPECT_EQ(out, "printed\nexit 0\n");
+    const std::vector<unsigned char> pdf = testsupport::readfile(home / "Desktop" / "bare.pdf");
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + std::min<std::size_t>(pdf.size(), 4)), "%PDF");
+}
+
 // The page-setup and print dialogs are answered with the arrow, whatever
 // cursor the script showed before it asked for them: the screen while each
 // dialog is up is the same after "set cursor to watch" as after "set cursor
