@@ -413,6 +413,23 @@ TEST_F(PlayerRuns, RecordedFramesHoldWhatTheCardShows) {
     }
 }
 
+// Movies show no panoramas in this player: it says it has no panorama
+// manager, and the panorama verbs of the movie function answer that
+// panoramas are not available (not that the movie is no panorama).
+TEST_F(PlayerRuns, PanoramaVerbsAnswerThatPanoramasAreNotAvailable) {
+    const std::string movie = (dir / "plain.mov").string();
+    {
+        auto w = velmovies::writer::create(movie, 16, 16);
+        ASSERT_TRUE(w);
+        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+        ASSERT_TRUE(w->addframe(pixels.data(), 40));
+        ASSERT_TRUE(w->finish());
+    }
+    EXPECT_EQ(run("", "'put the hasQTVRMgr' 'do \"play movie\" && quote & \"" + movie +
+                          "\" & quote && \"with controller\" & return & \"put movie(it, nudge, left)\"'"),
+              "false\nPanoramas are not available.\nbusy 0\nexit 0\n");
+}
+
 // "play poof" shows a cloud of the size asked for on the screen for a moment;
 // it is gone a second later.
 TEST_F(PlayerRuns, ThePoofShowsOnTheScreenAndGoes) {
