@@ -4,7 +4,7 @@
 #include "state/mainglobals.h"
 
 SInt16 hasquicktime() { return 1; }
-SInt16 hasqtvr() { return 1; }
+SInt16 hasqtvr() { return 0; }  // movies show no panoramas here
 SInt16 haspeech() { return 1; }
 SInt16 haspeechrecog() { return 1; }
 

@@ -345,7 +345,10 @@ SInt16 recordpics() {
     const Rect bounds{0, 0, SInt16(height), SInt16(width)};
     GWorldPtr world{};
     if (NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0) != noErr) return errnomemory;
-    drawcardarea(world, picrect);
+    if (SInt16 err = drawcardarea(world, picrect)) {
+        DisposeGWorld(world);
+        return err;
+    }
     PicHandle pic{};
     {
         PortGuard guard(world);

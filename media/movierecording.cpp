@@ -6,6 +6,7 @@
 #include "commands/mediacommands.h"
 #include "commands/syscom.h"
 #include "files/dialogs.h"
+#include "files/export.h"
 #include "files/filelayer.h"
 #include "files/paths.h"
 #include "foundation/atom.h"
@@ -22,7 +23,6 @@
 #include "platform/movies/media.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
-#include "render/compose.h"
 #include "script/eval.h"
 #include "script/operands.h"
 #include "state/mainglobals.h"
@@ -92,19 +92,21 @@ void cardinterior(Rect* interior) {
     *interior = Rect{0, 0, 342, 512};
 }
 
-void drawcardarea(GWorldPtr world, const Rect& rect) {
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(world);
-    // The card's coordinates: the rectangle's corner at the world's.
-    SetOrigin(rect.left, rect.top);
-    EraseRect(&rect);
-    const SInt16 capturing = mainglobals.capturing;
-    mainglobals.capturing = 1;
-    backspot(0);
-    mainglobals.capturing = capturing;
-    SetOrigin(0, 0);
-    SetPort(saved);
+SInt16 drawcardarea(GWorldPtr world, const Rect& rect) {
+    // The card is drawn as an exported card is, in a world over the
+    // rectangle with the capture state raised over it, and copied from there.
+    GWorldPtr card{};
+    if (SInt16 err = cardtogworld(&card, rect, 32, false)) return err;
+    Rect bounds;
+    GetPortBounds(world, &bounds);
+    {
+        PortGuard guard(world);
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        CopyBits(GetPortBitMapForCopyBits(card), GetPortBitMapForCopyBits(world), &rect, &bounds, srcCopy, RgnHandle{});
+    }
+    DisposeGWorld(card);
+    return 0;
 }
 
 namespace {
@@ -148,7 +150,7 @@ bool asksettings(const Rect& rect) {
     const Rect bounds{0, 0, SInt16(rect.bottom - rect.top), SInt16(rect.right - rect.left)};
     if (NewGWorld(&preview, 32, &bounds, nullptr, nullptr, 0) == noErr && preview) {
         previewrect = rect;
-        drawcardarea(preview, rect);
+        (void)drawcardarea(preview, rect);  // a preview that cannot be drawn stays white
     } else {
         preview = GWorldPtr{};
     }
@@ -234,7 +236,7 @@ SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 
 SInt16 recordmovie() {
     if (!movieopen) return putresulttext(4);
-    drawcardarea(movieworld, recordmovierect);
+    if (SInt16 err = drawcardarea(movieworld, recordmovierect)) return err;
     GrafPtr saved;
     GetPort(&saved);
     SetPort(movieworld);

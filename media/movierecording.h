@@ -19,6 +19,7 @@ struct atom;
 bool movierecording();
 // The card area of the current window (window coordinates).
 void cardinterior(Rect* interior);
-// Draws the current card's area in the rectangle (window coordinates) into
-// the world, whose top-left corner stands for the rectangle's.
-void drawcardarea(GWorldPtr world, const Rect& rect);
+// Draws what the current card shows in the rectangle (window coordinates),
+// background parts and then card parts, into the world, whose top-left
+// corner stands for the rectangle's: 0, or 37 when there is no memory for it.
+[[nodiscard]] SInt16 drawcardarea(GWorldPtr world, const Rect& rect);

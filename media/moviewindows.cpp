@@ -373,7 +373,8 @@ SInt16 readoptions(hier* path, atom* a, const UInt8* text, Handle vars, playopti
         }
         case tkusing: {
             ++a;
-            if (whichobj(a, nullptr) == objpart) {
+            // An object reference must name a part; any other value must be a region.
+            if (whichobj(a, nullptr) != objnone) {
                 objread ref{};
                 if (SInt16 err = scanobj(path, a, text, vars, &used, &ref)) return err;
                 RgnHandle rgn{};

@@ -6,6 +6,8 @@
 #include "commands/mediacommands.h"
 #include "externals/launching.h"
 #include "files/dialogs.h"
+#include "files/filelayer.h"
+#include "files/fileservices.h"
 #include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -19,6 +21,7 @@
 #include "platform/printing.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
+#include "platform/screen.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "script/run.h"
@@ -127,6 +130,7 @@ OSStatus printpageformat(Boolean* accepted, bool nodialog) {
     if (!e) e = PMSessionValidatePageFormat(mainglobals.printsession, format, nullptr);
     if (!e) {
         if (!nodialog && !(mainglobals.printstate & 3)) {
+            InitCursor();  // the dialog is answered with the arrow, whatever a script showed
             e = PMSessionPageSetupDialog(mainglobals.printsession, format, accepted);
             mainglobals.printstate = 2;
         } else {
@@ -147,6 +151,7 @@ OSStatus printdialog(Boolean* accepted) {
     OSStatus e = noErr;
     if (!(mainglobals.printstate & 1)) {
         if (SInt16 err = printpreamble()) return err == errnoprinter ? kPMNoDefaultPrinter : -1;
+        InitCursor();
         e = PMSessionPrintDialog(mainglobals.printsession, mainglobals.printsettings, mainglobals.pageformat, accepted);
         if (!e && *accepted) {
             UInt32 copies = 1;
@@ -175,9 +180,12 @@ SInt16 printtofile(ConstStr255Param name, OSStatus* status) {
         path = scriptposixpath(h.get());
         if (path.empty()) return errnofolder;
     } else {
-        const char* home = std::getenv("HOME");
-        if (!home || *home != '/') return errnofolder;
-        path = std::string(home) + "/Desktop/" + MacRomanToUtf8(pstr(name));
+        // The desktop folder is made when the user has none yet.
+        SInt16 vref = 0;
+        SInt32 dirid = 0;
+        if (FindFolder(kOnAppropriateDisk, kDesktopFolderType, true, &vref, &dirid) != noErr ||
+            fsitempath(vref, dirid, name, &path) != noErr)
+            return errnofolder;
     }
     *status = PMSessionSetDestination(mainglobals.printsession, mainglobals.printsettings, kPMDestinationFile, path);
     return 0;

@@ -141,7 +141,9 @@ TEST_F(MovieWindows, StatementErrors) {
                  {"with controller and spin", errsyntax}, {"keep going", errsyntax},
                  {"show \"later\"", errmovietime}, {"from \":\"", errmovietime},
                  {"using \"region\"", errsyntax},  // no region value
-                 {"using \"REGN\"", errsyntax}};
+                 {"using \"REGN\"", errsyntax},
+                 {"using card 1", errnopart},  // an object that is not a part
+                 {"using this window", errnopart}};
     for (const auto& c : cases)
         EXPECT_EQ(run("play movie \"" + path + "\" " + c.options), c.error) << c.options;
     mainglobals.hasqt = 0;

@@ -4,11 +4,17 @@
 // Xvfb with SDL's disk audio driver as its device.
 #include "platform/images.h"
 #include "appshell/startup.h"
+#include "platform/files.h"
+#include "platform/movies/media.h"
+#include "platform/quickdraw.h"
+#include "platform/resources.h"
+#include "tests/support/golden.h"
 #include "tests/media/touchtones.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
+#include "tools/makedemo/demobuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +24,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -315,6 +323,111 @@ TEST_F(PlayerRuns, AQuitWhileAPictureSequencePlaysEndsThePlayer) {
     ASSERT_EQ(run("", "'open pics \"" + pics + "\"' 'record pics' 'record pics' 'close pics'"), "busy 0\nexit 0\n");
     ASSERT_TRUE(fs::exists(pics));
     EXPECT_EQ(run("", "'play pics \"" + pics + "\"' 'put \"played\"'"), "played\nbusy 0\nexit 0\n");
+}
+
+// Each frame of a picture sequence or a movie recorded from the demo holds
+// what the card shows in the recording rectangle, background parts and then
+// card parts: the cover's banner on the first card, the band, title and
+// graphics of the second, pixel for pixel as the screen shows them (the
+// demo's card area lies at 256,120 on the screen).
+TEST_F(PlayerRuns, RecordedFramesHoldWhatTheCardShows) {
+    {
+        std::ifstream in(testsupport::sourcedir() / "demo" / "demo.txt", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        demo::source source;
+        std::string error;
+        ASSERT_TRUE(demo::parse(text.str(), &source, &error)) << error;
+        prepareglobals(0, nullptr);
+        fs::remove(dir / "Demo.vl45");
+        const bool built = demo::build(source, dir / "Demo.vl45", &error);
+        releaseglobals();
+        ASSERT_TRUE(built) << error;
+    }
+    const std::string pics = (dir / "s.pics").string(), movie = (dir / "s.mov").string();
+    const std::string at = " at 10,20,210,320";  // 200 wide, 300 high, off the card's corner
+    ASSERT_EQ(run("",
+                  "'open pics \"" + pics + "\"" + at + "' 'open movie \"" + movie + "\"" + at +
+                      "' 'record pics' 'record movie' 'go card \"Graphics\"' 'record pics' 'record movie'"
+                      " 'close pics' 'close movie'",
+                  "", "--headless --quit --screenshot graphics.png"),
+              "exit 0\n");
+    ASSERT_EQ(run("", "", "", "--headless --quit --screenshot welcome.png"), "exit 0\n");
+    constexpr int left = 256 + 10, top = 120 + 20, width = 200, height = 300;
+    std::vector<images::PixelBuffer> shown;
+    for (const char* shot : {"welcome.png", "graphics.png"}) {
+        images::PixelBuffer screen, area;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / shot), screen), noErr) << shot;
+        area.width = width;
+        area.height = height;
+        for (int v = 0; v < height; ++v)
+            for (int h = 0; h < width; ++h) area.pixels.push_back(screen.at(left + h, top + v) & 0xFFFFFF);
+        shown.push_back(area);
+    }
+    // The number of pixels of a frame that differ from what the card showed.
+    auto differing = [&](const images::PixelBuffer& frame, std::size_t card) {
+        int count = 0;
+        for (std::size_t i = 0; i < shown[card].pixels.size(); ++i)
+            if (i >= frame.pixels.size() || (frame.pixels[i] & 0xFFFFFF) != shown[card].pixels[i]) ++count;
+        return count;
+    };
+    ASSERT_NE(differing(shown[0], 1), 0) << "the two cards look alike there";
+
+    // The sequence's frames: 'PICT' 128 and 129 of the sidecar's resource fork.
+    prepareglobals(0, nullptr);
+    {
+        const std::vector<UInt8> bytes = testsupport::readfile(dir / "._s.pics");
+        FSSidecar side;
+        ASSERT_EQ(FSReadSidecarBytes(bytes.data(), bytes.size(), &side), noErr);
+        const SInt16 saved = CurResFile();
+        const SInt16 ref = OpenResFileFromBytes(side.resourcefork, fsRdPerm);
+        ASSERT_NE(ref, -1);
+        for (SInt16 card = 0; card < 2; ++card) {
+            const Handle h = Get1Resource(FOUR_CHAR_CODE("PICT"), SInt16(128 + card));
+            ASSERT_TRUE(h) << card;
+            const Rect bounds{0, 0, height, width};
+            GWorldPtr world{};
+            ASSERT_EQ(NewGWorld(&world, 32, &bounds, nullptr, nullptr, 0), noErr);
+            {
+                PortGuard guard(world);
+                DrawPicture(PicHandle(h), &bounds);
+            }
+            EXPECT_EQ(differing(testsupport::capture(world), std::size_t(card)), 0) << "picture frame " << card + 1;
+            DisposeGWorld(world);
+        }
+        CloseResFile(ref);
+        UseResFile(saved);
+    }
+    releaseglobals();
+
+    // The movie's frames.
+    std::unique_ptr<velmovies::reader> reader = velmovies::reader::open(movie);
+    ASSERT_TRUE(reader);
+    for (std::size_t card = 0; card < 2; ++card) {
+        images::PixelBuffer frame;
+        frame.width = width;
+        frame.height = height;
+        long time = 0;
+        ASSERT_TRUE(reader->nextframe(&frame.pixels, &time)) << "movie frame " << card + 1;
+        EXPECT_EQ(differing(frame, card), 0) << "movie frame " << card + 1;
+    }
+}
+
+// Movies show no panoramas in this player: it says it has no panorama
+// manager, and the panorama verbs of the movie function answer that
+// panoramas are not available (not that the movie is no panorama).
+TEST_F(PlayerRuns, PanoramaVerbsAnswerThatPanoramasAreNotAvailable) {
+    const std::string movie = (dir / "plain.mov").string();
+    {
+        auto w = velmovies::writer::create(movie, 16, 16);
+        ASSERT_TRUE(w);
+        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+        ASSERT_TRUE(w->addframe(pixels.data(), 40));
+        ASSERT_TRUE(w->finish());
+    }
+    EXPECT_EQ(run("", "'put the hasQTVRMgr' 'do \"play movie\" && quote & \"" + movie +
+                          "\" & quote && \"with controller\" & return & \"put movie(it, nudge, left)\"'"),
+              "false\nPanoramas are not available.\nbusy 0\nexit 0\n");
 }
 
 // "play poof" shows a cloud of the size asked for on the screen for a moment;

@@ -128,4 +128,54 @@ TEST_F(PrintJobs, APreviewsFolderIsThePlayersOwnAndGoesWithIt) {
     }
 }
 
+// A print to a file named by a bare name writes the PDF into the user's
+// desktop folder, which is made when the user has none yet.
+TEST_F(PrintJobs, APrintToABareNameGoesToTheDesktopMadeWhenMissing) {
+    const fs::path home = dir / "home";
+    fs::create_directory(home);
+    const std::string out = testsupport::runcommand(
+        "cd '" + dir.path().string() + "' && HOME='" + home.string() + "' DISPLAY= WAYLAND_DISPLAY= " +
+        "ASAN_OPTIONS=detect_leaks=0 '" + testsupport::playerprogram().string() +
+        "' --headless --quit --messages Print.vl45 'print this card to file \"bare.pdf\"' 'put \"printed\"' 2>&1;"
+        " echo \"exit $?\"");
+    EXPECT_EQ(out, "printed\nexit 0\n");
+    const std::vector<unsigned char> pdf = testsupport::readfile(home / "Desktop" / "bare.pdf");
+    EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + std::min<std::size_t>(pdf.size(), 4)), "%PDF");
+}
+
+// The page-setup and print dialogs are answered with the arrow, whatever
+// cursor the script showed before it asked for them: the screen while each
+// dialog is up is the same after "set cursor to watch" as after "set cursor
+// to arrow".
+TEST_F(PrintJobs, ThePrintingDialogsShowTheArrow) {
+    const struct {
+        const char* statement;
+        int dialogs;
+    } cases[] = {{"open pageSetup", 1}, {"open printing", 2}};
+    for (const auto& c : cases) {
+        std::string steps = "move 520 300\nwait 5\n";
+        for (int i = 1; i <= c.dialogs; ++i)
+            steps += "screenshot dialog" + std::to_string(i) + ".png\nkey return\nwait 5\n";
+        std::ofstream(dir / "steps.txt") << steps;
+        std::vector<std::vector<unsigned char>> shots[2];
+        for (int arrow = 0; arrow < 2; ++arrow) {
+            const std::string out = testsupport::runcommand(
+                "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                testsupport::playerprogram().string() + "' --headless --quit --script steps.txt Print.vl45 " +
+                "'set cursor to " + (arrow ? "arrow" : "watch") + "' '" + c.statement + "' 2>&1; echo \"exit $?\"");
+            EXPECT_EQ(out, "exit 0\n") << c.statement;
+            for (int i = 1; i <= c.dialogs; ++i) {
+                const fs::path shot = dir / ("dialog" + std::to_string(i) + ".png");
+                shots[arrow].push_back(testsupport::readfile(shot));
+                fs::remove(shot);
+            }
+        }
+        ASSERT_EQ(shots[0].size(), std::size_t(c.dialogs)) << c.statement;
+        for (int i = 0; i < c.dialogs; ++i) {
+            EXPECT_FALSE(shots[1][std::size_t(i)].empty()) << c.statement;
+            EXPECT_TRUE(shots[0][std::size_t(i)] == shots[1][std::size_t(i)]) << c.statement << ", dialog " << i + 1;
+        }
+    }
+}
+
 } // namespace
