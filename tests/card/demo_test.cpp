@@ -453,3 +453,37 @@ TEST_F(Demo, WhatIsPaintedShowsAsTheCardHoldsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A text graphic being typed into keeps showing its text as it grows by a
+// line and shrinks back: the draw text tool's drag on a new card makes it
+// one line high (on the screen from 600 across, its first line's letters at
+// 601-614 across, 391-404 down), "ab" is typed, then a return and a
+// backspace, and the letters are the same on the screen after each.
+TEST_F(Demo, ATextGraphicKeepsShowingItsTextAsItsHeightFollowsIt) {
+    std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "steps.txt") << "wait 30\ndrag 600 400 700 402\nwait 5\ntype ab\nwait 5\nscreenshot typed.png\n"
+                                        "key return\nwait 5\nscreenshot taller.png\nkey backspace\nwait 5\n"
+                                        "screenshot shorter.png\n";
+    ASSERT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                      testsupport::playerprogram().string() +
+                                      "' --headless --quit --script steps.txt Run.vl45 'go to card 2' 'new card' "
+                                      "'choose draw text tool' 2>&1; echo \"exit $?\""),
+              "exit 0\n");
+    auto letters = [&](const std::string& shot) {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
+        std::vector<UInt32> out;
+        for (int v = 391; v < 405 && image.width > 0; ++v)
+            for (int h = 601; h < 615; ++h)
+                out.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
+        return out;
+    };
+    const std::vector<UInt32> typed = letters("typed.png");
+    EXPECT_TRUE(std::count(typed.begin(), typed.end(), 0xFFFFFFu) < std::ptrdiff_t(typed.size())) << "no letters";
+    EXPECT_TRUE(letters("taller.png") == typed) << "the letters went as the graphic grew";
+    EXPECT_TRUE(letters("shorter.png") == typed) << "the letters went as the graphic shrank";
+}
+
+} // namespace
