@@ -112,6 +112,15 @@ Rect spanrect(Point a, Point b) {
     return r;
 }
 
+// The pixels a line from a to b touches, the pen hanging right and below:
+// never empty, so that a horizontal or vertical line counts in a union.
+Rect linerect(Point a, Point b) {
+    Rect r = spanrect(a, b);
+    r.right = SInt16(r.right + std::max<SInt16>(1, mainglobals.penwidth));
+    r.bottom = SInt16(r.bottom + std::max<SInt16>(1, mainglobals.penheight));
+    return r;
+}
+
 // The polygon tools give up waiting for the next vertex when no press can
 // come: a simulated click or drag, or a host whose input has ended.
 bool nomorepresses() {
@@ -345,11 +354,9 @@ SInt16 genericline(Handle parts, Point where) {
         if (shift()) shiftpoint(where, &mouse, 0);
         if (first || mouse.h != previous.h || mouse.v != previous.v) {
             rubberline(where, mouse);
-            Rect a = spanrect(where, mouse), b = spanrect(where, previous);
+            Rect a = linerect(where, mouse), b = linerect(where, previous);
             UnionRect(&a, &b, &a);
             InsetRect(&a, SInt16(-mainglobals.penwidth), SInt16(-mainglobals.penheight));
-            a.right = SInt16(a.right + 1);
-            a.bottom = SInt16(a.bottom + 1);
             show(a);
             previous = mouse;
             first = false;
@@ -412,10 +419,8 @@ SInt16 genericpoly(Handle parts, Point where) {
         if (shift()) shiftpoint(previous, &mouse, 0);
         if (mouse.h == reading.h && mouse.v == reading.v) return;
         rubberline(previous, mouse);
-        Rect a = spanrect(previous, mouse), b = spanrect(previous, reading);
+        Rect a = linerect(previous, mouse), b = linerect(previous, reading);
         UnionRect(&a, &b, &a);
-        a.right = SInt16(a.right + mainglobals.penwidth);
-        a.bottom = SInt16(a.bottom + mainglobals.penheight);
         show(a);
         reading = mouse;
     };

@@ -155,8 +155,10 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         if (pumped && (waited >= sleep || velwakeups::wakes() != wakes || moved)) break;
         velcontrols::idle();
         velhelp::idle();
-        velscreen::update();
-        velevents::pump(pumped ? std::min(sleep - waited, ownidle()) : 0);
+        // Before a wait, all that was drawn shows: nothing else shows it until the wait ends.
+        const UInt32 wait = pumped ? std::min(sleep - waited, ownidle()) : 0;
+        velscreen::update(wait > 0);
+        velevents::pump(wait);
         veldrag::runhostdrops();
         pumped = true;
     }

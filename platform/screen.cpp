@@ -54,7 +54,7 @@ struct ScreenState {
     std::array<std::vector<const velscreen::Layer*>, std::size_t(velscreen::Band::count)> bands;
     qd::Region dirty;
     int holds = 0;
-    std::vector<std::function<void()>> flushers;
+    std::vector<std::function<void(bool)>> flushers;
     bool updating = false;
     CursorLayer cursor;
     const velscreen::Layer* effect = nullptr;  // under the cursor's band
@@ -364,15 +364,15 @@ void invalidate(const qd::Region& area) {
     s.dirty = qd::unite(s.dirty, qd::sect(area, qd::Region(bounds())));
 }
 
-void addflusher(std::function<void()> flusher) { state().flushers.push_back(std::move(flusher)); }
+void addflusher(std::function<void(bool)> flusher) { state().flushers.push_back(std::move(flusher)); }
 
 bool held() { return state().holds > 0; }
 
-void update() {
+void update(bool beforesleep) {
     ScreenState& s = state();
     if (s.holds > 0 || s.updating) return;
     s.updating = true;
-    for (auto& f : s.flushers) f();
+    for (auto& f : s.flushers) f(beforesleep);
     s.updating = false;
     if (s.dirty.empty()) return;
     std::vector<Rect> rects;

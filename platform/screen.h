@@ -105,13 +105,16 @@ void reorderlayers(Band band, std::vector<const Layer*> layers);
 void invalidate(const Rect& area);
 void invalidate(const qd::Region& area);
 // Composes every marked area (after the flushers have marked theirs) and
-// presents it through the host, unless screen updates are on hold.
-void update();
+// presents it through the host, unless screen updates are on hold. The
+// flushers may pass over what was drawn within the tick of their last
+// flush, unless the update comes before a sleep (beforesleep): then all that
+// was drawn shows, since nothing else shows it until the sleep ends.
+void update(bool beforesleep = false);
 // True while screen updates are on hold (DisableScreenUpdates).
 bool held();
-// Called by update() first: lets the window manager mark what its buffered
-// ports drew since the last update.
-void addflusher(std::function<void()> flusher);
+// Called by update() first, with its beforesleep: lets the window manager
+// mark what its buffered ports drew since the last update.
+void addflusher(std::function<void(bool beforesleep)> flusher);
 
 // Copies pixels of a buffer whose top-left pixel lies at global (left, top)
 // onto the canvas within area, through the shape (global; all of area when

@@ -17,6 +17,7 @@
 #include "shell/utilities.h"
 #include "shell/project.h"
 #include "storage/vir.h"
+#include "textengine/we.h"
 
 #include <cstring>
 
@@ -245,7 +246,18 @@ void drawgraph() {
     SInt16 previousidx = mainglobals.drawnidx;
     mainglobals.drawnspot = mainglobals.graphspots;
     mainglobals.drawnidx = mainglobals.graphidx;
-    layoutparttext(s, r, r, !(s.flags & spotdontwrap), true);
+    // The text comes from the graphic's text record, which holds what is
+    // being typed (the part's stored text is written only when the graphic
+    // is put down): the record draws into the current port and goes back to
+    // its own port afterwards.
+    if (const WEReference we(mainglobals.graphte); we) {
+        const GrafPtr own = WEGetPort(we);
+        WESetPort(GetQDPort(), we);
+        WEUpdate(RgnHandle(), we);
+        WESetPort(own, we);
+    } else {
+        layoutparttext(s, r, r, !(s.flags & spotdontwrap), true);
+    }
     mainglobals.drawnspot = previousspot;
     mainglobals.drawnidx = previousidx;
 }

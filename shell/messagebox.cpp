@@ -130,6 +130,9 @@ void linekey(UInt8 c) {
 void click(Point where) {
     (void)putdownmodes();  // a click in the message box goes on whatever a handler answers; errors were shown
     (void)putdownfield();  // as above
+    // Ending the painting or the field draws the card window, whose port is
+    // left current, and their handlers may make any port current.
+    setupport();
     mainglobals.msgselect = 0;
     activate(true);
     (void)dclick(where, mainglobals.event.when);

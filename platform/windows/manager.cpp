@@ -47,7 +47,6 @@ struct State {
     bool front = true;
     WindowRef focus = 0;
     UInt32 lastflush = 0;
-    bool flushnow = false;
     bool hooked = false;
     std::vector<Showing> showing;  // front to back
 };
@@ -217,11 +216,13 @@ const std::vector<Showing>& showing() {
     return kept;
 }
 
-void flushall() {
+// Once a tick is enough while the player is busy (a tracking loop asks on
+// every pass); before a sleep the ports are flushed whatever the tick, or
+// what was drawn since the tick's flush would wait for the sleep to end.
+void flushall(bool beforesleep) {
     State& s = state();
     UInt32 now = TickCount();
-    if (!s.flushnow && now == s.lastflush) return;
-    s.flushnow = false;
+    if (!beforesleep && now == s.lastflush) return;
     s.lastflush = now;
     // Only what shows is looked at: a window that does not show, and the
     // part of one under opaque windows in front of it, keep their changes

@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
+#include "platform/screen.h"
 #include "render/controlsettings.h"
 #include "storage/partlists.h"
 
@@ -343,6 +344,58 @@ TEST_F(Creation, PolygonsByClicksAndCurvesByTheStroke) {
     EXPECT_EQ(curve.style, 104);
     EXPECT_EQ(GetHandleSize(curve.contents), 10 + 4 * 4);  // 10,300; 14,300; 20,310; 40,320
     EXPECT_EQ(show(curve.rect), show(rc(300, 10, 320, 40)));
+}
+
+// A host on a quick machine's clock: its steps and its looks for input take
+// no time (only waits do), so that a drag and what the player draws once it
+// ends fall within one tick. It keeps the
+// screen as the player first waits for input once the steps are done: what a
+// person sees until something else is due.
+class WaitWatch : public velhost::HeadlessHost {
+public:
+    bool pump(UInt32 timeoutticks) override {
+        if (timeoutticks > 0 && finished() && seen.empty())
+            seen.assign(velscreen::pixels(), velscreen::pixels() + std::size_t(velscreen::width()) * velscreen::height());
+        const UInt32 before = TickCount();
+        const bool delivered = HeadlessHost::pump(timeoutticks);
+        if (delivered || timeoutticks == 0) velclock::set(before);
+        return delivered;
+    }
+    std::vector<UInt32> seen;
+};
+
+// The graphic a drawing tool made shows as soon as the player waits again,
+// also when the rubber band was taken away (a line's is drawn in exclusive
+// or, so the screen holds neither until the new part is shown).
+TEST_F(Creation, WhatAToolMadeShowsBeforeThePlayerWaits) {
+    const struct {
+        SInt16 tool;
+        Point from, to;
+    } cases[] = {
+        {202, pt(20, 60), pt(180, 60)},  // a line
+        {203, pt(20, 60), pt(180, 90)},  // a rectangle: its top edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        WaitWatch watch;
+        watch.setbusy(handlersbusy);
+        velhost::install(&watch);
+        settool(c.tool);
+        mainglobals.penwidth = mainglobals.penheight = 1;
+        const Point from = toglobal(c.from), to = toglobal(c.to);
+        watch.drag(from, to, 8, 0);
+        looppass pass;
+        for (int i = 0; i < 100 && watch.seen.empty(); ++i) eventpass(pass);
+        velhost::install(host.get());
+        ASSERT_FALSE(watch.seen.empty()) << "the player never waited";
+        // Black along the top row, short of the cursor resting at the end.
+        const int end = to.h - 16;
+        int black = 0;
+        for (int h = from.h; h < end; ++h)
+            black += (watch.seen[std::size_t(from.v) * std::size_t(velscreen::width()) + std::size_t(h)] & 0xFFFFFF) == 0;
+        EXPECT_EQ(black, end - from.h);
+        EXPECT_EQ(takelog(), "newGraphic " + std::to_string(100 + (&c - cases)) + ";");
+    }
 }
 
 TEST_F(Creation, ListToolMakesAListField) {

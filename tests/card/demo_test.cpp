@@ -9,6 +9,7 @@
 #include "tests/support/playerprocess.h"
 #include "tools/makedemo/demobuilder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -393,6 +394,96 @@ TEST_F(Demo, LeavingAFieldTellsWhetherTheKeysChangedIt) {
         EXPECT_EQ(out.substr(0, out.find('\n')), c.told) << out;
         EXPECT_NE(out.find("exit 0\n"), std::string::npos) << out;
     }
+}
+
+} // namespace
+
+namespace {
+
+// What the screen shows while a card is painted and once the painting ends
+// is what the card shows when it is drawn anew from the saved project. Each
+// case paints a new card of the "Pages" background (its band across the top
+// of the window, on the screen 256-768 across, 120-164 down), whose first
+// drag outlines the bitmap (280-700 across, 180-400 down), and takes the
+// screen at the end of its steps; the player saves the card as it quits, and
+// a second run shows the card drawn from what was saved.
+TEST_F(Demo, WhatIsPaintedShowsAsTheCardHoldsIt) {
+    const std::string bitmap = "wait 30\ndrag 280 180 700 400\nwait 5\n";
+    const struct {
+        const char* how;
+        const char* tool;
+        std::string steps;
+        Rect compared;  // on the screen
+    } cases[] = {
+        // Shift makes the line horizontal, from 320 to 400 across on row 220.
+        {"a line drawn with shift", "line", bitmap + "drag 320 220 400 230 shift\nwait 5\nmove 900 700\nwait 5\n",
+         Rect{210, 300, 230, 420}},
+        // The band's rows above the bitmap are drawn again as they were.
+        {"a pencil stroke, then a click in the message box", "pencil",
+         bitmap + "drag 350 200 500 260\nwait 5\nclick 500 740\nwait 10\n", Rect{120, 256, 462, 768}},
+    };
+    auto pixels = [&](const std::string& shot, const Rect& r) {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
+        std::vector<UInt32> out;
+        for (int v = r.top; v < r.bottom && image.width > 0; ++v)
+            for (int h = r.left; h < r.right; ++h)
+                out.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
+        return out;
+    };
+    auto run = [&](const std::string& steps, const std::vector<std::string>& statements) {
+        std::ofstream(dir / "steps.txt") << steps;
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                              testsupport::playerprogram().string() + "' --headless --quit --script steps.txt Run.vl45";
+        for (const std::string& s : statements) command += " '" + s + "'";
+        return testsupport::runcommand(command + " 2>&1; echo \"exit $?\"");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(run(c.steps + "screenshot painted.png\n",
+                      {"go to card 2", "new card", std::string("choose ") + c.tool + " tool", "set the penFore to 256",
+                       "set the fillFore to 256", "show message box"}),
+                  "exit 0\n");
+        ASSERT_EQ(run("wait 30\nscreenshot drawn.png\n", {"go to card 3"}), "exit 0\n");
+        const std::vector<UInt32> drawn = pixels("drawn.png", c.compared);
+        EXPECT_TRUE(std::count(drawn.begin(), drawn.end(), 0u) > 0) << "nothing black was painted";
+        EXPECT_TRUE(pixels("painted.png", c.compared) == drawn);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A text graphic being typed into keeps showing its text as it grows by a
+// line and shrinks back: the draw text tool's drag on a new card makes it
+// one line high (on the screen from 600 across, its first line's letters at
+// 601-614 across, 391-404 down), "ab" is typed, then a return and a
+// backspace, and the letters are the same on the screen after each.
+TEST_F(Demo, ATextGraphicKeepsShowingItsTextAsItsHeightFollowsIt) {
+    std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "steps.txt") << "wait 30\ndrag 600 400 700 402\nwait 5\ntype ab\nwait 5\nscreenshot typed.png\n"
+                                        "key return\nwait 5\nscreenshot taller.png\nkey backspace\nwait 5\n"
+                                        "screenshot shorter.png\n";
+    ASSERT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                      testsupport::playerprogram().string() +
+                                      "' --headless --quit --script steps.txt Run.vl45 'go to card 2' 'new card' "
+                                      "'choose draw text tool' 2>&1; echo \"exit $?\""),
+              "exit 0\n");
+    auto letters = [&](const std::string& shot) {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
+        std::vector<UInt32> out;
+        for (int v = 391; v < 405 && image.width > 0; ++v)
+            for (int h = 601; h < 615; ++h)
+                out.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
+        return out;
+    };
+    const std::vector<UInt32> typed = letters("typed.png");
+    EXPECT_TRUE(std::count(typed.begin(), typed.end(), 0xFFFFFFu) < std::ptrdiff_t(typed.size())) << "no letters";
+    EXPECT_TRUE(letters("taller.png") == typed) << "the letters went as the graphic grew";
+    EXPECT_TRUE(letters("shorter.png") == typed) << "the letters went as the graphic shrank";
 }
 
 } // namespace
