@@ -199,7 +199,6 @@ SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* wid
                          JustStyleCode position, Fixed hpos, WEReference we);
 SInt16 _WEStdCharToPixel(const void* text, SInt32 length, Fixed slop, SInt32 offset, SInt16 direction,
                          JustStyleCode position, SInt32 hpos, WEReference we);
-void _WEStdErase(const Rect* r, WEReference we);
 void _WEStdDrawTSMHilite(const Rect* r, SInt16 kind, WEReference we);
 // Converts between the engine's style and the platform's text style.
 void westyletotextstyle(const WEStyle& s, TextStyle* out);

@@ -396,3 +396,46 @@ TEST_F(Demo, LeavingAFieldTellsWhetherTheKeysChangedIt) {
 }
 
 } // namespace
+
+namespace {
+
+// A field that shows its lines keeps them while it is edited: the engine
+// draws again only what a key changed (or the whole text after a key), and
+// the rules of those rows must come back with it. Each case opens the demo's
+// rectangle field "Lined" (on the screen 280-440 across, 180-270 down) with a
+// click and types keys that leave its text and insertion point where the
+// click put them: the field then looks exactly as after the click alone.
+TEST_F(Demo, AnEditedFieldKeepsItsLines) {
+    const std::string open = "wait 30\nclick 300 200\nwait 5\n", shoot = "move 900 700\nwait 5\nscreenshot shot.png\n";
+    auto field = [&](const std::string& steps) {
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << open << steps << shoot;
+        EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                          testsupport::playerprogram().string() +
+                                          "' --headless --quit --script steps.txt Run.vl45 'go to card 4' "
+                                          "'set the textArrows to true' 2>&1; echo \"exit $?\""),
+                  "exit 0\n");
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
+        std::vector<UInt32> pixels;
+        for (int v = 180; v < 270 && image.width > 0; ++v)
+            for (int h = 280; h < 440; ++h)
+                pixels.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
+        return pixels;
+    };
+    const std::vector<UInt32> clicked = field("");
+    const struct {
+        const char* how;
+        const char* steps;
+    } cases[] = {
+        {"a character typed and taken back", "type x\nkey backspace\n"},
+        {"a return typed and taken back", "key return\nkey backspace\n"},
+        {"the insertion point moved and back", "key right\nkey left\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_TRUE(field(c.steps) == clicked) << "drawn otherwise than after the click alone";
+    }
+}
+
+} // namespace
