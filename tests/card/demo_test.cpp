@@ -439,3 +439,43 @@ TEST_F(Demo, AnEditedFieldKeepsItsLines) {
 }
 
 } // namespace
+
+namespace {
+
+// A click on a link in a field being edited goes to the link: released over
+// it, the field hears "clickFieldObject" with the link's place, id, kind,
+// target and text at once; let go of elsewhere, or beside the link, it hears
+// nothing. The demo's rectangle field "Lined" (on the screen 280-440 across,
+// 180-270 down) is given the text "ab go cd" with "go" a link to "x", which
+// stands on its first line at 304-318 across.
+TEST_F(Demo, AClickOnALinkInAFieldGoesToTheLink) {
+    auto handler = [](const std::string& message) {
+        return "\"on " + message + "\" & return & \"put the params\" & return & \"end " + message + "\"";
+    };
+    const std::string script = "set the script of card field 1 to " + handler("clickFieldObject") + " & return & " +
+                               handler("doubleClickFieldObject");
+    const std::string link = "set the rtfText of card field 1 to \"{\\rtf1 ab {\\field{\\*\\fldinst HYPERLINK \" & "
+                             "quote & \"x\" & quote & \"}{\\fldrslt go}} cd\\par}\"";
+    const struct {
+        const char* how;
+        const char* steps;
+        const char* heard;
+    } cases[] = {
+        {"a click on the link", "click 310 190\n", "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"},
+        {"a press on the link let go of away from it", "drag 310 190 420 250\n", ""},
+        {"a click beside the link", "click 290 190\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.steps << "wait 5\n";
+        EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                          testsupport::playerprogram().string() +
+                                          "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' "
+                                          "'set the allowObjects of card field 1 to true' '" +
+                                          script + "' '" + link + "' 2>&1; echo \"exit $?\""),
+                  std::string(c.heard) + "exit 0\n");
+    }
+}
+
+} // namespace
