@@ -479,3 +479,47 @@ TEST_F(Demo, AClickOnALinkInAFieldGoesToTheLink) {
 }
 
 } // namespace
+
+namespace {
+
+// Keys that delete a picture of a field keep it for undo: undone, the picture
+// is back in its place with the text around it, however the keys reached it
+// (the picture alone, a range holding it and then the character before, the
+// character before it and then the picture). The demo's rectangle field
+// "Lined" is given the text "abcd" with a picture (a copy of a button) after
+// "ab"; Command-M tells the field's length, the character at 3 (1 for a
+// picture) and whether its rich text holds a picture, and Command-Z undoes.
+TEST_F(Demo, UndoingKeysThatDeletedAPictureBringsItBack) {
+    const std::string menukey =
+        "set the script of this card to \"on menuKey k\" & return & \"if k is \" & quote & \"z\" & quote & "
+        "\" then undo\" & return & \"else put the number of chars of card field 1 && charToNum(char 3 of card field "
+        "1) && (\" & quote & \"pict\" & quote & \" is in the rtfText of card field 1)\" & return & \"end menuKey\"";
+    const struct {
+        const char* how;
+        const char* selection;
+        const char* keys;
+    } cases[] = {
+        {"backspace after the picture", "select after char 3 of card field 1", "key backspace\n"},
+        {"backspace over the picture and c, then over b", "select char 3 to 4 of card field 1",
+         "key backspace\nkey backspace\n"},
+        {"forward delete of b, the picture and c", "select after char 1 of card field 1",
+         "key delete\nkey delete\nkey delete\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.keys << "key z cmd\nwait 3\nkey m cmd\n";
+        EXPECT_EQ(testsupport::runcommand(
+                      "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                      testsupport::playerprogram().string() +
+                      "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' "
+                      "'set the allowObjects of card field 1 to true' '" +
+                      menukey +
+                      "' 'choose pointer tool' 'select button 1' 'copy' 'choose browse tool' "
+                      "'put \"abcd\" into card field 1' 'select after char 2 of card field 1' 'paste' '" +
+                      c.selection + "' 2>&1; echo \"exit $?\""),
+                  "5 1 true\nexit 0\n");
+    }
+}
+
+} // namespace
