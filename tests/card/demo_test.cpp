@@ -523,3 +523,36 @@ TEST_F(Demo, UndoingKeysThatDeletedAPictureBringsItBack) {
 }
 
 } // namespace
+
+namespace {
+
+// Bringing the insertion point into view at the end of a right-aligned line
+// that does not wrap keeps the field's left margin: the line's text stays
+// where the field drew it instead of moving left into the margin. The demo's
+// scrolling field "Scrolling" (on the screen 456-600 across the text, its
+// first line 185-193 down) is given a line longer than it shows.
+TEST_F(Demo, ARightAlignedLineThatDoesNotWrapKeepsItsMarginWhenTheCaretIsShown) {
+    // The leftmost column of ink of the field's first line.
+    auto firstink = [&](const std::vector<std::string>& statements) {
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 5\nmove 900 700\nwait 2\nscreenshot shot.png\n";
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                              testsupport::playerprogram().string() +
+                              "' --headless --quit --script steps.txt Run.vl45 'go to card 4' "
+                              "'set the dontWrap of card field 2 to true' 'set the textAlign of card field 2 to "
+                              "right' 'put \"abcdefghijklmnopqrstuvwxyz0123456789\" into card field 2'";
+        for (const std::string& s : statements) command += " '" + s + "'";
+        EXPECT_EQ(testsupport::runcommand(command + " 2>&1; echo \"exit $?\""), "exit 0\n");
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
+        for (int h = 457; h < 600 && image.width > 0; ++h)
+            for (int v = 185; v < 194; ++v)
+                if ((image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFF) < 0x80) return h;
+        return -1;
+    };
+    const int drawn = firstink({});
+    ASSERT_GT(drawn, 0);
+    EXPECT_EQ(firstink({"select after char 36 of card field 2", "type \"x\""}), drawn);
+}
+
+} // namespace
