@@ -400,20 +400,23 @@ TEST_F(Demo, LeavingAFieldTellsWhetherTheKeysChangedIt) {
 namespace {
 
 // A field that shows its lines keeps them while it is edited: the engine
-// draws again only what a key changed (or the whole text after a key), and
-// the rules of those rows must come back with it. Each case opens the demo's
-// rectangle field "Lined" (on the screen 280-440 across, 180-270 down) with a
-// click and types keys that leave its text and insertion point where the
-// click put them: the field then looks exactly as after the click alone.
+// draws again only what a key or the mouse changed (or the whole text after a
+// key), and the rules of those rows must come back with it, over a selection
+// too. Each case edits the demo's rectangle field "Lined" (on the screen
+// 280-440 across, 180-270 down) and is compared with the field drawn whole
+// with the same text and selection: the keys leave the text and insertion
+// point where a click put them, and a range dragged over is the range a
+// statement selects.
 TEST_F(Demo, AnEditedFieldKeepsItsLines) {
-    const std::string open = "wait 30\nclick 300 200\nwait 5\n", shoot = "move 900 700\nwait 5\nscreenshot shot.png\n";
-    auto field = [&](const std::string& steps) {
+    // The field's pixels after the steps, with the statements run first.
+    auto field = [&](const std::string& steps, const std::string& statements) {
         std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << open << steps << shoot;
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << steps << "move 900 700\nwait 5\nscreenshot shot.png\n";
         EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
                                           testsupport::playerprogram().string() +
                                           "' --headless --quit --script steps.txt Run.vl45 'go to card 4' "
-                                          "'set the textArrows to true' 2>&1; echo \"exit $?\""),
+                                          "'set the textArrows to true' " +
+                                          statements + " 2>&1; echo \"exit $?\""),
                   "exit 0\n");
         images::PixelBuffer image;
         EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
@@ -423,18 +426,21 @@ TEST_F(Demo, AnEditedFieldKeepsItsLines) {
                 pixels.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
         return pixels;
     };
-    const std::vector<UInt32> clicked = field("");
+    const std::string click = "click 300 200\nwait 5\n";
     const struct {
         const char* how;
-        const char* steps;
+        std::string steps;
+        std::string wholesteps, wholestatements;  // the field drawn whole
     } cases[] = {
-        {"a character typed and taken back", "type x\nkey backspace\n"},
-        {"a return typed and taken back", "key return\nkey backspace\n"},
-        {"the insertion point moved and back", "key right\nkey left\n"},
+        {"a character typed and taken back", click + "type x\nkey backspace\n", click, ""},
+        {"a return typed and taken back", click + "key return\nkey backspace\n", click, ""},
+        {"the insertion point moved and back", click + "key right\nkey left\n", click, ""},
+        {"a range dragged over", "drag 290 190 330 218 steps 10\nwait 5\n", "", "'select char 2 to 40 of card field 1'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        EXPECT_TRUE(field(c.steps) == clicked) << "drawn otherwise than after the click alone";
+        EXPECT_TRUE(field(c.steps, "") == field(c.wholesteps, c.wholestatements))
+            << "drawn otherwise than the field drawn whole";
     }
 }
 
