@@ -562,3 +562,28 @@ TEST_F(Demo, ARightAlignedLineThatDoesNotWrapKeepsItsMarginWhenTheCaretIsShown) 
 }
 
 } // namespace
+
+namespace {
+
+// A selection dragged past the bottom of a scrolling field scrolls the field
+// to its end, where its last line stands on the bottom margin: the scroll
+// the field then reads is the largest it takes, as when a statement scrolls
+// it as far as it goes. The demo's scrolling field "Scrolling" (on the screen
+// 456-616 across, 180-270 down) holds more text than it shows.
+TEST_F(Demo, ASelectionDraggedPastAFieldsEndScrollsItToItsEnd) {
+    auto run = [&](const std::string& steps, const std::string& statement) {
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << steps << "key m cmd\n";
+        return testsupport::runcommand(
+            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+            testsupport::playerprogram().string() +
+            "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' 'set the script of this card "
+            "to \"on menuKey\" & return & \"put the scroll of card field 2\" & return & \"end menuKey\"' " +
+            statement + " 2>&1; echo \"exit $?\"");
+    };
+    const std::string largest = run("", "'set the scroll of card field 2 to 1000'");
+    ASSERT_NE(largest, "0\nexit 0\n");
+    EXPECT_EQ(run("drag 470 200 470 300 steps 20\nwait 5\n", ""), largest);
+}
+
+} // namespace
