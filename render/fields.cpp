@@ -603,6 +603,26 @@ void drawfieldchrome(Handle list, SInt16 index) {
 
 namespace {
 
+// The erase behind the open field's text. The engine erases what it draws
+// again without the rest of the field (a line typed into, the whole view
+// after a key, what a scroll uncovers): a field that shows its lines gets the
+// rules of the erased rows back there, so that an edited field looks as it
+// does when it is drawn whole.
+void eraseopenfield(const Rect* area, WEReference we) {
+    _WEStdErase(area, we);
+    if (we != mainglobals.fieldwe || mainglobals.fieldidx < 0 || !mainglobals.fieldspots ||
+        mainglobals.fieldidx >= spotcount(mainglobals.fieldspots))
+        return;
+    const spot s = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
+    if (!(s.flags & spotshowlines) || islist(s)) return;
+    Rect dest, view;
+    ldestview(&s, &dest, &view);
+    // The erase takes the view's whole width: the rules of its rows only.
+    ClipGuard rows(Rect{area->top, -32767, area->bottom, 32767});
+    DrawStateGuard state;
+    drawlines(s, view, we);
+}
+
 // The open field's text from its text record, which holds what is being
 // typed (the part's stored text is written only when the field closes): the
 // record draws into the current port (a window, an offscreen world or a
@@ -610,6 +630,8 @@ namespace {
 void drawopenrecord(const spot& s, WEReference we) {
     const GrafPtr own = WEGetPort(we);
     WESetPort(GetQDPort(), we);
+    static const UInt32 erase = weprocref(&eraseopenfield);
+    WESetInfo(FOUR_CHAR_CODE("eras"), &erase, we);
     weopentextcom(we);
     {
         ThemeDrawingStateGuard theme;

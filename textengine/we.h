@@ -157,6 +157,9 @@ void WEUpdate(RgnHandle updateRgn, WEReference we);
 void WEScroll(SInt32 hOffset, SInt32 vOffset, WEReference we);
 void WEPinScroll(SInt32 hOffset, SInt32 vOffset, WEReference we);
 Boolean WESelView(WEReference we);
+// The standard erase hook: erases the rectangle, widened to the view's
+// width, in white. An erase hook of the record's owner may erase through it.
+void _WEStdErase(const Rect* r, WEReference we);
 // An erase hook that erases nothing (text drawn over what is there).
 void _WEDontErase(const Rect* r, WEReference we);
 // True when the mouse (global) is over the record's visible view; sets the

@@ -24,6 +24,24 @@ namespace {
 
 SInt32 hitat(Point p, SInt8* edge, WEReference we) { return _WEHitWithIndentation(p, edge, we); }
 
+// A plain click that would select one embedded object goes to the object's
+// click handler while the mouse is over the object: true when the handler
+// took it. The handler hears 2 in the modifiers when the click is on the
+// object itself.
+bool clickobject(SInt32 anchor, SInt32 end, SInt8 edge, Point mouse, UInt16 modifiers, UInt32 clickTime,
+                 WEReference we) {
+    const SInt32 s = edge == kTrailingEdge ? anchor - 1 : anchor;
+    const SInt32 e = edge == kLeadingEdge ? end + 1 : end;
+    if (s < 0 || e > WEGetTextLength(we) || e - s != 1) return false;
+    Handle object;
+    LongRect frame;
+    if (WEGetObjectAtOffset(s, &object, we) != noErr || WEGetObjectFrame(object, &frame) != noErr) return false;
+    LongPoint p;
+    WEPointToLongPoint(mouse, &p);
+    if (!WELongPointInLongRect(&p, &frame)) return false;
+    return _WEClickObject(mouse, UInt16(anchor + 1 == end ? modifiers | 2 : modifiers), clickTime, object);
+}
+
 } // namespace
 
 UInt16 WEGetClickCount(WEReference we) {
@@ -52,6 +70,7 @@ void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we)
     r->clickOffset = offset;
     r->clickEdge = edge;
     const bool shift = modifiers & 0x200;
+    const bool plain = !shift && !repeated;
     SInt32 anchor;
     if (shift) {
         // The click count stays: after a double click shift extends by words.
@@ -100,6 +119,12 @@ void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we)
                 from = r->anchorStart;
                 end = e;
             }
+        }
+        if (plain && clickobject(anchor, end, edge, mouse, modifiers, clickTime, we)) {
+            // The object took the click: the selection stays, and the next
+            // click is no repeat of this one.
+            werec(we)->clickOffset = -1;
+            break;
         }
         WESetSelection(from, end, we);
         r = werec(we);

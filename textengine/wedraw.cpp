@@ -490,11 +490,19 @@ bool sldraw(const WESegment& seg, WEReference we, void* statep) {
             RectRgn(state->scratch, &drawRect);
             SectRgn(state->scratch, hiliteRgn, state->scratch);
             if (!EmptyRgn(state->scratch)) {
-                RGBColor back;
-                GetBackColor(&back);
-                RGBBackColor(&hiliteColor);
-                EraseRgn(state->scratch);
-                RGBBackColor(&back);
+                // The highlight colour takes the place of the background the
+                // erase left: what the record's erase hook drew there (the
+                // rules of a field that shows its lines) stays.
+                RGBColor hilited;
+                GetHiliteColor(&hilited);
+                HiliteColor(&hiliteColor);
+                PenState pen;
+                GetPenState(&pen);
+                PenNormal();
+                PenMode(hilite);
+                PaintRgn(state->scratch);
+                SetPenState(&pen);
+                HiliteColor(&hilited);
             }
         }
         if (next.lineAscent & weFirstLineBit && ruler.border) {

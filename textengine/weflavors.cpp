@@ -82,41 +82,75 @@ SInt32 nextinchain(Handle* object) {
 
 } // namespace
 
+namespace {
+
+// The soup entry of one object streamed for a purpose: its 24-byte header
+// {offset, kind, 0, data size, height, width, baseline, 0} and its data.
+OSErr soupentry(Handle object, SInt16 purpose, SInt32 offset, std::vector<UInt8>* entry) {
+    Handle data = NewHandle(0);
+    if (!data) return memFullErr;
+    FlavorType flavor = 0;
+    Boolean dispose = true;
+    const OSErr err = _WEStreamObject(purpose, &flavor, &data, &dispose, object);
+    if (!err) {
+        Size size = 0;
+        const UInt8* bytes = data ? derefreadsize(data, &size) : nullptr;
+        const Point extent = WEGetObjectSize(object);
+        UInt8 header[24] = {};
+        const UInt32 n = UInt32(size);
+        const SInt16 fields[4] = {extent.v, extent.h, WEGetObjectBaseline(object), 0};
+        std::memcpy(header, &offset, 4);
+        std::memcpy(header + 4, &flavor, 4);
+        std::memcpy(header + 12, &n, 4);
+        std::memcpy(header + 16, fields, 8);
+        // The object's own data may be the handle: copied out here.
+        entry->assign(header, header + sizeof header);
+        if (size > 0) entry->insert(entry->end(), bytes, bytes + size);
+    }
+    if (dispose && data) DisposeHandle(data);
+    return err;
+}
+
+} // namespace
+
 OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we) {
     SetHandleSize(h, 0);
     if (OSErr err = MemError()) return err;
     // The chain is in the order of the text: found once, then followed.
     Handle object;
+    std::vector<UInt8> entry;
     for (SInt32 at = WEFindNextObject(start - 1, &object, we); at >= 0 && at < end;
          at = nextinchain(&object)) {
-        Handle data = NewHandle(0);
-        if (!data) return memFullErr;
-        FlavorType flavor = 0;
-        Boolean dispose = true;
-        OSErr err = _WEStreamObject(purpose, &flavor, &data, &dispose, object);
-        if (!err) {
-            Size size = 0;
-            const UInt8* bytes = data ? derefreadsize(data, &size) : nullptr;
-            const Point extent = WEGetObjectSize(object);
-            UInt8 header[24] = {};
-            const SInt32 offset = at - start;
-            const UInt32 n = UInt32(size);
-            const SInt16 fields[4] = {extent.v, extent.h, WEGetObjectBaseline(object), 0};
-            std::memcpy(header, &offset, 4);
-            std::memcpy(header + 4, &flavor, 4);
-            std::memcpy(header + 12, &n, 4);
-            std::memcpy(header + 16, fields, 8);
-            err = PtrAndHand(header, h, sizeof header);
-            if (!err && size > 0) {
-                // The object's own data may be the handle: copy it out first.
-                std::vector<UInt8> copy(bytes, bytes + size);
-                err = PtrAndHand(copy.data(), h, size);
-            }
-        }
-        if (dispose && data) DisposeHandle(data);
-        if (err) return err;
+        if (OSErr err = soupentry(object, purpose, at - start, &entry)) return err;
+        if (OSErr err = PtrAndHand(entry.data(), h, Size(entry.size()))) return err;
     }
     return noErr;
+}
+
+OSErr _WEPrependObjectToSoup(Handle soup, Handle object, SInt32 n) {
+    if (!soup) return nilHandleErr;
+    // The entries already kept follow the characters now put in front.
+    Size size = 0;
+    UInt8* p = derefsize(soup, &size);
+    for (Size at = 0; at + 24 <= size;) {
+        const SInt32 offset = loadrec<SInt32>(p + at) + n;
+        const SInt32 length = loadrec<SInt32>(p + at + 12);
+        storerec(p + at, offset);
+        if (length < 0 || length > size - at - 24) break;
+        at += 24 + length;
+    }
+    if (!object) return noErr;
+    std::vector<UInt8> entry;
+    if (OSErr err = soupentry(object, 2, 0, &entry)) return err;
+    return _WESplice(soup, entry.data(), SInt32(entry.size()), 0);
+}
+
+OSErr _WEAppendObjectToSoup(Handle soup, Handle object, SInt16 purpose, SInt32 offset) {
+    if (!soup) return nilHandleErr;
+    if (!object) return noErr;
+    std::vector<UInt8> entry;
+    if (OSErr err = soupentry(object, purpose, offset, &entry)) return err;
+    return PtrAndHand(entry.data(), soup, Size(entry.size()));
 }
 
 OSErr WEStreamRange(SInt32 start, SInt32 end, FourCharCode flavor, UInt32 flags, Handle out, WEReference we) {

@@ -3,6 +3,7 @@
 #include "platform/events.h"
 #include "platform/screen.h"
 #include "storage/records.h"
+#include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -28,6 +29,12 @@ SInt32 hit(SInt32 v, SInt32 h, WEReference we) {
 }
 
 SInt32 lineof(SInt32 offset, WEReference we) { return WEOffsetToLine(offset, we); }
+
+// The embedded object that the character at an offset stands for, or none.
+Handle objectat(SInt32 offset, WEReference we) {
+    Handle object;
+    return WEGetObjectAtOffset(offset, &object, we) == noErr ? object : Handle();
+}
 
 SInt32 linetop(SInt32 line, WERec* r) { return r->destRect.top + welines(r)[line].lineOrigin; }
 SInt32 linebottom(SInt32 line, WERec* r) { return r->destRect.top + welines(r)[line + 1].lineOrigin; }
@@ -188,6 +195,7 @@ OSErr _WEBackspace(WEReference we) {
                 OSErr err = _WESplice(a.savedText, wetext(r) + s, e - s, 0);
                 if (!err) err = _WEPrependStyleToPrivateStyleScrap(a.styleScrap, &run.runAttrs, e - s);
                 if (!err) err = _WEPrependRulerToPrivateRulerScrap(a.rulerScrap, &para.paraRuler, e - s);
+                if (!err && a.soup) err = _WEPrependObjectToSoup(a.soup, objectat(s, we), e - s);
                 if (err) return err;
                 a.savedLength += e - s;
                 a.start -= e - s;
@@ -219,6 +227,7 @@ OSErr _WEForwardDelete(WEReference we) {
             const bool paragraph = wetext(r)[s] == 13;
             OSErr err = PtrAndHand(wetext(r) + s, a.savedText, e - s);
             if (!err) err = _WEAppendStyleToPrivateStyleScrap(a.styleScrap, &run.runAttrs, a.savedLength);
+            if (!err && a.soup) err = _WEAppendObjectToSoup(a.soup, objectat(s, we), 2, a.savedLength);
             if (!err && paragraph) {
                 WEParaInfo para;
                 _WEGetExtParaInfo(e, &para, we);

@@ -199,7 +199,6 @@ SInt32 _WEStdPixelToChar(const void* text, SInt32 length, Fixed slop, Fixed* wid
                          JustStyleCode position, Fixed hpos, WEReference we);
 SInt16 _WEStdCharToPixel(const void* text, SInt32 length, Fixed slop, SInt32 offset, SInt16 direction,
                          JustStyleCode position, SInt32 hpos, WEReference we);
-void _WEStdErase(const Rect* r, WEReference we);
 void _WEStdDrawTSMHilite(const Rect* r, SInt16 kind, WEReference we);
 // Converts between the engine's style and the platform's text style.
 void westyletotextstyle(const WEStyle& s, TextStyle* out);
@@ -441,6 +440,12 @@ SInt32 _WECalcTextEditStyleScrapSize(SInt32 start, SInt32 end, WEReference we);
 void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReference we);
 [[nodiscard]] OSErr _WEBuildSTXT(SInt32 start, SInt32 end, Handle h, WEReference we);
 [[nodiscard]] OSErr _WEBuildSoup(SInt32 start, SInt32 end, SInt16 purpose, Handle h, WEReference we);
+// The soup of a typing action as keys delete around it: an object deleted in
+// front of the kept range goes first (streamed for an internal copy) and the
+// kept entries move by the n characters put in front; one deleted after it
+// is appended at the offset. Without an object only the entries move.
+[[nodiscard]] OSErr _WEPrependObjectToSoup(Handle soup, Handle object, SInt32 n);
+[[nodiscard]] OSErr _WEAppendObjectToSoup(Handle soup, Handle object, SInt16 purpose, SInt32 offset);
 [[nodiscard]] OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle styles, WEReference we);
 [[nodiscard]] OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we);
 [[nodiscard]] OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);

@@ -677,8 +677,15 @@ Boolean _WEStdClickLoop(WEReference we) {
     Point mouse;
     GetMouse(&mouse);
     const LongRect view = r->viewRect, dest = r->destRect;
-    const SInt32 scrolled = view.top - dest.top;
-    const SInt32 limit = (dest.bottom - dest.top) - (view.bottom - view.top);
+    // The field's margins: the text is scrolled to its end when its last line
+    // stands on the bottom margin.
+    Rect margins{};
+    Size size = sizeof margins;
+    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("marg"), &size, &margins, we) != noErr ||
+        size != sizeof margins)
+        margins = Rect{};
+    const SInt32 scrolled = view.top - dest.top + margins.top;
+    const SInt32 limit = (dest.bottom - dest.top) - (view.bottom - view.top) + margins.top + margins.bottom;
     SInt32 dv = 0, dh = 0;
     if (mouse.v > view.bottom && scrolled < limit)
         dv = std::max<SInt32>(std::max<SInt32>((view.bottom - mouse.v) / 2 + 1, scrolled - limit), -50);

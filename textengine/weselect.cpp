@@ -209,7 +209,18 @@ Boolean _WEScrollIntoView(SInt32 offset, WEReference we) {
     if (!(view.left <= p.h - 1 && p.h < view.right)) {
         dh = (view.left + view.right) / 2 - p.h;
         dh = std::max(dh, view.right - dest.right);
-        if (dh > view.left - dest.left) dh = view.left - dest.left;
+        if (dh > view.left - dest.left) {
+            dh = view.left - dest.left;
+            // A right-aligned line that does not wrap keeps the field's left margin.
+            FourCharCode align = 0;
+            Rect margins{};
+            Size size = sizeof margins;
+            if (WEIsCrOnly(we) && WEGetOneAttribute(-1, FOUR_CHAR_CODE("pjst"), &align, sizeof align, we) == noErr &&
+                align == FOUR_CHAR_CODE("rght") &&
+                WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("marg"), &size, &margins, we) == noErr &&
+                size == sizeof margins)
+                dh += margins.left;
+        }
     }
     bool scrolled = false;
     if (dh || dv) {

@@ -456,6 +456,55 @@ TEST_F(Demo, WhatIsPaintedShowsAsTheCardHoldsIt) {
 
 namespace {
 
+// A field that shows its lines keeps them while it is edited: the engine
+// draws again only what a key or the mouse changed (or the whole text after a
+// key), and the rules of those rows must come back with it, over a selection
+// too. Each case edits the demo's rectangle field "Lined" (on the screen
+// 280-440 across, 180-270 down) and is compared with the field drawn whole
+// with the same text and selection: the keys leave the text and insertion
+// point where a click put them, and a range dragged over is the range a
+// statement selects.
+TEST_F(Demo, AnEditedFieldKeepsItsLines) {
+    // The field's pixels after the steps, with the statements run first.
+    auto field = [&](const std::string& steps, const std::string& statements) {
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << steps << "move 900 700\nwait 5\nscreenshot shot.png\n";
+        EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                          testsupport::playerprogram().string() +
+                                          "' --headless --quit --script steps.txt Run.vl45 'go to card 4' "
+                                          "'set the textArrows to true' " +
+                                          statements + " 2>&1; echo \"exit $?\""),
+                  "exit 0\n");
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
+        std::vector<UInt32> pixels;
+        for (int v = 180; v < 270 && image.width > 0; ++v)
+            for (int h = 280; h < 440; ++h)
+                pixels.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
+        return pixels;
+    };
+    const std::string click = "click 300 200\nwait 5\n";
+    const struct {
+        const char* how;
+        std::string steps;
+        std::string wholesteps, wholestatements;  // the field drawn whole
+    } cases[] = {
+        {"a character typed and taken back", click + "type x\nkey backspace\n", click, ""},
+        {"a return typed and taken back", click + "key return\nkey backspace\n", click, ""},
+        {"the insertion point moved and back", click + "key right\nkey left\n", click, ""},
+        {"a range dragged over", "drag 290 190 330 218 steps 10\nwait 5\n", "", "'select char 2 to 40 of card field 1'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_TRUE(field(c.steps, "") == field(c.wholesteps, c.wholestatements))
+            << "drawn otherwise than the field drawn whole";
+    }
+}
+
+} // namespace
+
+namespace {
+
 // A text graphic being typed into keeps showing its text as it grows by a
 // line and shrinks back: the draw text tool's drag on a new card makes it
 // one line high (on the screen from 600 across, its first line's letters at
@@ -484,6 +533,148 @@ TEST_F(Demo, ATextGraphicKeepsShowingItsTextAsItsHeightFollowsIt) {
     EXPECT_TRUE(std::count(typed.begin(), typed.end(), 0xFFFFFFu) < std::ptrdiff_t(typed.size())) << "no letters";
     EXPECT_TRUE(letters("taller.png") == typed) << "the letters went as the graphic grew";
     EXPECT_TRUE(letters("shorter.png") == typed) << "the letters went as the graphic shrank";
+}
+
+} // namespace
+
+namespace {
+
+// A click on a link in a field being edited goes to the link: released over
+// it, the field hears "clickFieldObject" with the link's place, id, kind,
+// target and text at once; let go of elsewhere, or beside the link, it hears
+// nothing. The demo's rectangle field "Lined" (on the screen 280-440 across,
+// 180-270 down) is given the text "ab go cd" with "go" a link to "x", which
+// stands on its first line at 304-318 across.
+TEST_F(Demo, AClickOnALinkInAFieldGoesToTheLink) {
+    auto handler = [](const std::string& message) {
+        return "\"on " + message + "\" & return & \"put the params\" & return & \"end " + message + "\"";
+    };
+    const std::string script = "set the script of card field 1 to " + handler("clickFieldObject") + " & return & " +
+                               handler("doubleClickFieldObject");
+    const std::string link = "set the rtfText of card field 1 to \"{\\rtf1 ab {\\field{\\*\\fldinst HYPERLINK \" & "
+                             "quote & \"x\" & quote & \"}{\\fldrslt go}} cd\\par}\"";
+    const struct {
+        const char* how;
+        const char* steps;
+        const char* heard;
+    } cases[] = {
+        {"a click on the link", "click 310 190\n", "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"},
+        {"a press on the link let go of away from it", "drag 310 190 420 250\n", ""},
+        {"a click beside the link", "click 290 190\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.steps << "wait 5\n";
+        EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                                          testsupport::playerprogram().string() +
+                                          "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' "
+                                          "'set the allowObjects of card field 1 to true' '" +
+                                          script + "' '" + link + "' 2>&1; echo \"exit $?\""),
+                  std::string(c.heard) + "exit 0\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Keys that delete a picture of a field keep it for undo: undone, the picture
+// is back in its place with the text around it, however the keys reached it
+// (the picture alone, a range holding it and then the character before, the
+// character before it and then the picture). The demo's rectangle field
+// "Lined" is given the text "abcd" with a picture (a copy of a button) after
+// "ab"; Command-M tells the field's length, the character at 3 (1 for a
+// picture) and whether its rich text holds a picture, and Command-Z undoes.
+TEST_F(Demo, UndoingKeysThatDeletedAPictureBringsItBack) {
+    const std::string menukey =
+        "set the script of this card to \"on menuKey k\" & return & \"if k is \" & quote & \"z\" & quote & "
+        "\" then undo\" & return & \"else put the number of chars of card field 1 && charToNum(char 3 of card field "
+        "1) && (\" & quote & \"pict\" & quote & \" is in the rtfText of card field 1)\" & return & \"end menuKey\"";
+    const struct {
+        const char* how;
+        const char* selection;
+        const char* keys;
+    } cases[] = {
+        {"backspace after the picture", "select after char 3 of card field 1", "key backspace\n"},
+        {"backspace over the picture and c, then over b", "select char 3 to 4 of card field 1",
+         "key backspace\nkey backspace\n"},
+        {"forward delete of b, the picture and c", "select after char 1 of card field 1",
+         "key delete\nkey delete\nkey delete\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.keys << "key z cmd\nwait 3\nkey m cmd\n";
+        EXPECT_EQ(testsupport::runcommand(
+                      "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                      testsupport::playerprogram().string() +
+                      "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' "
+                      "'set the allowObjects of card field 1 to true' '" +
+                      menukey +
+                      "' 'choose pointer tool' 'select button 1' 'copy' 'choose browse tool' "
+                      "'put \"abcd\" into card field 1' 'select after char 2 of card field 1' 'paste' '" +
+                      c.selection + "' 2>&1; echo \"exit $?\""),
+                  "5 1 true\nexit 0\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Bringing the insertion point into view at the end of a right-aligned line
+// that does not wrap keeps the field's left margin: the line's text stays
+// where the field drew it instead of moving left into the margin. The demo's
+// scrolling field "Scrolling" (on the screen 456-600 across the text, its
+// first line 185-193 down) is given a line longer than it shows.
+TEST_F(Demo, ARightAlignedLineThatDoesNotWrapKeepsItsMarginWhenTheCaretIsShown) {
+    // The leftmost column of ink of the field's first line.
+    auto firstink = [&](const std::vector<std::string>& statements) {
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 5\nmove 900 700\nwait 2\nscreenshot shot.png\n";
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                              testsupport::playerprogram().string() +
+                              "' --headless --quit --script steps.txt Run.vl45 'go to card 4' "
+                              "'set the dontWrap of card field 2 to true' 'set the textAlign of card field 2 to "
+                              "right' 'put \"abcdefghijklmnopqrstuvwxyz0123456789\" into card field 2'";
+        for (const std::string& s : statements) command += " '" + s + "'";
+        EXPECT_EQ(testsupport::runcommand(command + " 2>&1; echo \"exit $?\""), "exit 0\n");
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
+        for (int h = 457; h < 600 && image.width > 0; ++h)
+            for (int v = 185; v < 194; ++v)
+                if ((image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFF) < 0x80) return h;
+        return -1;
+    };
+    const int drawn = firstink({});
+    ASSERT_GT(drawn, 0);
+    EXPECT_EQ(firstink({"select after char 36 of card field 2", "type \"x\""}), drawn);
+}
+
+} // namespace
+
+namespace {
+
+// A selection dragged past the bottom of a scrolling field scrolls the field
+// to its end, where its last line stands on the bottom margin: the scroll
+// the field then reads is the largest it takes, as when a statement scrolls
+// it as far as it goes. The demo's scrolling field "Scrolling" (on the screen
+// 456-616 across, 180-270 down) holds more text than it shows.
+TEST_F(Demo, ASelectionDraggedPastAFieldsEndScrollsItToItsEnd) {
+    auto run = [&](const std::string& steps, const std::string& statement) {
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 30\n" << steps << "key m cmd\n";
+        return testsupport::runcommand(
+            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+            testsupport::playerprogram().string() +
+            "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' 'set the script of this card "
+            "to \"on menuKey\" & return & \"put the scroll of card field 2\" & return & \"end menuKey\"' " +
+            statement + " 2>&1; echo \"exit $?\"");
+    };
+    const std::string largest = run("", "'set the scroll of card field 2 to 1000'");
+    ASSERT_NE(largest, "0\nexit 0\n");
+    EXPECT_EQ(run("drag 470 200 470 300 steps 20\nwait 5\n", ""), largest);
 }
 
 } // namespace
