@@ -47,6 +47,9 @@ PolyHandle rotatepoly(PolyHandle poly, SInt16 degrees) {
         pt.h = SInt16(std::trunc(dh * cosa - dv * sina) + ch);
         pt.v = SInt16(std::trunc(dh * sina + dv * cosa) + cv);
     }
+    // The bounding box is the turned vertices' own: an offset by nothing
+    // lays it over them again.
+    OffsetPoly(PolyHandle(copy.get()), 0, 0);
     return PolyHandle(copy.release());
 }
 

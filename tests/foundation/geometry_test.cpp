@@ -71,11 +71,20 @@ TEST(Geometry, RotatingAPolygonTurnsEachVertexAboutTheCentre) {
     HandleGuard poly(polygon({0, 0, 100, 100}, {{50, 60}, {0, 0}}));
     HandleGuard same(rotatepoly(PolyHandle(poly.get()), 0));
     ASSERT_TRUE(bool(same));
-    EXPECT_EQ(std::memcmp(deref(same.get()), deref(poly.get()), std::size_t(GetHandleSize(poly.get()))), 0);
+    EXPECT_EQ(std::memcmp(derefas<Polygon>(same.get())->polyPoints, derefas<Polygon>(poly.get())->polyPoints,
+                          2 * sizeof(Point)),
+              0);
     HandleGuard turned(rotatepoly(PolyHandle(poly.get()), 90));
     const Point p = derefas<Polygon>(turned.get())->polyPoints[0];
     EXPECT_EQ(copy(p.h), 50);
     EXPECT_EQ(copy(p.v), 60);
+    // The turned polygon's bounding box is that of its vertices, (50, 60) and
+    // (100, 0), which the part that holds it takes as its rectangle.
+    const Rect box = derefas<Polygon>(turned.get())->polyBBox;
+    EXPECT_EQ(copy(box.top), 0);
+    EXPECT_EQ(copy(box.left), 50);
+    EXPECT_EQ(copy(box.bottom), 60);
+    EXPECT_EQ(copy(box.right), 100);
 }
 
 Handle table(std::vector<RGBColor> colours) {
