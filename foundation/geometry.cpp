@@ -77,6 +77,13 @@ void MyProportionallyScale(SInt32* width, SInt32* height, SInt32 boxwidth, SInt3
     *height = SInt32(std::trunc(float(*height) / factor));
 }
 
+void clampRect(Rect* rect, const Rect* bounds) {
+    if (rect->left < bounds->left) OffsetRect(rect, SInt16(bounds->left - rect->left), 0);
+    if (rect->top < bounds->top) OffsetRect(rect, 0, SInt16(bounds->top - rect->top));
+    if (rect->right > bounds->right) OffsetRect(rect, SInt16(bounds->right - rect->right), 0);
+    if (rect->bottom > bounds->bottom) OffsetRect(rect, 0, SInt16(bounds->bottom - rect->bottom));
+}
+
 void MyCenterRectInRect(Rect* inner, const Rect* outer) {
     const SInt32 iw = inner->right - inner->left, ih = inner->bottom - inner->top;
     if (outer->right - outer->left > iw) {

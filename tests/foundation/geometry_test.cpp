@@ -33,6 +33,23 @@ TEST(Geometry, Rectangles) {
     MyCenterRectInRect(&inner, &outer);
     EXPECT_TRUE(inner == (Rect{145, 0, 155, 300}));
 
+    // Moved into the bounds left, top, right, bottom in turn: one wider or
+    // taller than them ends on their right or bottom edge.
+    const struct {
+        Rect rect, moved;
+    } clamps[] = {
+        {{150, 150, 160, 160}, {150, 150, 160, 160}},
+        {{90, 80, 110, 120}, {100, 100, 120, 140}},
+        {{190, 190, 210, 220}, {180, 170, 200, 200}},
+        {{120, 50, 130, 400}, {120, -150, 130, 200}},
+        {{50, 120, 300, 130}, {-50, 120, 200, 130}},
+    };
+    for (const auto& c : clamps) {
+        Rect moved = c.rect;
+        clampRect(&moved, &outer);
+        EXPECT_TRUE(moved == c.moved) << moved.top << "," << moved.left << "," << moved.bottom << "," << moved.right;
+    }
+
     LongRect a{1, 2, 3, 4}, b{1, 2, 3, 4}, c{1, 2, 3, 5};
     EXPECT_TRUE(EqualLongRect(&a, &b));
     EXPECT_FALSE(EqualLongRect(&a, &c));
