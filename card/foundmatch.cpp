@@ -30,16 +30,22 @@ bool penshown() {
 SInt16 pin(SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32767, 32767)); }
 
 // Scrolls a scrolling field's record so that the match shows, in the middle
-// of the view when it lay outside; the field keeps the scroll.
+// of the view when its line lay outside: a line the view does not show
+// whole (its top on the view's bottom edge, or cut by either edge) counts
+// as outside. The field keeps the scroll.
 void centre(Handle list, SInt16 index, spot& s, SInt32 begin, WEReference we, const LongRect& view) {
     LongPoint p{};
     SInt16 lineheight = 0;
     WEGetPoint(begin, 0, &p, &lineheight, we);
-    if (p.v >= view.top && p.v <= view.bottom) return;
+    if (p.v >= view.top && p.v + lineheight <= view.bottom) return;
     const SInt32 old = getfieldscroll(&s);
     SInt32 scroll = p.v - (view.top + (view.bottom - view.top) / 2) + old;
     if (scroll < 0) scroll = 0;
-    const SInt32 limit = WEGetHeight(0, WECountLines(we), we) - (view.bottom - view.top);
+    // Never past the end of the text: the last line's bottom on the view's
+    // bottom edge (the text starts below the view's top by its margin).
+    LongRect dest{};
+    WEGetDestRect(&dest, we);
+    const SInt32 limit = WEGetHeight(0, WECountLines(we), we) - (view.bottom - (dest.top + old));
     if (scroll > limit) scroll = std::max<SInt32>(limit, 0);
     keepfieldscroll(mainglobals.curwind.window, list, index, scroll, old);
     (void)getspot(list, index, &s);

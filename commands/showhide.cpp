@@ -9,7 +9,10 @@
 #include "commands/mediacommands.h"
 #include "commands/move.h"
 #include "commands/syscom.h"
+#include "files/deletefolder.h"
+#include "files/filelayer.h"
 #include "files/forms.h"
+#include "files/paths.h"
 #include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -294,6 +297,31 @@ bool messageform(hier* path, atom* a, const UInt8* text, Handle vars, bool show,
     return true;
 }
 
+// ["the"] "extension" "of" ["file"] path: true with *status when the words
+// are that form, whose file then shows its name extension or hides it.
+bool extensionform(hier* path, atom* a, const UInt8* text, Handle vars, bool show, SInt16* status) {
+    if (a->token == tkthe) ++a;
+    if (a->token != tkextension) return false;
+    ++a;
+    if (a->token != tkof) return *status = errnoof, true;
+    ++a;
+    if (a->token == tkfile) ++a;
+    Handle name{};
+    SInt32 used = 0;
+    if ((*status = exprhandle(path, a, text, vars, &used, &name))) return true;
+    HandleGuard guard(name);
+    if (!atend(a[used].token)) return *status = errextrawords, true;
+    FSRef ref;
+    if (scriptpathref(name, &ref)) return *status = errfilesystem, true;
+    FSSpec spec;
+    if (FSRefMakeFSSpec(&ref, &spec)) return *status = putresulttext(resultnofilefound), true;
+    // Finder information that cannot be written leaves the name as it was shown.
+    (void)LSSetExtensionHiddenForRef(&ref, !show);
+    (void)FNNotifyByFileFSSpec(&spec);  // a notice nobody hears needs nothing more
+    *status = 0;
+    return true;
+}
+
 } // namespace
 
 SInt16 comshow(hier* path, atom* atoms, const UInt8* text, Handle vars) {
@@ -311,6 +339,7 @@ SInt16 comshow(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     bool done = false;
     SInt16 status = sharedforms(a, true, &done);
     if (done) return status;
+    if (extensionform(path, a, text, vars, true, &status)) return status;
     if (messageform(path, a, text, vars, true, &status)) return status;
     if (endsincards(a)) return showcards(path, a, text, vars);
     return showhideobject(path, a, text, vars, true);
@@ -321,6 +350,7 @@ SInt16 comhide(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     bool done = false;
     SInt16 status = sharedforms(a, false, &done);
     if (done) return status;
+    if (extensionform(path, a, text, vars, false, &status)) return status;
     if (messageform(path, a, text, vars, false, &status)) return status;
     return showhideobject(path, a, text, vars, false);
 }

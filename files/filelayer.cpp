@@ -202,6 +202,16 @@ SInt16 fslockfile(const char* path) { return setflag(path, false, kFSNodeLockedM
 SInt16 fsunlockfile(const char* path) { return setflag(path, false, kFSNodeLockedMask, false); }
 SInt16 fshidefile(const char* path) { return setflag(path, true, kIsInvisible, true); }
 
+OSStatus LSSetExtensionHiddenForRef(const FSRef* ref, Boolean hide) {
+    constexpr UInt16 extensionhidden = 0x0010;  // the Finder flag of a name shown without its extension
+    FSCatalogInfo info;
+    if (OSErr err = catalog(ref, kFSCatInfoFinderInfo, &info)) return err;
+    const UInt16 flags = get16(info.finderInfo + 8);
+    if (bool(flags & extensionhidden) == bool(hide)) return noErr;
+    put16(info.finderInfo + 8, hide ? UInt16(flags | extensionhidden) : UInt16(flags & ~extensionhidden));
+    return FSSetCatalogInfo(ref, kFSCatInfoFinderInfo, &info);
+}
+
 SInt16 fsrenamefile(const char* oldpath, const char* newpath) {
     if (!oldpath || !newpath) return errfilesystem;
     if (upper(oldpath) != upper(newpath)) return 0;

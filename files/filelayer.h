@@ -32,6 +32,9 @@ extern SInt32 lastsyserr;
 [[nodiscard]] SInt16 fslockfile(const char* path);
 [[nodiscard]] SInt16 fsunlockfile(const char* path);
 [[nodiscard]] SInt16 fshidefile(const char* path);
+// Shows or hides the item's name extension: the Finder flag its Finder
+// information keeps. noErr, or the status of reading or writing that.
+[[nodiscard]] OSStatus LSSetExtensionHiddenForRef(const FSRef* ref, Boolean hide);
 // Changes only the letter case of a name: 0 and nothing changed when the two
 // paths differ otherwise; a name held by another item gives 227 (-48).
 [[nodiscard]] SInt16 fsrenamefile(const char* oldpath, const char* newpath);

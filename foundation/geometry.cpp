@@ -47,6 +47,9 @@ PolyHandle rotatepoly(PolyHandle poly, SInt16 degrees) {
         pt.h = SInt16(std::trunc(dh * cosa - dv * sina) + ch);
         pt.v = SInt16(std::trunc(dh * sina + dv * cosa) + cv);
     }
+    // The bounding box is the turned vertices' own: an offset by nothing
+    // lays it over them again.
+    OffsetPoly(PolyHandle(copy.get()), 0, 0);
     return PolyHandle(copy.release());
 }
 
@@ -72,6 +75,13 @@ void MyProportionallyScale(SInt32* width, SInt32* height, SInt32 boxwidth, SInt3
     if (factor == 0) return;
     *width = SInt32(std::trunc(float(*width) / factor));
     *height = SInt32(std::trunc(float(*height) / factor));
+}
+
+void clampRect(Rect* rect, const Rect* bounds) {
+    if (rect->left < bounds->left) OffsetRect(rect, SInt16(bounds->left - rect->left), 0);
+    if (rect->top < bounds->top) OffsetRect(rect, 0, SInt16(bounds->top - rect->top));
+    if (rect->right > bounds->right) OffsetRect(rect, SInt16(bounds->right - rect->right), 0);
+    if (rect->bottom > bounds->bottom) OffsetRect(rect, 0, SInt16(bounds->bottom - rect->bottom));
 }
 
 void MyCenterRectInRect(Rect* inner, const Rect* outer) {

@@ -23,3 +23,8 @@ RgnHandle polytorgn(PolyHandle poly);
 void MyProportionallyScale(SInt32* width, SInt32* height, SInt32 boxwidth, SInt32 boxheight, Boolean fit);
 // Centres inner in outer on each axis where outer is larger.
 void MyCenterRectInRect(Rect* inner, const Rect* outer);
+// Moves the rectangle, keeping its size, into the bounds: right when its
+// left lies left of theirs, then down past their top, then left past their
+// right, then up past their bottom, so that one larger than the bounds ends
+// on their right and bottom edges. Exported to external code.
+void clampRect(Rect* rect, const Rect* bounds);

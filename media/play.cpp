@@ -1,6 +1,7 @@
 // The "play" command (movies, films, picture sequences and the poof go to
-// their players, everything else is a sound, a sound file or a tune) and the
-// words without argument of sound, speech and printing.
+// their players, "step" does nothing, everything else is a sound, a sound
+// file or a tune) and the words without argument of sound, speech and
+// printing.
 #include "commands/funzero.h"
 #include "commands/syscom.h"
 #include "foundation/atom.h"
@@ -18,6 +19,7 @@ SInt16 complay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tkmovie: return playmovie(path, a, text, vars);
     case tkfilm: return playfilm(path, a, text, vars);
     case tkpics: return mainglobals.curwind.plugin ? errrestrictedcommand : playpics(path, a, text, vars);
+    case tkstep: return mainglobals.curwind.plugin ? errrestrictedcommand : SInt16(0);  // stepping plays nothing here
     case tkpoof: return playpoof(path, a, text, vars);
     default: return playsound(path, a, text, vars);
     }

@@ -678,3 +678,78 @@ TEST_F(Demo, ASelectionDraggedPastAFieldsEndScrollsItToItsEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// find brings a match on a line the view does not show whole into it, and
+// frames the word where the field draws it: the demo's fourth card holds the
+// scrolling field "Scrolling" (on the screen 456-616 across, 180-270 down,
+// its bar at 600-616), which shows six of its seven lines; "view" begins the
+// seventh, whose top lies on the view's bottom edge. select of the found
+// chunk then has nothing left to scroll.
+TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
+    // Runs the player on a fresh copy with the statements: what its message
+    // box showed; the screen as it quits, the pointer away, goes to the shot.
+    auto run = [&](const std::vector<std::string>& statements, const std::string& shot) {
+        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 5\nmove 900 700\nwait 5\n";
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                              testsupport::playerprogram().string() + "' --headless --quit --messages --script steps.txt" +
+                              (shot.empty() ? "" : " --screenshot " + shot) + " Run.vl45 'go to card 4'";
+        for (const std::string& s : statements) command += " '" + s + "'";
+        return testsupport::runcommand(command + " 2>&1");
+    };
+    auto image = [&](const std::string& shot) {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
+        return image;
+    };
+    // The points of the field's text area where two screenshots differ.
+    const int left = 457, top = 181, right = 600, bottom = 269;
+    auto differ = [&](const images::PixelBuffer& a, const images::PixelBuffer& b) {
+        std::vector<std::pair<int, int>> points;
+        for (int v = top; v < bottom && a.width == b.width && a.height == b.height && a.width > right; ++v)
+            for (int h = left; h < right; ++h) {
+                const std::size_t at = std::size_t(v) * std::size_t(a.width) + std::size_t(h);
+                if ((a.pixels[at] & 0xFFFFFF) != (b.pixels[at] & 0xFFFFFF)) points.emplace_back(h, v);
+            }
+        return points;
+    };
+    auto bounds = [](const std::vector<std::pair<int, int>>& points) {
+        Rect r{32767, 32767, -32768, -32768};
+        for (auto [h, v] : points)
+            r = Rect{SInt16(std::min<int>(r.top, v)), SInt16(std::min<int>(r.left, h)),
+                     SInt16(std::max<int>(r.bottom, v + 1)), SInt16(std::max<int>(r.right, h + 1))};
+        return r;
+    };
+
+    const std::string scroll = run({"find \"view\"", "put the scroll of card field 2"}, "found.png");
+    ASSERT_NE(scroll, "0\n") << "the match was left out of sight";
+    const std::string s = scroll.substr(0, scroll.find('\n'));
+    EXPECT_EQ(run({"find \"view\"", "select the foundChunk", "put the scroll of card field 2"}, ""), scroll)
+        << "select had to scroll after find";
+    // The field at that scroll without the frame, and with the word in white.
+    const std::string set = "set the scroll of card field 2 to " + s;
+    ASSERT_EQ(run({set}, "plain.png"), "");
+    ASSERT_EQ(run({set, "set the textColor of char offset(\"view\", card field 2) to "
+                        "offset(\"view\", card field 2) + 3 of card field 2 to 1"},
+                  "blank.png"),
+              "");
+    const images::PixelBuffer found = image("found.png"), plain = image("plain.png"), blank = image("blank.png");
+    const std::vector<std::pair<int, int>> frame = differ(found, plain), word = differ(plain, blank);
+    ASSERT_FALSE(frame.empty());
+    ASSERT_FALSE(word.empty());
+    // find drew a frame and nothing else: every changed point on its bounds' edge.
+    const Rect f = bounds(frame);
+    for (auto [h, v] : frame)
+        ASSERT_TRUE(h == f.left || h == f.right - 1 || v == f.top || v == f.bottom - 1) << h << "," << v;
+    // The frame goes round the word as the field draws it.
+    const Rect w = bounds(word);
+    EXPECT_LT(f.left, w.left);
+    EXPECT_LT(f.top, w.top);
+    EXPECT_GT(f.right, w.right);
+    EXPECT_GT(f.bottom, w.bottom);
+    EXPECT_LE(w.top - f.top, 14) << "the frame holds more than the word's line";
+}
+
+} // namespace

@@ -33,6 +33,23 @@ TEST(Geometry, Rectangles) {
     MyCenterRectInRect(&inner, &outer);
     EXPECT_TRUE(inner == (Rect{145, 0, 155, 300}));
 
+    // Moved into the bounds left, top, right, bottom in turn: one wider or
+    // taller than them ends on their right or bottom edge.
+    const struct {
+        Rect rect, moved;
+    } clamps[] = {
+        {{150, 150, 160, 160}, {150, 150, 160, 160}},
+        {{90, 80, 110, 120}, {100, 100, 120, 140}},
+        {{190, 190, 210, 220}, {180, 170, 200, 200}},
+        {{120, 50, 130, 400}, {120, -150, 130, 200}},
+        {{50, 120, 300, 130}, {-50, 120, 200, 130}},
+    };
+    for (const auto& c : clamps) {
+        Rect moved = c.rect;
+        clampRect(&moved, &outer);
+        EXPECT_TRUE(moved == c.moved) << moved.top << "," << moved.left << "," << moved.bottom << "," << moved.right;
+    }
+
     LongRect a{1, 2, 3, 4}, b{1, 2, 3, 4}, c{1, 2, 3, 5};
     EXPECT_TRUE(EqualLongRect(&a, &b));
     EXPECT_FALSE(EqualLongRect(&a, &c));
@@ -71,11 +88,20 @@ TEST(Geometry, RotatingAPolygonTurnsEachVertexAboutTheCentre) {
     HandleGuard poly(polygon({0, 0, 100, 100}, {{50, 60}, {0, 0}}));
     HandleGuard same(rotatepoly(PolyHandle(poly.get()), 0));
     ASSERT_TRUE(bool(same));
-    EXPECT_EQ(std::memcmp(deref(same.get()), deref(poly.get()), std::size_t(GetHandleSize(poly.get()))), 0);
+    EXPECT_EQ(std::memcmp(derefas<Polygon>(same.get())->polyPoints, derefas<Polygon>(poly.get())->polyPoints,
+                          2 * sizeof(Point)),
+              0);
     HandleGuard turned(rotatepoly(PolyHandle(poly.get()), 90));
     const Point p = derefas<Polygon>(turned.get())->polyPoints[0];
     EXPECT_EQ(copy(p.h), 50);
     EXPECT_EQ(copy(p.v), 60);
+    // The turned polygon's bounding box is that of its vertices, (50, 60) and
+    // (100, 0), which the part that holds it takes as its rectangle.
+    const Rect box = derefas<Polygon>(turned.get())->polyBBox;
+    EXPECT_EQ(copy(box.top), 0);
+    EXPECT_EQ(copy(box.left), 50);
+    EXPECT_EQ(copy(box.bottom), 60);
+    EXPECT_EQ(copy(box.right), 100);
 }
 
 Handle table(std::vector<RGBColor> colours) {

@@ -73,3 +73,11 @@ import clut from resource "-"
 put the result into x -- expect x: No such picture.
 import clut from resource "99999999999999999999"
 put the result into x -- expect x: No such picture.
+
+--@ test playstep
+-- "step" is no sound: it plays nothing and reports nothing, and restricted
+-- mode refuses it.
+play step
+put the result into x -- expect x: 
+set the plugin to true
+play step -- expect error: 175

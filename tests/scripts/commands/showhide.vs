@@ -78,3 +78,22 @@ hide card button "OK" now -- expect error: 19
 
 --@ test countwithoutcards
 show 2 + 2 windows cards -- expect error: 2
+
+--@ test extensions
+open file "shown.txt"
+close file "shown.txt"
+hide the extension of file "shown.txt"
+show extension of "shown.txt"
+hide extension in file "shown.txt"
+put the result into x -- expect x: 
+
+--@ test extensionwithoutof
+hide the extension file "shown.txt" -- expect error: 5
+
+--@ test extensionwords
+open file "shown.txt"
+close file "shown.txt"
+show the extension of file "shown.txt" now -- expect error: 19
+
+--@ test extensionofnothing
+show the extension of file "nothing.txt" -- expect error: 227

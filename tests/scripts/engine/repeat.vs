@@ -105,6 +105,15 @@ repeat with i = 1 to 3
 end repeat
 put s into x -- expect x: 1,12,123,
 
+--@ test withoutequals
+-- The error tells what is missing: the "=" after the loop's variable.
+try
+  repeat with i 1 to 3
+  end repeat
+catch e
+end try
+put e & ":" && errorText(e) into x -- expect x: 22: Expected "=" here.
+
 --@ test exitwithoutloop
 exit repeat -- expect error: 31
 

@@ -35,6 +35,9 @@ put errorText of 56 into x -- expect x: A math function failed.
 put errorText(0) into x -- expect x: 
 put outcome("errorText(" & quote & "x" & quote & ")") into x -- expect x: error 13
 put outcome("the errorText 2") into x -- expect x: error 5
+-- A call whose parenthesis the line never closes: the text says so.
+put outcome("commonProps(this window") into x -- expect x: error 8
+put errorText(8) into x -- expect x: A parenthesis can't go here, or it is never closed.
 
 --@ test hierarchy
 put scriptHierarchy(false, true) into h
