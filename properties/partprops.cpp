@@ -226,7 +226,7 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     case tkpenwidth: return longtonewfred(spotpenwidth(s), value);
     case tkpenheight: return longtonewfred(spotpenheight(s), value);
     case tklinesize: return longtonewfred((SInt32(spotpenwidth(s)) + spotpenheight(s)) / 2, value);
-    case tkink: return modetofred(spotink(s), s.cls == classgraphic ? 1 : 0, value);
+    case tkink: return modetofred(spotink(s), s.cls == classgraphic ? 0 : 1, value);
     case tkshadow:
         if (s.cls == classgraphic) return errnoshadow;
         return longtonewfred(spotshadow(s), value);
@@ -557,7 +557,7 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
         return 0;
     case tkink: {
         SInt16 code = 0;
-        if (SInt16 err = fredtomode(value, s.cls == classgraphic ? 1 : 0, SInt16(s.style), &code)) return err;
+        if (SInt16 err = fredtomode(value, s.cls == classgraphic ? 0 : 1, SInt16(s.style), &code)) return err;
         s.pen[2] = code;
         return 0;
     }
