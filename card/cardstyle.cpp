@@ -425,7 +425,7 @@ void setcontrolidleall() {
     if (!mainglobals.windlist) return;
     for (SInt16 i = SInt16(mainglobals.windcount - 1); i >= 0; --i) {
         const windloc w = derefas<windloc>(mainglobals.windlist)[i];
-        const SInt16 on = mainglobals.idlecontrols && !(windowrecord(w).flags & windnoidlecontrols) ? 1 : 0;
+        const SInt16 on = windowidlescontrols(w) ? 1 : 0;
         setcontrolidle(w.cardspots, on);
         setcontrolidle(w.backspots, on);
     }

@@ -51,16 +51,20 @@ void show(int frame) {
     velscreen::seteffect(frame < 0 ? nullptr : &s.cloud);
 }
 
-// Shows the next frame when its time has come; after the last, nothing.
+// Shows the next frame when its time has come; after the last, nothing. The
+// screen shows it at once: a timer also fires while a handler waits, when
+// nothing else brings the screen up to date.
 void step() {
     poofstate& s = state();
     s.timer = 0;
     const int next = s.cloud.frame + 1;
     if (s.cloud.frame < 0 || next >= velanimation::poofframes) {
         show(-1);
+        velscreen::update();
         return;
     }
     show(next);
+    velscreen::update();
     s.timer = veltimers::schedule(UpTime() + velanimation::poofticks * tick, step);
 }
 

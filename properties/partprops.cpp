@@ -29,6 +29,7 @@
 #include "render/controls.h"
 #include "render/controlsettings.h"
 #include "render/geometry.h"
+#include "render/pictinfo.h"
 #include "render/spot.h"
 #include "script/objread.h"
 #include "shell/project.h"
@@ -127,6 +128,29 @@ Handle patternsof(const objread& ref) {
 
 bool isfieldtext(const spot& s) { return s.style == 300 || s.style == 301; }
 
+// The key of GetPictureInfo that a property word reads, or null.
+const char* picturekey(UInt16 word) {
+    switch (word) {
+    case tkopacity: return "opacity";
+    case tkaspect: return "aspect";
+    case tkclickthrough: return "clickThrough";
+    case tkclickthroughlevel: return "clickThroughLevel";
+    case tkdestrect: return "destRect";
+    case tkdontcachebits: return "dontCacheBits";
+    case tkfilters: return "filters";
+    case tkimagerect: return "imageRect";
+    case tkmagnify: return "magnify";
+    case tkopcolor: return "opColor";
+    case tkpictdata: return "pictureData";
+    case tkpictinfo: return "pictureInfo";
+    case tkpictpath: return "picturePath";
+    case tkquad: return "quad";
+    case tkrotation: return "rotation";
+    case tksourcerect: return "sourceRect";
+    default: return nullptr;
+    }
+}
+
 // The value of a word read from a part.
 SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     const spot s = loadentry<spot>(ref.partlist, ref.partindex);
@@ -202,7 +226,7 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     case tkpenwidth: return longtonewfred(spotpenwidth(s), value);
     case tkpenheight: return longtonewfred(spotpenheight(s), value);
     case tklinesize: return longtonewfred((SInt32(spotpenwidth(s)) + spotpenheight(s)) / 2, value);
-    case tkink: return modetofred(spotink(s), s.cls == classgraphic ? 1 : 0, value);
+    case tkink: return modetofred(spotink(s), s.cls == classgraphic ? 0 : 1, value);
     case tkshadow:
         if (s.cls == classgraphic) return errnoshadow;
         return longtonewfred(spotshadow(s), value);
@@ -255,10 +279,17 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
         if (!hasbarsize(&s)) return errnotapplicable;
         return wordtofred(scrollbarsizes, getScrollBarSize(&s), value);
     case tkcursor: return charstonewfred("", 0, value);
-    default:
-        // Picture info, ruler settings, list selection and embedded objects
-        // are read by their own families.
-        return errnoproperty;
+    default: {
+        // The picture-info words read the part's picture info as text; a
+        // part that shows no picture reads the defaults.
+        const char* key = picturekey(word);
+        if (!key) return errnoproperty;
+        Handle t = NewHandle(0);
+        if (!t) return errnomemory;
+        HandleGuard g(t);
+        GetPictureInfo(&s, t, key);
+        return handtonewfred(t, value);
+    }
     }
 }
 
@@ -526,7 +557,7 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
         return 0;
     case tkink: {
         SInt16 code = 0;
-        if (SInt16 err = fredtomode(value, s.cls == classgraphic ? 1 : 0, SInt16(s.style), &code)) return err;
+        if (SInt16 err = fredtomode(value, s.cls == classgraphic ? 0 : 1, SInt16(s.style), &code)) return err;
         s.pen[2] = code;
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "render/fields.h"
 #include "render/geometry.h"
 #include "render/graphics.h"
+#include "render/outline.h"
 #include "render/pens.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
@@ -207,8 +208,16 @@ void lowdrawspots(SInt16 mode, Handle list, SInt16 index, RgnHandle clip, SInt16
     bool openfield = sameas(list, index, mainglobals.fieldspots, mainglobals.fieldidx);
     if ((s.flags & spotfocushilite) && !isversion4button(s) && !openfield &&
         !(mainglobals.capturing && s.cls == classfield)) {
+        // The ring follows the part's outline (an oval's, a polygon's ...).
         PenNormal();
-        DrawThemeFocusRect(&s.rect, IsWindowHilited(mainglobals.curwind.window));
+        const Boolean active = IsWindowHilited(mainglobals.curwind.window);
+        RgnHandle outline = RgnHandle();
+        if (getrgnfromspot(&s, &outline) == 0 && outline) {
+            DrawThemeFocusRegion(outline, active);
+            DisposeRgn(outline);
+        } else {
+            DrawThemeFocusRect(&s.rect, active);
+        }
     }
     setpenlevel(penlevel);
     restcolor();

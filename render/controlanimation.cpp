@@ -72,6 +72,10 @@ SInt16 controlWantsIdle(const spot* part) {
     return shown(*part) && animatedstyle(*part) ? 1 : 0;
 }
 
+bool windowidlescontrols(const windloc& location) {
+    return mainglobals.idlecontrols && !(windowrecord(location).flags & windnoidlecontrols);
+}
+
 void setcontrolidle(Handle parts, SInt16 on) {
     if (mainglobals.scrapdrawing) return;
     for (Size i = 0; i < spotcount(parts); ++i) {

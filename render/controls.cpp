@@ -179,7 +179,7 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
         case 214: case 215: case 218:
             if (livecontrol(*part)) {
                 Boolean on = mainglobals.curwind.tool == toolbrowse && !mainglobals.scrapdrawing &&
-                             !(windowrecord(&mainglobals.curwind).flags & 0x400);
+                             windowidlescontrols(mainglobals.curwind);
                 (void)SetControlData(partcontrol(*part), 0, kControlAnimatingTag, sizeof on, &on);
             }
             value = clampvalue(*part, spotctlminimum(*part)), hilitepart = 10;

@@ -17,6 +17,9 @@ void UnsquashDefaults(const windloc* location, SInt16 invalidate);
 void putdowncontrols(Handle parts);
 // Switches the idling of the list's animated controls.
 void setcontrolidle(Handle parts, SInt16 on);
+// Whether the window's animated controls move: idleControls is on and the
+// window's dontIdleControls is off.
+bool windowidlescontrols(const windloc& location);
 // Takes a version-4 button's native control away (moved off screen, hidden,
 // its popup menu removed, disposed) and clears the part's control word
 // (dumpspotcontrol).

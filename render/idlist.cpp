@@ -1,6 +1,8 @@
 // Id lists: one-column scrolling lists of texts with an id per row.
 #include "render/idlist.h"
 
+#include "render/lists.h"
+
 #include "platform/appearance.h"
 #include "platform/controls.h"
 #include "platform/fonts.h"
@@ -63,7 +65,7 @@ ListHandle initlist(const Rect* rect, SInt16 scrollwidth) {
     const ListBounds data{0, 0, 0, 1};
     const Point cellsize{cellheight, SInt16(view.right - view.left)};
     const WindowRef window = port ? GetWindowFromPort(port) : WindowRef();
-    const ListHandle list = LNew(&view, &data, cellsize, nullptr, window, false, false, false, true);
+    const ListHandle list = LNew(&view, &data, cellsize, MyListDefinition, window, false, false, false, true);
     if (!list) return list;
     SetListSelectionFlags(list, SInt8(0x82));
     SetListRefCon(list, 0);

@@ -397,9 +397,11 @@ void DrawPictureInfo(spot* part) {
         RectRgn(drawing.outline, &part->rect);
     }
     GrafPtr port = GetQDPort();
+    // Black on white, so that the picture's pixels keep their colours: the
+    // colours a fill left would tint them, drawn as an image or played.
+    ForeColor(blackColor);
+    BackColor(whiteColor);
     if (e.kind == pictkindimage) {
-        ForeColor(blackColor);
-        BackColor(whiteColor);
         PpdataRTstdbitsproc(GetPortBitMapForCopyBits(e.image.world), &info.sourceRect, &D, spotink(*part),
                             drawing.outline);
     } else {

@@ -65,7 +65,10 @@ struct Window final : velscreen::Layer {
     Rect bufrect{0, 0, 0, 0};
     using PixelVector = std::vector<UInt32, velmemory::pixelallocator<UInt32>>;
     PixelVector pixels;
-    PixelVector shown;  // the content as last flushed, to find what changed
+    // The content as the screen shows it: as last flushed, and wherever the
+    // screen painted the window since (paint), so that the flush finds what
+    // changed against what the screen holds.
+    mutable PixelVector shown;
     GWorldPtr port;             // the content
     GWorldPtr frameport;        // the whole buffer, 0,0 at its top-left
     bool inupdate = false;
@@ -89,6 +92,9 @@ struct Window final : velscreen::Layer {
 
     int bufwidth() const { return bufrect.right - bufrect.left; }
     int bufheight() const { return bufrect.bottom - bufrect.top; }
+    // The content of the area (global), painted on the screen as the buffer
+    // holds it now, becomes what shows.
+    void noteshown(const Rect& area) const;
 };
 
 // --- the manager (manager.cpp) ----------------------------------------------------

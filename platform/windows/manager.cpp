@@ -492,11 +492,25 @@ void Window::paint(const Rect& area, velscreen::Canvas& out) const {
     }
     velscreen::copypixels(out, area, pixels.data(), bufwidth(), bufrect.left, bufrect.top,
                           rectangular ? nullptr : &shape, a);
+    // Drawing not flushed yet shows here when something else brings the area
+    // up to date (the cursor, a menu): the flush must then see it undone.
+    noteshown(area);
     if (hilited && hasgrowbox(*this)) {
         Rect box = growrect(*this);
         Rect part = qd::sectrect(box, area);
         if (!qd::emptyrect(part)) paintgrowbox(box, part, out);
     }
+}
+
+void Window::noteshown(const Rect& area) const {
+    const int width = content.right - content.left, height = content.bottom - content.top;
+    if (width <= 0 || height <= 0 || shown.size() != std::size_t(width) * std::size_t(height)) return;
+    const Rect r = qd::sectrect(area, content);
+    if (qd::emptyrect(r)) return;
+    for (int v = r.top; v < r.bottom; ++v)
+        std::memcpy(shown.data() + std::ptrdiff_t(v - content.top) * width + (r.left - content.left),
+                    pixels.data() + std::ptrdiff_t(v - bufrect.top) * bufwidth() + (r.left - bufrect.left),
+                    std::size_t(r.right - r.left) * 4);
 }
 
 bool Window::opaque() const { return !animation && rectangular && alpha * 255.0f + 0.5f >= 255.0f; }

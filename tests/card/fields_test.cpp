@@ -26,7 +26,14 @@
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 #include "tests/support/golden.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/xvfbserver.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -517,6 +524,89 @@ TEST_F(Fields, ALinksTargetAndTextArriveAsValues) {
     EXPECT_EQ(takelog(), "clickFieldObject 2 5 PICT;");
     DisposeHandle(target);
     DisposeHandle(linktext);
+}
+
+// The player in a window under a virtual X server, clicked by xdotool: a
+// scroll arrow that cannot scroll its field (the up arrow at the top of the
+// text, the down arrow at its end) shows pressed while held and unpressed
+// once the mouse is released, for quick clicks too (press and release within
+// one tick of the player, the cursor changing meanwhile).
+TEST(FieldsInAWindow, AnArrowThatCannotScrollIsDrawnUnpressedAfterTheClick) {
+    if (testsupport::runcommand("command -v xdotool >/dev/null && command -v import").empty())
+        GTEST_FAIL() << "xdotool and ImageMagick's import are needed (tools/setup.sh installs them)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    std::vector<projectbuilder::part> fields(2);
+    for (UInt32 i = 0; i < 2; ++i) {
+        fields[i].cls = 2;
+        fields[i].id = i + 1;
+        fields[i].style = 301;
+        for (int line = 1; line <= 20; ++line) fields[i].text += (line > 1 ? "\rLine " : "Line ") + std::to_string(line);
+    }
+    ASSERT_EQ(projectbuilder::write(dir / "Arrows.vl45", projectbuilder::onecard(fields)), noErr);
+    releaseglobals();
+    const std::string x = "DISPLAY=" + server.display() + " ";
+    int out = -1;
+    // The card at 100,100 of the screen: the scroll bars of the fields at 285
+    // and 485, from 120 to 200; the second field scrolled to its end.
+    const pid_t pid = testsupport::startplayer(
+        dir.path(),
+        {"--screen", "640x480", "--messages", "Arrows.vl45", "set the rect of window 1 to 100,100,500,400",
+         "set the rect of card field 1 to 20,20,200,100", "set the rect of card field 2 to 220,20,400,100",
+         "set the filled of card field 1 to true", "set the filled of card field 2 to true",
+         "set the scroll of card field 2 to 10000", "put \"ready\""},
+        &out, {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(pid, 0);
+    const bool ready = testsupport::waitforline(out, "ready") == "ready";
+    std::string id = ready ? testsupport::runcommand(x + "timeout 30 xdotool search --sync --pid " +
+                                                     std::to_string(pid) + " 2>/dev/null | head -1")
+                           : std::string();
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    // The scroll bars as the X server shows them.
+    auto bars = [&] {
+        const std::filesystem::path file = dir / "shot.png";
+        std::filesystem::remove(file);
+        testsupport::runcommand(x + "import -window " + id + " png:'" + file.string() + "' 2>/dev/null");
+        images::PixelBuffer shot;
+        std::vector<UInt32> pixels;
+        if (!std::filesystem::exists(file) || images::readpng(testsupport::readfile(file), shot) != noErr ||
+            shot.width < 640 || shot.height < 480)
+            return pixels;
+        for (int left : {280, 480})
+            for (int v = 115; v < 205; ++v)
+                for (int h = left; h < left + 25; ++h) pixels.push_back(shot.at(h, v) & 0xFFFFFF);
+        return pixels;
+    };
+    // The bars once they equal want, or (want empty) no longer change; they
+    // are given two seconds.
+    auto settled = [&](const std::vector<UInt32>& want) {
+        std::vector<UInt32> last = bars();
+        for (int i = 0; i < 20 && (want.empty() || last != want); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::vector<UInt32> now = bars();
+            if (want.empty() && now == last) break;
+            last = std::move(now);
+        }
+        return last;
+    };
+    const std::string away = " mousemove --window " + id + " 600 450";
+    if (!id.empty()) testsupport::runcommand(x + "xdotool" + away);
+    const std::vector<UInt32> before = id.empty() ? std::vector<UInt32>() : settled({});
+    for (int click = 0; click < 4 && !before.empty(); ++click) {
+        SCOPED_TRACE(click);
+        for (const char* arrow : {"292 127", "492 193"}) {
+            testsupport::runcommand(x + "xdotool mousemove --window " + id + " " + arrow + " click 1" + away);
+            EXPECT_TRUE(settled(before) == before) << "the arrow at " << arrow << " stays pressed";
+        }
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testsupport::ending(pid, 30), "exit 0");
+    ::close(out);
+    ASSERT_TRUE(ready) << "the player did not run its statements";
+    ASSERT_FALSE(id.empty()) << "the player's window did not appear";
+    ASSERT_FALSE(before.empty()) << "the window could not be read";
 }
 
 } // namespace

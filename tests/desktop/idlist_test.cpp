@@ -7,6 +7,7 @@
 #include "platform/quickdraw.h"
 #include "render/idlist.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -169,6 +170,32 @@ TEST_F(IdList, ClickAnswers) {
             EXPECT_EQ(id, c.id) << c.row;
         }
     }
+}
+
+// The rows are drawn by the list definition of list fields: a selected row
+// in the highlight colour with white text, a row too long for its cell cut
+// short with an ellipsis.
+TEST_F(IdList, RowsAreDrawnAsListFieldsDrawThem) {
+    addlist(list, pstr("a row much too long to be shown whole in its narrow cell").data(), 60);
+    ASSERT_EQ(selectmem(list, 10), 1);  // apple, the third row
+    drawlist(list);
+    Point cellsize;
+    GetListCellSize(list, &cellsize);
+    Rect view;
+    GetListViewBounds(list, &view);
+    // The selected row's background is neither white nor black.
+    const UInt32 selected = desktoptest::screenpixel(contentleft + view.left, contenttop + view.top + 2 * cellsize.v + 1);
+    EXPECT_NE(selected, 0xFFFFFFu);
+    EXPECT_NE(selected, 0x000000u);
+    // The long row ends in the ellipsis, short of the cell's edge, instead of
+    // running on to the edge.
+    int last = -1;
+    for (int v = 0; v < cellsize.v; ++v)
+        for (int h = view.left; h < view.right; ++h)
+            if ((desktoptest::screenpixel(contentleft + h, contenttop + view.top + 4 * cellsize.v + v) & 0xFF) < 0x80)
+                last = std::max(last, h);
+    EXPECT_GT(last, view.left);
+    EXPECT_LT(last, view.right - 2);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <csignal>
@@ -454,6 +456,64 @@ TEST_F(PlayerRuns, ThePoofShowsOnTheScreenAndGoes) {
     EXPECT_GT(changed, 400) << "no cloud";
     EXPECT_LE(right - left + 1, 64);
     EXPECT_LE(bottom - top + 1, 64);
+}
+
+// In a window under Xvfb the poof goes on while the handler that played it
+// waits: the X server shows the card whole again before the wait is over.
+// Each look at the window is compared with the window once the handler has
+// ended.
+TEST_F(PlayerRuns, ThePoofGoesOnThroughAWaitInAWindow) {
+    if (testsupport::runcommand("command -v import 2>/dev/null").empty())
+        GTEST_FAIL() << "ImageMagick's import is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    int out = -1;
+    const pid_t pid = testsupport::startplayer(
+        dir.path(),
+        {"--screen", "640x480", "--messages", "Demo.vl45", "set the rect of window 1 to 100,100,500,400",
+         "do \"put \" & quote & \"poofing\" & quote & return & \"play poof at 100,100 using 64\" & return & "
+         "\"wait 120\" & return & \"put \" & quote & \"waited\" & quote"},
+        &out, {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(pid, 0);
+    const std::string x = "DISPLAY=" + server.display() + " ";
+    std::string id;
+    if (testsupport::waitforline(out, "poofing") == "poofing")
+        id = testsupport::runcommand(x + "timeout 30 xdotool search --sync --pid " + std::to_string(pid) +
+                                     " 2>/dev/null | head -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    // The cloud's box on the screen: 64 by 64 about the card's 100,100.
+    auto box = [&] {
+        const fs::path file = dir / "shot.png";
+        fs::remove(file);
+        testsupport::runcommand(x + "import -window " + id + " png:'" + file.string() + "' 2>/dev/null");
+        images::PixelBuffer shot;
+        std::vector<UInt32> pixels;
+        if (!fs::exists(file) || images::readpng(testsupport::readfile(file), shot) != noErr || shot.width < 640)
+            return pixels;
+        for (int v = 168; v < 232; ++v)
+            for (int h = 168; h < 232; ++h) pixels.push_back(shot.at(h, v) & 0xFFFFFF);
+        return pixels;
+    };
+    // Looks while the handler waits, until it writes its line.
+    std::vector<std::vector<UInt32>> during;
+    bool waited = false;
+    for (int i = 0; i < 600 && !id.empty() && !waited; ++i) {
+        pollfd p{out, POLLIN, 0};
+        waited = ::poll(&p, 1, 0) > 0;
+        if (!waited) during.push_back(box());
+    }
+    if (waited) {
+        EXPECT_EQ(testsupport::waitforline(out, "waited"), "waited");
+    }
+    const std::vector<UInt32> after = id.empty() ? std::vector<UInt32>() : box();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testsupport::ending(pid, 30), "exit 0");
+    ::close(out);
+    ASSERT_FALSE(id.empty()) << "the player's window did not appear";
+    ASSERT_TRUE(waited) << "the handler did not end";
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(std::find(during.begin(), during.end(), after) != during.end())
+        << "the cloud stood through the wait (" << during.size() << " looks)";
 }
 
 } // namespace

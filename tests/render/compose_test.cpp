@@ -9,8 +9,15 @@
 #include "render/selection.h"
 #include "tests/render/renderfixture.h"
 #include "tests/support/golden.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -298,6 +305,39 @@ TEST(Compose, StripBeyondASmallerBackground) {
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// The player program run headless: a graphic's focus ring follows its
+// outline, on the screen as in a printed or exported card: an oval's ring
+// leaves the corners of its rectangle alone, a rectangle's runs along its
+// edges.
+TEST(ComposeInThePlayer, AFocusRingFollowsThePartsOutline) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part oval, box;
+    oval.cls = box.cls = 0;
+    oval.id = 1;
+    oval.style = 102;
+    box.id = 2;
+    ASSERT_EQ(projectbuilder::write(dir / "Rings.vl45", projectbuilder::onecard({oval, box})), noErr);
+    releaseglobals();
+    const std::string command =
+        "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+        testsupport::playerprogram().string() +
+        "' --headless --quit --screenshot shot.png Rings.vl45 'set the rect of window 1 to 100,100,500,400' "
+        "'set the rect of card graphic 1 to 20,20,120,80' 'set the rect of card graphic 2 to 200,20,300,80' "
+        "'set the focusHilite of card graphic 1 to true' 'set the focusHilite of card graphic 2 to true' 2>&1; "
+        "echo \"exit $?\"";
+    ASSERT_EQ(testsupport::runcommand(command), "exit 0\n");
+    images::PixelBuffer shot;
+    ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+    auto at = [&](int h, int v) { return shot.at(100 + h, 100 + v) & 0xFFFFFF; };
+    const UInt32 card = at(160, 50), ring = at(199, 50);  // beside the rectangle's left edge
+    EXPECT_NE(ring, card);
+    EXPECT_NE(ring, black);
+    EXPECT_EQ(at(19, 50), ring);  // beside the oval's leftmost point
+    EXPECT_EQ(at(19, 21), card);  // by its rectangle's corner
+    EXPECT_EQ(at(21, 21), card);
 }
 
 } // namespace

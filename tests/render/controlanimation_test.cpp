@@ -6,9 +6,18 @@
 #include "render/controlanimation.h"
 #include "render/controls.h"
 #include "render/controlsettings.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
 #include "tests/render/renderfixture.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -113,6 +122,47 @@ TEST(ControlAnimation, TheWindowsAnimationMark) {
     setWindowHasIdlersFlag(w, 0);
     EXPECT_EQ(getWindowHasIdlersFlag(w), 0);
     DisposeWindow(w);
+}
+
+// The player program run headless on a card with chasing arrows: they turn
+// between two screenshots 7 ticks apart only while the window idles its
+// controls. The card's own redraws (the property change, the screenshots)
+// keep the setting that stopped them.
+TEST(ControlAnimation, ChasingArrowsStopWhereControlsDoNotIdle) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part arrows;
+    arrows.id = 1;
+    ASSERT_EQ(projectbuilder::write(dir / "Arrows.orig", projectbuilder::onecard({arrows})), noErr);
+    releaseglobals();
+    std::ofstream(dir / "steps.txt") << "wait 2\nscreenshot a.png\nwait 7\nscreenshot b.png\n";
+    const struct {
+        const char* statement;
+        bool turns;
+    } cases[] = {
+        {"set the dontIdleControls of window 1 to false", true},
+        {"set the dontIdleControls of window 1 to true", false},
+        {"set the idleControls to false", false},
+        {"choose pointer tool", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        std::filesystem::copy_file(dir / "Arrows.orig", dir / "Arrows.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        const std::string command = "cd '" + dir.path().string() +
+                                    "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+                                    testsupport::playerprogram().string() +
+                                    "' --headless --quit --script steps.txt Arrows.vl45 "
+                                    "'set the style of card button 1 to chasingArrows' "
+                                    "'set the rect of card button 1 to 40,40,56,56' '" +
+                                    c.statement + "' 2>&1; echo \"exit $?\"";
+        ASSERT_EQ(testsupport::runcommand(command), "exit 0\n");
+        images::PixelBuffer a, b;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "a.png"), a), noErr);
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "b.png"), b), noErr);
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        EXPECT_EQ(a.pixels != b.pixels, c.turns);
+    }
 }
 
 } // namespace

@@ -14,8 +14,14 @@
 #include "render/picturecache.h"
 #include "render/picturedraw.h"
 #include "render/renderservices.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -444,6 +450,48 @@ TEST_F(Pictures, ClicksFallThroughTransparentPixels) {
         EXPECT_EQ(passclickthruspot(&s, c.at), c.passes);
         EXPECT_EQ(lowinspot(&s, c.at), c.passes ? 0 : 1);
         release(s);
+    }
+}
+
+// The player program run headless on a filled graphic showing a picture
+// file: the picture keeps its own colours whether it is drawn from its
+// rendered image or played from its data each time (dontCacheBits), the
+// fill's colour left in the port notwithstanding.
+TEST(PlayerPictures, APictureKeepsItsColoursOverAFilledGraphic) {
+    testsupport::TempDir dir;
+    images::PixelBuffer picture;
+    picture.width = 40;
+    picture.height = 30;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) picture.pixels.push_back(x < 20 ? 0xFF00FF00u : 0xFF808080u);
+    std::vector<UInt8> png;
+    ASSERT_EQ(images::writepng(picture, png), noErr);
+    testsupport::writefile(dir / "two.png", png);
+    prepareglobals(0, nullptr);
+    projectbuilder::part graphic;
+    graphic.cls = 0;
+    graphic.id = 1;
+    ASSERT_EQ(projectbuilder::write(dir / "Pictures.orig", projectbuilder::onecard({graphic})), noErr);
+    releaseglobals();
+    for (const char* cache : {"false", "true"}) {
+        SCOPED_TRACE(std::string("dontCacheBits ") + cache);
+        std::filesystem::copy_file(dir / "Pictures.orig", dir / "Pictures.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        const std::string command =
+            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+            testsupport::playerprogram().string() +
+            "' --headless --quit --screenshot shot.png Pictures.vl45 'set the rect of window 1 to 100,100,500,400' "
+            "'set the filled of card graphic 1 to true' 'set the fillPat of card graphic 1 to 12' "
+            "'set the fillFore of card graphic 1 to 36' "
+            "'set the pictureData of card graphic 1 to reference \"" + (dir / "two.png").string() + "\"' "
+            "'set the rect of card graphic 1 to 20,20,100,80' 'set the dontCacheBits of card graphic 1 to " + cache +
+            "' 2>&1; echo \"exit $?\"";
+        ASSERT_EQ(testsupport::runcommand(command), "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        EXPECT_EQ(shot.at(100 + 30, 100 + 50) & 0xFFFFFF, 0x00FF00u);
+        EXPECT_EQ(shot.at(100 + 90, 100 + 50) & 0xFFFFFF, 0x808080u);
     }
 }
 
