@@ -300,6 +300,63 @@ TEST_F(DamagedProject, ARecordCutInsideABlobIsDamageNotAnEmptyRecord) {
     }
 }
 
+// The first time it shows a card, the player brings parts of its record up
+// to date itself (its own change, made at the opening: nothing a statement
+// asked for), and a card of the same background read by a statement takes
+// its copy of the background's texts from it. Here no such write can be
+// made: every free block holds a record no card uses, and a damaged block
+// claims everything past the file's end, so the file cannot grow. A
+// statement that only reads that card answers, as one whose own change
+// cannot be written fails; the failure of the player's own write is told
+// where it is made, by a message naming the project, and the run fails.
+TEST_F(DamagedProject, AFailedWriteOfThePlayersOwnChangeFailsNoStatement) {
+    const std::vector<storedcard> before = cards();
+    ASSERT_GE(before.size(), 3u);
+    // The last card shares the first card's background.
+    const storedcard& last = before.back();
+    ASSERT_EQ(last.back, before[0].back);
+    {
+        auto sf = file.open();
+        ASSERT_TRUE(sf);
+        std::vector<UInt32> free;
+        for (UInt32 i = 0; i < sf->head.freecount; ++i) free.push_back(sf->head.freelist[i].size);
+        std::sort(free.begin(), free.end());
+        for (const UInt32 size : free) {
+            // A block of exactly the free block's size, which the best fit gives it.
+            const std::vector<UInt8> filler = fixtures::payload(size, size - 12);
+            HandleGuard h(NewHandle(Size(filler.size())));
+            std::memcpy(deref(h.get()), filler.data(), filler.size());
+            SInt32 id = 0;
+            ASSERT_EQ(addstar(sf.get(), &id, h.get()), noErr);
+        }
+        ASSERT_EQ(sf->head.freecount, 0u);
+        sf->changed = 1;
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        (void)closestar(sf.get());
+    }
+    bytes damaged = filebytes();
+    ASSERT_NE(before[1].record, last.record);
+    byteswap::putbe32(damaged.data() + before[1].position + 8, 0xFFFFFFC0);
+    const std::string card = "card id " + std::to_string(last.cardid);
+    const std::string unsaved = "velmoraplayer: Changes to \"Demo.vl45\" can't be saved: ";
+    const struct {
+        const char* what;
+        std::string statement;
+        const char* out;
+        std::string error;  // what standard error tells
+    } cases[] = {
+        {"a read of another card", "put the number of card fields of " + card, "1\nwent\nexit 1\n", unsaved},
+        {"a change to it", "put empty into card field 1 of " + card, "exit 1\n", "Velscript Error Number 105"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writefile(file.path, damaged);
+        std::string errors;
+        EXPECT_EQ(run({c.statement, "put \"went\""}, &errors), c.out);
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
+}
+
 // Counting the parts of a card that is not there, or whose record cannot be
 // read, ends the run with the card's own error on standard error, as naming
 // it does: never silently, and never with the error of reading the same
