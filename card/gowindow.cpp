@@ -384,6 +384,11 @@ void updateword(const windloc* location) {
     if (testvir(project, location->cardrec, &cardchanged)) cardchanged = 0;
     if (testvir(project, location->backrec, &backchanged)) backchanged = 0;
     if (!cardchanged && !backchanged) return;
+    // The entry and the card's copy of its background's texts follow the
+    // changes of the card and background: a failure to write them is
+    // charged to whoever made those.
+    const ChangesAsOf following(
+        std::max(changedat(project, location->cardrec), changedat(project, location->backrec)));
     UInt8 hash[32] = {};
     buildhash(hash, location->cardspots);
     buildhash(hash, location->backspots);

@@ -292,7 +292,7 @@ SInt16 changecardrecords(windloc& c, SInt32 cardpos, leftcard* left) {
 
 void putleftcard(const leftcard& left) {
     starfile* project = left.project;
-    if (left.sameback && islocked(project)) noteerr(clearvir(project));
+    if (left.sameback) droplocked(project);
     noteerr(putvir(project, left.card));
     if (left.sameback)
         noteerr(savevir(project, left.back));

@@ -202,6 +202,8 @@ void lowdrawspots(SInt16 mode, Handle list, SInt16 index, RgnHandle clip, SInt16
         putspot(list, index, s);
 
     if (getdirtyflag()) {
+        // Drawing brought the part's stored form up to date: the player's own change.
+        const ChangesAsOf own(0);
         noteerr(changevir(mainglobals.curwind.proj, mainglobals.curwind.cardrec));
         noteerr(changevir(mainglobals.curwind.proj, mainglobals.curwind.backrec));
     }

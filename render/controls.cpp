@@ -597,8 +597,10 @@ void SquashControls(const windloc* given) {
             SetControlVisibility(c, false, false);
             changed = true;
         }
-        if (changed && location->proj)
+        if (changed && location->proj) {
+            const ChangesAsOf own(0);  // controls put away: the player's own change
             noteerr(changevir(location->proj, list == location->cardspots ? location->cardrec : location->backrec));
+        }
     }
 }
 

@@ -223,8 +223,11 @@ void dumpcurrent() {
     windloc& c = mainglobals.curwind;
     starfile* project = c.proj;
     updateword(&c);
-    for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) noteerr(putvir(project, id));
-    noteerr(flushvir(project));
+    // What cannot be written now is lost with the window: the user is told.
+    OSErr lost = noErr;
+    for (SInt32 id : {c.cardrec, c.backrec, c.windrec, SInt32(0), SInt32(1)}) keepfirst(lost, noteerr(putvir(project, id)));
+    keepfirst(lost, noteerr(flushvir(project)));
+    tellunsaved(project, lost);
     if (mainglobals.colorworld) {
         dropcardclut(c);
         dropbackclut(c);

@@ -540,11 +540,13 @@ template <int dir> struct Walker {
         return noErr;
     }
 
-    // A whole record of a known kind. A record that ends before one of its
-    // top-level blobs is no error: the blobs that are not there read as
-    // absent. One that goes on past its last blob holds bytes its own counts
-    // do not account for (zeros written over a record say its blobs are
-    // empty, while its length says they are not): it is damaged.
+    // A whole record of a known kind: its blobs fill its bytes exactly. A
+    // record that ends before one of its blobs does (a length word or bytes
+    // cut off, inside a list or between two blobs) has lost what its slots
+    // say it holds, and one that goes on past its last blob holds bytes its
+    // own counts do not account for (zeros written over a record say its
+    // blobs are empty, while its length says they are not): either is
+    // damaged, never a record with fewer blobs.
     OSErr record(UInt8* p, Size size, UInt16 kind) {
         const auto& layout = storagelayout::layoutof(kind);
         switch (kind) {
@@ -586,9 +588,9 @@ template <int dir> struct Walker {
         // change; the blobs converted below lie behind the fixed part.
         for (const auto& st : layout.steps) {
             if (!st.always && rd32(p + st.slot) == 0) continue;
-            if (size - o < 4) return noErr;
+            if (size - o < 4) return damaged(errrecord);
             UInt32 length = cv32(p + o, dir);
-            if (length > UInt32(size - o - 4)) return noErr;
+            if (length > UInt32(size - o - 4)) return damaged(errrecord);
             if (content(st.what, p + o + 4, Size(length), kind == kindcard)) return damaged(errrecord);
             o += 4 + Size(length) + Size(length & 1);
         }

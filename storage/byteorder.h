@@ -11,14 +11,15 @@
 //
 // A walk never reads or writes outside the bytes it is given. A record whose
 // framing leads outside itself (a list count larger than its list, a nested
-// blob running past its list, a group nested absurdly deep) gives 105. Two
-// kinds of shortfall are tolerated, as the unpacker tolerates them: a record
-// that ends before one of its top-level blobs (the missing blobs read as
-// absent), and a payload of fixed shape too short for that shape (left as it
-// is). The opposite is damage too (105): a record, or a list of parts, user
-// properties, menu items or alternate data, whose blobs end before its
-// bytes do, holds bytes its own counts do not account for (zeros left over
-// it say its blobs are empty while its length says they are not).
+// blob running past its list, a group nested absurdly deep) gives 105, and
+// so does a record that ends before one of its blobs does, wherever the cut
+// falls (it has lost what its slots and counts say it holds). One kind of
+// shortfall is tolerated: a payload of fixed shape too short for that shape
+// (left as it is). The opposite of a cut is damage too (105): a record, or
+// a list of parts, user properties, menu items or alternate data, whose
+// blobs end before its bytes do, holds bytes its own counts do not account
+// for (zeros left over it say its blobs are empty while its length says
+// they are not).
 // Converting a record to big-endian and back gives back the same bytes.
 #pragma once
 

@@ -84,14 +84,15 @@ struct output {
     }
 };
 
-// Reads the blob at o, bounded by end, into a new handle (null and no
-// advance when it is not all there, as a trailing blob that was cut off).
-// Inline: a record's reader calls it for every blob.
+// Reads the blob at o, bounded by end, into a new handle. A blob that is
+// not all there (its length word or bytes cut off) is damage: what was cut
+// off is lost, and reading it as absent would let the record be written
+// back without it. Inline: a record's reader calls it for every blob.
 [[nodiscard]] inline OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out) {
     *out = {};
-    if (!base || end - o < 4) return noErr;
+    if (!base || end - o < 4) return damaged(errrecord);
     UInt32 length = loadrec<UInt32>(base + o);
-    if (length > UInt32(end - o - 4)) return noErr;
+    if (length > UInt32(end - o - 4)) return damaged(errrecord);
     Handle h = NewHandle(Size(length));
     if (!h) return MemError();
     if (length) std::memcpy(deref(h), base + o + 4, length);

@@ -94,19 +94,17 @@ OSErr readslot(const UInt8* base, Size size, Size& o, const storagelayout::step&
     if (st.what == blob::spots || st.what == blob::uprops) {
         // Only a list's entries are copied out: the blobs behind them are
         // read straight from the record's bytes. A list that is not all
-        // there is absent.
+        // there is damage, as any blob is (readblob).
         *out = {};
-        if (size - o >= 4) {
-            const UInt32 length = loadrec<UInt32>(base + o);
-            if (length <= UInt32(size - o - 4)) {
-                const UInt8* list = base + o + 4;
-                o += 4 + Size(length) + Size(length & 1);
-                if (st.what == blob::spots) {
-                    if (OSErr err = readspotsfrom(list, Size(length), out, 0)) return err;
-                } else if (!theyMustDie(dropbit(kind))) {
-                    if (OSErr err = readpropsfrom(list, Size(length), out)) return err;
-                }
-            }
+        if (size - o < 4) return damaged(errrecord);
+        const UInt32 length = loadrec<UInt32>(base + o);
+        if (length > UInt32(size - o - 4)) return damaged(errrecord);
+        const UInt8* list = base + o + 4;
+        o += 4 + Size(length) + Size(length & 1);
+        if (st.what == blob::spots) {
+            if (OSErr err = readspotsfrom(list, Size(length), out, 0)) return err;
+        } else if (!theyMustDie(dropbit(kind))) {
+            if (OSErr err = readpropsfrom(list, Size(length), out)) return err;
         }
         done = true;
         return noErr;

@@ -220,11 +220,8 @@ OSErr readpropsfrom(const UInt8* base, Size size, Handle* into) {
         upropentry e = loadrec<upropentry>(base + i * Size(sizeof(upropentry)));
         OSErr err = readblob(base, end, o, &e.name);
         if (!err) err = readblob(base, end, o, &e.value);
-        if (err || !e.name || !e.value) {
-            // An entry whose texts are not all there is dropped.
+        if (err) {
             DisposeHandle(e.name);
-            DisposeHandle(e.value);
-            if (!err) continue;
             for (auto& kept : entries) {
                 DisposeHandle(kept.name);
                 DisposeHandle(kept.value);
@@ -238,10 +235,9 @@ OSErr readpropsfrom(const UInt8* base, Size size, Handle* into) {
         entries.push_back(e);
     }
     // The entries take the list's start (a list read from its own block
-    // only shrinks: nothing moves; one made here has their size unless an
-    // entry was dropped).
+    // only shrinks: nothing moves; one made here has their size).
     if (!entries.empty()) std::memcpy(deref(list), entries.begin(), entries.size() * sizeof(upropentry));
-    if (!making || Size(entries.size()) != count) SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
+    if (!making) SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
     return noErr;
 }
 
@@ -260,15 +256,15 @@ OSErr readalts(Handle list) {
         if (!e.data) continue;
         const UInt8* base = deref(list);
         if (!knownalttype(e.type)) {
-            skipblob(base, end, o);
-            continue;
+            if (skipblob(base, end, o)) continue;
+            for (auto& kept : entries) DisposeHandle(kept.data);
+            return damaged(errrecord);
         }
         if (OSErr err = readblob(base, end, o, &e.data)) {
             for (auto& kept : entries) DisposeHandle(kept.data);
             return err;
         }
-        // An entry whose data is not there is dropped, as writing drops it.
-        if (e.data) entries.push_back(e);
+        entries.push_back(e);
     }
     for (Size i = 0; i < Size(entries.size()); ++i) storeentry(list, i, entries[size_t(i)]);
     SetHandleSize(list, Size(entries.size() * sizeof(altentry)));

@@ -6,6 +6,7 @@
 #include "platform/mactypes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // One cached record of an open project.
@@ -15,6 +16,14 @@ struct virentry {
     UInt16 changed;   // the in-memory record differs from the file
     Handle record;    // the unpacked record
     UInt32 lastuse;   // use stamp of the last getvir or revertvir
+    // The change clock (storage/vir.h) of the first and the last change a
+    // command made to it since it was last written; 0 when only the player's
+    // own bookkeeping changed it.
+    std::uint64_t changedfrom = 0;
+    std::uint64_t changedat = 0;
+    // Its changes were given up: it leaves the cache when its last user
+    // gives it back, so that it is read again as its file holds it.
+    bool dropped = false;
 };
 
 class recordcache {

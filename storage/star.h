@@ -64,6 +64,17 @@ struct starfile {
     starhead head{};              // the header, native order
     // Record cache.
     recordcache vir;
+    // The last change (storage/vir.h's change clock) of a command that was
+    // written since the last commit; 0 when none.
+    std::uint64_t uncommitted = 0;
+    // The file, opened for writing, was found locked (made read-only by
+    // another program, its volume locked): what commands changed from
+    // lockedsince on is given up.
+    bool lockseen = false;
+    std::uint64_t lockedsince = 0;
+    // The user was told that changes to it could not be saved (once, until
+    // a command's change to it is committed again).
+    bool unsavedtold = false;
     void* externals = nullptr;    // the project's external modules
     starfile* next = nullptr;     // next open project
 

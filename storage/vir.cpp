@@ -5,6 +5,7 @@
 #include "files/projectfile.h"
 #include "foundation/nomemory.h"
 #include "platform/dialogs.h"
+#include "platform/resources.h"
 #include "platform/volumemarks.h"
 #include "state/mainglobals.h"
 #include "storage/byteorder.h"
@@ -40,6 +41,14 @@ OSErr drop(starfile* sf, virentry* e) {
 
 UInt32 stamp() { return ++mainglobals.usestamp; }
 
+std::uint64_t changetick = 0;  // the change clock
+
+// An entry's record is as its file holds it (written, or its changes given up).
+void unchanged(virentry* e) {
+    e->changed = 0;
+    e->changedfrom = e->changedat = 0;
+}
+
 // Reads and unpacks a stored record into a new handle.
 OSErr load(starfile* sf, SInt32 id, Handle* record) {
     *record = {};
@@ -58,6 +67,20 @@ OSErr write(starfile* sf, SInt32 id, Handle record) {
     if (fast(record, copy.get())) return errrecord;
     if (OSErr err = savestar(sf, id, copy.get())) return storeerror(err);
     sf->changed = 1;
+    return noErr;
+}
+
+// Writes a changed entry's record (a copy, packed). A record that only the
+// player's own bookkeeping changed keeps its stored form when it cannot be
+// written: its changes are given up, and the failure is noted and told.
+OSErr writeentry(starfile* sf, virentry* e) {
+    if (OSErr err = write(sf, SInt32(e->id), e->record)) {
+        if (e->changedat) return err;
+        tellunsaved(sf, noteerr(err));
+    } else {
+        sf->uncommitted = std::max(sf->uncommitted, e->changedat);
+    }
+    unchanged(e);
     return noErr;
 }
 
@@ -122,7 +145,23 @@ bool recordunreadable(int err) {
 
 OSErr flushvir(starfile* sf) {
     if (!sf) return errnoproject;
-    return storeerror(flushstar(sf));
+    if (OSErr err = storeerror(flushstar(sf))) {
+        WriteBackWatch::tell(err, sf->uncommitted);
+        return err;
+    }
+    // A command's change is saved: a later loss is told again.
+    if (sf->uncommitted) sf->unsavedtold = false;
+    sf->uncommitted = 0;
+    return noErr;
+}
+
+std::uint64_t changeclock() { return changetick; }
+
+std::uint64_t ChangesAsOf::now() { return innermost ? innermost->moment_ : ++changetick; }
+
+std::uint64_t changedat(starfile* sf, SInt32 id) {
+    const virentry* e = sf ? find(sf, id) : nullptr;
+    return e && e->changed ? e->changedat : 0;
 }
 
 OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf) {
@@ -139,6 +178,10 @@ OSErr openvir(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf)
 
 OSErr closevir(starfile* sf) {
     if (!sf) return errnoproject;
+    // A change a command made that was never written is lost now.
+    OSErr lost = noErr;
+    for (const virentry& e : sf->vir)
+        if (e.changed && e.changedat) lost = errrecord;
     while (!sf->vir.empty()) {
         if (drop(sf, &sf->vir[0])) return errrecord;
     }
@@ -147,6 +190,7 @@ OSErr closevir(starfile* sf) {
     OSErr closed = closestar(sf);
     if (!err) err = closed;
     err = storeerror(err);
+    tellunsaved(sf, err ? err : lost);
     xdump(sf);
     unlink(sf);
     dropvolumefacts(sf);
@@ -185,6 +229,10 @@ OSErr changevir(starfile* sf, SInt32 id) {
     if (!e) return errnotcached;
     if (e->usecount == 0) return errrecord;
     e->changed = 1;
+    if (const std::uint64_t when = ChangesAsOf::now()) {
+        e->changedfrom = e->changedfrom ? std::min(e->changedfrom, when) : when;
+        e->changedat = std::max(e->changedat, when);
+    }
     return noErr;
 }
 
@@ -195,15 +243,17 @@ OSErr putvir(starfile* sf, SInt32 id) {
     if (e->usecount == 0) return errrecord;
     if (e->usecount > 1 || !e->changed) {
         --e->usecount;
+        // A record whose changes were given up is read again from its file.
+        if (e->usecount == 0 && e->dropped) (void)drop(sf, e);  // one that cannot be freed stays
         return noErr;
     }
     // The last user gives back a changed record: it is written now.
-    if (OSErr err = write(sf, id, e->record)) {
-        WriteBackWatch::tell(err);
+    if (OSErr err = writeentry(sf, e)) {
+        WriteBackWatch::tell(err, e->changedat);
         return err;
     }
     e->usecount = 0;
-    e->changed = 0;
+    if (e->dropped) (void)drop(sf, e);  // one that cannot be freed stays
     return noErr;
 }
 
@@ -211,9 +261,7 @@ OSErr savevir(starfile* sf, SInt32 id) {
     if (!sf) return errnoproject;
     virentry* e = find(sf, id);
     if (!e || !e->changed) return noErr;
-    if (OSErr err = write(sf, id, e->record)) return err;
-    e->changed = 0;
-    return noErr;
+    return writeentry(sf, e);
 }
 
 OSErr revertvir(starfile* sf, SInt32 id, Handle* record) {
@@ -229,7 +277,7 @@ OSErr revertvir(starfile* sf, SInt32 id, Handle* record) {
         (void)dump(stored);  // the record is freed as far as it can be
         return errrecord;
     }
-    *e = virentry{UInt32(id), 1, 0, stored, stamp()};
+    *e = virentry{UInt32(id), 1, 0, stored, stamp(), 0, 0, false};
     sf->vir.touch(*e);
     *record = stored;
     return noErr;
@@ -245,6 +293,7 @@ OSErr addvir(starfile* sf, SInt32* id, Handle record) {
     if (endianswapackedstarLtoB(record)) return errrecord;
     if (OSErr err = addstar(sf, id, record)) return storeerror(err);
     sf->changed = 1;
+    sf->uncommitted = std::max(sf->uncommitted, ChangesAsOf::now());
     return noErr;
 }
 
@@ -256,13 +305,15 @@ OSErr deletevir(starfile* sf, SInt32 id) {
     }
     OSErr err = delstar(sf, id);
     sf->changed = 1;
+    if (!err) sf->uncommitted = std::max(sf->uncommitted, ChangesAsOf::now());
     return storeerror(err);
 }
 
 OSErr clearvir(starfile* sf) {
     if (!sf) return errnoproject;
-    for (auto& e : sf->vir) e.changed = 0;
+    for (auto& e : sf->vir) unchanged(&e);
     sf->changed = 0;
+    sf->uncommitted = 0;
     return noErr;
 }
 
@@ -408,11 +459,25 @@ bool volumefactsstand(const volumefacts& facts, std::int64_t now, unsigned mark)
 
 bool volumeroomstands(const volumefacts& facts, UInt32 bytes) { return std::uint64_t(bytes) * 4 <= facts.freebytes; }
 
+namespace {
+// A file opened for writing is found locked: the changes made from the
+// command running now on are the first it does not take.
+int lockfound(starfile* sf) {
+    if (!sf->lockseen) {
+        sf->lockseen = true;
+        sf->lockedsince = WriteBackWatch::runningsince();
+    }
+    return 1;
+}
+} // namespace
+
 int islocked(starfile* sf) {
     if (sf->readonly) return 1;
     // A volume that cannot be asked is taken as locked: nothing is written to it.
-    if (!factsstand(sf) && !learn(sf)) return 1;
-    return volumefactsof(sf).locked ? 1 : 0;
+    if (!factsstand(sf) && !learn(sf)) return lockfound(sf);
+    if (volumefactsof(sf).locked) return lockfound(sf);
+    sf->lockseen = false;
+    return 0;
 }
 
 int nodiskspace(starfile* sf, UInt32 bytes) {
@@ -438,9 +503,45 @@ int nodiskspace(starfile* sf, UInt32 bytes) {
 }
 
 void dropunwritable(starfile* sf, UInt32 bytes) {
+    if (islocked(sf)) {
+        droplocked(sf);
+        return;
+    }
     const bool changes =
         sf->changed || std::any_of(sf->vir.begin(), sf->vir.end(), [](const virentry& e) { return e.changed != 0; });
-    if (islocked(sf) || (changes && nodiskspace(sf, bytes))) (void)clearvir(sf);  // sf is a project: nothing fails
+    if (changes && nodiskspace(sf, bytes)) (void)clearvir(sf);  // sf is a project: nothing fails
+}
+
+void droplocked(starfile* sf) {
+    if (!islocked(sf)) return;
+    if (sf->readonly) {
+        (void)clearvir(sf);  // sf is a project: nothing fails
+        return;
+    }
+    bool given = false;
+    for (auto& e : sf->vir) {
+        if (!e.changed) continue;
+        // A command's change made while the file still took writes is written.
+        if (e.changedfrom && e.changedfrom <= sf->lockedsince) continue;
+        if (e.changedat) {
+            WriteBackWatch::tell(errdisklocked, e.changedat);
+            e.dropped = true;
+            given = true;
+        }
+        unchanged(&e);
+    }
+    if (given) tellunsaved(sf, errdisklocked);
+}
+
+void tellunsaved(starfile* sf, OSErr err) {
+    if (!err || !sf || sf->unsavedtold) return;
+    sf->unsavedtold = true;
+    Str255 why;
+    GetIndString(why, errortexts, err);
+    if (why[0] == 0) GetIndString(why, errortexts, errcantdo);
+    // The message names the project whose changes are lost, and why.
+    ParamText(sf->name, why, nullptr, nullptr);
+    domessage(1000, 14, 0);
 }
 
 RecordRef::~RecordRef() { noteerr(release()); }

@@ -14,6 +14,7 @@
 #include "platform/mactypes.h"
 #include "storage/star.h"
 
+#include <cstdint>
 #include <utility>
 
 // Every call here answers an error number, never the system's code that the
@@ -29,10 +30,16 @@
 // 37 when memory ran out (recordunreadable); so do sizevir, namevir and
 // revertvir.
 [[nodiscard]] OSErr getvir(starfile* sf, SInt32 id, Handle* record);
+// Marks a taken record changed, at the change clock's next tick (or the
+// moment a ChangesAsOf gives).
 [[nodiscard]] OSErr changevir(starfile* sf, SInt32 id);
 // A changed record whose write fails stays taken and changed (the caller may
 // try again, or take back its stored form with revertvir); the failure is
-// also told to the running command's WriteBackWatch.
+// also told to the WriteBackWatch of the command that made the change. A
+// record that only the player's own bookkeeping changed (ChangesAsOf(0))
+// and that cannot be written keeps its stored form, which still reads: its
+// changes are given up, the failure is noted and told to the user
+// (tellunsaved), and the write answers success.
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
 [[nodiscard]] OSErr savevir(starfile* sf, SInt32 id);
 // Replaces a changed record taken once by its stored form; the caller uses
@@ -48,7 +55,8 @@
 [[nodiscard]] OSErr namevir(starfile* sf, SInt32 id, StringPtr name);
 // Writes what changed of the header and id table (flushstar), answering an
 // error number as the calls above do. Every commit outside the store goes
-// through it.
+// through it. A commit that fails is told to the WriteBackWatch of the last
+// command whose change it was to commit.
 [[nodiscard]] OSErr flushvir(starfile* sf);
 // A status of the project file's store as the error number its callers, and
 // the scripts they run for, are told: the system's codes it passes on become
@@ -70,30 +78,87 @@ int nodiskspace(starfile* sf, UInt32 bytes);
 // Forgets every change of the project (clearvir) when it cannot be written:
 // the project is locked, or its volume has no room for bytes more. The
 // volume is asked only while there is a change to forget, so that the user
-// is told of a full disk when a change is lost, not when nothing is.
+// is told of a full disk when a change is lost, not when nothing is. A
+// locked project is as droplocked says.
 void dropunwritable(starfile* sf, UInt32 bytes);
+// Forgets the changes a locked project cannot take. Opened for reading only,
+// it takes none (clearvir: its changes live in memory only). Opened for
+// writing and found locked since (another program made the file read-only),
+// it still takes what commands changed before the one running when the lock
+// was found, through the file it holds open (as far as the file takes it);
+// the rest is given up: each such record fails the command that changed it
+// with 108 and leaves the cache once it is given back, the player's own
+// bookkeeping is dropped, and the user is told (tellunsaved).
+void droplocked(starfile* sf);
+// Tells the user, once until a command's change to the project is committed
+// again, that changes to it could not be saved, with the error's text; the message
+// names the project, goes to standard error too, and unanswered (a headless
+// run) fails the run (files/dialogs.h domessage). Nothing for 0.
+void tellunsaved(starfile* sf, OSErr err);
 
-// The failures of putvir to write a changed record given back by its last
-// user, seen while a command runs: code that gives records back after the
-// change they hold was made can only note such a failure (noteerr), so the
-// command that made the change answers it instead of success
-// (commands/syscom.cpp). Watches nest: a failure goes to the innermost.
+// The change clock: each change a command makes to a record (changevir),
+// and each record added or deleted, takes its next tick, so that a write or
+// commit that fails later is charged to the command that made the change
+// (WriteBackWatch), not to whichever command happens to write it.
+std::uint64_t changeclock();
+
+// Changes marked while one lives are not the running command's own: the
+// player's own bookkeeping (a part's stored form brought up to date by
+// drawing, controls put away: moment 0, nobody's change), or changes that
+// only follow earlier ones (a card's copy of its background's field texts,
+// its directory entry: the moment of those). A failure to write them is
+// charged to whoever made the changes they follow, if anyone. They nest.
+class ChangesAsOf {
+public:
+    explicit ChangesAsOf(std::uint64_t moment) : outer_(std::exchange(innermost, this)), moment_(moment) {}
+    ~ChangesAsOf() { innermost = outer_; }
+    ChangesAsOf(const ChangesAsOf&) = delete;
+    ChangesAsOf& operator=(const ChangesAsOf&) = delete;
+    // The moment a change made now takes: the innermost one's, else the clock's next tick.
+    static std::uint64_t now();
+
+private:
+    static inline ChangesAsOf* innermost = nullptr;
+    ChangesAsOf* outer_;
+    std::uint64_t moment_;
+};
+// The moment of the last change a command made to a cached record not yet
+// written; 0 when none (not cached, unchanged, or changed only by the
+// player's own bookkeeping).
+std::uint64_t changedat(starfile* sf, SInt32 id);
+
+// The failures to write or commit a change, seen while a command runs: code
+// that gives records back after the change they hold was made can only note
+// such a failure (noteerr), so the command that made the change answers it
+// instead of success (commands/syscom.cpp). A failure goes to the innermost
+// running command that began before the change was made; a change made
+// before every running command (by one that has ended, or by the player
+// itself) fails none of them: it is told where its write is made.
 class WriteBackWatch {
 public:
-    WriteBackWatch() : outer_(std::exchange(innermost, this)) {}
+    WriteBackWatch() : outer_(std::exchange(innermost, this)), since_(changeclock()) {}
     ~WriteBackWatch() { innermost = outer_; }
     WriteBackWatch(const WriteBackWatch&) = delete;
     WriteBackWatch& operator=(const WriteBackWatch&) = delete;
-    // The error of the first write that failed while this watch was the innermost; 0 for none.
+    // The error of the first failure told to this watch; 0 for none.
     OSErr failed() const { return failed_; }
-    // Tells the innermost watch, if any, of a failed write.
-    static void tell(OSErr err) {
-        if (innermost && !innermost->failed_) innermost->failed_ = err;
+    // Tells the command that made the change of moment when (changeclock)
+    // that its write or commit failed.
+    static void tell(OSErr err, std::uint64_t when) {
+        for (WriteBackWatch* w = innermost; w && when > 0; w = w->outer_) {
+            if (when <= w->since_) continue;
+            if (!w->failed_) w->failed_ = err;
+            return;
+        }
     }
+    // The change clock when the innermost running command began (the clock
+    // now when none runs).
+    static std::uint64_t runningsince() { return innermost ? innermost->since_ : changeclock(); }
 
 private:
     static inline WriteBackWatch* innermost = nullptr;
     WriteBackWatch* outer_;
+    std::uint64_t since_;
     OSErr failed_ = noErr;
 };
 

@@ -756,6 +756,83 @@ TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt)
     }
 }
 
+// The file may grow by one kilobyte (prlimit --fsize, its signal ignored):
+// a changed card's block still fits, the commit (a log of the header and id
+// table appended to the file) does not. A change to another card that
+// cannot be committed fails the statement that made it; a change the quit
+// cannot write or commit (the current card's, the window's) is told by a
+// message naming the project, and the run fails. Opened again, the project
+// holds none of the changes, and nothing half made.
+TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
+    if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
+    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
+    // Opened once without a limit, so that what the player writes at a first
+    // opening is written.
+    ASSERT_EQ(run("--headless --quit Whole.vl45"), "exit 0\n");
+    const std::string unsaved =
+        "velmoraplayer: Changes to \"Limited.vl45\" can't be saved: A record of this project can't be read or written.";
+    const struct {
+        const char* what;
+        const char* statements;
+        const char* out;
+        const char* error;  // what standard error tells
+    } cases[] = {
+        {"another card's text", "'put \"small\" into card field 1 of card 3'", "exit 1\n", "Velscript Error Number 105"},
+        {"another card's name", "'set the name of card 3 to \"renamed\"'", "exit 1\n", "Velscript Error Number 105"},
+        {"the current card", "'put \"small\" into card field 1'", "went on\nexit 1\n", unsaved.c_str()},
+        {"the window", "'set the name of this window to \"Renamed\"'", "went on\nexit 1\n", unsaved.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "Limited.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
+        const std::string limit =
+            "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45") + 1024) + " ";
+        EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 ") + c.statements + " 'put \"went on\"'",
+                      " 2>errors.txt", limit),
+                  c.out);
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        EXPECT_EQ(run("--headless --quit --messages Limited.vl45 'put length(card field 1) && length(card field 1 of "
+                      "card 3)' 'put the short name of card 3 && the short name of this window'"),
+                  "310 310\nThird \nexit 0\n");
+    }
+}
+
+// An ordinary user's project is made read-only by another program while the
+// player has it open (a shell command of the project, allowed to run). The
+// change made to the current card before that is kept: the file the player
+// holds open still takes it. A change made after it fails its statement
+// with the locked file's error and is not shown afterwards either; the user
+// is told once, by a message naming the project, and the run fails.
+TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Locked.vl45"));
+    ASSERT_EQ(run("--headless --quit Locked.vl45"), "exit 0\n");
+    std::string as;
+    if (::geteuid() == 0) {
+        // Root writes every file: the run goes on as another user, when it can.
+        if (testsupport::runcommand("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is needed as root";
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::permissions(temporary.path(), fs::perms::all);
+        ASSERT_EQ(::chown((dir / "Locked.vl45").c_str(), 65534, 65534), 0);
+        as = "HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const std::string out = run(
+        "--headless --quit --messages Locked.vl45 'put \"before\" into card field 1' "
+        "'get shell(\"chmod 444 Locked.vl45\")' 'attempt \"put big into card field 1 of card 3\"' "
+        "'attempt \"set the name of card 2 to \" & quote & \"Other\" & quote' 'put \"went on\"'",
+        " 2>errors.txt", "VELMORA_EXTERNALS=allow " + as);
+    if (::geteuid() == 0 && out == "exit 126\n") GTEST_SKIP() << "the player cannot run as another user here";
+    EXPECT_EQ(out, "error 108\nFirst 310\nerror 108\nFirst 310\nwent on\nexit 1\n");
+    std::ifstream in(dir / "errors.txt");
+    const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(errors, "velmoraplayer: Changes to \"Locked.vl45\" can't be saved: The disk or file is locked.\n");
+    EXPECT_EQ(run("--headless --quit --messages Locked.vl45 'put card field 1 && length(card field 1 of card 3)' "
+                  "'put the short name of card 2'"),
+              "before 310\nSecond\nexit 0\n");
+}
+
 // On a disk that is full (a file system of its own, where root may mount
 // one), a change is dropped, as the player tells once in a message naming
 // the project. Headless, no one sees that message: it is written to

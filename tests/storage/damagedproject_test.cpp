@@ -32,6 +32,7 @@ struct storedcard {
     UInt32 position;  // where its block lies (the base offset is 0)
     UInt32 length;    // its record's length
     bytes data;       // its record (native order); empty when it cannot be read
+    SInt32 back = 0;  // its background's record id
 };
 
 class DamagedProject : public ::testing::Test {
@@ -78,7 +79,7 @@ protected:
             if (loadrec<UInt16>(page) != kindpage) continue;
             for (Size i = 0; 2 + 64 * (i + 1) <= GetHandleSize(h.get()); ++i) {
                 const word w = loadrec<word>(derefread(h.get()) + 2 + 64 * i);
-                storedcard c{SInt32(w.card), w.cardid, 0, 0, {}};
+                storedcard c{SInt32(w.card), w.cardid, 0, 0, {}, SInt32(w.back)};
                 EXPECT_EQ(idtoffset(sf.get(), c.record, &c.position), noErr);
                 HandleGuard record(NewHandle(0));
                 if (getstar(sf.get(), c.record, record.get()) == noErr)
@@ -235,6 +236,124 @@ TEST_F(DamagedProject, ZerosOverACardsRecordAreDamageNotAnEmptyCard) {
         ASSERT_GE(left.size(), whole.size());
         EXPECT_TRUE(std::equal(cut.begin() + big->position, cut.begin() + data + big->length,
                                left.begin() + big->position));
+    }
+}
+
+// The length word of a record's block is lowered while its block size stays
+// what it was, so that the block's header still holds together: the record
+// now ends inside one of its blobs (the card's or the background's part
+// list says it holds more bytes than are left). It is damage, wherever the
+// cut falls: every statement that reads the record answers 105, none
+// renames it or writes it back without its parts, and its block lies as the
+// cut left it. The other cards go on.
+TEST_F(DamagedProject, ARecordCutInsideABlobIsDamageNotAnEmptyRecord) {
+    const bytes demo = filebytes();
+    const std::vector<storedcard> before = cards();
+    ASSERT_GE(before.size(), 5u);
+    // The last card, and the background of the second card, which more cards share.
+    const storedcard last = before.back();
+    const storedcard second = before[1];
+    ASSERT_GE(std::count_if(before.begin(), before.end(), [&](const storedcard& c) { return c.back == second.back; }), 2);
+    UInt32 backposition = 0;
+    {
+        auto sf = file.open();
+        ASSERT_TRUE(sf);
+        ASSERT_EQ(idtoffset(sf.get(), second.back, &backposition), noErr);
+        (void)closestar(sf.get());
+    }
+    const std::string lastcard = "card id " + std::to_string(last.cardid);
+    const std::string secondcard = "card id " + std::to_string(second.cardid);
+    const struct {
+        const char* what;
+        UInt32 position;  // the block whose length word is lowered
+        std::vector<std::string> statements;  // each fails alone
+    } cases[] = {
+        {"a card",
+         last.position,
+         {"go to " + lastcard, "put the number of card parts of " + lastcard,
+          "set the name of " + lastcard + " to \"Renamed\""}},
+        {"a background three cards share",
+         backposition,
+         {"go to " + secondcard, "put the number of bg parts of " + secondcard,
+          "set the name of background 2 to \"Renamed\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes changed = demo;
+        const UInt32 length = byteswap::be32(changed.data() + c.position + 4);
+        const UInt32 size = byteswap::be32(changed.data() + c.position + 8);
+        const UInt32 cut = 20;
+        ASSERT_EQ((length - cut + 75) & ~UInt32(63), size) << "the block keeps its size";
+        byteswap::putbe32(changed.data() + c.position + 4, length - cut);
+        testsupport::writefile(file.path, changed);
+        for (const std::string& statement : c.statements) {
+            SCOPED_TRACE(statement);
+            std::string errors;
+            EXPECT_EQ(run({statement, "put \"went\""}, &errors), "exit 1\n");
+            EXPECT_NE(errors.find("Velscript Error Number 105"), std::string::npos) << errors;
+        }
+        EXPECT_EQ(run({"go to card 1", "put the short name of this card"}), "Welcome\nexit 0\n");
+        const bytes left = filebytes();
+        ASSERT_GE(left.size(), changed.size());
+        EXPECT_TRUE(std::equal(changed.begin() + c.position, changed.begin() + c.position + size,
+                               left.begin() + c.position));
+    }
+}
+
+// The first time it shows a card, the player brings parts of its record up
+// to date itself (its own change, made at the opening: nothing a statement
+// asked for), and a card of the same background read by a statement takes
+// its copy of the background's texts from it. Here no such write can be
+// made: every free block holds a record no card uses, and a damaged block
+// claims everything past the file's end, so the file cannot grow. A
+// statement that only reads that card answers, as one whose own change
+// cannot be written fails; the failure of the player's own write is told
+// where it is made, by a message naming the project, and the run fails.
+TEST_F(DamagedProject, AFailedWriteOfThePlayersOwnChangeFailsNoStatement) {
+    const std::vector<storedcard> before = cards();
+    ASSERT_GE(before.size(), 3u);
+    // The last card shares the first card's background.
+    const storedcard& last = before.back();
+    ASSERT_EQ(last.back, before[0].back);
+    {
+        auto sf = file.open();
+        ASSERT_TRUE(sf);
+        std::vector<UInt32> free;
+        for (UInt32 i = 0; i < sf->head.freecount; ++i) free.push_back(sf->head.freelist[i].size);
+        std::sort(free.begin(), free.end());
+        for (const UInt32 size : free) {
+            // A block of exactly the free block's size, which the best fit gives it.
+            const std::vector<UInt8> filler = fixtures::payload(size, size - 12);
+            HandleGuard h(NewHandle(Size(filler.size())));
+            std::memcpy(deref(h.get()), filler.data(), filler.size());
+            SInt32 id = 0;
+            ASSERT_EQ(addstar(sf.get(), &id, h.get()), noErr);
+        }
+        ASSERT_EQ(sf->head.freecount, 0u);
+        sf->changed = 1;
+        ASSERT_EQ(flushstar(sf.get()), noErr);
+        (void)closestar(sf.get());
+    }
+    bytes damaged = filebytes();
+    ASSERT_NE(before[1].record, last.record);
+    byteswap::putbe32(damaged.data() + before[1].position + 8, 0xFFFFFFC0);
+    const std::string card = "card id " + std::to_string(last.cardid);
+    const std::string unsaved = "velmoraplayer: Changes to \"Demo.vl45\" can't be saved: ";
+    const struct {
+        const char* what;
+        std::string statement;
+        const char* out;
+        std::string error;  // what standard error tells
+    } cases[] = {
+        {"a read of another card", "put the number of card fields of " + card, "1\nwent\nexit 1\n", unsaved},
+        {"a change to it", "put empty into card field 1 of " + card, "exit 1\n", "Velscript Error Number 105"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writefile(file.path, damaged);
+        std::string errors;
+        EXPECT_EQ(run({c.statement, "put \"went\""}, &errors), c.out);
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
     }
 }
 

@@ -1,5 +1,5 @@
 // Stored forms of every record kind: the exact big-endian bytes of small
-// fixtures, round trips of rich records, and what reading tolerates.
+// fixtures, round trips of rich records, and what reading refuses.
 #include "fixtures.h"
 
 #include "storage/byteorder.h"
@@ -359,25 +359,25 @@ TEST(StoredForm, NullAlwaysSlotsStoreEmptyBlobsSoLaterBlobsStayInPlace) {
     (void)dump(menu.release());
 }
 
-TEST(StoredForm, RecordsCutShortReadTheBlobsThatAreThere) {
+// A record cut anywhere before its end (behind a blob, inside a list, in a
+// length word) has lost what its slots and counts say it holds: reading it
+// answers the damage error and makes nothing, never a record with fewer
+// parts that would be written back over the whole one.
+TEST(StoredForm, RecordsCutShortAreDamaged) {
     Handle card = richrecord(kindcard);
     bytes big = stored(card);
     (void)dump(card);
     std::size_t before = HandleCount();
-    // Cut after the script blob: everything behind it reads as absent.
     Size scriptlength = Size((big[56] << 24) | (big[57] << 16) | (big[58] << 8) | big[59]);
-    bytes cut(big.begin(), big.begin() + 56 + 4 + scriptlength + (scriptlength & 1));
-    Handle back = readback(cut);
-    cardrec r = loadrec<cardrec>(deref(back));
-    EXPECT_TRUE(r.script);
-    EXPECT_FALSE(r.spots || r.backtext || r.blob40 || r.uprops || r.alts || r.blob52 || r.name);
-    (void)dump(back);
-    EXPECT_EQ(HandleCount(), before);
-
-    // Any cut: an error or a record, never a read outside the bytes.
-    for (size_t length = 0; length <= big.size(); length += 1 + length / 16) {
-        HandleGuard h(handleof(bytes(big.begin(), big.begin() + Size(length))));
-        if (endianswapackedstarBtoL(h.get()) == noErr && unpack(h.get()) == noErr) (void)dump(h.release());
+    Size afterscript = 56 + 4 + scriptlength + (scriptlength & 1);
+    // Right behind the script blob, one byte short, and every place on the way.
+    std::vector<size_t> cuts{size_t(afterscript), big.size() - 1};
+    for (size_t length = 0; length < big.size(); length += 1 + length / 16) cuts.push_back(length);
+    for (size_t cut : cuts) {
+        HandleGuard h(handleof(bytes(big.begin(), big.begin() + Size(cut))));
+        OSErr err = endianswapackedstarBtoL(h.get());
+        if (!err) err = unpack(h.get());
+        EXPECT_EQ(err, errrecord) << "cut at " << cut << " of " << big.size();
     }
     EXPECT_EQ(HandleCount(), before);
 }
