@@ -123,9 +123,9 @@ SInt16 clipboardforms(hier* path, atom* atoms, const UInt8* text, Handle vars, S
 }
 
 SInt16 fundragdata(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    SInt32 c = atoms[0].token == tkthe ? 2 : 1;
-    if (atoms[c].token != tkleftparen) return errnoparen;
-    ++c;
+    // Only the parenthesis form: "the dragData(" is refused too.
+    if (atoms[1].token != tkleftparen) return errnoparen;
+    SInt32 c = 2;
     SInt32 used = 0, index = 0;
     {
         tempfred v;

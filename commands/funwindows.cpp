@@ -278,9 +278,9 @@ SInt16 funcurr(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
 }
 
 SInt16 getselected(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    SInt32 c = atoms[0].token == tkthe ? 2 : 1;
-    if (atoms[c].token != tkleftparen) return errnoparen;
-    ++c;
+    // Only the parenthesis form: "the getSelected(" is refused too.
+    if (atoms[1].token != tkleftparen) return errnoparen;
+    SInt32 c = 2;
     heldref ref;
     SInt32 used = 0;
     if (SInt16 err = scanobj(path, atoms + c, text, vars, &used, &ref.r)) return err;

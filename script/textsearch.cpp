@@ -243,9 +243,12 @@ SInt16 stringinstring(const UInt8* text, SInt32 textlength, const UInt8* pattern
         if (whole && after < textlength && wordchar[text[after]] == cls) continue;
         interp().chunk.tempbeg = i;
         if (mode == 0) {
+            // The match is the run of characters of the pattern's first
+            // class: the whole word a pattern begins, and for a pattern
+            // that holds a character of the other class, only its first run.
             SInt32 j = i;
             while (j < textlength && wordchar[text[j]] == cls) ++j;
-            interp().chunk.tempend = std::max(j, after);
+            interp().chunk.tempend = j;
         } else {
             interp().chunk.tempend = after;
         }

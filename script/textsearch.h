@@ -45,8 +45,9 @@ void intlchunkchar(fred* value, SInt32 from, SInt32 to, SInt32* start, SInt32* e
 SInt32 stringoff(const UInt8* text, SInt32 textlength, const UInt8* pattern, SInt32 patternlength);
 
 // The find matcher: 1 when found, with tempbeg and tempend set; else 0.
-// Modes: 0 a match at the start of a word, which tempend extends over the
-// whole word; chars (11040) or string (11324) a match anywhere; word (8003)
+// Modes: 0 a match at the start of a word, whose range (tempend) is the run
+// of characters of the pattern's first class (a word, or the non-word
+// characters it begins with), longer or shorter than the pattern; chars (11040) or string (11324) a match anywhere; word (8003)
 // or whole (11370) a match that is a whole word.
 SInt16 stringinstring(const UInt8* text, SInt32 textlength, const UInt8* pattern, SInt32 patternlength,
                       SInt16 mode);

@@ -49,6 +49,16 @@ put the result into x -- expect x: Not found.
 find "WORLD"
 put where() into x -- expect x: 3 World | char 7 to 11 of bkgnd field 1 | line 1 of bkgnd field 1
 
+--@ test runs
+-- A normal find reports the run of characters of the class its text begins
+-- with: after a word, a full stop ends the match; after a dash, a letter.
+setup
+put "see v1.2 and x-abc" into card field 1 of card 1
+find "v1.2"
+put where() into x -- expect x: 1 v1 | char 5 to 6 of card field 1 | line 1 of card field 1
+find "-ab"
+put where() into x -- expect x: 1 - | char 15 to 15 of card field 1 | line 1 of card field 1
+
 --@ test repeats
 setup
 find "wor"

@@ -37,3 +37,4 @@ put dragData(1, "hfs ", "PATH") into x -- expect x: DragReference is empty!
 put outcome("dragData(1, " & quote & "TXT" & quote & ")") into x -- expect x: error 196
 put outcome("dragData(1, " & quote & "TEXT" & quote & ", size)") into x -- expect x: error 2
 put outcome("dragData of 1") into x -- expect x: error 49
+put outcome("the dragData(1, TEXT)") into x -- expect x: error 49

@@ -48,6 +48,7 @@ put getSelected(this card) into x -- expect x:
 put getSelected(this card, long) into x -- expect x: 
 put outcome("getSelected(this card, nothing)") into x -- expect x: error 2
 put outcome("getSelected(card button 1)") into x -- expect x: error 2
+put outcome("the getSelected(this card)") into x -- expect x: error 49
 
 --@ test doasmessage
 global gv
