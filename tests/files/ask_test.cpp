@@ -6,6 +6,7 @@
 #include "tests/files/filetest.h"
 
 #include "foundation/namekey.h"
+#include "tests/support/golden.h"
 #include "platform/lists.h"
 
 #include <cstring>
@@ -103,6 +104,47 @@ TEST_F(Ask, ErrorsAndGrowth) {
         host->key("return");
         ASSERT_EQ(run(statement), 0) << statement;
         EXPECT_EQ(height, 130 + growth) << statement;
+    }
+}
+
+// The answer box of a grown dialog shows its text, and what is typed, inside
+// the box on every line it has: a line of the box with no ink in it is text
+// drawn (or typed) somewhere else.
+TEST_F(Ask, GrownAnswerBoxHoldsItsText) {
+    std::string words;
+    for (int i = 0; i < 23; ++i) words += i ? " word" : "word";
+    harness->set("words", words);
+    harness->set("twolines", "Line one\rLine two");
+    const struct {
+        const char* statement;
+        const char* typed;  // nullptr: the default answer stays
+        int lines;          // lines of the box that hold text
+    } cases[] = {
+        {"ask \"Short\" with twolines", nullptr, 2},
+        {"ask words with \"single\"", nullptr, 1},
+        {"ask words with \"single\"", "abc", 1},
+        {"ask words with twolines", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        images::PixelBuffer image;
+        Rect box{};
+        if (c.typed) host->type(c.typed);
+        look([&](DialogRef d) {
+            if (!d) return;
+            getdlgrect(d, 4, &box);
+            image = testsupport::capture(GetWindowPort(GetDialogWindow(d)));
+        });
+        host->key("escape");
+        ASSERT_EQ(run(c.statement), 0) << c.statement;
+        ASSERT_GT(image.width, 0) << c.statement;
+        EXPECT_EQ((box.bottom - box.top) / 16, c.lines) << c.statement;
+        for (int line = 0; line < c.lines; ++line) {
+            int ink = 0;
+            for (int y = box.top + 3 + 16 * line; y < box.top + 1 + 16 * (line + 1) && y < image.height; ++y)
+                for (int x = box.left + 3; x < box.right - 3 && x < image.width; ++x)
+                    if ((image.at(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+            EXPECT_GT(ink, 20) << c.statement << ": line " << line + 1 << " of the box is empty";
+        }
     }
 }
 
