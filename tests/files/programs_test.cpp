@@ -78,6 +78,17 @@ TEST_F(Programs, HostsThatGiveNoList) {
     EXPECT_EQ(rows, 0);
 }
 
+// With no input to come the chooser answers as a person could: OK waits for
+// a program to be chosen, so it is Cancel, whatever host the field shows.
+TEST_F(Programs, NoInputCancels) {
+    for (const char* statement : {"answer program \"Which?\"", "answer program \"Which?\" with \"example.org\""}) {
+        harness->set("it", "before");
+        ASSERT_EQ(run(statement), 0) << statement;
+        EXPECT_EQ(it(), "") << statement;
+        EXPECT_EQ(result(), "Cancel") << statement;
+    }
+}
+
 TEST_F(Programs, ErrorsAndTheEntryPoint) {
     EXPECT_EQ(run("answer program \"x\" with"), 2);
     EXPECT_EQ(run("answer program \"x\" with \"1.2.3.4\" more"), 19);
