@@ -10,6 +10,7 @@
 #include "platform/lists.h"
 
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <tuple>
 
@@ -163,6 +164,57 @@ TEST_F(Ask, AskFileThroughTheChooser) {
     ASSERT_EQ(run("ask file \"Save as:\""), 0);
     EXPECT_EQ(it(), "");
     EXPECT_EQ(result(), "Cancel");
+    NavResetForTesting();
+}
+
+// The player's own save chooser: a name that is taken is replaced only when
+// the user says so (Cancel, the default, keeps the chooser up), and a name it
+// cannot save under is refused with the reason; with no input to come the
+// question and the chooser answer for the user by cancelling.
+TEST_F(Ask, TheSaveChooserAsksBeforeReplacingAndSaysWhyANameIsRefused) {
+    NavResetForTesting();
+    velnav::setbackend(velnav::Backend::chooser);
+    testsupport::TempDir dir;
+    std::ofstream(dir / "taken.txt") << "keep";
+    fs::create_directory(dir / "box");
+    harness->set("where", dir.path().string() + "/");
+    ASSERT_EQ(run("set the defaultFolder to where"), 0);
+    // After the name is typed and Save pressed: Replace clicked; Return (the
+    // question's Cancel, or the refusal's OK) and then Escape in the chooser;
+    // or no input left.
+    enum class then { replace, back, nothing };
+    const struct {
+        const char* name;
+        then steps;
+        std::string it;
+        std::string told;  // what the question or the refusal says, in part
+    } cases[] = {
+        {"taken.txt", then::replace, filetest::hfs(dir / "taken.txt"), "already exists"},
+        {"taken.txt", then::back, "", "already exists"},
+        {"taken.txt", then::nothing, "", "already exists"},
+        {"a/b", then::back, "", "\"a/b\" can't be used"},
+        {"a:b", then::back, "", "\"a:b\" can't be used"},
+        {"box", then::back, "", "\"box\" is a folder"},
+        {"new.txt", then::nothing, filetest::hfs(dir / "new.txt"), ""},
+    };
+    for (const auto& c : cases) {
+        std::string told;
+        host->type(c.name);
+        host->key("return");
+        look([&](DialogRef d) {
+            if (d) told = GetDialogItemString(d, 5);
+        });
+        if (c.steps == then::replace) clickitem(1);
+        if (c.steps == then::back) host->key("return"), host->key("escape");
+        ASSERT_EQ(run("ask file \"Save as:\" with \"untitled\""), 0) << c.name;
+        EXPECT_EQ(it(), c.it) << c.name;
+        if (c.told.empty())
+            EXPECT_EQ(told, "") << c.name;
+        else
+            EXPECT_NE(told.find(c.told), std::string::npos) << c.name << ": " << told;
+    }
+    EXPECT_EQ(testsupport::readfile(dir / "taken.txt"), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(front());
     NavResetForTesting();
 }
 
