@@ -60,14 +60,26 @@ bool binaryplist(Handle data) {
     return GetHandleSize(data) >= 8 && std::memcmp(derefread(data), "bplist00", 8) == 0;
 }
 
-// The document's plain text by its type, in place.
+// The document's plain text by its type, in place. A Word, Word XML, web
+// archive or PDF document the services leave as it was could not be read: it
+// gives no text (-1852) rather than its bytes.
 OSErr plaintext(OSType type, Handle data) {
-    if (oneof(type, {FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("RTFD")})) return convertrtftotext(data);
-    if (oneof(type, {FOUR_CHAR_CODE("W8BN"), FOUR_CHAR_CODE("WDBN")})) return convertwordtotext(data);
-    if (type == FOUR_CHAR_CODE("DOCX")) return convertwordxmltotext(data);
-    if (type == FOUR_CHAR_CODE("HTML")) return converthtmltotext(data);
-    if (type == FOUR_CHAR_CODE("PDF ")) return convertpdftotext(data);
-    if (type == FOUR_CHAR_CODE("weba")) return convertwebarchivetotext(data);
+    const std::string before(reinterpret_cast<const char*>(derefread(data)), std::size_t(GetHandleSize(data)));
+    OSErr err = noErr;
+    if (oneof(type, {FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("RTFD")})) err = convertrtftotext(data);
+    else if (oneof(type, {FOUR_CHAR_CODE("W8BN"), FOUR_CHAR_CODE("WDBN")})) err = convertwordtotext(data);
+    else if (type == FOUR_CHAR_CODE("DOCX")) err = convertwordxmltotext(data);
+    else if (type == FOUR_CHAR_CODE("HTML")) err = converthtmltotext(data);
+    else if (type == FOUR_CHAR_CODE("PDF ")) err = convertpdftotext(data);
+    else if (type == FOUR_CHAR_CODE("weba")) err = convertwebarchivetotext(data);
+    if (err) return err;
+    const bool binary = oneof(type, {FOUR_CHAR_CODE("W8BN"), FOUR_CHAR_CODE("WDBN"), FOUR_CHAR_CODE("DOCX"),
+                                     FOUR_CHAR_CODE("weba"), FOUR_CHAR_CODE("PDF ")});
+    if (binary && !before.empty() && GetHandleSize(data) == Size(before.size()) &&
+        std::memcmp(derefread(data), before.data(), before.size()) == 0) {
+        SetHandleSize(data, 0);
+        return badDragFlavorErr;
+    }
     return noErr;
 }
 

@@ -255,6 +255,13 @@ TEST_F(FileDragText, PathsOrContentsByTheKeys) {
         write("data.plist", std::string("bplist00Rhi\x08\0\0\0\0\0\0\1\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x0B", 44));
     const fs::path txtn = write("words.txtn", std::string("\0\0\0\0utxt\0\0\0\4\0h\0i", 16));
     const fs::path page = write("page.html", "<html><body><p>Caf\xC3\xA9 au lait</p><p>two</p></body></html>");
+    fs::create_directories(dir / "zip" / "word");
+    write("zip/word/document.xml",
+          "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+          "2006/main\"><w:body><w:p><w:r><w:t>From Word</w:t></w:r></w:p></w:body></w:document>");
+    ASSERT_EQ(testsupport::runcommand("cd '" + (dir / "zip").string() + "' && zip -qr ../letter.docx word && echo ok"),
+              "ok\n");
+    const fs::path letter = dir / "letter.docx", broken = write("broken.docx", "not a zip at all");
     const std::string one = "\r";
     struct {
         const char* what;
@@ -277,6 +284,8 @@ TEST_F(FileDragText, PathsOrContentsByTheKeys) {
         {"rtf with command and shift", {note}, cmdKey | shiftKey, 1, "Bold plain\rnext"},
         {"a package with command and shift", {dir / "pack.rtfd"}, cmdKey | shiftKey, 1, "Bold plain\rnext"},
         {"html with command and shift", {page}, cmdKey | shiftKey, 1, "Caf\x8E au lait\rtwo"},
+        {"word xml with command and shift", {letter}, cmdKey | shiftKey, 1, "From Word"},
+        {"a document that cannot be read", {broken}, cmdKey | shiftKey, 1, "", badDragFlavorErr},
         {"a property list with command", {plist}, cmdKey, 1, "<string>hi</string>"},
         {"a property list with control", {plist}, controlKey, 1, std::string("bplist00Rhi", 11)},
         {"a txtn with command", {txtn}, cmdKey, 1, "hi"},
