@@ -164,7 +164,12 @@ Boolean sheetevent(EventRecord* event) {
         FindWindow(event->where, &w);
         d = GetDialogFromWindow(w);
     } else {
-        d = GetDialogFromWindow(FrontWindow());
+        // Keys belong to the window in front that takes them: a floating
+        // window (the message box) in front of it takes none.
+        const WindowRef front = FrontNonFloatingWindow();
+        d = GetDialogFromWindow(front);
+        for (const Sheet& s : sheets)
+            if (s.parent == front) d = s.dialog;
     }
     if (!sheetof(d)) return false;
     DialogRef hit;

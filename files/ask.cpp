@@ -50,6 +50,20 @@ void movebox(DialogRef d, SInt16 item, SInt16 dv, SInt16 grow) {
     SetDialogItem(d, item, type, nullptr, &box);
 }
 
+// The answer field's text record keeps rectangles of its own: they move and
+// grow with the item, or its text is drawn and typed where the item was.
+void moveanswerrecord(DialogRef d, SInt16 dv, SInt16 grow) {
+    if (GetDialogKeyboardFocusItem(d) != 4) return;
+    TEHandle te = GetDialogTextEditHandle(d);
+    if (!te) return;
+    Rect dest = TEGetDestRect(te), view = TEGetViewRect(te);
+    OffsetRect(&dest, 0, dv);
+    OffsetRect(&view, 0, dv);
+    dest.bottom = SInt16(dest.bottom + grow);
+    view.bottom = SInt16(view.bottom + grow);
+    TESetRects(&dest, &view, te);
+}
+
 bool isbutton(DialogRef d, SInt16 item) {
     DialogItemType type;
     ControlRef c;
@@ -92,6 +106,7 @@ void adjustask(DialogRef dialog) {
         for (SInt16 i = 1; i <= 2; ++i)
             if (isbutton(dialog, i)) movebox(dialog, i, gp, 0);
         movebox(dialog, 4, gp, 0);
+        moveanswerrecord(dialog, gp, 0);
         movebox(dialog, 3, 0, gp);
         SetDialogItemText(dialog, 3, ptext);
         SetDialogItemText(dialog, 4, atext);
@@ -99,6 +114,7 @@ void adjustask(DialogRef dialog) {
     if (answergrows) {
         const SInt16 ga = SInt16(16 * (shown - 1));
         movebox(dialog, 4, 0, ga);
+        moveanswerrecord(dialog, 0, ga);
         SetDialogItemText(dialog, 4, atext);
         for (SInt16 i = 1; i <= 2; ++i)
             if (isbutton(dialog, i)) movebox(dialog, i, ga, 0);

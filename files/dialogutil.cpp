@@ -40,7 +40,7 @@ namespace {
 int shown = 0;
 int messages = 0;
 SInt16 noinput = 1;
-int answeredalone = 0;  // modal dialogs that ended with no input to come, answered with noinput
+int answeredalone = 0;  // modal dialogs that ended with no input to come, answered for the user
 Str255 lasttitle{};
 Str255 lastmessage{};
 
@@ -459,6 +459,17 @@ bool defaultlive(DialogRef dialog) {
     return GetControlHilite(c) == 0 && IsControlActive(c);
 }
 
+// The item a dialog answers for a user who cannot come: the one it is told
+// to (noinput) when a person could press it; when that button is hidden or
+// disabled (OK before anything is chosen), the cancel button a person could
+// press instead.
+SInt16 answeralone(DialogRef dialog) {
+    ControlRef c = controlof(dialog, noinput);
+    const bool pressable = !c || (IsControlVisible(c) && GetControlHilite(c) == 0 && IsControlActive(c));
+    if (pressable || !cancelitemlive(dialog)) return noinput;
+    return GetDialogCancelItem(dialog);
+}
+
 // The keys of the standard filters: Option-Return is the dialog's, Command
 // keys edit (Command-period cancels unless nocancel), Escape presses a live
 // cancel button (item 2), Return and Enter a live default button.
@@ -563,7 +574,7 @@ void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* ite
         // With no input to come, a second idle pass in a row answers for the user.
         idle = e.what == nullEvent ? idle + 1 : 0;
         if (idle >= 2 && noinputcan()) {
-            *item = noinput;
+            *item = answeralone(dialog);
             ++answeredalone;
             return;
         }

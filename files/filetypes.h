@@ -41,5 +41,8 @@ UInt32 sniffEncoding(Handle data);
 // paramErr for malformed text or an unknown form).
 [[nodiscard]] OSErr convertextencoding(Handle text, UInt32 fromform, UInt32 toform);
 
-// Drag flavor translation of a dropped file into text.
+// The 'TEXT' of a dragged file's item: its HFS path (POSIX with option;
+// several items' paths as lines), or, for a file dragged alone with command
+// or control held, its contents (command: Mac Roman text, with shift a
+// document's plain text; control: the bytes). -1852 for another flavor.
 [[nodiscard]] OSErr translatehfsproc(DragRef drag, UInt32 item, FourCharCode flavor, Handle data);

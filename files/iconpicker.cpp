@@ -98,8 +98,11 @@ Handle xresdata(const Entry& e) {
 }
 
 bool active() {
+    WindowRef window = GetDialogWindow(picker.dialog);
     ControlRef root;
-    return GetRootControl(GetDialogWindow(picker.dialog), &root) == noErr && IsControlActive(root);
+    // A dialog without a root control is as active as its window.
+    if (GetRootControl(window, &root) != noErr) return IsWindowHilited(window);
+    return IsControlActive(root);
 }
 
 void drawentry(const Entry& e, Rect box, bool selected) {
@@ -202,9 +205,12 @@ std::string description() {
 
 void drawmess() {
     PortGuard guard(GetDialogPort(picker.dialog));
+    // The text stands 4 pixels above the line's rectangle: both are erased,
+    // so that nothing of the text before is left above the new one.
     Rect box = messagebox;
+    box.top = SInt16(box.top - 4);
     EraseRect(&box);
-    OffsetRect(&box, 0, -4);
+    box.bottom = SInt16(box.bottom - 4);
     DrawThemeTextBox(description(), kThemeSystemFont, active() ? kThemeStateActive : kThemeStateInactive, true, &box,
                      teFlushLeft);
 }

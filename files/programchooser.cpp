@@ -201,7 +201,9 @@ SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host) {
         setok(d, false);
         dialogframe::show(d);
         populateprocesslist(list, host, local);
+        // The host as the listing wrote it, all of it selected, so that typing replaces it.
         SetDialogItemText(d, itemhost, host);
+        SelectDialogItemText(d, itemhost, 0, 32767);
         setdefault(d);
         DrawDialog(d);
         drawlist(d, list);

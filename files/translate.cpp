@@ -1,149 +1,184 @@
-// The text of a dropped file: its data fork read whole and turned into Mac
-// Roman text with return-separated lines; documents (Word, Word XML, HTML,
-// web archives, PDF, RTF and RTFD packages) as their plain text through the
-// text services, unless the control key asks for the raw bytes.
+// A dragged file asked for as text: its path, or, for a file dragged alone
+// with command or control held, its contents. Command alone turns the
+// contents into Mac Roman text with returns (with shift too, documents into
+// their plain text through the text services); control gives the bytes as
+// they are.
 #include "files/filetypes.h"
 
+#include "clipboard/plists.h"
+#include "files/locate.h"
+#include "files/paths.h"
+#include "foundation/misc.h"
 #include "platform/events.h"
 #include "platform/memory.h"
-#include "platform/textutils.h"
 #include "richtext/conversions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
 namespace {
 
-// The documents the text services turn into plain text.
-enum class document { none, rtf, word, wordxml, html, webarchive, pdf };
+constexpr SInt16 commanddrag = 0x0100, shiftdrag = 0x0200, optiondrag = 0x0800, controldrag = 0x1000;
 
-// By the file's type, and by its extension for the HTML and web archives
-// the extension table calls rich text.
-document documentkind(OSType type, const std::string& extension) {
-    if (type == FOUR_CHAR_CODE("W8BN") || type == FOUR_CHAR_CODE("WDBN") || extension == ".doc") return document::word;
-    if (type == FOUR_CHAR_CODE("DOCX") || extension == ".docx") return document::wordxml;
-    if (type == FOUR_CHAR_CODE("HTML") || extension == ".htm" || extension == ".html") return document::html;
-    if (type == FOUR_CHAR_CODE("weba") || extension == ".webarchive") return document::webarchive;
-    if (type == FOUR_CHAR_CODE("PDF ") || extension == ".pdf") return document::pdf;
-    if (type == FOUR_CHAR_CODE("RTF ") || type == FOUR_CHAR_CODE("RTFD") || extension == ".rtf" ||
-        extension == ".rtfd")
-        return document::rtf;
-    return document::none;
+bool oneof(OSType type, std::initializer_list<FourCharCode> types) {
+    return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-// The data fork of the file an item's 'hfs ' flavour names (an RTFD
-// package's "TXT.rtf"), and the kind of document it is.
-OSErr readfile(DragRef drag, UInt32 item, std::string* out, document* kind) {
+// The whole data fork of a file into the handle (resized to what was read).
+OSErr readwhole(const FSRef& ref, Handle data) {
+    SInt16 fork = 0;
+    if (OSErr err = FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork)) return err;
+    SInt64 length = 0;
+    OSErr err = FSGetForkSize(fork, &length);
+    if (!err) {
+        SetHandleSize(data, Size(length));
+        err = MemError();
+    }
+    ByteCount got = 0;
+    if (!err && length > 0) err = FSReadFork(fork, fsFromStart, 0, ByteCount(length), deref(data), &got);
+    if (err == eofErr) err = noErr;
+    if (!err || got) SetHandleSize(data, Size(got));
+    (void)FSCloseFork(fork);  // the fork was only read
+    return err;
+}
+
+// A ".txtn" file's Unicode text: the length at bytes 8 to 11 and that many
+// bytes after it, when its first two bytes are 0 and bytes 4 to 7 'utxt'.
+void unicodeoftxtn(Handle data) {
+    const Size n = GetHandleSize(data);
+    const UInt8* p = derefread(data);
+    if (n < 12 || p[0] || p[1] || std::memcmp(p + 4, "utxt", 4) != 0) return;
+    const UInt32 stated = UInt32(p[8]) << 24 | UInt32(p[9]) << 16 | UInt32(p[10]) << 8 | p[11];
+    const Size count = Size(std::min<UInt32>(stated, UInt32(n - 12)));
+    std::memmove(deref(data), derefread(data) + 12, std::size_t(count));
+    SetHandleSize(data, count);
+}
+
+bool binaryplist(Handle data) {
+    return GetHandleSize(data) >= 8 && std::memcmp(derefread(data), "bplist00", 8) == 0;
+}
+
+// The document's plain text by its type, in place. A Word, Word XML, web
+// archive or PDF document the services leave as it was could not be read: it
+// gives no text (-1852) rather than its bytes.
+OSErr plaintext(OSType type, Handle data) {
+    const std::string before(reinterpret_cast<const char*>(derefread(data)), std::size_t(GetHandleSize(data)));
+    OSErr err = noErr;
+    if (oneof(type, {FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("RTFD")})) err = convertrtftotext(data);
+    else if (oneof(type, {FOUR_CHAR_CODE("W8BN"), FOUR_CHAR_CODE("WDBN")})) err = convertwordtotext(data);
+    else if (type == FOUR_CHAR_CODE("DOCX")) err = convertwordxmltotext(data);
+    else if (type == FOUR_CHAR_CODE("HTML")) err = converthtmltotext(data);
+    else if (type == FOUR_CHAR_CODE("PDF ")) err = convertpdftotext(data);
+    else if (type == FOUR_CHAR_CODE("weba")) err = convertwebarchivetotext(data);
+    if (err) return err;
+    const bool binary = oneof(type, {FOUR_CHAR_CODE("W8BN"), FOUR_CHAR_CODE("WDBN"), FOUR_CHAR_CODE("DOCX"),
+                                     FOUR_CHAR_CODE("weba"), FOUR_CHAR_CODE("PDF ")});
+    if (binary && !before.empty() && GetHandleSize(data) == Size(before.size()) &&
+        std::memcmp(derefread(data), before.data(), before.size()) == 0) {
+        SetHandleSize(data, 0);
+        return badDragFlavorErr;
+    }
+    return noErr;
+}
+
+// The item's HFS path (POSIX with option; a package's without its trailing
+// ":"), after a return unless it is the drag's first item, so that the paths
+// of several items join into lines.
+OSErr pathof(DragRef drag, UInt32 item, const FSRef& ref, bool package, SInt16 keys, Handle data) {
+    Handle path{};
+    if (FSRefMakeHFSPath(&ref, &path)) return badDragFlavorErr;
+    if (keys & optiondrag) {
+        hfs2posix(path);
+    } else if (package) {
+        const Size n = GetHandleSize(path);
+        if (n > 0 && derefread(path)[n - 1] == ':') SetHandleSize(path, n - 1);
+    }
+    UInt16 count = 0;
+    DragItemRef first;
+    const bool after = CountDragItems(drag, &count) == noErr && count > 1 &&
+                       GetDragItemReferenceNumber(drag, 1, &first) == noErr && first != DragItemRef(item);
+    const Size n = GetHandleSize(path);
+    SetHandleSize(data, n + (after ? 1 : 0));
+    OSErr err = MemError();
+    if (!err) {
+        if (after) deref(data)[0] = 13;
+        std::memcpy(deref(data) + (after ? 1 : 0), derefread(path), std::size_t(n));
+    }
+    DisposeHandle(path);
+    return err;
+}
+
+} // namespace
+
+OSErr translatehfsproc(DragRef drag, UInt32 item, FourCharCode flavor, Handle data) {
+    if (flavor != FOUR_CHAR_CODE("TEXT")) return badDragFlavorErr;
     HFSFlavor file{};
     Size size = sizeof file;
     if (OSErr err = GetFlavorData(drag, DragItemRef(item), flavorTypeHFS, &file, &size, 0)) return err;
-    if (size < 17 || size < 17 + file.name[0]) return cantGetFlavorErr;
+    if (!data) return paramErr;
+    if (!hfsflavorholdsname(file, size)) return cantGetFlavorErr;
+    UInt16 count = 0;
+    if (OSErr err = CountDragItems(drag, &count)) return err;
     FSSpec spec{};
     spec.vRefNum = file.vRefNum;
     spec.parID = file.parID;
     std::memcpy(spec.name, file.name, std::size_t(file.name[0]) + 1);
     FSRef ref;
     if (OSErr err = FSpMakeFSRef(&spec, &ref)) return err;
-    Str255 ext{};
-    (void)FSTypeAndExtension(&ref, nullptr, nullptr, ext, nullptr, nullptr, false);
-    std::string extension(reinterpret_cast<const char*>(ext + 1), ext[0]);
-    for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+    FSCatalogInfo info{};
+    if (OSErr err = FSGetCatalogInfo(&ref, kFSCatInfoNodeFlags | kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr))
+        return err;
+    const bool folder = info.nodeFlags & kFSNodeIsDirectoryMask;
+    const bool alias = !folder && ((UInt16(info.finderInfo[8]) << 8 | info.finderInfo[9]) & kIsAlias);
+    const bool package = FSRefIsPackage(&ref);
+    SInt16 down = 0, up = 0;
+    (void)GetDragModifiers(drag, nullptr, &down, &up);  // a drag without keys: none held
+    const SInt16 keys = SInt16(down | up);
+    const bool command = keys & commanddrag, control = keys & controldrag, shift = keys & shiftdrag;
+    if (alias || (folder && !package) || count != 1 || !(command || control))
+        return pathof(drag, item, ref, package, keys, data);
+
+    Str255 extension{};
+    (void)FSTypeAndExtension(&ref, nullptr, nullptr, extension, nullptr, nullptr, false);  // none: no extension
+    std::string ext(reinterpret_cast<const char*>(extension + 1), extension[0]);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     OSType type = file.fileType;
-    if (type == 0 || type == FOUR_CHAR_CODE("????")) type = FileTypeFromExtension(ext);
-    *kind = documentkind(type, extension);
-    if (extension == ".rtfd") {
-        std::string folder;
-        if (OSErr err = FSRefPosixPath(&ref, &folder)) return err;
-        const std::string text = folder + "/TXT.rtf";
-        if (OSErr err = FSPathMakeRef(reinterpret_cast<const UInt8*>(text.c_str()), &ref, nullptr)) return err;
-    }
-    SInt16 fork = 0;
-    if (OSErr err = FSOpenFork(&ref, 0, nullptr, 1, &fork)) return err;
-    SInt64 length = 0;
-    OSErr err = FSGetForkSize(fork, &length);
-    if (!err) {
-        try {
-            out->resize(std::size_t(length));
-        } catch (...) {
-            err = memFullErr;
-        }
-    }
-    ByteCount got = 0;
-    if (!err && length > 0) err = FSReadFork(fork, fsFromStart, 0, ByteCount(length), out->data(), &got);
-    if (!err && got != ByteCount(length)) err = eofErr;
-    (void)FSCloseFork(fork);
-    return err;
-}
+    if (type == 0 || type == FOUR_CHAR_CODE("????") || (type == FOUR_CHAR_CODE("HTML") && !shift) || package)
+        type = FileTypeFromExtensionWithKeys(extension, shift, control);
+    bool text = oneof(type, {FOUR_CHAR_CODE("TEXT"), FOUR_CHAR_CODE("ttxt"), FOUR_CHAR_CODE("ttro"), FOUR_CHAR_CODE("utxt"), FOUR_CHAR_CODE("HTML")}) ||
+                (command && !control && oneof(type, {FOUR_CHAR_CODE("W8BN"), FOUR_CHAR_CODE("WDBN"), FOUR_CHAR_CODE("weba"), FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("RTFD"), FOUR_CHAR_CODE("PDF "), FOUR_CHAR_CODE("DOCX")}));
 
-// Returns and line feeds of other systems become returns.
-std::string returns(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        out.push_back(text[i] == '\n' ? '\r' : text[i]);
-    }
-    return out;
-}
-
-// A document's plain text (Mac Roman, returns) into data; text is disposed
-// of. A Word, Word XML, web archive or PDF file the services leave as it
-// was could not be read: it gives no text (-1852) rather than its bytes.
-OSErr documenttext(Handle text, document kind, Handle data) {
-    const std::string before(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text)));
     OSErr err = noErr;
-    switch (kind) {
-    case document::rtf: err = convertrtftotext(text); break;
-    case document::word: err = convertwordtotext(text); break;
-    case document::wordxml: err = convertwordxmltotext(text); break;
-    case document::html: err = converthtmltotext(text); break;
-    case document::webarchive: err = convertwebarchivetotext(text); break;
-    case document::pdf: err = convertpdftotext(text); break;
-    case document::none: break;
+    bool plist = false;
+    if (package) {
+        if (type != FOUR_CHAR_CODE("RTFD")) return pathof(drag, item, ref, package, keys, data);
+        std::string folderpath;
+        FSRef inside;
+        if (FSRefPosixPath(&ref, &folderpath) ||
+            FSPathMakeRef(reinterpret_cast<const UInt8*>((folderpath + "/TXT.rtf").c_str()), &inside, nullptr))
+            return pathof(drag, item, ref, package, keys, data);
+        SInt16 fork = 0;
+        if (FSOpenFork(&inside, 0, nullptr, fsRdPerm, &fork)) return pathof(drag, item, ref, package, keys, data);
+        (void)FSCloseFork(fork);  // only asked whether it opens
+        err = readwhole(inside, data);
+        text = true;
+    } else {
+        SInt16 fork = 0;
+        if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork)) return pathof(drag, item, ref, package, keys, data);
+        (void)FSCloseFork(fork);  // only asked whether it opens
+        err = readwhole(ref, data);
+        if (!err && (ext == ".plist" || (type == FOUR_CHAR_CODE("weba") && !shift))) plist = binaryplist(data);
+        if (!err && ext == ".txtn" && command && !control) unicodeoftxtn(data);
     }
-    std::string converted(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text)));
-    DisposeHandle(text);
-    if (err) return err;
-    const bool binary = kind == document::word || kind == document::wordxml || kind == document::webarchive ||
-                        kind == document::pdf;
-    if (binary && converted == before && !before.empty()) return badDragFlavorErr;
-    SetHandleSize(data, Size(converted.size()));
-    if (MemError()) return memFullErr;
-    if (!converted.empty()) std::memcpy(deref(data), converted.data(), converted.size());
-    return noErr;
-}
-
-} // namespace
-
-OSErr translatehfsproc(DragRef drag, UInt32 item, FourCharCode flavor, Handle data) {
-    if (!data) return paramErr;
-    if (flavor != FOUR_CHAR_CODE("TEXT")) return badDragFlavorErr;
-    std::string bytes;
-    document kind = document::none;
-    if (OSErr err = readfile(drag, item, &bytes, &kind)) return err;
-    Handle text = NewHandle(Size(bytes.size()));
-    if (!text) return memFullErr;
-    if (!bytes.empty()) std::memcpy(deref(text), bytes.data(), bytes.size());
-    SInt16 modifiers = 0, down = 0, up = 0;
-    (void)GetDragModifiers(drag, &modifiers, &down, &up);
-    if (kind != document::none && !((modifiers | down | up) & controlKey)) return documenttext(text, kind, data);
-    // Unicode text (a byte-order mark removed) becomes UTF-8, then Mac Roman.
-    const UInt32 encoding = sniffEncoding(text);
-    OSErr err = noErr;
-    if (encoding == kTextEncodingUTF16BE) err = convertextencoding(text, 4, 2);
-    else if (encoding == kTextEncodingUTF16LE) err = convertextencoding(text, 5, 2);
-    std::string converted(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text)));
-    DisposeHandle(text);
-    if (err) return err;
-    if (encoding) {
-        std::string roman;
-        if (!Utf8ToMacRoman(converted, roman, '?')) return paramErr;
-        converted = std::move(roman);
+    if (!text || err) return err;
+    if (plist && (shift || command) && type != FOUR_CHAR_CODE("weba")) {
+        if (OSErr e = convertbinaryplist(data, nullptr)) return e;
     }
-    converted = returns(converted);
-    SetHandleSize(data, Size(converted.size()));
-    if (MemError()) return memFullErr;
-    if (!converted.empty()) std::memcpy(deref(data), converted.data(), converted.size());
-    return noErr;
+    if (!command || control) return noErr;
+    if (shift) return plaintext(type, data);
+    const UInt32 encoding = sniffEncoding(data);
+    return OSErr(cfconvertextencoding(data, encoding ? CFStringEncoding(encoding) : kCFStringEncodingMacRoman,
+                                      kCFStringEncodingMacRoman));
 }

@@ -138,6 +138,10 @@ struct SdlHost::Impl {
     // A key that types a character waits for its text.
     UInt8 pendingcode = 0xFF;
     bool pendingrepeat = false;
+    // A key pressed with command or control goes at its press; the text SDL
+    // may send after it (a command-period's ".") is that same key, not a
+    // second one.
+    bool typedatpress = false;
     // The X display's clipboard, text and pictures; null elsewhere (SDL's
     // text clipboard then).
     std::unique_ptr<XClipboard> clipboard;
@@ -192,6 +196,7 @@ struct SdlHost::Impl {
 
     void keydown(const SDL_KeyboardEvent& k) {
         flushpending();
+        typedatpress = false;
         SDL_Scancode s = k.keysym.scancode;
         if (UInt8 m = modifiercode(s, map)) {
             velinput::key(m, 0, true);
@@ -204,10 +209,12 @@ struct SdlHost::Impl {
         }
         code = charactercode(s);
         if (code == 0xFF) return;
-        // With command or control held no text comes: the key's own character goes.
+        // With command or control held the key's own character goes at once (any
+        // text SDL sends after it is dropped, typedatpress).
         UInt16 mods = GetCurrentKeyModifiers();
         if (mods & (cmdKey | controlKey)) {
             velinput::key(code, keyboard::characterof(code, mods & shiftKey), true, k.repeat);
+            typedatpress = true;
             return;
         }
         pendingcode = code;
@@ -216,6 +223,7 @@ struct SdlHost::Impl {
 
     void keyup(const SDL_KeyboardEvent& k) {
         flushpending();
+        typedatpress = false;
         SDL_Scancode s = k.keysym.scancode;
         if (UInt8 m = modifiercode(s, map)) {
             velinput::key(m, 0, false);
@@ -235,6 +243,7 @@ struct SdlHost::Impl {
     }
 
     void text(const char* utf8) {
+        if (std::exchange(typedatpress, false)) return;
         std::string macroman;
         Utf8ToMacRoman(utf8, macroman, '?');
         // Text an input method composed is confirmed in place; other text is typed.

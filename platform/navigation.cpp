@@ -265,6 +265,51 @@ int selected(const Browser& b) {
     return LGetSelect(true, &cell, b.list) ? int(cell.v) : -1;
 }
 
+// Tells why a name cannot be saved under, and waits for the user to read it.
+void refuse(const std::string& message, const std::string& explanation) {
+    AlertStdAlertParamRec p;
+    p.movable = true;
+    SInt16 hit = 0;
+    (void)StandardAlert(kAlertStopAlert, message, explanation, &p, &hit);  // nothing to choose: it only tells
+}
+
+// Whether the typed name (Mac Roman) may be saved under in the folder: a
+// name the paths of scripts cannot hold, or a folder's, is refused with the
+// reason; an existing file is replaced only when the user says so (Cancel,
+// the default, keeps the chooser up).
+bool maysave(const Browser& b, const std::string& typed) {
+    if (typed.empty()) {
+        refuse("The file needs a name.", "Type the name to save it under.");
+        return false;
+    }
+    if (typed.find_first_of("/:") != std::string::npos) {
+        refuse("The name \"" + typed + "\" can't be used.", "A file's name may not contain \"/\" or \":\".");
+        return false;
+    }
+    const fs::path target = fs::path(b.folder) / MacRomanToUtf8(typed);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (!fs::exists(status)) return true;
+    if (fs::is_directory(status)) {
+        refuse("\"" + typed + "\" is a folder.", "Choose another name, or open the folder to save in it.");
+        return false;
+    }
+    AlertStdAlertParamRec p;
+    p.movable = true;
+    p.defaultText = "Replace";
+    p.cancelText = "Cancel";
+    p.defaultButton = kAlertStdAlertCancelButton;
+    p.cancelButton = kAlertStdAlertCancelButton;
+    SInt16 hit = 0;
+    const std::string folder = shown(fs::path(b.folder).filename().string());
+    if (StandardAlert(kAlertCautionAlert, "\"" + typed + "\" already exists. Do you want to replace it?",
+                      "A file of that name is already in \"" + (folder.empty() ? std::string("/") : folder) +
+                          "\". Replacing it writes over what it holds.",
+                      &p, &hit) != noErr)
+        return false;
+    return hit == kAlertStdAlertOKButton;
+}
+
 // Acts on the selection as the action button does; true when the chooser is done.
 bool act(Browser& b) {
     Chooser& c = *b.chooser;
@@ -291,7 +336,7 @@ bool act(Browser& b) {
             return false;
         }
         const std::string typed = GetDialogItemString(b.dialog, itemName);
-        if (typed.empty() || typed.find('/') != std::string::npos) return false;
+        if (!maysave(b, typed)) return false;
         return answer(c, (fs::path(b.folder) / MacRomanToUtf8(typed)).string());
     }
     }

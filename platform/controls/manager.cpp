@@ -1319,6 +1319,18 @@ OSStatus RemoveControlProperty(ControlRef control, OSType creator, OSType tag) {
 
 namespace {
 
+// A default button's ring lies around it, outside its bounds: a button that
+// stops being the default has the ring erased before it is drawn again.
+void eraseoldring(const Control& c) {
+    if (!IsControlVisible(c.ref)) return;
+    GrafPtr port = GetWindowPort(c.window);
+    if (!port) return;
+    PortGuard guard(port);
+    Rect ring = c.bounds;
+    InsetRect(&ring, -4, -4);
+    EraseRect(&ring);
+}
+
 // Reads or writes data by tag: get fills buffer (when given) and actual; set takes size bytes of data.
 OSErr accessdata(Control& c, ControlPartCode part, OSType tag, bool set, Size size, const void* data, Size bufferSize,
                  void* buffer, Size* actual) {
@@ -1356,8 +1368,12 @@ OSErr accessdata(Control& c, ControlPartCode part, OSType tag, bool set, Size si
     switch (c.kind) {
         case K::pushbutton:
             if (tag == kControlPushButtonDefaultTag) {
+                const bool was = c.isdefault;
                 OSErr e = boolean(c.isdefault);
-                if (set) c.animating = c.isdefault, c.animstart = TickCount();
+                if (set) {
+                    c.animating = c.isdefault, c.animstart = TickCount();
+                    if (was && !c.isdefault) eraseoldring(c);
+                }
                 return e;
             }
             if (tag == kControlPushButtonCancelTag) return boolean(c.iscancel);

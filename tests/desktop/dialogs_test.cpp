@@ -259,6 +259,46 @@ TEST_F(Dialogs, ThreeButtonStandardAlert) {
     EXPECT_EQ(StandardAlert(9, "Bad kind", "", &p, &hit), paramErr);
 }
 
+// The default ring stands around the default button alone: an alert whose
+// default is its Cancel keeps no ring drawn around its first button, where
+// the ring stood before the default moved (a movable alert draws its
+// buttons as they are made).
+TEST_F(Dialogs, TheDefaultRingIsAroundTheDefaultButtonOnly) {
+    AlertStdAlertParamRec p;
+    p.movable = true;
+    p.defaultText = "Replace";
+    p.cancelText = "Cancel";
+    p.defaultButton = kAlertStdAlertCancelButton;
+    p.cancelButton = kAlertStdAlertCancelButton;
+    DialogRef alert;
+    ASSERT_EQ(CreateStandardAlert(kAlertCautionAlert, "Replace it?", "", &p, &alert), noErr);
+    // Dark pixels on the row two above a button, across its middle half, as
+    // the alert shows while it waits.
+    int rings[3] = {-1, -1, -1};
+    velhost::Step look;
+    look.kind = velhost::Step::Kind::call;
+    look.call = [&] {
+        const images::PixelBuffer image = testsupport::capture(GetWindowPort(GetDialogWindow(alert)));
+        for (DialogItemIndex item : {1, 2}) {
+            DialogItemType type;
+            ControlRef c;
+            Rect box;
+            GetDialogItem(alert, item, &type, &c, &box);
+            const int y = box.top - 2, quarter = (box.right - box.left) / 4;
+            rings[item] = 0;
+            for (int x = box.left + quarter; x < box.right - quarter; ++x)
+                if ((image.at(x, y) & 0xFF) < 0x80) ++rings[item];
+        }
+    };
+    host->add(look);
+    host->key("escape");
+    SInt16 hit = 0;
+    ASSERT_EQ(RunStandardAlert(alert, nullptr, &hit), noErr);
+    EXPECT_EQ(hit, 2);
+    EXPECT_GT(rings[2], 0) << "the default button has its ring";
+    EXPECT_EQ(rings[1], 0) << "the first button keeps a ring it no longer has";
+}
+
 TEST_F(Dialogs, AboutBox) {
     DialogRef about = veldialogs::aboutbox("Velmora Player", "Version 1.0", "", "\xA9 The Velmora authors");
     ASSERT_TRUE(IsValidDialog(about));

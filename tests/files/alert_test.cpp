@@ -3,7 +3,12 @@
 // to hang from, and the grammar's errors.
 #include "tests/files/dialogtest.h"
 
+#include "appshell/startup.h"
 #include "platform/clock.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+
+#include <fstream>
 
 namespace {
 
@@ -98,6 +103,32 @@ TEST_F(Alert, TheEntryPointForExternalCode) {
     const unsigned char message[] = "\005Hello";
     EXPECT_EQ(xalert(message, nullptr, kAlertNoteAlert, 0, 0, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(alertlog::count(), 1);
+}
+
+// The player headless: a sheet takes the keys of its window also while the
+// message box, shown by a "put", floats in front of it: Return presses the
+// sheet's default button, and the card behind it hears nothing of the key.
+TEST(AlertSheets, ReturnPressesTheSheetsDefaultBehindTheMessageBox) {
+    testsupport::TempDir dir;
+    const char* script =
+        "on sheetButton t\r  put \"sheetButton \" & t\rend sheetButton\r"
+        "on returnKey\r  put \"card returnKey\"\rend returnKey\r";
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Sheet.vl45", projectbuilder::onecard({}, script)), noErr);
+    releaseglobals();
+    std::ofstream(dir / "steps.txt") << "wait 10\nkey return\nwait 10\n";
+    int out = -1;
+    const pid_t pid = testsupport::startplayer(dir.path(),
+                                               {"--headless", "--quit", "--messages", "--script", "steps.txt",
+                                                "Sheet.vl45", "put \"shown\"", "alert sheet \"Go on?\" with \"P\" or \"Q\""},
+                                               &out);
+    ASSERT_GT(pid, 0);
+    std::string lines;
+    for (std::string line = testsupport::waitforline(out, ""); !line.empty(); line = testsupport::waitforline(out, ""))
+        lines += line + "|";
+    close(out);
+    EXPECT_EQ(testsupport::ending(pid, 60), "exit 0");
+    EXPECT_EQ(lines, "shown|sheetButton Q|");
 }
 
 } // namespace

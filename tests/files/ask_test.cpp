@@ -6,9 +6,11 @@
 #include "tests/files/filetest.h"
 
 #include "foundation/namekey.h"
+#include "tests/support/golden.h"
 #include "platform/lists.h"
 
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <tuple>
 
@@ -106,6 +108,47 @@ TEST_F(Ask, ErrorsAndGrowth) {
     }
 }
 
+// The answer box of a grown dialog shows its text, and what is typed, inside
+// the box on every line it has: a line of the box with no ink in it is text
+// drawn (or typed) somewhere else.
+TEST_F(Ask, GrownAnswerBoxHoldsItsText) {
+    std::string words;
+    for (int i = 0; i < 23; ++i) words += i ? " word" : "word";
+    harness->set("words", words);
+    harness->set("twolines", "Line one\rLine two");
+    const struct {
+        const char* statement;
+        const char* typed;  // nullptr: the default answer stays
+        int lines;          // lines of the box that hold text
+    } cases[] = {
+        {"ask \"Short\" with twolines", nullptr, 2},
+        {"ask words with \"single\"", nullptr, 1},
+        {"ask words with \"single\"", "abc", 1},
+        {"ask words with twolines", nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        images::PixelBuffer image;
+        Rect box{};
+        if (c.typed) host->type(c.typed);
+        look([&](DialogRef d) {
+            if (!d) return;
+            getdlgrect(d, 4, &box);
+            image = testsupport::capture(GetWindowPort(GetDialogWindow(d)));
+        });
+        host->key("escape");
+        ASSERT_EQ(run(c.statement), 0) << c.statement;
+        ASSERT_GT(image.width, 0) << c.statement;
+        EXPECT_EQ((box.bottom - box.top) / 16, c.lines) << c.statement;
+        for (int line = 0; line < c.lines; ++line) {
+            int ink = 0;
+            for (int y = box.top + 3 + 16 * line; y < box.top + 1 + 16 * (line + 1) && y < image.height; ++y)
+                for (int x = box.left + 3; x < box.right - 3 && x < image.width; ++x)
+                    if ((image.at(x, y) & 0xFFFFFF) != 0xFFFFFF) ++ink;
+            EXPECT_GT(ink, 20) << c.statement << ": line " << line + 1 << " of the box is empty";
+        }
+    }
+}
+
 TEST_F(Ask, AskFileThroughTheChooser) {
     NavResetForTesting();
     testsupport::TempDir dir;
@@ -121,6 +164,57 @@ TEST_F(Ask, AskFileThroughTheChooser) {
     ASSERT_EQ(run("ask file \"Save as:\""), 0);
     EXPECT_EQ(it(), "");
     EXPECT_EQ(result(), "Cancel");
+    NavResetForTesting();
+}
+
+// The player's own save chooser: a name that is taken is replaced only when
+// the user says so (Cancel, the default, keeps the chooser up), and a name it
+// cannot save under is refused with the reason; with no input to come the
+// question and the chooser answer for the user by cancelling.
+TEST_F(Ask, TheSaveChooserAsksBeforeReplacingAndSaysWhyANameIsRefused) {
+    NavResetForTesting();
+    velnav::setbackend(velnav::Backend::chooser);
+    testsupport::TempDir dir;
+    std::ofstream(dir / "taken.txt") << "keep";
+    fs::create_directory(dir / "box");
+    harness->set("where", dir.path().string() + "/");
+    ASSERT_EQ(run("set the defaultFolder to where"), 0);
+    // After the name is typed and Save pressed: Replace clicked; Return (the
+    // question's Cancel, or the refusal's OK) and then Escape in the chooser;
+    // or no input left.
+    enum class then { replace, back, nothing };
+    const struct {
+        const char* name;
+        then steps;
+        std::string it;
+        std::string told;  // what the question or the refusal says, in part
+    } cases[] = {
+        {"taken.txt", then::replace, filetest::hfs(dir / "taken.txt"), "already exists"},
+        {"taken.txt", then::back, "", "already exists"},
+        {"taken.txt", then::nothing, "", "already exists"},
+        {"a/b", then::back, "", "\"a/b\" can't be used"},
+        {"a:b", then::back, "", "\"a:b\" can't be used"},
+        {"box", then::back, "", "\"box\" is a folder"},
+        {"new.txt", then::nothing, filetest::hfs(dir / "new.txt"), ""},
+    };
+    for (const auto& c : cases) {
+        std::string told;
+        host->type(c.name);
+        host->key("return");
+        look([&](DialogRef d) {
+            if (d) told = GetDialogItemString(d, 5);
+        });
+        if (c.steps == then::replace) clickitem(1);
+        if (c.steps == then::back) host->key("return"), host->key("escape");
+        ASSERT_EQ(run("ask file \"Save as:\" with \"untitled\""), 0) << c.name;
+        EXPECT_EQ(it(), c.it) << c.name;
+        if (c.told.empty())
+            EXPECT_EQ(told, "") << c.name;
+        else
+            EXPECT_NE(told.find(c.told), std::string::npos) << c.name << ": " << told;
+    }
+    EXPECT_EQ(testsupport::readfile(dir / "taken.txt"), std::vector<unsigned char>({'k', 'e', 'e', 'p'}));
+    EXPECT_FALSE(front());
     NavResetForTesting();
 }
 

@@ -2,7 +2,9 @@
 
 #include "files/filelayer.h"
 #include "filetest.h"
+#include "platform/drag.h"
 #include "platform/textutils.h"
+#include "tests/support/headlessdesktop.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -162,90 +164,144 @@ TEST(FileTypes, FactsOfAFile) {
     }
 }
 
-// The text of a dropped file: Unicode forms (with or without a byte-order
-// mark) become Mac Roman, and line ends of other systems become returns.
-TEST(FileTypes, DroppedFilesAsText) {
-    testsupport::TempDir dir;
-    struct {
-        std::string bytes;
-        std::string text;
-    } cases[] = {
-        {"one\r\ntwo\nthree\r", "one\rtwo\rthree\r"},
-        {"\xEF\xBB\xBF" "caf\xC3\xA9", "caf\x8E"},
-        {std::string("h\0i\0\xE9\0\r\0\n\0", 10), "hi\x8E\r"},  // UTF-16LE without a mark
-        {std::string("\xFE\xFF\0h\0i", 6), "hi"},
-        {"plain \x8E", "plain \x8E"},  // Mac Roman stays as it is
-        {"", ""},
-    };
-    int n = 0;
-    for (const auto& c : cases) {
-        const std::string path = (dir / ("f" + std::to_string(++n) + ".txt")).string();
-        testsupport::writefile(path, std::vector<unsigned char>(c.bytes.begin(), c.bytes.end()));
-        HFSFlavor file;
-        ASSERT_TRUE(veldrag::hfsflavor(path, &file));
-        DragRef drag;
-        ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
-        Handle text = NewHandle(0);
-        ASSERT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), noErr) << n;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text))), c.text)
-            << n;
-        EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("PICT"), text), badDragFlavorErr);
-        DisposeHandle(text);
-        DisposeDrag(drag);
-    }
-    // An item that names no file.
-    DragRef drag;
-    ASSERT_EQ(NewDrag(&drag), noErr);
-    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "x", 1, 0), noErr);
-    Handle text = NewHandle(0);
-    EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), badDragFlavorErr);
-    DisposeHandle(text);
-    DisposeDrag(drag);
+namespace {
+
+struct Answer {
+    OSErr err = 1;
+    std::string text;
+};
+struct Request {
+    UInt32 item = 0;
+    FourCharCode flavor = 0;
+    Answer answer;
+};
+Request request;
+
+// The window's receive handler: the requested item's flavor, translated.
+OSErr receivefile(WindowRef, void*, DragRef drag) {
+    Handle h = NewHandle(0);
+    request.answer.err = translatehfsproc(drag, request.item, request.flavor, h);
+    request.answer.text.assign(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h)));
+    DisposeHandle(h);
+    return noErr;
 }
 
-// Documents dropped for their text come as the plain text the text services
-// make of them; a document they cannot read gives no text, not its bytes.
-TEST(FileTypes, DroppedDocumentsAsPlainText) {
-    testsupport::TempDir dir;
-    const std::string rtf = "{\\rtf1\\ansi {\\b Bold} plain\\par next}";
-    testsupport::writefile(dir / "note.rtf", std::vector<unsigned char>(rtf.begin(), rtf.end()));
-    std::filesystem::create_directory(dir / "pack.rtfd");
-    testsupport::writefile(dir / "pack.rtfd" / "TXT.rtf", std::vector<unsigned char>(rtf.begin(), rtf.end()));
-    {
-        std::ofstream(dir / "page.html") << "<html><body><p><b>Caf\xC3\xA9</b> au lait</p><p>two</p></body></html>";
-        std::filesystem::create_directories(dir / "zip" / "word");
-        std::ofstream(dir / "zip" / "word" / "document.xml")
-            << "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
-               "2006/main\"><w:body><w:p><w:r><w:t>From Word</w:t></w:r></w:p></w:body></w:document>";
+// Files dragged over a window of the headless desktop with keys held: the
+// window's receive handler asks each item for 'TEXT', as a receiver of the
+// drag would.
+class FileDragText : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = testsupport::opendesktop();
+        veldrag::reset();
+        const Rect content{40, 20, 240, 320};
+        ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, 0, &content, &window), noErr);
+        ShowWindow(window);
     }
+    void TearDown() override {
+        DisposeWindow(window);
+        veldrag::reset();
+        testsupport::closedesktop(host);
+    }
+    // Drags the files (POSIX paths) with the keys and asks item `asked` (1 on)
+    // for the flavor when the drag is dropped.
+    Answer drop(const std::vector<std::filesystem::path>& files, UInt16 keys, UInt32 asked,
+                FourCharCode flavor = FOUR_CHAR_CODE("TEXT")) {
+        DragRef drag;
+        EXPECT_EQ(NewDrag(&drag), noErr);
+        UInt32 n = 0;
+        for (const auto& f : files) {
+            HFSFlavor file;
+            EXPECT_TRUE(veldrag::hfsflavor(f.string(), &file)) << f;
+            EXPECT_EQ(AddDragItemFlavor(drag, DragItemRef(++n), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
+        }
+        request = Request{asked, flavor, {}};
+        EXPECT_EQ(InstallReceiveHandler(&receivefile, window, nullptr), noErr);
+        const Point from{100, 100}, to{120, 140};
+        host->drag(from, to, 4, keys);
+        EventRecord event{mouseDown, 0, 0, from, keys};
+        EXPECT_EQ(TrackDrag(drag, &event, RgnHandle()), noErr);
+        while (host->stepsleft()) velevents::pump(0);
+        RemoveReceiveHandler(&receivefile, window);
+        DisposeDrag(drag);
+        return request.answer;
+    }
+
+    std::unique_ptr<velhost::HeadlessHost> host;
+    WindowRef window;
+
+};
+
+// A dragged file asked for as text gives its path (POSIX with option, lines
+// of paths for several items); its contents only when it is dragged alone
+// with command (text in Mac Roman with returns; with shift, a document's
+// plain text) or control (the bytes as they are). Property lists and ".txtn"
+// files give their text.
+TEST_F(FileDragText, PathsOrContentsByTheKeys) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    auto write = [&](const char* name, const std::string& bytes) {
+        testsupport::writefile(dir / name, std::vector<unsigned char>(bytes.begin(), bytes.end()));
+        return dir / name;
+    };
+    const fs::path plain = write("plain.txt", "one\r\ntwo\n"), other = write("other.txt", "x");
+    const fs::path bom = write("bom.txt", "\xEF\xBB\xBF" "caf\xC3\xA9");
+    const std::string rtf = "{\\rtf1\\ansi {\\b Bold} plain\\par next}";
+    const fs::path note = write("note.rtf", rtf);
+    fs::create_directory(dir / "pack.rtfd");
+    write("pack.rtfd/TXT.rtf", rtf);
+    fs::create_directory(dir / "sub");
+    const fs::path plist =
+        write("data.plist", std::string("bplist00Rhi\x08\0\0\0\0\0\0\1\1\0\0\0\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x0B", 44));
+    const fs::path txtn = write("words.txtn", std::string("\0\0\0\0utxt\0\0\0\4\0h\0i", 16));
+    const fs::path page = write("page.html", "<html><body><p>Caf\xC3\xA9 au lait</p><p>two</p></body></html>");
+    fs::create_directories(dir / "zip" / "word");
+    write("zip/word/document.xml",
+          "<?xml version=\"1.0\"?><w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/"
+          "2006/main\"><w:body><w:p><w:r><w:t>From Word</w:t></w:r></w:p></w:body></w:document>");
     ASSERT_EQ(testsupport::runcommand("cd '" + (dir / "zip").string() + "' && zip -qr ../letter.docx word && echo ok"),
               "ok\n");
-    std::ofstream(dir / "broken.docx") << "not a zip at all";
+    const fs::path letter = dir / "letter.docx", broken = write("broken.docx", "not a zip at all");
+    const std::string one = "\r";
     struct {
-        const char* name;
-        OSErr err;
+        const char* what;
+        std::vector<fs::path> files;
+        UInt16 keys;
+        UInt32 item;
         std::string text;
+        OSErr err = noErr;
     } cases[] = {
-        {"page.html", noErr, "Caf\x8E au lait\rtwo"},
-        {"note.rtf", noErr, "Bold plain\rnext"},
-        {"pack.rtfd", noErr, "Bold plain\rnext"},
-        {"letter.docx", noErr, "From Word"},
-        {"broken.docx", badDragFlavorErr, ""},
+        {"a file alone", {plain}, 0, 1, hfs(plain)},
+        {"with option", {plain}, optionKey, 1, plain.string()},
+        {"the second of two", {plain, other}, 0, 2, one + hfs(other)},
+        {"the first of two", {plain, other}, cmdKey, 1, hfs(plain)},
+        {"a package", {dir / "pack.rtfd"}, 0, 1, hfs(dir / "pack.rtfd")},
+        {"a folder", {dir / "sub"}, cmdKey, 1, hfs(dir / "sub") + ":"},
+        {"with command", {plain}, cmdKey, 1, "one\rtwo\r"},
+        {"with control", {plain}, controlKey, 1, "one\r\ntwo\n"},
+        {"unicode with command", {bom}, cmdKey, 1, "caf\x8E"},
+        {"rtf with command", {note}, cmdKey, 1, rtf},
+        {"rtf with command and shift", {note}, cmdKey | shiftKey, 1, "Bold plain\rnext"},
+        {"a package with command and shift", {dir / "pack.rtfd"}, cmdKey | shiftKey, 1, "Bold plain\rnext"},
+        {"html with command and shift", {page}, cmdKey | shiftKey, 1, "Caf\x8E au lait\rtwo"},
+        {"word xml with command and shift", {letter}, cmdKey | shiftKey, 1, "From Word"},
+        {"a document that cannot be read", {broken}, cmdKey | shiftKey, 1, "", badDragFlavorErr},
+        {"a property list with command", {plist}, cmdKey, 1, "<string>hi</string>"},
+        {"a property list with control", {plist}, controlKey, 1, std::string("bplist00Rhi", 11)},
+        {"a txtn with command", {txtn}, cmdKey, 1, "hi"},
     };
     for (const auto& c : cases) {
-        HFSFlavor file;
-        ASSERT_TRUE(veldrag::hfsflavor((dir / c.name).string(), &file)) << c.name;
-        DragRef drag;
-        ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), flavorTypeHFS, &file, Size(sizeof file), 0), noErr);
-        Handle text = NewHandle(0);
-        EXPECT_EQ(translatehfsproc(drag, 1, FOUR_CHAR_CODE("TEXT"), text), c.err) << c.name;
-        std::string got(reinterpret_cast<const char*>(derefread(text)), std::size_t(GetHandleSize(text)));
+        Answer a = drop(c.files, c.keys, c.item);
+        EXPECT_EQ(a.err, c.err) << c.what;
         // The services may end a paragraph's text with its return.
-        while (!got.empty() && got.back() == '\r') got.pop_back();
-        EXPECT_EQ(got, c.text) << c.name;
-        DisposeHandle(text);
-        DisposeDrag(drag);
+        if (c.keys & shiftKey)
+            while (!a.text.empty() && a.text.back() == '\r') a.text.pop_back();
+        if (c.files[0] == plist)
+            EXPECT_NE(a.text.find(c.text), std::string::npos) << c.what << ": " << a.text;
+        else
+            EXPECT_EQ(a.text, c.text) << c.what;
     }
+    EXPECT_EQ(drop({plain}, cmdKey, 1, FOUR_CHAR_CODE("PICT")).err, badDragFlavorErr);
 }
+
+} // namespace

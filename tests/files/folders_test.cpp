@@ -163,6 +163,29 @@ TEST(Folders, FileUrlsAndDescriptors) {
     FSSpec spec;
     std::memcpy(&spec, derefread(out.dataHandle), sizeof spec);
     EXPECT_EQ(str(spec.name), "file");
+    // A missing file's full path holds at most 255 characters, for a
+    // specification and for an alias alike.
+    fs::path deep = dir / "with space";
+    while (hfs(deep).size() < 200) deep /= std::string(40, 'd');
+    fs::create_directories(deep);
+    const std::string folder = hfs(deep) + ":";
+    for (const std::size_t total : {std::size_t(255), std::size_t(256)}) {
+        const std::string leaf(total - folder.size(), 'n');
+        CFURLRef longurl = CFURLCreateWithPosixPath((deep / leaf).string(), false);
+        AEDesc longfurl{};
+        ASSERT_EQ(FURLCreateDescFromCFURL(longurl, &longfurl), noErr);
+        const std::string longbytes = textof(longfurl.dataHandle);
+        for (const DescType to : {FOUR_CHAR_CODE("fss "), FOUR_CHAR_CODE("alis")}) {
+            AEDesc made{};
+            EXPECT_EQ(FURLCoerceFURLPtrToDesc(FOUR_CHAR_CODE("furl"), longbytes.data(), Size(longbytes.size()), to, 0,
+                                              &made),
+                      total > 255 ? OSErr(errFSPathTooLong) : OSErr(noErr))
+                << total;
+            if (made.dataHandle) DisposeHandle(made.dataHandle);
+        }
+        DisposeHandle(longfurl.dataHandle);
+        CFRelease(longurl);
+    }
     // And back to a URL through the coercion to 'furl'.
     AEDesc back{};
     ASSERT_EQ(FURLCoerceDescToFURL(&out, FOUR_CHAR_CODE("furl"), 0, &back), noErr);

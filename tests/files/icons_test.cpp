@@ -5,6 +5,7 @@
 
 #include "platform/images.h"
 #include "platform/icons.h"
+#include "tests/support/golden.h"
 #include "tests/support/testsupport.h"
 
 #include <fstream>
@@ -46,6 +47,24 @@ TEST_F(AskIcon, SystemIconsKeysAndEndings) {
     clickitem(3);
     EXPECT_EQ(run("ask icon \"Pick\" id \"toolong\""), 213);
     EXPECT_EQ(run("ask icon \"Pick\" sideways"), 2);
+}
+
+// The description line shows its text alone: a shorter description after a
+// longer one leaves nothing of the longer one beside or above it.
+TEST_F(AskIcon, TheDescriptionLineKeepsNothingOfTheOneBefore) {
+    images::PixelBuffer image;
+    host->key("2", cmdKey);  // the empty layer: "No icon selected." after the fldr line
+    look([&](DialogRef d) {
+        if (d) image = testsupport::capture(GetWindowPort(GetDialogWindow(d)));
+    });
+    host->key("escape");
+    ASSERT_EQ(run("ask icon \"Pick\" id \"fldr\""), 0);
+    ASSERT_GT(image.width, 0);
+    // The line's rectangle and the 4 rows above it, right of the short text.
+    int ink = 0;
+    for (int y = 41; y < 65; ++y)
+        for (int x = 140; x < 422; ++x) ink += (image.at(x, y) & 0xFFFFFF) != (image.at(421, 43) & 0xFFFFFF);
+    EXPECT_EQ(ink, 0);
 }
 
 bool have(const char* tool) { return !testsupport::runcommand(std::string("command -v ") + tool).empty(); }

@@ -65,17 +65,32 @@ TEST_F(Programs, HostsThatGiveNoList) {
         EXPECT_EQ(it(), "") << h;
         EXPECT_EQ(result(), "Cancel") << h;
     }
-    // Typing in the host field empties the list until it is filled again.
+    // Typing in the host field replaces the host it shows, all of it
+    // selected, and empties the list until it is filled again.
     int rows = -1;
+    std::string field;
     host->type("9");
     look([&](DialogRef d) {
         ListBounds b;
         GetListDataBounds(ListHandle(GetWRefCon(GetDialogWindow(d))), &b);
         rows = b.bottom;
+        field = GetDialogItemString(d, 4);
     });
     host->key("escape");
     ASSERT_EQ(run("answer program \"Which?\""), 0);
     EXPECT_EQ(rows, 0);
+    EXPECT_EQ(field, "9");
+}
+
+// With no input to come the chooser answers as a person could: OK waits for
+// a program to be chosen, so it is Cancel, whatever host the field shows.
+TEST_F(Programs, NoInputCancels) {
+    for (const char* statement : {"answer program \"Which?\"", "answer program \"Which?\" with \"example.org\""}) {
+        harness->set("it", "before");
+        ASSERT_EQ(run(statement), 0) << statement;
+        EXPECT_EQ(it(), "") << statement;
+        EXPECT_EQ(result(), "Cancel") << statement;
+    }
 }
 
 TEST_F(Programs, ErrorsAndTheEntryPoint) {

@@ -1,12 +1,17 @@
-// An answer dialog under a virtual X server with the SDL host, answered by
+// Script dialogs under a virtual X server with the SDL host, answered by
 // keys that xdotool sends to the player's window. Skipped only when Xvfb
 // cannot start.
+#include "appshell/startup.h"
 #include "tests/files/dialogtest.h"
 #include "tests/support/drivensdlhost.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/wait.h>
 
 namespace {
 
@@ -41,6 +46,58 @@ TEST(XvfbDialogs, KeysFromTheXServerAnswerADialog) {
     if (olddisplay.empty()) unsetenv("DISPLAY");
     else setenv("DISPLAY", olddisplay.c_str(), 1);
     EXPECT_EQ(it, "Left") << "Escape chose the cancel button";
+}
+
+// Command-period in a dialog of a handler that a click started, in the
+// player's own window: the dialog takes it as its cancel key (item 2: the
+// first title written), and the key is used up there, so the handler goes
+// on past the dialog instead of being stopped by the user.
+TEST(XvfbDialogs, CommandPeriodInADialogIsUsedUpThere) {
+    if (run("command -v xdotool").empty()) GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir;
+    // "get" polls for the cancel key first, so that no poll comes between
+    // the line the test waits for and the dialog; "wait" polls again after it.
+    const char* script =
+        "on mouseUp\r"
+        "  get 1\r"
+        "  put \"asking\"\r"
+        "  answer \"Go on?\" with \"Stop\" or \"Go\"\r"
+        "  wait 40\r"
+        "  put \"after answer:\" & it\r"
+        "  get 1\r"
+        "  put \"asking\"\r"
+        "  ask \"Name?\" with \"Ann\"\r"
+        "  wait 40\r"
+        "  put \"after ask:\" & it & \",\" & the result\r"
+        "end mouseUp\r";
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Keys.vl45", projectbuilder::onecard({}, script)), noErr);
+    releaseglobals();
+    int out = -1;
+    const pid_t pid = testsupport::startplayer(
+        dir.path(), {"--messages", "Keys.vl45", "set the rect of window 1 to 0,40,500,440", "put \"ready\""}, &out,
+        {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(pid, 0);
+    const std::string display = "DISPLAY=" + server.display() + " ";
+    std::string answered, asked;
+    if (testsupport::waitforline(out, "ready") == "ready") {
+        std::string id = run(display + "xdotool search --sync --name 'Velmora Player' | head -1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        run(display + "xdotool mousemove --window " + id + " 100 150 click 1");
+        if (testsupport::waitforline(out, "asking", 30) == "asking")
+            run(display + "xdotool windowfocus --sync " + id + " key ctrl+period");
+        answered = testsupport::waitforline(out, "after answer:", 30);
+        if (!answered.empty() && testsupport::waitforline(out, "asking", 30) == "asking")
+            run(display + "xdotool windowfocus --sync " + id + " key ctrl+period");
+        if (!answered.empty()) asked = testsupport::waitforline(out, "after ask:", 30);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(out);
+    EXPECT_EQ(answered, "after answer:Stop") << "the handler was stopped after the answer dialog";
+    EXPECT_EQ(asked, "after ask:,Cancel") << "the handler was stopped after the ask dialog";
 }
 
 } // namespace
