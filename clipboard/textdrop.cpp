@@ -10,7 +10,7 @@
 #include "clipboard/draghilite.h"
 #include "clipboard/dragreceive.h"
 #include "clipboard/dragstate.h"
-#include "clipboard/plists.h"
+#include "foundation/plists.h"
 #include "clipboard/textdrag.h"
 #include "files/filetypes.h"
 #include "foundation/nomemory.h"

@@ -5,7 +5,7 @@
 // they are.
 #include "files/filetypes.h"
 
-#include "clipboard/plists.h"
+#include "foundation/plists.h"
 #include "files/locate.h"
 #include "files/paths.h"
 #include "foundation/misc.h"

@@ -3,7 +3,7 @@
 // size), binary property lists turned into text, and the Unicode sniffing.
 // Nothing reads outside its data; a list that converts is well formed text.
 #include "clipboard/dragflavors.h"
-#include "clipboard/plists.h"
+#include "foundation/plists.h"
 #include "clipboard/textsniff.h"
 #include "platform/drag.h"
 #include "platform/memory.h"

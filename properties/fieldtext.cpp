@@ -7,7 +7,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
-#include "clipboard/plists.h"
+#include "foundation/plists.h"
 #include "commands/putting.h"
 #include "externals/extdata.h"
 #include "files/filelayer.h"

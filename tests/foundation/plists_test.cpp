@@ -1,6 +1,6 @@
 // Property lists turned into their text form: binary lists are rewritten,
 // text lists stay, and damaged lists leave the handle as it was.
-#include "clipboard/plists.h"
+#include "foundation/plists.h"
 #include "platform/memory.h"
 
 #include <gtest/gtest.h>

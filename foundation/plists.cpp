@@ -1,4 +1,4 @@
-#include "clipboard/plists.h"
+#include "foundation/plists.h"
 
 #include "foundation/base64.h"
 #include "platform/drag.h"
