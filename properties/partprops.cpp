@@ -8,6 +8,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/objectinventory.h"
 #include "card/painting.h"
 #include "card/rulerinfo.h"
 #include "foundation/convert.h"
@@ -202,7 +203,9 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     case tkpenwidth: return longtonewfred(spotpenwidth(s), value);
     case tkpenheight: return longtonewfred(spotpenheight(s), value);
     case tklinesize: return longtonewfred((SInt32(spotpenwidth(s)) + spotpenheight(s)) / 2, value);
-    case tkink: return modetofred(spotink(s), s.cls == classgraphic ? 1 : 0, value);
+    // A graphic's ink is its transfer mode; a button's or field's chooses the
+    // shade or grey of its shadow.
+    case tkink: return modetofred(spotink(s), s.cls == classgraphic ? 0 : 1, value);
     case tkshadow:
         if (s.cls == classgraphic) return errnoshadow;
         return longtonewfred(spotshadow(s), value);
@@ -255,9 +258,15 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
         if (!hasbarsize(&s)) return errnotapplicable;
         return wordtofred(scrollbarsizes, getScrollBarSize(&s), value);
     case tkcursor: return charstonewfred("", 0, value);
+    case tkobjects: {
+        // The field objects of a text field, a line each: type, number, ID
+        // and name; empty for other parts.
+        std::string t;
+        fieldobjectlines(ref, objectform::ids, &t);
+        return charstonewfred(t.data(), UInt32(t.size()), value);
+    }
     default:
-        // Picture info, ruler settings, list selection and embedded objects
-        // are read by their own families.
+        // Picture info and ruler settings are read by their own families.
         return errnoproperty;
     }
 }
@@ -526,7 +535,7 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
         return 0;
     case tkink: {
         SInt16 code = 0;
-        if (SInt16 err = fredtomode(value, s.cls == classgraphic ? 1 : 0, SInt16(s.style), &code)) return err;
+        if (SInt16 err = fredtomode(value, s.cls == classgraphic ? 0 : 1, SInt16(s.style), &code)) return err;
         s.pen[2] = code;
         return 0;
     }

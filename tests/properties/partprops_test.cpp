@@ -66,7 +66,7 @@ TEST_F(PartProps, SettingClampsAndReadsBack) {
         {200, 1, "set the fillFore of btn 2 to 5", "the fillFore of btn 2", "5"},
         {200, 1, "set the themePen of btn 2 to 258", "the themePen of btn 2", "2"},
         {200, 1, "set the filled of btn 2 to true", "the showFill of btn 2", "true"},
-        {200, 1, "set the ink of btn 2 to srcOr", "the ink of btn 2", "srcOr"},
+        {200, 1, "set the ink of btn 2 to shad3", "the ink of btn 2", "shad3"},
         {103, 1, "set the selected of grc 1 to true", "the selected of grc 1", "true"},
         {205, 1 | spotversion4, "set the behavior of btn 2 to stickyButton", "the behavior of btn 2", "stickyButton"},
         {205, 1 | spotversion4, "set the bevelStyle of btn 2 to Rounded", "the bevelStyle of btn 2", "rounded"},
