@@ -301,19 +301,21 @@ SInt16 boolof(fred* value, bool* out) {
     return 0;
 }
 
-// Line n (from 1) of a text; empty beyond its last line.
+// Line n (from 1) of a control's list, as its control shows the items:
+// empty lines are not counted, and a line gives at most 255 characters.
+// Empty beyond its last line.
 std::string lineof(Handle text, SInt32 n) {
     if (!text || n < 1) return {};
     const char* p = reinterpret_cast<const char*>(derefread(text));
     const std::string t(p, std::size_t(GetHandleSize(text)));
-    std::size_t at = 0;
-    for (SInt32 i = 1; i < n; ++i) {
-        const std::size_t r = t.find('\r', at);
-        if (r == std::string::npos) return {};
+    SInt32 line = 0;
+    for (std::size_t at = 0; at < t.size();) {
+        std::size_t r = t.find('\r', at);
+        if (r == std::string::npos) r = t.size();
+        if (r > at && ++line == n) return t.substr(at, std::min<std::size_t>(r - at, 255));
         at = r + 1;
     }
-    const std::size_t r = t.find('\r', at);
-    return t.substr(at, r == std::string::npos ? std::string::npos : r - at);
+    return {};
 }
 
 // The part's name becomes line n of its user property of that name.

@@ -43,3 +43,12 @@ set the aspect of card graphic "Line" to sideways -- expect error: 2
 --@ test aspectline
 put "rotation = 90" & return & "aspect = sideways" into settings
 set the pictureInfo of card graphic "Line" to settings -- expect error: 2
+
+--@ test radiotitle
+-- The title of a radio group is its chosen line; empty lines are no items.
+set the style of card button "OK" to radioButton
+set the radioData of card button 1 to "one" & return & return & "two" & return & "three"
+set the currentValue of card button 1 to 2
+put the short name of card button 1 into x -- expect x: two
+set the currentValue of card button 1 to 9
+put the short name of card button 1 into x -- expect x:
