@@ -27,12 +27,14 @@
 #include "properties/propertyrows.h"
 #include "properties/valuewords.h"
 #include "properties/windowprops.h"
+#include "render/controlmenus.h"
 #include "render/controls.h"
 #include "render/controlsettings.h"
 #include "render/geometry.h"
 #include "render/spot.h"
 #include "script/objread.h"
 #include "shell/project.h"
+#include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/partpredicates.h"
 #include "storage/records.h"
@@ -614,6 +616,30 @@ static bool rulerword(UInt16 word) {
     case tkspaceafter: return true;
     default: return false;
     }
+}
+
+// An auto-width bevel, popup or push button takes the rectangle its control
+// asks for its title, at least 24 pixels wide; turned off, the part keeps
+// its rectangle and its control is made again when it is drawn. The control
+// is made in the part's window and taken away again.
+void fitcontroltotitle(const objread& ref, spot& s, bool on) {
+    mainglobalsrec& g = mainglobals;
+    const windloc saved = g.curwind;
+    windloc current{};
+    if (!getwind(ref.location.window, &current)) return;
+    PortGuard port(GrafPtr(GetWindowPort(ref.location.window)));
+    g.curwind = current;
+    disposespotcontrol(&s);
+    if (on)
+        if (const ControlRef c = docontrolup(&s, ref.partlist == ref.location.backspots ? 1 : 0)) {
+            Rect best{};
+            CalculateOurOwnControlRect(c, &best, spottextfont(s), spottextsize(s));
+            best.right = SInt16(best.left + std::max(24, best.right - best.left));
+            disposespotcontrol(&s);
+            s.rect = best;
+        }
+    windloc again{};
+    g.curwind = saved.window && getwind(saved.window, &again) ? again : saved;
 }
 
 SInt16 propspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {

@@ -52,3 +52,20 @@ set the currentValue of card button 1 to 2
 put the short name of card button 1 into x -- expect x: two
 set the currentValue of card button 1 to 9
 put the short name of card button 1 into x -- expect x:
+
+--@ test autowidth
+-- An auto-width push or bevel button takes the size its control asks for
+-- its title, and again when its text style changes.
+set the name of card button "OK" to "A longer title"
+put the rect of card button 1 into x -- expect x: 0,0,80,20
+set the autoWidth of card button 1 to true
+put the rect of card button 1 into x -- expect x: 0,0,105,20
+set the textSize of card button 1 to 24
+put the rect of card button 1 into x -- expect x: 0,0,184,20
+set the style of card button 1 to bevel
+set the autoWidth of card button 1 to false
+put the rect of card button 1 into x -- expect x: 0,0,184,20
+set the autoWidth of card button 1 to true
+put the rect of card button 1 into x -- expect x: 0,0,184,35
+set the textSize of card button 1 to 9
+put the rect of card button 1 into x -- expect x: 0,0,91,20
