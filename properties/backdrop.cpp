@@ -45,13 +45,18 @@ struct backdroprec {
     UInt8 flags = 0;
     UInt8 placement = 2;
     GWorldPtr picture{};  // the picture at its natural size, owned by the record
-    Pattern pattern{};
+    // Solid until a pattern is chosen, so that a colour given alone fills.
+    Pattern pattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     RGBColor fore{0, 0, 0};
     RGBColor back{0xFFFF, 0xFFFF, 0xFFFF};
     SInt16 brush = 0;
 };
 
 enum : UInt8 { placeclip = 0, placefit = 1, placefill = 2, placecenter = 4, placerepeat = 5 };
+
+// 100 less the opacity of the backdrop; it lasts the run, whichever backdrop
+// window is up.
+SInt16 transparency = 0;
 
 // The desktop: every screen without the menu bar.
 Rect desktopbounds() {
@@ -447,6 +452,7 @@ SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     if (CreateNewWindow(kPlainWindowClass, kWindowNoShadowAttribute, &screen.bounds, &window) != noErr || !window)
         return errnomemory;
     SetWindowKind(window, backdropkind);
+    if (transparency) (void)SetWindowAlpha(window, float(100 - transparency) / 100.0f);
     SetWRefCon(window, keyword);
     SetWTitle(window, reinterpret_cast<ConstStr255Param>("\x08" "Backdrop"));
     SendBehind(window, WindowRef());
@@ -469,6 +475,13 @@ SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     ShowWindow(window);
     (void)unlockscreen();
     return 0;
+}
+
+void setbackdropopacity(SInt32 percent) {
+    percent = std::clamp<SInt32>(percent, 0, 100);
+    transparency = SInt16(100 - percent);
+    if (mainglobals.backdrop && IsValidWindowPtr(mainglobals.backdrop))
+        (void)SetWindowAlpha(mainglobals.backdrop, float(percent) / 100.0f);
 }
 
 } // namespace props

@@ -22,4 +22,7 @@ namespace props {
 [[nodiscard]] SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars);
 // the backDrop: "none", or the keyword of the clause that built it.
 [[nodiscard]] SInt16 backdropvalue(fred* value);
+// set the opacity of the backDrop to n: n clamped to 0-100 is the opacity of
+// the backdrop window, the one up now and those made later.
+void setbackdropopacity(SInt32 percent);
 } // namespace props

@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 #include "properties/filterflags.h"
 #include "properties/heldref.h"
+#include "properties/partprops.h"
 #include "properties/properties.h"
 #include "properties/userprops.h"
 #include "properties/windowprops.h"
@@ -539,6 +540,9 @@ SInt16 setpartflag(objread& ref, UInt16 word, bool on) {
         break;
     }
     }
+    if (word == tkautowidth && s.flags != before.flags && showsref(ref) && isversion4button(s) &&
+        (s.style == stylepushbutton || s.style == stylebevel || s.style == stylepopup))
+        fitcontroltotitle(ref, s, on);
     const bool different = std::memcmp(&before, &s, sizeof s) != 0;
     if (different) {
         storeentry(list, index, s);

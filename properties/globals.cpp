@@ -519,10 +519,16 @@ SInt16 setglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 w
         return setbackdrop(h, tokens + at, text, vars);
     case tkdockmenu: return setdockmenu(h, tokens + at, text, vars);
     case tkprintrange: {
-        // Two numbers written in the statement, or one value that holds them.
+        // Two numbers written in the statement, or one value that holds
+        // them; the word "all" stands for 0,0, every page.
         fred list{};
         SInt32 used = 0;
-        if (SInt16 err = listonewfred(h, tokens + at, text, vars, &used, &list)) return err;
+        if (tokens[at].token == tkall) {
+            used = 1;
+            if (SInt16 err = textonewfred("0,0", &list)) return err;
+        } else if (SInt16 err = listonewfred(h, tokens + at, text, vars, &used, &list)) {
+            return err;
+        }
         if (tokens[at + used].token != tkendofline) {
             disposfred(&list);
             return errextrawords;

@@ -8,6 +8,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/objectinventory.h"
 #include "card/painting.h"
 #include "card/rulerinfo.h"
 #include "foundation/convert.h"
@@ -26,6 +27,7 @@
 #include "properties/propertyrows.h"
 #include "properties/valuewords.h"
 #include "properties/windowprops.h"
+#include "render/controlmenus.h"
 #include "render/controls.h"
 #include "render/controlsettings.h"
 #include "render/geometry.h"
@@ -33,6 +35,7 @@
 #include "render/spot.h"
 #include "script/objread.h"
 #include "shell/project.h"
+#include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/partpredicates.h"
 #include "storage/records.h"
@@ -226,6 +229,8 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     case tkpenwidth: return longtonewfred(spotpenwidth(s), value);
     case tkpenheight: return longtonewfred(spotpenheight(s), value);
     case tklinesize: return longtonewfred((SInt32(spotpenwidth(s)) + spotpenheight(s)) / 2, value);
+    // A graphic's ink is its transfer mode; a button's or field's chooses the
+    // shade or grey of its shadow.
     case tkink: return modetofred(spotink(s), s.cls == classgraphic ? 0 : 1, value);
     case tkshadow:
         if (s.cls == classgraphic) return errnoshadow;
@@ -279,6 +284,13 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
         if (!hasbarsize(&s)) return errnotapplicable;
         return wordtofred(scrollbarsizes, getScrollBarSize(&s), value);
     case tkcursor: return charstonewfred("", 0, value);
+    case tkobjects: {
+        // The field objects of a text field, a line each: type, number, ID
+        // and name; empty for other parts.
+        std::string t;
+        fieldobjectlines(ref, objectform::ids, &t);
+        return charstonewfred(t.data(), UInt32(t.size()), value);
+    }
     default: {
         // The picture-info words read the part's picture info as text; a
         // part that shows no picture reads the defaults.
@@ -323,19 +335,21 @@ SInt16 boolof(fred* value, bool* out) {
     return 0;
 }
 
-// Line n (from 1) of a text; empty beyond its last line.
+// Line n (from 1) of a control's list, as its control shows the items:
+// empty lines are not counted, and a line gives at most 255 characters.
+// Empty beyond its last line.
 std::string lineof(Handle text, SInt32 n) {
     if (!text || n < 1) return {};
     const char* p = reinterpret_cast<const char*>(derefread(text));
     const std::string t(p, std::size_t(GetHandleSize(text)));
-    std::size_t at = 0;
-    for (SInt32 i = 1; i < n; ++i) {
-        const std::size_t r = t.find('\r', at);
-        if (r == std::string::npos) return {};
+    SInt32 line = 0;
+    for (std::size_t at = 0; at < t.size();) {
+        std::size_t r = t.find('\r', at);
+        if (r == std::string::npos) r = t.size();
+        if (r > at && ++line == n) return t.substr(at, std::min<std::size_t>(r - at, 255));
         at = r + 1;
     }
-    const std::size_t r = t.find('\r', at);
-    return t.substr(at, r == std::string::npos ? std::string::npos : r - at);
+    return {};
 }
 
 // The part's name becomes line n of its user property of that name.
@@ -634,6 +648,30 @@ static bool rulerword(UInt16 word) {
     case tkspaceafter: return true;
     default: return false;
     }
+}
+
+// An auto-width bevel, popup or push button takes the rectangle its control
+// asks for its title, at least 24 pixels wide; turned off, the part keeps
+// its rectangle and its control is made again when it is drawn. The control
+// is made in the part's window and taken away again.
+void fitcontroltotitle(const objread& ref, spot& s, bool on) {
+    mainglobalsrec& g = mainglobals;
+    const windloc saved = g.curwind;
+    windloc current{};
+    if (!getwind(ref.location.window, &current)) return;
+    PortGuard port(GrafPtr(GetWindowPort(ref.location.window)));
+    g.curwind = current;
+    disposespotcontrol(&s);
+    if (on)
+        if (const ControlRef c = docontrolup(&s, ref.partlist == ref.location.backspots ? 1 : 0)) {
+            Rect best{};
+            CalculateOurOwnControlRect(c, &best, spottextfont(s), spottextsize(s));
+            best.right = SInt16(best.left + std::max(24, best.right - best.left));
+            disposespotcontrol(&s);
+            s.rect = best;
+        }
+    windloc again{};
+    g.curwind = saved.window && getwind(saved.window, &again) ? again : saved;
 }
 
 SInt16 propspot(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {

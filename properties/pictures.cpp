@@ -87,7 +87,8 @@ std::string firstword(std::string s) {
     return s.substr(a, b - a);
 }
 
-UInt32 aspectofword(const std::string& w) {
+// The aspect of a word; no other word names one (2).
+SInt16 aspectofword(const std::string& w, UInt32* aspect) {
     struct row {
         const char* word;
         UInt32 aspect;
@@ -95,8 +96,11 @@ UInt32 aspectofword(const std::string& w) {
     static constexpr row rows[] = {{"clip", aspectclip},   {"fit", aspectfit},       {"fill", aspectfill},
                                    {"reset", aspectfill},  {"center", aspectcenter}, {"repeat", aspectrepeat}};
     for (const row& r : rows)
-        if (sameword(w, r.word)) return r.aspect;
-    return aspectfill;
+        if (sameword(w, r.word)) {
+            *aspect = r.aspect;
+            return 0;
+        }
+    return errsyntax;
 }
 
 SInt16 booleanword(const std::string& w, bool* out) {
@@ -177,7 +181,7 @@ SInt16 readkey(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* i,
         if (!linemode)
             if (SInt16 err = operandtext(h, tokens, text, vars, i, true, &w)) return err;
         const std::string first = firstword(w);
-        info->aspect = aspectofword(first);
+        if (SInt16 err = aspectofword(first, &info->aspect)) return err;
         if (sameword(first, "reset")) {
             info->offset = Point{0, 0};
             info->fieldMask |= maskreset;

@@ -18,6 +18,7 @@
 #include "platform/textutils.h"
 #include "properties/globals.h"
 #include "properties/heldref.h"
+#include "properties/partprops.h"
 #include "properties/properties.h"
 #include "properties/userprops.h"
 #include "properties/valuewords.h"
@@ -379,6 +380,10 @@ SInt16 setextinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 
         mapspot(list, ref.partindex, &r, 1);
         s = loadentry<spot>(list, ref.partindex);
     }
+    // An auto-width push or bevel button takes the size its control asks.
+    if (styled && (s.flags & spotautowidth) && isversion4spot(&s) && showsref(ref) &&
+        (s.style == stylepushbutton || s.style == stylebevel))
+        fitcontroltotitle(ref, s, true);
     Rect oldbounds{};
     calcspot(list, ref.partindex, &oldbounds);
     storeentry(list, ref.partindex, s);

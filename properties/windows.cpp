@@ -6,6 +6,7 @@
 #include "card/fieldactivation.h"
 #include "card/painting.h"
 #include "card/textgraphics.h"
+#include "files/dialogs.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/tokens.h"
@@ -13,6 +14,7 @@
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
+#include "properties/backdrop.h"
 #include "properties/heldref.h"
 #include "properties/locations.h"
 #include "properties/properties.h"
@@ -91,11 +93,9 @@ SInt16 windowvalue(const objread& ref, UInt16 word, fred* value) {
     case tkeditbackground: return booltonewfred(w.editback ? 1 : 0, value);
     case tkhilitecolor: return longtonewfred(w.hilitecolor, value);
     case tkmaximumrect: {
-        // The largest rectangle: the offscreen size, cut to the background.
-        Rect most = r.rect;
-        most.right = SInt16(most.left + 32767), most.bottom = SInt16(most.top + 32767);
-        limitrect(&most);
-        limitrectoback(&most, &w);
+        // The largest content rectangle the window may take on its screen.
+        Rect most{};
+        GetMaxRect(w.window, &most);
         return rectoresult(tkrect, &most, value);
     }
     case tktool: {
@@ -258,6 +258,20 @@ SInt16 propwind(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
 
 SInt16 setwind(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
     const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
+    if (word == tkopacity && tokens[at + 1].token == tkof) {
+        // set the opacity of [the] backDrop to n: the backdrop is no object.
+        SInt32 i = at + 2;
+        if (tokens[i].token == tkthe) ++i;
+        if (tokens[i].token == tkbackdrop) {
+            if (tokens[i + 1].token != tkto) return errnoto;
+            heldvalue value;
+            if (SInt16 e = setvalue(h, tokens, text, vars, i + 2, &value.value)) return e;
+            SInt32 n = 0;
+            if (SInt16 e = fredtolong(&value.value, &n)) return e;
+            setbackdropopacity(n);
+            return 0;
+        }
+    }
     {
         SInt32 first = 0;
         objread trial{};

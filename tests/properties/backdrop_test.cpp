@@ -1,7 +1,7 @@
 // The backdrop's picture from a file: placed by clipping and by repeating,
 // compared pixel for pixel with what ImageMagick composes from the same PNG
-// over the area the backdrop draws; and the result texts of files that give
-// no picture.
+// over the area the backdrop draws; a colour under a picture; the result
+// texts of files that give no picture; and the backdrop's opacity.
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/tokens.h"
@@ -22,6 +22,7 @@ class Backdrop : public ObjectWorld {
 protected:
     void TearDown() override {
         run("set the backDrop to none");
+        run("set the opacity of the backDrop to 100");
         ObjectWorld::TearDown();
     }
     // A 7 x 5 picture whose every pixel differs.
@@ -100,7 +101,8 @@ TEST_F(Backdrop, ClipAndRepeatMatchWhatImageMagickComposes) {
 
 TEST_F(Backdrop, AColourUnderACentredPicture) {
     const std::string tile = writetile();
-    ASSERT_EQ(run("set the backDrop to backGround 255,0,0 and file \"" + tile + "\" with aspect center"), 0);
+    // A colour given alone fills the backdrop solid.
+    ASSERT_EQ(run("set the backDrop to foreGround 255,0,0 and file \"" + tile + "\" with aspect center"), 0);
     fred value{};
     ASSERT_EQ(lowglobal(SInt16(tkbackdrop), &value), 0);
     Handle h{};
@@ -150,6 +152,34 @@ TEST_F(Backdrop, FilesThatGiveNoPicture) {
             ConstStr255Param want = resultstr(r.result);
             EXPECT_EQ(result(), std::string(reinterpret_cast<const char*>(want + 1), want[0])) << r.statement;
         }
+    }
+}
+
+TEST_F(Backdrop, ItsOpacityHoldsForTheWindowUpAndThoseMadeLater) {
+    const auto alpha = [] {
+        float a = -1;
+        EXPECT_EQ(GetWindowAlpha(mainglobals.backdrop, &a), noErr);
+        return a;
+    };
+    ASSERT_EQ(run("set the backDrop to black"), 0);
+    EXPECT_EQ(run("set the opacity of the backDrop to 40"), 0);
+    EXPECT_FLOAT_EQ(alpha(), 0.4f);
+    ASSERT_EQ(run("set the backDrop to white"), 0);
+    EXPECT_FLOAT_EQ(alpha(), 0.4f);
+    const struct {
+        const char* statement;
+        SInt16 status;
+        float alpha;
+    } rows[] = {
+        {"set the opacity of backDrop to 150", 0, 1.0f},
+        {"set the opacity of the backDrop to -3", 0, 0.0f},
+        {"set the opacity of the backDrop 50", 7, 0.0f},
+        {"set the opacity of the backDrop to \"half\"", 13, 0.0f},
+        {"set the opacity of the backDrop to 50 60", 19, 0.0f},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(run(r.statement), r.status) << r.statement;
+        EXPECT_FLOAT_EQ(alpha(), r.alpha) << r.statement;
     }
 }
 

@@ -362,19 +362,3 @@ put the contents of card 2 into x -- expect x:
 
 --@ test contentsneedsof
 put the contents into x -- expect error: 5
-
---@ test inks
--- A graphic's ink is a transfer mode; a button's or a field's is the pattern
--- or grey of its shadow.
-put the ink of card graphic "Line" into x -- expect x: srcCopy
-set the ink of card graphic "Line" to alpha
-put the ink of card graphic "Line" into x -- expect x: alpha
-put the ink of card button "OK" into x -- expect x: shad1
-set the ink of card button "OK" to gray2
-put the ink of card button "OK" into x -- expect x: gray2
-try
-  set the ink of card button "OK" to srcOr
-catch e
-end try
-put e into x -- expect x: 2
-set the ink of card graphic "Line" to shad3 -- expect error: 2

@@ -355,3 +355,10 @@ end repeat
 set the itemDel to ","
 set the plugin to false
 put got into x -- expect x: 177,177,177,0,177,0,177,177,0,0,
+
+--@ test printrangeall
+-- The word "all" sets the print range to every page.
+set the printRange to 2,5
+put the printRange into x -- expect x: 2,5
+set the printRange to all
+put the printRange into x -- expect x: 1,32000

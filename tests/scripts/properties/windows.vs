@@ -29,3 +29,10 @@ set the editBackground to true
 put heard into x -- expect x: true
 set the editBackground to false
 put heard into x -- expect x: false
+
+--@ test maximumrect
+-- The largest content rectangle on the 1024 x 768 screen below the menu
+-- bar, less the window's frame; the window's own place does not count.
+put the maximumRect of window 1 into x -- expect x: 1,42,1023,767
+set the topLeft of window 1 to 300,200
+put the maximumRect of window 1 into x -- expect x: 1,42,1023,767
