@@ -1209,6 +1209,29 @@ TEST_F(Player, AnIdlePlayerAnswersCallsFromOtherPrograms) {
     ::close(out);
 }
 
+// A player left open after its steps sleeps until something is due, and its
+// clock moves by the time that passed: two seconds of ticks counted by an
+// idle handler take two seconds, as the lines it prints come.
+TEST_F(Player, TheClockOfAPlayerLeftOpenFollowsRealTime) {
+    project("Clock.vl45", "on idle\r  global t0\r  if t0 is empty then\r    put the ticks into t0\r"
+                          "    put \"start\"\r  else if the ticks - t0 >= 120 then\r"
+                          "    put \"ticks\" && the ticks - t0\r    put 1000000000 into t0\r  end if\rend idle\r");
+    int out = -1;
+    const pid_t pid = start({"--headless", "--messages", "Clock.vl45"}, &out, {{"VELMORA_HOST", ""}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(testsupport::waitforline(out, "start"), "start");
+    const auto started = std::chrono::steady_clock::now();
+    const std::string line = testsupport::waitforline(out, "ticks ");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60), "exit 0");
+    ::close(out);
+    ASSERT_FALSE(line.empty());
+    const double ticked = std::stod(line.substr(6)) / 60;
+    EXPECT_GE(seconds, ticked * 0.8) << line;
+    EXPECT_LE(seconds, ticked + 1.5) << line;
+}
+
 // A request to an address no program has ends at the address, before "it"
 // is emptied for an answer: "it" keeps what the handler put there.
 TEST_F(Player, ARequestOfNoProgramLeavesIt) {
