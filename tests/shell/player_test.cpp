@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -968,6 +969,41 @@ TEST_F(Player, TheLastScreenshotShowsTheWindowsBeforeTheyClose) {
         EXPECT_EQ(differ, 0);
         fs::remove(dir / "before.png");
         fs::remove(dir / "last.png");
+    }
+}
+
+// A metal window draws its own grow box: grey lines on the metal background
+// in the corner, with no white left under them and no standard grow box
+// over them, also once "resizable" is set again.
+TEST_F(Player, AMetalWindowDrawsItsOwnGrowBox) {
+    project("Metal.vl45", "");
+    const std::vector<std::string> cases[] = {
+        {"set the style of this window to metal"},
+        {"set the style of this window to metal", "set the resizable of this window to false",
+         "set the resizable of this window to true"},
+    };
+    for (const auto& statements : cases) {
+        SCOPED_TRACE(statements.back());
+        std::string arguments = "--headless --quit --messages --screenshot shot.png Metal.vl45";
+        for (const std::string& s : statements) arguments += " '" + s + "'";
+        const std::string out = run(arguments + " 'put the rect of this window'");
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom), 4) << out;
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        const UInt32 metal = shot.at(right - 40, bottom - 40) & 0xFFFFFF;
+        const auto grey = [](int level) { return UInt32(level << 16 | level << 8 | level); };
+        constexpr int levels[15] = {49, 236, 210, 174, 48, 236, 210, 165, 48, 236, 211, 174, 49, 236, 213};
+        for (int i = 0, k = 7; i < 15; ++i, k = (14 - i) / 2)  // the middle of each line
+            EXPECT_EQ(shot.at(right - 2 - k, bottom - 16 + i + k) & 0xFFFFFF, grey(levels[i])) << "line " << i;
+        int others = 0;
+        for (int v = bottom - 22; v < bottom; ++v)
+            for (int h = right - 22; h < right; ++h) {
+                const UInt32 p = shot.at(h, v) & 0xFFFFFF;
+                others += p != metal && std::none_of(std::begin(levels), std::end(levels),
+                                                     [&](int level) { return p == grey(level); });
+            }
+        EXPECT_EQ(others, 0);
     }
 }
 
