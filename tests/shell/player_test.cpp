@@ -1007,6 +1007,30 @@ TEST_F(Player, AMetalWindowDrawsItsOwnGrowBox) {
     }
 }
 
+// The menu bar is up while a dialog or the error alert of a statement given
+// on the command line waits: its empty right end looks as it does once the
+// dialog is answered.
+TEST_F(Player, TheMenuBarShowsWhileAStatementsDialogWaits) {
+    project("Bar.vl45", "");
+    write("steps.txt", "wait 5\nscreenshot up.png\nkey return\nwait 5\nscreenshot after.png\n");
+    for (const char* statement : {"answer \"hello\"", "put 1 + \"x\""}) {
+        SCOPED_TRACE(statement);
+        run(std::string("--headless --quit --script steps.txt Bar.vl45 '") + statement + "'");
+        images::PixelBuffer up, after;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "up.png"), up), noErr);
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "after.png"), after), noErr);
+        const UInt32 desktop = after.at(after.width - 1, after.height - 1);
+        int differ = 0, bar = 0;
+        for (int v = 0; v < 20; ++v)
+            for (int h = after.width - 100; h < after.width; ++h) {
+                differ += up.at(h, v) != after.at(h, v);
+                bar += after.at(h, v) != desktop;
+            }
+        EXPECT_EQ(bar, 2000);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
     // A statement never runs without a window.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
