@@ -1292,6 +1292,20 @@ TEST_F(Player, TheClockOfAPlayerLeftOpenFollowsRealTime) {
     EXPECT_LE(seconds, ticked + 1.5) << line;
 }
 
+// A project that refuses the quit of a headless run keeps the player open,
+// asleep as a player left open is, until a signal ends it.
+TEST_F(Player, AHeadlessRunWhoseQuitIsRefusedSleeps) {
+    project("Keep.vl45", "on quitVelmora\r  put \"refused\"\r  exit to velmora\rend quitVelmora\r");
+    int out = -1;
+    const pid_t pid = start({"--headless", "--quit", "--messages", "Keep.vl45"}, &out, {{"VELMORA_HOST", ""}});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitforline(out, "refused"));
+    EXPECT_TRUE(waitforidle(pid));
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60), "exit 0");
+    ::close(out);
+}
+
 // A request to an address no program has ends at the address, before "it"
 // is emptied for an answer: "it" keeps what the handler put there.
 TEST_F(Player, ARequestOfNoProgramLeavesIt) {
