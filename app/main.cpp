@@ -194,10 +194,11 @@ std::optional<int> start(int argc, char** argv) {
         // A step of the input script waits until the handlers of the one
         // before have finished, unless they wait for the user.
         headless->setbusy(handlersbusy);
-        if (o.quit) headless->quit();
-        // Once its steps are done the player sleeps while it idles: left
-        // open, or kept open by a project that refused the quit.
-        headless->setsleepwhenended(true);
+        // Left open after its steps, the player sleeps while it idles.
+        if (o.quit)
+            headless->quit();
+        else
+            headless->setsleepwhenended(true);
     }
     std::at_quick_exit([] { host().reset(); });
     if (o.messages)

@@ -68,6 +68,7 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::quitting() {
+    quitbegun_ = true;
     if (finalshot_.empty()) return;
     velscreen::update();
     finalwritten_ = writescreenshot(finalshot_);
@@ -95,7 +96,7 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
             holdmodifiers(0);
             return true;
         }
-        if (sleepwhenended_) {
+        if (sleepwhenended_ || quitbegun_) {
             // Left open: the pump sleeps as long as it may wait, and the
             // clock follows the real time that passed since it last did,
             // also when the pump may not wait.

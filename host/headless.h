@@ -17,7 +17,8 @@
 // the clock by the real time that passed since the one before (a pump that
 // may not wait too), so that the clock follows real time; only a Delay
 // still moves it at once. Tests leave that off, so that their waits pass at
-// once.
+// once. A player still running once a quit began (its project refused the
+// quit) sleeps in the same way.
 #pragma once
 
 #include "platform/host.h"
@@ -153,6 +154,9 @@ private:
     bool finalwritten_ = false;  // a quit wrote it: the host's end leaves it
     std::function<bool()> busy_;
     bool sleepwhenended_ = false;
+    // A quit began: a player still running after it was kept open (its
+    // project refused the quit) and sleeps as one left open does.
+    bool quitbegun_ = false;
     // Left open: the real time up to which the clock has followed it.
     std::optional<std::chrono::steady_clock::time_point> followed_;
     std::mutex wakelock_;
