@@ -628,6 +628,10 @@ int startplayer(int argc, char** argv) {
     logstep("handlers");
 
     checkfront();
+    // The menu bar is up from the start, as a system's is, so that a dialog
+    // or alert of a statement given on the command line shows it too; its
+    // menus come at the event loop's first pass, which clears lockMenus.
+    if (g.menubarshown) DrawMenuBar();
     logstep("front");
     finderfile();
     logstep("finderfile");

@@ -68,6 +68,7 @@ HeadlessHost::~HeadlessHost() {
 }
 
 void HeadlessHost::quitting() {
+    quitbegun_ = true;
     if (finalshot_.empty()) return;
     velscreen::update();
     finalwritten_ = writescreenshot(finalshot_);
@@ -95,8 +96,16 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
             holdmodifiers(0);
             return true;
         }
-        if (sleepwhenended_ && timeoutticks > 0) {
-            sleep(timeoutticks);
+        if (sleepwhenended_ || quitbegun_) {
+            // Left open: the pump sleeps as long as it may wait, and the
+            // clock follows the real time that passed since it last did,
+            // also when the pump may not wait.
+            using std::chrono::steady_clock;
+            if (!followed_) followed_ = steady_clock::now();
+            if (timeoutticks > 0) sleep(timeoutticks);
+            const auto passed = (steady_clock::now() - *followed_) / tickduration;
+            *followed_ += passed * tickduration;
+            velclock::advance(UInt32(passed));
             return false;
         }
         velclock::advance(std::max(step_, timeoutticks));
@@ -132,16 +141,9 @@ void HeadlessHost::wake() {
 }
 
 void HeadlessHost::sleep(UInt32 ticks) {
-    using namespace std::chrono;
-    constexpr auto tick = duration_cast<steady_clock::duration>(nanoseconds(1000000000 / 60));
-    const auto start = steady_clock::now();
-    {
-        std::unique_lock guard(wakelock_);
-        woken_.wait_for(guard, tick * ticks, [this] { return wakes_; });
-        wakes_ = false;
-    }
-    const auto passed = UInt32(std::min<std::int64_t>((steady_clock::now() - start) / tick, ticks));
-    velclock::advance(passed);
+    std::unique_lock guard(wakelock_);
+    woken_.wait_for(guard, tickduration * ticks, [this] { return wakes_; });
+    wakes_ = false;
 }
 
 void HeadlessHost::pollcancel() {

@@ -13,17 +13,23 @@
 // A player left open after its steps (the program without --quit) sleeps
 // once they have run out: a pump that may wait then waits that long in real
 // time, or until it is woken (Host::wake: an event posted from elsewhere, a
-// signal, a change of the mount table), and the clock moves by the time that
-// passed. Tests leave that off, so that their waits pass at once.
+// signal, a change of the mount table), and from then on every pump moves
+// the clock by the real time that passed since the one before (a pump that
+// may not wait too), so that the clock follows real time; only a Delay
+// still moves it at once. Tests leave that off, so that their waits pass at
+// once. A player still running once a quit began (its project refused the
+// quit) sleeps in the same way.
 #pragma once
 
 #include "platform/host.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,9 +139,10 @@ public:
 
 private:
     void deliver(Step& step);
-    // Sleeps at most that many ticks, less when woken; the clock moves by
-    // the ticks that passed.
+    // Sleeps at most that many ticks, less when woken.
     void sleep(UInt32 ticks);
+    static constexpr auto tickduration =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(1000000000 / 60));
     UInt32 step_;
     std::deque<Step> script_;
     std::string clipboard_;
@@ -147,6 +154,11 @@ private:
     bool finalwritten_ = false;  // a quit wrote it: the host's end leaves it
     std::function<bool()> busy_;
     bool sleepwhenended_ = false;
+    // A quit began: a player still running after it was kept open (its
+    // project refused the quit) and sleeps as one left open does.
+    bool quitbegun_ = false;
+    // Left open: the real time up to which the clock has followed it.
+    std::optional<std::chrono::steady_clock::time_point> followed_;
     std::mutex wakelock_;
     std::condition_variable woken_;
     bool wakes_ = false;  // a wake came since the last sleep

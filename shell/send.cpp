@@ -96,15 +96,40 @@ SInt16 substitute(Handle message, Handle vars) {
     return doinsert(out.data(), SInt32(out.size()), message, 0, SInt32(size));
 }
 
-bool windowgone(WindowRef window) {
-    windloc listed{};
-    return !window || !getwind(window, &listed);
+// The open window that shows the card of a reference's location; null when
+// it is gone, or when the location is of a card the window does not show
+// (such a location carries no window).
+WindowRef showingwindow(const objread* ref) {
+    windloc open{};
+    return ref->location.window && getwind(ref->location.window, &open) ? ref->location.window : nullptr;
 }
+
+// The open window that holds the card of a reference's location, whether it
+// shows that card or another: null when that window is gone.
+WindowRef holdingwindow(const objread* ref) {
+    const windloc& l = ref->location;
+    windloc open{};
+    if (l.window) return showingwindow(ref);
+    return l.proj && haswind(l.proj, l.windid, &open) ? open.window : nullptr;
+}
+
+// A card, background, window or project reference reaches the window's
+// current card, background, window or project: 79 when the window is gone.
+SInt16 sendtowindow(UInt16 kind, Handle message, WindowRef window) {
+    if (!window) return errnoobject;
+    switch (kind) {
+    case objcard: return cardsendlong(message, 2, window);
+    case objback: return backsendlong(message, window);
+    case objwind: return windsendlong(message, window);
+    default: return filesendlong(message, window);
+    }
+}
+
+bool windowlevel(UInt16 kind) { return kind == objcard || kind == objback || kind == objwind || kind == objproj; }
 
 } // namespace
 
 SInt16 lowsendlong(Handle message, hier* level, Handle vars, objread* ref) {
-    const WindowRef window = ref->location.window;
     const menuline menu = ref->menu;
     switch (ref->kind) {
     case objnone: return errsyntax;
@@ -116,13 +141,16 @@ SInt16 lowsendlong(Handle message, hier* level, Handle vars, objread* ref) {
         if (isdockmenuline(&menu)) return dockmenusendlong(menu.menu, message, topwindow());
         if (ref->barflag) return menusendlong(menu.menu, message, topwindow());
         return errnoobject;
-    case objpart:
-        return windowgone(window) ? SInt16(errnoobject)
-                                  : SInt16(spotsendlong(2, ref->partlist, ref->partindex, message, window));
-    case objcard: return windowgone(window) ? SInt16(errnoobject) : SInt16(cardsendlong(message, 2, window));
-    case objback: return windowgone(window) ? SInt16(errnoobject) : SInt16(backsendlong(message, window));
-    case objwind: return windowgone(window) ? SInt16(errnoobject) : SInt16(windsendlong(message, window));
-    case objproj: return windowgone(window) ? SInt16(errnoobject) : SInt16(filesendlong(message, window));
+    case objpart: {
+        // A part's message path is named after the card its window shows: a
+        // part of another card stays out of reach.
+        const WindowRef window = showingwindow(ref);
+        return window ? spotsendlong(2, ref->partlist, ref->partindex, message, window) : SInt16(errnoobject);
+    }
+    case objcard:
+    case objback:
+    case objwind:
+    case objproj: return sendtowindow(ref->kind, message, holdingwindow(ref));
     case objshare: return sharesendlong(message);
     case objapp: return runstatement(level, message, vars);
     default: return 0;
@@ -178,6 +206,15 @@ SInt16 comsend(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     if (!atend(tokens[at + used].token)) {
         writeobj(&ref);
         return errsyntax;
+    }
+    if (windowlevel(ref.kind)) {
+        // Only the window is needed: the reference is given back first, so
+        // that a window it read another card of shows its own background
+        // texts again while the handlers run.
+        const UInt16 kind = ref.kind;
+        const WindowRef window = holdingwindow(&ref);
+        writeobj(&ref);
+        return sendtowindow(kind, message.get(), window);
     }
     err = lowsendlong(message.get(), h, vars, &ref);
     writeobj(&ref);

@@ -255,9 +255,12 @@ void myDrawMetalGrow(WindowRef window) {
     const SInt16 b = bounds.bottom, r = bounds.right;
     ScopedRgn triangle;
     growtriangle(triangle, r, b);
-    myMetalEraseRgn(triangle, window);
+    // The box is drawn within its triangle, whatever the drawing before
+    // left out of the clip or the visible region (the card leaves the
+    // corner out of both), its metal background first.
     SetClip(triangle);
     SetPortVisibleRegion(port, triangle);
+    myMetalEraseRgn(triangle, window);
     PenNormal();
     while (GetPortPenVisibility(port) < 0) ShowPen();
     for (int i = 0; i < 15; ++i) {

@@ -495,7 +495,8 @@ void Window::paint(const Rect& area, velscreen::Canvas& out) const {
     // Drawing not flushed yet shows here when something else brings the area
     // up to date (the cursor, a menu): the flush must then see it undone.
     noteshown(area);
-    if (hilited && hasgrowbox(*this)) {
+    // A metal window's grow box is its content's own drawing.
+    if (hilited && hasgrowbox(*this) && !(attributes & kWindowMetalAttribute)) {
         Rect box = growrect(*this);
         Rect part = qd::sectrect(box, area);
         if (!qd::emptyrect(part)) paintgrowbox(box, part, out);

@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -971,6 +972,65 @@ TEST_F(Player, TheLastScreenshotShowsTheWindowsBeforeTheyClose) {
     }
 }
 
+// A metal window draws its own grow box: grey lines on the metal background
+// in the corner, with no white left under them and no standard grow box
+// over them, also once "resizable" is set again.
+TEST_F(Player, AMetalWindowDrawsItsOwnGrowBox) {
+    project("Metal.vl45", "");
+    const std::vector<std::string> cases[] = {
+        {"set the style of this window to metal"},
+        {"set the style of this window to metal", "set the resizable of this window to false",
+         "set the resizable of this window to true"},
+    };
+    for (const auto& statements : cases) {
+        SCOPED_TRACE(statements.back());
+        std::string arguments = "--headless --quit --messages --screenshot shot.png Metal.vl45";
+        for (const std::string& s : statements) arguments += " '" + s + "'";
+        const std::string out = run(arguments + " 'put the rect of this window'");
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "%d,%d,%d,%d", &left, &top, &right, &bottom), 4) << out;
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        const UInt32 metal = shot.at(right - 40, bottom - 40) & 0xFFFFFF;
+        const auto grey = [](int level) { return UInt32(level << 16 | level << 8 | level); };
+        constexpr int levels[15] = {49, 236, 210, 174, 48, 236, 210, 165, 48, 236, 211, 174, 49, 236, 213};
+        for (int i = 0, k = 7; i < 15; ++i, k = (14 - i) / 2)  // the middle of each line
+            EXPECT_EQ(shot.at(right - 2 - k, bottom - 16 + i + k) & 0xFFFFFF, grey(levels[i])) << "line " << i;
+        int others = 0;
+        for (int v = bottom - 22; v < bottom; ++v)
+            for (int h = right - 22; h < right; ++h) {
+                const UInt32 p = shot.at(h, v) & 0xFFFFFF;
+                others += p != metal && std::none_of(std::begin(levels), std::end(levels),
+                                                     [&](int level) { return p == grey(level); });
+            }
+        EXPECT_EQ(others, 0);
+    }
+}
+
+// The menu bar is up while a dialog or the error alert of a statement given
+// on the command line waits: its empty right end looks as it does once the
+// dialog is answered.
+TEST_F(Player, TheMenuBarShowsWhileAStatementsDialogWaits) {
+    project("Bar.vl45", "");
+    write("steps.txt", "wait 5\nscreenshot up.png\nkey return\nwait 5\nscreenshot after.png\n");
+    for (const char* statement : {"answer \"hello\"", "put 1 + \"x\""}) {
+        SCOPED_TRACE(statement);
+        run(std::string("--headless --quit --script steps.txt Bar.vl45 '") + statement + "'");
+        images::PixelBuffer up, after;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "up.png"), up), noErr);
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "after.png"), after), noErr);
+        const UInt32 desktop = after.at(after.width - 1, after.height - 1);
+        int differ = 0, bar = 0;
+        for (int v = 0; v < 20; ++v)
+            for (int h = after.width - 100; h < after.width; ++h) {
+                differ += up.at(h, v) != after.at(h, v);
+                bar += after.at(h, v) != desktop;
+            }
+        EXPECT_EQ(bar, 2000);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
     // A statement never runs without a window.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
@@ -1204,6 +1264,43 @@ TEST_F(Player, AnIdlePlayerAnswersCallsFromOtherPrograms) {
         EXPECT_NE(answer.find("string \""), std::string::npos) << answer;
         EXPECT_TRUE(waitforidle(pid));
     }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60), "exit 0");
+    ::close(out);
+}
+
+// A player left open after its steps sleeps until something is due, and its
+// clock moves by the time that passed: two seconds of ticks counted by an
+// idle handler take two seconds, as the lines it prints come.
+TEST_F(Player, TheClockOfAPlayerLeftOpenFollowsRealTime) {
+    project("Clock.vl45", "on idle\r  global t0\r  if t0 is empty then\r    put the ticks into t0\r"
+                          "    put \"start\"\r  else if the ticks - t0 >= 120 then\r"
+                          "    put \"ticks\" && the ticks - t0\r    put 1000000000 into t0\r  end if\rend idle\r");
+    int out = -1;
+    const pid_t pid = start({"--headless", "--messages", "Clock.vl45"}, &out, {{"VELMORA_HOST", ""}});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(testsupport::waitforline(out, "start"), "start");
+    const auto started = std::chrono::steady_clock::now();
+    const std::string line = testsupport::waitforline(out, "ticks ");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(ending(pid, 60), "exit 0");
+    ::close(out);
+    ASSERT_FALSE(line.empty());
+    const double ticked = std::stod(line.substr(6)) / 60;
+    EXPECT_GE(seconds, ticked * 0.8) << line;
+    EXPECT_LE(seconds, ticked + 1.5) << line;
+}
+
+// A project that refuses the quit of a headless run keeps the player open,
+// asleep as a player left open is, until a signal ends it.
+TEST_F(Player, AHeadlessRunWhoseQuitIsRefusedSleeps) {
+    project("Keep.vl45", "on quitVelmora\r  put \"refused\"\r  exit to velmora\rend quitVelmora\r");
+    int out = -1;
+    const pid_t pid = start({"--headless", "--quit", "--messages", "Keep.vl45"}, &out, {{"VELMORA_HOST", ""}});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(waitforline(out, "refused"));
+    EXPECT_TRUE(waitforidle(pid));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
     ::close(out);

@@ -1,5 +1,5 @@
 -- send: to a part while messages are locked, to the card, the window and the
--- project; the words of a literal message that name variables; no target
+-- project, also through another card of the window; the words of a literal message that name variables; no target
 -- runs the message as a statement; menus that are not in the menu bar, and
 -- programs while the window is restricted.
 
@@ -16,6 +16,11 @@ on show v, w
   global trail
   put "show " & v & "/" & w & ";" after trail
 end show
+
+on where
+  global trail
+  put the short name of me & "/" & field "Notes" & ";" after trail
+end where
 
 --@ script window
 on hail
@@ -36,6 +41,16 @@ global trail
 send "hail" to this window
 send "hail" to this card
 put trail into a -- expect a: window;window;
+
+--@ test anothercard
+-- A card or background the window does not show names the window: the
+-- message goes to what it shows, its own background texts in place. A card
+-- of a window that is not open stays out of reach.
+global trail
+send "where" to card "Third"
+send "hail" to background id 201
+put trail into a -- expect a: Intro/one;window;
+send "where" to card 1 of window 2 -- expect error: 79
 
 --@ test substitution
 global trail
