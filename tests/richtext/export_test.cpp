@@ -196,15 +196,24 @@ TEST_F(Export, CardImagesReadByOtherTools) {
     struct row {
         const char* word;
         const char* format;
-    } rows[] = {{"png", "PNG"}, {"jpeg", "JPEG"}, {"tiff", "TIFF"}, {"bmp", "BMP3"}, {"gif", "GIF"}};
+        const char* extension;  // by which identify knows the format
+    } rows[] = {{"png", "PNG", "png"},  {"jpeg", "JPEG", "jpeg"},      {"tiff", "TIFF", "tiff"},
+                {"bmp", "BMP3", "bmp"}, {"gif", "GIF", "gif"},         {"Photoshop", "PSD", "psd"},
+                {"targa", "TGA", "tga"}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.word);
-        const std::string path = file((std::string("card.") + r.word).c_str());
+        const std::string path = file((std::string("card.") + r.extension).c_str());
         ASSERT_EQ(run(std::string("export card to ") + r.word + " file \"" + path + "\""), 0);
         EXPECT_EQ(testsupport::runcommand("identify -format '%m %wx%h' '" + path + "' 2>&1"), std::string(r.format) + " " + dims);
     }
     EXPECT_NE(testsupport::runcommand("pngcheck '" + file("card.png") + "'").find("OK"), std::string::npos);
     EXPECT_NE(testsupport::runcommand("tiffinfo '" + file("card.tiff") + "' 2>&1").find("Compression Scheme: PackBits"), std::string::npos);
+    // Image files of the movie format: an image description, then the data.
+    const std::string qtif = file("card.qtif");
+    ASSERT_EQ(run("export card to qtif file \"" + qtif + "\""), 0);
+    const std::vector<UInt8> atoms = bytesof(qtif);
+    ASSERT_GT(atoms.size(), 8u);
+    EXPECT_EQ(std::string(atoms.begin() + 4, atoms.begin() + 8), "idsc");
     const std::string part = file("part.png");
     ASSERT_EQ(run("export card from 10,10 to 5,5 to png file \"" + part + "\""), 0);
     EXPECT_EQ(testsupport::runcommand("identify -format '%wx%h' '" + part + "'"), "5x5");
