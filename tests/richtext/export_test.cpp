@@ -11,6 +11,7 @@
 #include "platform/quickdraw/pict.h"
 #include "platform/scrap.h"
 #include "files/export.h"
+#include "files/filelayer.h"
 #include "richtext/export.h"
 #include "state/mainglobals.h"
 #include "tests/support/configfolder.h"
@@ -188,6 +189,26 @@ TEST_F(Export, FailedSaveKeepsTheOldFileAndSetsTheResult) {
     size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path().filename().string().find("kept") == 0;
     EXPECT_EQ(entries, 1u);
+}
+
+// A name alone names a file of the player's desktop folder, the one it
+// chose at start (a folder of the user's other than ~/Desktop when that is
+// missing).
+TEST_F(Export, ANameAloneGoesToTheDesktopFolder) {
+    const std::filesystem::path desk = dir / "desk";
+    std::filesystem::create_directories(desk);
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    ASSERT_EQ(fsfolderid(desk.string(), &vref, &dirid), noErr);
+    const SInt16 savedvol = mainglobals.desktopvol;
+    const SInt32 saveddir = mainglobals.desktopdir;
+    mainglobals.desktopvol = vref;
+    mainglobals.desktopdir = dirid;
+    EXPECT_EQ(run("export text of card field 1 to text file \"notes.txt\""), 0);
+    mainglobals.desktopvol = savedvol;
+    mainglobals.desktopdir = saveddir;
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(bytesof(desk / "notes.txt"), (std::vector<UInt8>{0x41, 0x0D}));
 }
 
 TEST_F(Export, CardImagesReadByOtherTools) {
