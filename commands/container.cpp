@@ -42,12 +42,6 @@ bool isoperand(int t) { return t == tknumber || t == tkvariable; }
 bool isarith(int t) { return t == tkplus || t == tkminus || t == tkmult || t == tkdivide; }
 bool isprep(int t) { return t == putinto || t == putafter || t == putbefore; }
 
-// Gives back what a resolved container holds.
-void release(objread* r) {
-    if (r->contkind == contfield) writeobj(r);
-    disposfred(&r->contvalue);
-}
-
 // The value at the atoms: the three-token fast path when the tokens allow it
 // and the word after them is one the caller accepts, else the evaluator.
 SInt16 evaluate(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* count, fred* value, bool put) {
@@ -178,7 +172,7 @@ SInt16 comput(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return err;
     }
     if (!atend(atoms[at + used].token)) {
-        release(&r);
+        releasecontainer(&r);
         disposfred(&value);
         return errextrawords;
     }
@@ -339,16 +333,16 @@ SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         if (SInt16 err = destination(path, atoms + at, text, vars, &used, &r, 0, 0)) return err;
         at += used;
         if (atoms[at].token != tkby) {
-            release(&r);
+            releasecontainer(&r);
             return errnoby;
         }
         ++at;
         // The operand may touch the records of a field: resolve it again after.
         const bool again = r.contkind == contfield;
-        if (again) release(&r);
+        if (again) releasecontainer(&r);
         SInt16 err = expression(path, atoms + at, text, vars, &used, &operand);
         if (err) {
-            if (!again) release(&r);
+            if (!again) releasecontainer(&r);
             return err;
         }
         at += used;
@@ -367,7 +361,7 @@ SInt16 comarith(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     disposfred(&operand);
     if (!err) err = containernumber(r.contvalue, static_cast<SInt32>(r.start), static_cast<SInt32>(r.end), &y);
     if (err) {
-        release(&r);
+        releasecontainer(&r);
         return err;
     }
     fred result;
@@ -385,7 +379,7 @@ SInt16 comdelete(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         SInt32 used = 0;
         if (SInt16 err = destination(path, a, text, vars, &used, &r, 1, 0)) return err;
         if (!atend(a[used].token)) {
-            release(&r);
+            releasecontainer(&r);
             return errextrawords;
         }
         r.addlines = r.additems = 0;

@@ -36,12 +36,6 @@
 
 namespace {
 
-// Gives back a container resolved by destination that was never written.
-void releasecontainer(objread* r) {
-    if (r->contkind == contfield) writeobj(r);
-    disposfred(&r->contvalue);
-}
-
 Rect unionof(const Rect& a, const Rect& b) {
     return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
                 std::max(a.right, b.right)};

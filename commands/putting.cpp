@@ -276,6 +276,11 @@ SInt16 putvariable(fred* own, fred* v, UInt16 preposition) {
     return result;
 }
 
+void releasecontainer(objread* r) {
+    if (r->contkind == contfield) writeobj(r);
+    disposfred(&r->contvalue);
+}
+
 SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     if (preposition == putinto && r->contkind == contvariable && !r->chunkflag) return replacevariable(&r->contvalue, v);
     SInt32 tsize;

@@ -26,6 +26,9 @@ constexpr SInt32 fieldtextlimit = 600000000;
 // container's value on every path but a memory failure before anything was
 // written (37), where the container's value is left alone.
 [[nodiscard]] SInt16 pututil(objread* r, fred* value, UInt16 preposition);
+// Gives back a container that destination resolved and that nothing was put
+// into: a field's reference and the container's value.
+void releasecontainer(objread* r);
 // What pututil does with a whole variable, for callers that hold the
 // variable's own fred (heldfred of its value handle, variables.h) instead of
 // a resolved container: the value goes into, before or after the variable's

@@ -9,6 +9,7 @@
 #include "commands/putting.h"
 #include "commands/syscom.h"
 #include "externals/pictures.h"
+#include "files/filelayer.h"
 #include "files/locate.h"
 #include "files/paths.h"
 #include "foundation/errors.h"
@@ -39,7 +40,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -206,15 +206,45 @@ SInt16 readtarget(hier* path, atom*& a, const UInt8* text, Handle vars, bool int
     return 0;
 }
 
+// The bytes put into the container destination resolved; the container is
+// given back whatever happens.
 SInt16 putdata(objread* dest, const UInt8* data, size_t size) {
     fred value{};
     Handle h{};
-    if (PtrToHand(data, &h, Size(size)) != noErr) return errnomemory;
+    if (PtrToHand(data, &h, Size(size)) != noErr) {
+        releasecontainer(dest);
+        return errnomemory;
+    }
     SInt16 err = handtonewfred(h, &value);
     DisposeHandle(h);
-    if (err) return err;
+    if (err) {
+        releasecontainer(dest);
+        return err;
+    }
     return pututil(dest, &value, putinto);
 }
+
+// A container resolved for an export into a variable, given back on every
+// way out that puts nothing into it.
+class heldcontainer {
+public:
+    explicit heldcontainer(objread* r) : r_(r) {}
+    ~heldcontainer() {
+        if (held_) releasecontainer(r_);
+    }
+    heldcontainer(const heldcontainer&) = delete;
+    heldcontainer& operator=(const heldcontainer&) = delete;
+    void hold() { held_ = true; }
+    // For putdata, which gives it back itself.
+    objread* handover() {
+        held_ = false;
+        return r_;
+    }
+
+private:
+    objread* r_;
+    bool held_ = false;
+};
 
 // A world or a picture of the rectangle with draw() drawn into it: the
 // rectangle erased first unless transparent. While a card is drawn the
@@ -298,11 +328,13 @@ SInt16 exportrendered(hier* path, atom* a, const UInt8* text, Handle vars, const
     }
     target t;
     objread dest{};
+    heldcontainer held(&dest);
     bool into = false;
     if (a->token == tkinto) {
         into = true;
         SInt32 used = 0;
         if (SInt16 err = destination(path, a + 1, text, vars, &used, &dest, 1, 0)) return err;
+        held.hold();
         a += 1 + used;
         if (dest.contkind != 1) return errsyntax;
         t.word = tkpict;
@@ -325,7 +357,7 @@ SInt16 exportrendered(hier* path, atom* a, const UInt8* text, Handle vars, const
         SInt16 err = gworldtoimage(world, t.format, t.option, &bytes);
         DisposeGWorld(world);
         if (err) return err;
-        if (into) return putdata(&dest, bytes.data(), bytes.size());
+        if (into) return putdata(held.handover(), bytes.data(), bytes.size());
         err = writebytes(exportpath(t.path, false), bytes.data(), bytes.size());
         if (err) (void)resultfilesystemerr(err);
         return 0;
@@ -339,7 +371,7 @@ SInt16 exportrendered(hier* path, atom* a, const UInt8* text, Handle vars, const
         err = pictoscrap(picture);
     } else if (into) {
         // As a picture, a file or a PDF alike, into a variable the picture data.
-        err = putdata(&dest, derefread(bytes), size_t(GetHandleSize(bytes)));
+        err = putdata(held.handover(), derefread(bytes), size_t(GetHandleSize(bytes)));
     } else {
         err = newimagefile(exportpath(t.path, false), derefread(bytes), size_t(GetHandleSize(bytes)),
                            FOUR_CHAR_CODE("PICT"));
@@ -442,9 +474,11 @@ SInt16 exportraw(hier* path, atom* a, const UInt8* text, Handle vars) {
         objread dest{};
         SInt32 used = 0;
         if ((err = destination(path, a, text, vars, &used, &dest, 1, 0))) return err;
+        heldcontainer held(&dest);
+        held.hold();
         if (dest.contkind != 1) return errsyntax;
         if (!atend(a[used].token)) return errextrawords;
-        return putdata(&dest, bytes, size);
+        return putdata(held.handover(), bytes, size);
     }
     if (a->token == tkclipboard) {
         if (!atend(a[1].token)) return errextrawords;
@@ -484,8 +518,15 @@ std::string exportpath(const std::string& macroman, bool desktop) {
     HandleGuard h;
     if (ptrtonewh(name.data(), SInt32(name.size()), h.out())) return {};
     if (desktop && !handispath(h.get())) {
-        const char* home = std::getenv("HOME");
-        return std::string(home && *home == '/' ? home : "") + "/Desktop/" + MacRomanToUtf8(name);
+        // A name alone is a file of the desktop folder the player chose at
+        // start (another folder of the user's when there is no desktop).
+        if (name.empty() || name.size() > 255) return {};
+        Str255 leaf;
+        leaf[0] = UInt8(name.size());
+        std::memcpy(leaf + 1, name.data(), name.size());
+        std::string path;
+        if (fsitempath(mainglobals.desktopvol, mainglobals.desktopdir, leaf, &path) != noErr) return {};
+        return path;
     }
     return scriptposixpath(h.get());
 }

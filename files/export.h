@@ -19,7 +19,8 @@ struct spot;
 
 // The file a path text of a script names, as a POSIX path (scriptposixpath):
 // a path of either form as decomposepath finds it, a bare name a file in the
-// default folder (desktop: in the desktop folder).
+// default folder (desktop: in the desktop folder, mainglobals.desktopvol and
+// desktopdir). Empty when no file can be named so.
 std::string exportpath(const std::string& macroman, bool desktop);
 
 // The whole record to a path text (as exportpath with the desktop): always

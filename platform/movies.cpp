@@ -459,33 +459,7 @@ OSErr GraphicsExportDoExport(GraphicsExportComponent ci, UInt32* actualSizeWritt
         options.tiffcompression = c->compression == kQTTIFFCompression_None
                                       ? images::TiffCompression::none
                                       : images::TiffCompression::packbits;
-        OSErr err = noErr;
-        switch (c->subtype) {
-        case T("BMPf"):
-            err = images::writebmp(image, bytes);
-            break;
-        case T("JPEG"):
-            err = images::writejpeg(image, bytes, options.jpegquality);
-            break;
-        case T("PNGf"):
-            err = images::writepng(image, bytes, options.pnginterlace);
-            break;
-        case T("TIFF"):
-            err = images::writetiff(image, bytes, options.tiffcompression);
-            break;
-        case T("8BPS"):
-            err = images::writepsd(image, bytes);
-            break;
-        case T("TPIC"):
-            err = images::writetga(image, bytes);
-            break;
-        case T("qtif"):
-            err = images::writeqtif(image, bytes);
-            break;
-        default:
-            err = badComponentSelector;
-            break;
-        }
+        const OSErr err = images::writeoftype(image, c->subtype, bytes, options);
         if (err) return err;
     }
     OSErr err = noErr;

@@ -381,4 +381,19 @@ OSErr writeqtif(const PixelView& view, std::vector<UInt8>& out) {
     return noErr;
 }
 
+OSErr writeoftype(const PixelView& image, OSType type, std::vector<UInt8>& out, const WriteOptions& options) {
+    switch (type) {
+    case FOUR_CHAR_CODE("8BPS"):
+        return writepsd(image, out);
+    case FOUR_CHAR_CODE("TPIC"):
+        return writetga(image, out);
+    case FOUR_CHAR_CODE("qtif"):
+        return writeqtif(image, out);
+    default:
+        break;
+    }
+    const Format format = formatoftype(type);
+    return format == Format::unknown ? OSErr(paramErr) : write(image, format, out, options);
+}
+
 } // namespace images

@@ -33,4 +33,10 @@ namespace images {
 // Whether data starts like one of these files ('idsc' or 'idat' atom first).
 bool isqtif(std::span<const UInt8> data);
 
+// The image as a file of the type the graphics exporters are named by: those
+// of platform/images ('PNGf', 'JPEG', 'GIFf', 'TIFF', 'BMPf') and these
+// ('8BPS', 'TPIC', 'qtif'). paramErr for another type.
+[[nodiscard]] OSErr writeoftype(const PixelView& image, OSType type, std::vector<UInt8>& out,
+                                const WriteOptions& options = {});
+
 } // namespace images

@@ -13,6 +13,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/scrap.h"
+#include "platform/stillformats.h"
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfattachments.h"
@@ -225,15 +226,11 @@ SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<
     DisposeGWorld(copy);
     for (UInt32& p : pixels) p |= 0xFF000000u;  // opaque
     images::PixelView view(pixels.data(), w, h, w * 4);
-    OSErr err = paramErr;
-    switch (format) {
-    case FOUR_CHAR_CODE("PNGf"): err = images::writepng(view, *out, option != 0); break;
-    case FOUR_CHAR_CODE("JPEG"): err = images::writejpeg(view, *out, std::clamp<int>(option * 100 / 1024, 1, 100)); break;
-    case FOUR_CHAR_CODE("TIFF"): err = images::writetiff(view, *out, option ? images::TiffCompression::packbits : images::TiffCompression::none); break;
-    case FOUR_CHAR_CODE("BMPf"): err = images::writebmp(view, *out); break;
-    case FOUR_CHAR_CODE("GIFf"): err = images::writegif(view, *out); break;
-    default: break;
-    }
+    images::WriteOptions options;
+    options.pnginterlace = option != 0;
+    options.jpegquality = std::clamp<int>(option * 100 / 1024, 1, 100);
+    options.tiffcompression = option ? images::TiffCompression::packbits : images::TiffCompression::none;
+    const OSErr err = images::writeoftype(view, format, *out, options);
     return err ? errimageexport : 0;
 }
 

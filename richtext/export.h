@@ -12,18 +12,19 @@
 // 'UTF8', 'RTF ', 'RTFD', 'DOCX', 'HTML', 'weba', 'W8BN'; 'WDBN', 'OSIS',
 // 'OXML' as 'TEXT') at the path. A single file is written beside the target
 // and renamed over it when whole, so a failure keeps the old file. Bit 2 of
-// flags writes 'utxt' big-endian. Word XML is the RTF converted by the text
-// services; HTML and web archives are a temporary RTFD package (with its
-// pictures) converted, the package removed afterwards. 0; 182 for a format
+// flags writes 'utxt' big-endian. Word 97-2003 is the RTF converted by the
+// text services; Word XML, HTML and web archives are a temporary RTFD
+// package (with its pictures) converted, the package removed afterwards. 0; 182 for a format
 // this writer does not make; 186 when a package folder cannot be made; 200
-// when the conversion gave nothing (always for 'W8BN': nothing writes Word
+// when the conversion gave nothing (for 'W8BN' when no converter writes Word
 // 97-2003 documents); 211 without the text services; 37; or the system's
 // error of writing. An end of -1 is the end of the text.
 [[nodiscard]] SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format, UInt32 flags, WEReference we);
 
 // A world's pixels as an image file of the format ('PNGf', 'JPEG', 'TIFF',
-// 'BMPf', 'GIFf'; option: PNG interlace, TIFF PackBits, JPEG quality 0 ..
-// 1024) into bytes; 226 when the format is not made here.
+// 'BMPf', 'GIFf', '8BPS', 'TPIC', 'qtif'; option: PNG interlace, TIFF
+// PackBits, JPEG quality 0 .. 1024) into bytes; 226 when the format is not
+// made here.
 [[nodiscard]] SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out);
 // Bytes to a file, a 'PICT' file with its 512-byte header first, written
 // beside the target and renamed over it when whole. 0, or 72 when the file

@@ -183,9 +183,9 @@ OSErr EngineTextTarget::CalText() {
     return WECalText(we);
 }
 
-// The record keeps no tab width of its own yet: tabs stay at the engine's.
-OSErr EngineTextTarget::SetTabSize(SInt16) {
-    return noErr;
+// The record's width (none is set while a paste is under way).
+OSErr EngineTextTarget::SetTabSize(SInt16 points) {
+    return WESetTabSize(points, we);
 }
 
 // Objects go only into a record configured for them (a field that allows
@@ -215,6 +215,10 @@ void EngineTextTarget::GetSelection(SInt32* start, SInt32* end) {
 
 SInt32 EngineTextTarget::TextLength() {
     return WEGetTextLength(we);
+}
+
+SInt32 EngineTextTarget::TabWidth() {
+    return WEGetTabSize(we);
 }
 
 OSErr EngineTextTarget::StreamText(SInt32 start, SInt32 end, Handle out) {

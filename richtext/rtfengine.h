@@ -27,6 +27,7 @@ class EngineTextTarget : public RTFTextTarget {
 
     void GetSelection(SInt32* start, SInt32* end) override;
     SInt32 TextLength() override;
+    SInt32 TabWidth() override;
     [[nodiscard]] OSErr StreamText(SInt32 start, SInt32 end, Handle out) override;
     [[nodiscard]] OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values,
                         const SInt32* sizes) override;

@@ -54,6 +54,7 @@ class RTFTextTarget {
     virtual SInt16 FeatureFlag(SInt16 feature, SInt16 action) = 0;
     virtual void SetSelection(SInt32 start, SInt32 end) = 0;
     [[nodiscard]] virtual OSErr CalText() = 0;
+    // The default tab width ("deftab"), in points taken as pixels.
     [[nodiscard]] virtual OSErr SetTabSize(SInt16 points) = 0;
     virtual Boolean AllowObjects() = 0;
     // Inserts an object at the selection as InsertObject of the engine:
@@ -74,6 +75,9 @@ class RTFTextTarget {
     // --- writing --------------------------------------------------------------
     virtual void GetSelection(SInt32* start, SInt32* end) = 0;
     virtual SInt32 TextLength() = 0;
+    // The default tab width in pixels (taken as points); 0 when the target
+    // keeps none, and the writer takes 36.
+    virtual SInt32 TabWidth() { return 0; }
     // The text of [start, end) ('TEXT') appended to out.
     [[nodiscard]] virtual OSErr StreamText(SInt32 start, SInt32 end, Handle out) = 0;
     // Reads the attributes named by tags at offset (of the run there, and of

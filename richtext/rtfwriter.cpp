@@ -137,6 +137,8 @@ void RTFWriter::Write(RTFOutputStream& out, short endWithPar) {
     out.PutKeyword("rtf1");
     out.PutKeyword("mac");
     out.PutChar(cEOL);
+    const SInt32 width = record.TabWidth();
+    tabpoints = width > 0 ? width : 36;
     ReadRunStyles();
     WriteFontTable(out);
     WriteColorTable(out);

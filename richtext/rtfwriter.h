@@ -43,7 +43,7 @@ class RTFWriter {
     void WriteBody(RTFOutputStream& out, short endWithPar);
     void WriteParagraphRun(RTFOutputStream& out, long from, long to);
     void WriteTabs(RTFOutputStream& out);
-    long tabwidth() const { return 36; }
+    long tabwidth() const { return tabpoints; }
 
     // Embedded objects: pictures, and links with their hyperlink fields.
     void WriteEmbeddedObject(RTFOutputStream& out, const RTFObject& object, SInt32 offset);
@@ -91,6 +91,7 @@ class RTFWriter {
     char paralanguage[32] = {};
     std::unique_ptr<FSSpec> basedirectory;
     const char* footer = nullptr;
+    long tabpoints = 36;  // the record's tab width, read when writing starts
     unsigned long attachmentcount = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/quickdraw/pict.h"
 #include "platform/scrap.h"
 #include "files/export.h"
+#include "files/filelayer.h"
 #include "richtext/export.h"
 #include "state/mainglobals.h"
 #include "tests/support/configfolder.h"
@@ -190,21 +191,50 @@ TEST_F(Export, FailedSaveKeepsTheOldFileAndSetsTheResult) {
     EXPECT_EQ(entries, 1u);
 }
 
+// A name alone names a file of the player's desktop folder, the one it
+// chose at start (a folder of the user's other than ~/Desktop when that is
+// missing).
+TEST_F(Export, ANameAloneGoesToTheDesktopFolder) {
+    const std::filesystem::path desk = dir / "desk";
+    std::filesystem::create_directories(desk);
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    ASSERT_EQ(fsfolderid(desk.string(), &vref, &dirid), noErr);
+    const SInt16 savedvol = mainglobals.desktopvol;
+    const SInt32 saveddir = mainglobals.desktopdir;
+    mainglobals.desktopvol = vref;
+    mainglobals.desktopdir = dirid;
+    EXPECT_EQ(run("export text of card field 1 to text file \"notes.txt\""), 0);
+    mainglobals.desktopvol = savedvol;
+    mainglobals.desktopdir = saveddir;
+    EXPECT_EQ(result(), "");
+    EXPECT_EQ(bytesof(desk / "notes.txt"), (std::vector<UInt8>{0x41, 0x0D}));
+}
+
 TEST_F(Export, CardImagesReadByOtherTools) {
     const Point size = backgroundsize(mainglobals.curwind);
     const std::string dims = std::to_string(size.h) + "x" + std::to_string(size.v);
     struct row {
         const char* word;
         const char* format;
-    } rows[] = {{"png", "PNG"}, {"jpeg", "JPEG"}, {"tiff", "TIFF"}, {"bmp", "BMP3"}, {"gif", "GIF"}};
+        const char* extension;  // by which identify knows the format
+    } rows[] = {{"png", "PNG", "png"},  {"jpeg", "JPEG", "jpeg"},      {"tiff", "TIFF", "tiff"},
+                {"bmp", "BMP3", "bmp"}, {"gif", "GIF", "gif"},         {"Photoshop", "PSD", "psd"},
+                {"targa", "TGA", "tga"}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.word);
-        const std::string path = file((std::string("card.") + r.word).c_str());
+        const std::string path = file((std::string("card.") + r.extension).c_str());
         ASSERT_EQ(run(std::string("export card to ") + r.word + " file \"" + path + "\""), 0);
         EXPECT_EQ(testsupport::runcommand("identify -format '%m %wx%h' '" + path + "' 2>&1"), std::string(r.format) + " " + dims);
     }
     EXPECT_NE(testsupport::runcommand("pngcheck '" + file("card.png") + "'").find("OK"), std::string::npos);
     EXPECT_NE(testsupport::runcommand("tiffinfo '" + file("card.tiff") + "' 2>&1").find("Compression Scheme: PackBits"), std::string::npos);
+    // Image files of the movie format: an image description, then the data.
+    const std::string qtif = file("card.qtif");
+    ASSERT_EQ(run("export card to qtif file \"" + qtif + "\""), 0);
+    const std::vector<UInt8> atoms = bytesof(qtif);
+    ASSERT_GT(atoms.size(), 8u);
+    EXPECT_EQ(std::string(atoms.begin() + 4, atoms.begin() + 8), "idsc");
     const std::string part = file("part.png");
     ASSERT_EQ(run("export card from 10,10 to 5,5 to png file \"" + part + "\""), 0);
     EXPECT_EQ(testsupport::runcommand("identify -format '%wx%h' '" + part + "'"), "5x5");

@@ -18,3 +18,12 @@ export picture of card graphic "Line" to pdf file "unused" -- expect error: 73
 
 --@ test nodata
 export raw pictureData of card graphic "Line" into v -- expect error: 130
+
+--@ test intoafield
+-- Only a variable takes the data: the field named instead is given back.
+export card into card field "Log" -- expect error: 2
+
+--@ test rawintoafield
+export card from 0,0 to 20,10 into p
+set the pictureData of card graphic "Line" to display p
+export raw picture of card graphic "Line" into card field "Log" -- expect error: 2

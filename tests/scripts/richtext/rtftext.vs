@@ -31,3 +31,21 @@ put the rtfText into x -- expect error: 5
 
 --@ test nosuchfield
 put the rtfText of field 9 into x -- expect error: 11
+
+--@ test tabwidth
+-- The tab width of the record is the document's: its "deftab" and its
+-- twenty stops, read back from "deftab".
+set the allowTabs of card field "Log" to true
+set the tabSize of card field "Log" to 28
+put "a" into card field "Log"
+select text of card field "Log"
+put the rtfText of card field "Log" into r
+put "\deftab560" & numToChar(10) is in r into x -- expect x: true
+put "\tx560\tx1120\tx1680" is in r into x -- expect x: true
+put "\tx11200 a}" is in r into x -- expect x: true
+open file "tabs"
+write "{\rtf1\deftab360 a}" to file "tabs"
+close file "tabs"
+rtfMerge "tabs" into r
+put "\deftab360" & numToChar(10) is in r into x -- expect x: true
+put "\tx360\tx720\tx1080" is in r into x -- expect x: true
