@@ -60,6 +60,7 @@ enum : SInt16 {
     kindutf16 = 14,
     kindutf8 = 15,
     kindraw = 17,
+    kindword = 18,
     kindpdf = 23,
     kindfield = 24,
     kindunknown = 25,
@@ -417,7 +418,7 @@ SInt16 putrich(hier* h, atom* tokens, const UInt8* text, Handle vars, target& t,
 }
 
 bool richkind(SInt16 kind) {
-    return kind == kindrtf || kind == kindhtml || kind == 18 || kind == 19 || kind == 20 || kind == kindpdf;
+    return kind == kindrtf || kind == kindhtml || kind == kindword || kind == 19 || kind == 20 || kind == kindpdf;
 }
 
 bool startswith(Handle h, const char* bytes, Size n) {
@@ -616,8 +617,14 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
             data.reset(bytes);
             if (GetHandleSize(bytes) == 0) return 0;
             kind = type;
-            if ((kind == 0 || kind == kindunknown || kind == kindtext) && !explicittext && startswith(bytes, "{\\rtf", 5))
-                kind = kindrtf;
+            // A file whose name tells nothing of its kind is known by its
+            // signature: RTF, PDF and Word documents go in as rich text, not
+            // as the bytes (or the RTF a sniff made of them) shown as text.
+            if ((kind == 0 || kind == kindunknown || kind == kindtext) && !explicittext) {
+                if (startswith(bytes, "{\\rtf", 5)) kind = kindrtf;
+                else if (GetHandleSize(bytes) >= 8 && startswith(bytes, "%PDF-", 5)) kind = kindpdf;
+                else if (startswith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) kind = kindword;
+            }
             if (startswith(bytes, "bplist00", 8) && GetHandleSize(bytes) > 7) (void)convertbinaryplist(bytes, nullptr);
             if (explicittext) kind = kindtext;
             else if (utf16) kind = kindutf16;

@@ -189,6 +189,25 @@ TEST_F(FieldText, DocumentsThroughTemporaryPackages) {
     }
 }
 
+// A document whose name tells nothing of its kind (another extension, or
+// none) is read by its signature as the document it is: a PDF the player
+// printed gives the text it shows, never the RTF a conversion made of it
+// shown as text.
+TEST_F(FieldText, DocumentsKnownByTheirSignature) {
+    const std::string printed = (dir / "card.pdf").string();
+    ASSERT_EQ(run("set the text of card fld 1 to \"printed words\""), 0);
+    ASSERT_EQ(run("print card 1 to file \"" + printed + "\""), 0);
+    for (const char* name : {"card.data", "card"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(printed, dir / name, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(run("set the text of card fld 1 to none"), 0);
+        EXPECT_EQ(run("set the text of card fld 1 to file \"" + (dir / name).string() + "\""), 0);
+        const std::string text = fieldtext();
+        EXPECT_NE(text.find("printed"), std::string::npos) << text;
+        EXPECT_EQ(text.find("rtf"), std::string::npos) << text;
+    }
+}
+
 TEST(FieldTextKinds, ImportedThroughPackages) {
     for (SInt16 k = 0; k < 30; ++k)
         EXPECT_EQ(props::importsViaRTFD(k), k == 13 || (k >= 18 && k <= 22)) << k;
