@@ -186,9 +186,10 @@ put 2 ^ 51 + 0.5 into x -- expect x: 2251799813685248.5
 put 0 - 2 ^ 63 into x -- expect x: -9223372036854775808
 
 --@ test arithmeticlefterror
--- the left operand's error comes first: a variable's short text, then a literal
+-- the left operand's error comes first: a variable given a short literal
+-- holds the text handle the literal is (9), then a boolean (12)
 put "a" into s
-put s + "a long text that is held in a handle, not inline" into x -- expect error: 12
+put s + true into x -- expect error: 9
 
 --@ test quotedliteralsarenotnumbers
 -- a quoted literal is a text handle, short or long: a failed conversion is 9
