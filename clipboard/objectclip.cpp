@@ -167,7 +167,7 @@ void clipdumpspot(Handle list, SInt16 mode, const windloc* owner) {
         if (onwindow) {
             objread ref = partobjread(*owner, list, SInt16(i));
             if (Handle name = NewHandle(0)) {
-                buildspotname(&ref, 9002, name);
+                buildspotid(&ref, 9002, name);
                 markhier(2, name);
                 DisposeHandle(name);
             }

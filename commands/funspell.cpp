@@ -206,7 +206,7 @@ SInt16 spellcheck(arguments& a, fred* value) {
     if (a.more()) {
         ++a.c;
         if (SInt16 err = a.integer(&start)) return err;
-        if (start < 1) return errnocloseargs;
+        if (start < 1) return erroutofrange;
         if (SInt16 err = a.language(&language)) return err;
     }
     // A start beyond the text finds nothing.
@@ -290,7 +290,7 @@ SInt16 wordrange(arguments& a, std::string* text, UInt32* location, UInt32* leng
     ++a.c;
     SInt32 start = 0, end = 0;
     if (SInt16 err = a.point(&start, &end)) return err;
-    if (start < 1 || start > end) return errnocloseargs;
+    if (start < 1 || start > end) return erroutofrange;
     *ranged = true;
     *beyond = std::size_t(end) > text->size();
     *location = UInt32(start - 1);

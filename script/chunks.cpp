@@ -580,7 +580,7 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     SInt32 c = 1, used = 0, first, second;
     if (SInt16 err = chunknumber(path, tokens + c, text, vars, &used, &first)) return err;
     c += used;
-    if (first < 0) return errnocloseargs;
+    if (first < 0) return erroutofrange;
     if (tokens[c].token == tkof) {
         d->from = d->to = first;
         *count = c + 1;
@@ -590,7 +590,7 @@ SInt16 buildchunk(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt
     ++c;
     if (SInt16 err = chunknumber(path, tokens + c, text, vars, &used, &second)) return err;
     c += used;
-    if (second < 0) return errnocloseargs;
+    if (second < 0) return erroutofrange;
     if (tokens[c].token != tkof) return errnoof;
     *count = c + 1;
     if (second < first) second = t0 == tkchar ? first - 1 : first;

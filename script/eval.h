@@ -46,7 +46,7 @@ constexpr SInt64 exprstackneeded = 32768;
     *count = 0;
     if (nostack(exprstackneeded)) return errstack;
     if (interp().stacks.exprdepth > exprstackentries - 2) return errexprnesting;
-    if (tokens[0].token == tkendofline) return errnotpoint;
+    if (tokens[0].token == tkendofline) return errnoexpression;
     if (tokens[0].token == tknumber && tokens[0].link == 0 &&
         !(tokens[1].token >= tkminus && tokens[1].token <= tkends)) {
         *count = 1;

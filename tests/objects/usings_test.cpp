@@ -8,6 +8,9 @@
 #include "script/path.h"
 #include "script/usings.h"
 #include "storage/recfields.h"
+#include "tests/support/playerprocess.h"
+
+#include <fstream>
 
 namespace {
 
@@ -161,6 +164,34 @@ TEST_F(Usings, InsertAndRemoveCommands) {
         {"insert script of card 9 into front", 51},
     };
     for (const auto& e : errors) EXPECT_EQ(run(e.statement), e.err) << e.statement;
+}
+
+// The player, headless, with refreshInsertedScripts on: a button whose script
+// stands in the front scripts leaves the list on the pass of the event loop
+// after it is deleted. Its card, background and window have names, which
+// its long ID (the name of its slot) does not hold.
+TEST(UsingsInThePlayer, ADeletedPartLeavesTheFrontScriptsOnTheNextPass) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::project p;
+    projectbuilder::window w;
+    w.id = 100;
+    w.name = "Tools";
+    w.backs = {{200, "A", "", {}}};
+    w.cards = {{300, "Intro", "", 0, {{1, 5, "OK", "on hello\r  put \"heard by OK\"\rend hello\r"}}, {}}};
+    p.windows = {w};
+    ASSERT_EQ(projectbuilder::write(dir / "Inserted.vl45", p), noErr);
+    releaseglobals();
+    // Each typed line runs in an event of its own.
+    std::ofstream(dir / "steps.txt") << "wait 5\ntype hello\nkey return\n"
+                                        "type delete card button \"OK\"\nkey return\n"
+                                        "type put the number of lines of the frontScripts\nkey return\n";
+    const std::string out = testsupport::runcommand(
+        "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+        testsupport::playerprogram().string() +
+        "' --headless --quit --messages --script steps.txt Inserted.vl45 'set the refreshInsertedScripts to true' "
+        "'insert script of card button \"OK\" into front' 'show message box' 2>&1; echo \"exit $?\"");
+    EXPECT_EQ(out, "heard by OK\n0\nexit 0\n");
 }
 
 } // namespace

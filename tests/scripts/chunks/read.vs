@@ -69,6 +69,8 @@ put item 1 of s into x -- expect x: a,b
 put item 3 of s into x -- expect x: d
 
 --@ test negativechunk
+-- The text of the error says what is wrong with the number.
+put errorText(6) into t -- expect t: This number is out of range: a chunk number can't be negative, and a range can't start before 1 or after its end.
 put char -1 of "abc" into x -- expect error: 6
 
 --@ test missingof

@@ -64,6 +64,8 @@ put "abxab" ends with "XAB" into x -- expect x: true
 put "5,5" is within "0,0,10,10" into x -- expect x: true
 put "10,5" is within "0,0,10,10" into x -- expect x: false
 put "10,5" is not within "0,0,10,10" into x -- expect x: true
+-- Error 3 is also that of an expression with nothing in it, as a bare "return": its text covers both.
+put errorText(3) into t -- expect t: Expected a value here, or numbers separated by commas.
 put "5" is within "0,0,10,10" into x -- expect error: 3
 
 --@ test literals
