@@ -1306,6 +1306,15 @@ TEST_F(Player, AHeadlessRunWhoseQuitIsRefusedSleeps) {
     ::close(out);
 }
 
+// A script error that stops the quit of a headless run is told, and the run
+// ends all the same, failed: nobody is left to ask for the quit again.
+TEST_F(Player, AHeadlessRunWhoseQuitFailsSaysSoAndEnds) {
+    project("Fails.vl45", "on closeCard\r  put 1 into\rend closeCard\r");
+    const std::string out = runerrors("--headless --quit Fails.vl45");
+    EXPECT_NE(out.find("Velscript Error Number 18"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 1\n"), std::string::npos) << out;
+}
+
 // A request to an address no program has ends at the address, before "it"
 // is emptied for an answer: "it" keeps what the handler put there.
 TEST_F(Player, ARequestOfNoProgramLeavesIt) {
