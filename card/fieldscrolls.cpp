@@ -38,7 +38,9 @@ bool fieldmaxscroll(const objread* ref, const spot* part, SInt32* maximum) {
     Rect margins{};
     fldmargins(part, &margins);
     const SInt32 visible = (view.bottom - view.top) - margins.top - margins.bottom;
-    const SInt32 text = WEGetHeight(0, WECountLines(we), we);
+    // The text's height is its destination's, as the scroll bar takes it:
+    // that counts the empty line after a final return, which the lines do not.
+    const SInt32 text = dest.bottom - dest.top;
     *maximum = std::max<SInt32>(0, text - visible);
     if (temporary) WEDispose(we);
     return true;

@@ -61,6 +61,9 @@ SInt16 readpoint(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* us
 }
 
 // A click or drag under the current tool with the modifiers in the event.
+// A handler of the click that went to another card or window (statmoved)
+// has done what the click was for: the statement succeeded, and what
+// follows it runs, as after "go".
 SInt16 fakemouse(Point start, Point end, SInt16 mode, UInt16 modifiers) {
     mainglobals.event.modifiers = modifiers;
     mainglobals.clickloc = start;
@@ -70,7 +73,7 @@ SInt16 fakemouse(Point start, Point end, SInt16 mode, UInt16 modifiers) {
     mainglobals.fakeclick = 1;
     const SInt16 err = handletools(start, end, mode);
     mainglobals.fakeclick = was;
-    return err;
+    return err == statmoved ? SInt16(0) : err;
 }
 
 } // namespace

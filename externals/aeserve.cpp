@@ -10,6 +10,7 @@
 #include "files/volumes.h"
 #include "foundation/texthand.h"
 #include "platform/aebus.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
@@ -59,6 +60,30 @@ void reopen() {
     mainglobals.suspended = velprocess::front() ? 0 : 1;
     if (!mainglobals.suspended) mainglobals.flushnext = 1;
     (void)bringapptofront(mainglobals.singlewindowlayer || mainglobals.donthidepalettes ? 1 : 0);
+}
+
+// True for an event of the desktop (the user's own: the Quit item, the
+// window closed, files handed over, a headless run's quit), whose reply no
+// program reads.
+bool fromdesktop(const AppleEvent* e) {
+    ProcessSerialNumber from{};
+    if (!e || AEGetAttributePtr(e, keyOriginalAddressAttr, typeProcessSerialNumber, nullptr, &from, sizeof from,
+                                nullptr) != noErr)
+        return false;
+    return from.highLongOfPSN == 0 && from.lowLongOfPSN == kSystemProcess;
+}
+
+// A script error stopped the user's quit. Only the reply would tell of it,
+// and no program reads that, so it is reported as every script error is.
+// Where no input can come any more (a headless run whose steps are done) no
+// one could quit again: the player ends as the error alert's Quit ends it,
+// with a failure status.
+void quitstopped(SInt16 err) {
+    doerror(err);
+    const velhost::Host* host = velhost::current();
+    if (host && !host->inputended()) return;
+    setquitstatus(1);
+    closeallandquit(false);
 }
 
 // Clears quitmode on every way out of the quit sequence.
@@ -205,6 +230,7 @@ SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
             result = quickrelaunch();
         } else if (id == FOUR_CHAR_CODE("quit")) {
             result = aevtquit(1);
+            if (result > 0 && fromdesktop(gotit)) quitstopped(result);
         } else if (id == FOUR_CHAR_CODE("clos")) {
             // Closing the last window ends the player.
             result = mainglobals.windcount > 0 ? closewindow() : SInt16(0);

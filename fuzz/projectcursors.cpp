@@ -2,7 +2,7 @@
 // table of random bytes (any length) stored in the project of the object
 // world, then found by name for the cursor, the default and object cursors
 // and the clut of a card and a background. No crash, overread or leak;
-// a record that is no cursor or table is an error or "No such cursor.".
+// a record that is no cursor or table is an error or "No such resource.".
 //
 // The first byte picks the statement; the rest are the record's bytes.
 #include "commands/syscom.h"

@@ -276,6 +276,10 @@ bool HeadlessHost::key(std::string_view name, UInt16 modifiers) {
     s.kind = Step::Kind::keydown;
     s.code = k->code;
     s.character = k->character;
+    // Shift held gives the key's shifted character, as the keyboard gives it
+    // (with the command key too); a character no key has stays as named.
+    if (modifiers & shiftKey)
+        if (const UInt8 shifted = keyboard::characterof(k->code, true)) s.character = shifted;
     s.modifiers = modifiers;
     add(s);
     s.kind = Step::Kind::keyup;

@@ -119,10 +119,18 @@ TEST_F(Input, StepsWaitWhileThePlayerIsBusy) {
 TEST_F(Input, TypedTextArrivesAsKeysWithTheirModifiers) {
     host->type("Hi!");
     host->key("q", cmdKey);
+    // A key named with shift held gives its shifted character, as a keyboard does.
+    std::string error;
+    ASSERT_TRUE(host->load("key q cmd shift\nkey 1 shift\n", ".", &error)) << error;
     std::vector<std::pair<char, UInt16>> keys;
     for (const EventRecord& e : events())
         if (e.what == keyDown) keys.emplace_back(char(e.message & 0xFF), e.modifiers & (cmdKey | shiftKey));
-    EXPECT_EQ(keys, (std::vector<std::pair<char, UInt16>>{{'H', shiftKey}, {'i', 0}, {'!', shiftKey}, {'q', cmdKey}}));
+    EXPECT_EQ(keys, (std::vector<std::pair<char, UInt16>>{{'H', shiftKey},
+                                                          {'i', 0},
+                                                          {'!', shiftKey},
+                                                          {'q', cmdKey},
+                                                          {'Q', cmdKey | shiftKey},
+                                                          {'!', shiftKey}}));
     EXPECT_EQ(GetCurrentKeyModifiers() & (cmdKey | shiftKey), 0);  // let go at the end
 }
 

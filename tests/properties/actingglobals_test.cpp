@@ -214,7 +214,7 @@ TEST_F(ActingGlobals, TheCursor) {
     EXPECT_EQ(run("set the cursor to arrow"), 0);
     EXPECT_EQ(mainglobals.busycursor, 0);
     EXPECT_EQ(run("set the cursor to \"nowhere\""), 0);
-    EXPECT_EQ(result(), "No such cursor.");
+    EXPECT_EQ(result(), "No such resource.");
     EXPECT_TRUE(velscreen::cursorshown());
     ASSERT_EQ(run("set the cursor to none"), 0);
     EXPECT_FALSE(velscreen::cursorshown());

@@ -18,8 +18,8 @@ TEST_F(ProjectResources, DefaultCursor) {
     } rows[] = {
         {"set the defaultCursor to arrow", 0xFFFFFFFFu, ""},
         {"set the defaultCursor to watch", 1, ""},
-        {"set the defaultCursor to 77", 1, "No such cursor."},
-        {"set the defaultCursor to \"Pointer\"", 1, "No such cursor."},
+        {"set the defaultCursor to 77", 1, "No such resource."},
+        {"set the defaultCursor to \"Pointer\"", 1, "No such resource."},
         {"set the defaultCursor to none", 0, ""},
         {"set the defaultCursor to busy", 1, ""},
         {"set the defaultCursor to 0", 0, ""},

@@ -90,13 +90,10 @@ protected:
     }
     // A project of one card whose script holds the handlers given.
     void project(const std::string& name, const std::string& cardscript) {
+        project(name, projectbuilder::onecard({}, cardscript));
+    }
+    void project(const std::string& name, const projectbuilder::project& p) {
         prepareglobals(0, nullptr);
-        projectbuilder::project p;
-        projectbuilder::window w;
-        w.id = 100;
-        w.backs = {{200, "", "", {}}};
-        w.cards = {{300, "", cardscript, 0, {}, {}}};
-        p.windows = {w};
         ASSERT_EQ(projectbuilder::write(dir / name, p), noErr);
         releaseglobals();
     }
@@ -161,6 +158,19 @@ TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << "reported once: " << errors;
     EXPECT_NE(errors.find("\nexit 1\n"), std::string::npos) << errors;
     EXPECT_EQ(run("--headless --quit Demo.vl45 'put 1 + 2'"), "exit 0\n");
+}
+
+// A click or drag whose handler goes to another card has done its work: the
+// statements after it run.
+TEST_F(Player, RunsTheStatementsAfterAClickThatGoesToAnotherCard) {
+    projectbuilder::project p = projectbuilder::onecard({{1, 400, "Next", "on mouseUp\r  go next\rend mouseUp\r"}});
+    p.windows[0].cards.push_back({301, "Second", "", 0, {}, {}});
+    project("Go.vl45", p);
+    for (const char* statement : {"click at 10,10", "drag from 10,10 to 40,12"})
+        EXPECT_EQ(run("--headless --quit --messages Go.vl45 '" + std::string(statement) +
+                      "' 'put the short name of this card'"),
+                  "Second\nexit 0\n")
+            << statement;
 }
 
 TEST_F(Player, ArgumentsThatNameNoProjectFileAreRefused) {
@@ -1304,6 +1314,15 @@ TEST_F(Player, AHeadlessRunWhoseQuitIsRefusedSleeps) {
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
     ::close(out);
+}
+
+// A script error that stops the quit of a headless run is told, and the run
+// ends all the same, failed: nobody is left to ask for the quit again.
+TEST_F(Player, AHeadlessRunWhoseQuitFailsSaysSoAndEnds) {
+    project("Fails.vl45", "on closeCard\r  put 1 into\rend closeCard\r");
+    const std::string out = runerrors("--headless --quit Fails.vl45");
+    EXPECT_NE(out.find("Velscript Error Number 18"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 1\n"), std::string::npos) << out;
 }
 
 // A request to an address no program has ends at the address, before "it"

@@ -94,7 +94,9 @@ put "ok" into c -- expect c: ok
 
 --@ test openmedia
 open film "f"
+put the result into r -- expect r: No such resource.
 open sound "s"
+put the result into r -- expect r: No such resource.
 open movie "m"
 close movie
 open file "x"

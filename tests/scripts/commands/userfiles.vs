@@ -70,7 +70,7 @@ repeat with i = 1 to 20
 end repeat
 put the result into x -- expect x:
 open file "f21"
-put the result into x -- expect x: A recording is already open.
+put the result into x -- expect x: No more can be open at once.
 close file "f20"
 open file "f21"
 put the result into x -- expect x:

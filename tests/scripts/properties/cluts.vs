@@ -22,7 +22,7 @@ put the clut of this card into x -- expect x: 0
 --@ test missing
 set the clut of this card to "default"
 set the clut of this card to 4242
-put the result into x -- expect x: No such cursor.
+put the result into x -- expect x: No such resource.
 put the clut of this card into x -- expect x: -31234
 set the clut of this card to "Sunset"
 put the clut of this card into x -- expect x: -31234

@@ -69,3 +69,21 @@ set the autoWidth of card button 1 to true
 put the rect of card button 1 into x -- expect x: 0,0,184,35
 set the textSize of card button 1 to 9
 put the rect of card button 1 into x -- expect x: 0,0,91,20
+
+--@ test scrollpasttheend
+-- A scroll set past the end of a scrolling field stops where its down arrow
+-- stops: with the empty line after a final return in view.
+set the style of card field "Log" to scrolling
+set the rect of card field "Log" to 10,100,150,160
+repeat with i = 1 to 12
+  put i & return after lines
+end repeat
+put lines into card field "Log"
+repeat 30 times
+  click at 142,152 -- the down arrow
+end repeat
+put the scroll of card field "Log" into x -- expect x: 139
+set the scroll of card field "Log" to 0
+set the scroll of card field "Log" to 10000
+put the scroll of card field "Log" into x -- expect x: 139
+put the maximumScroll of card field "Log" into x -- expect x: 139
