@@ -153,3 +153,17 @@ put the rect of last card graphic is threelines into x -- expect x: true
 select text of last card graphic
 clear
 put the rect of last card graphic is nolines into x -- expect x: true
+
+--@ test pastewithoutstyle
+put "hello world abc" into card field "Log"
+set the textStyle of word 2 of card field "Log" to bold
+select word 2 of card field "Log"
+copy
+-- after the plain "abc": without style the text takes the style there
+select after text of card field "Log"
+paste text without style
+put the textStyle of char 17 to 21 of card field "Log" into x -- expect x: plain
+select after text of card field "Log"
+paste text
+put the textStyle of char 23 to 27 of card field "Log" into x -- expect x: bold
+put card field "Log" into x -- expect x: hello world abc world world
