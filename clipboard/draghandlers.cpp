@@ -371,6 +371,8 @@ OSErr MyDefaultReceiveHandler(WindowRef window, void*, DragRef drag) {
     GetPort(&saved);
     if (window) SetPort(GetWindowPort(window));
     myHideDragHilite();
+    // The caret comes off before anything changes the text it was drawn in.
+    if (gDrag.targetrec) erasedropcaret(WEReference(gDrag.targetrec));
     mainglobals.dropping = 1;
     mainglobals.dropflag3128 = 0;
     mainglobals.curdrag = drag;

@@ -171,6 +171,15 @@ void track(DragTrackingMessage message, WindowRef window, DragRef ref) {
     }
 }
 
+// Offers a drop to the receive handlers of the window until one takes it.
+[[nodiscard]] OSErr receive(WindowRef window, DragRef ref) {
+    for (const auto& h : handlersfor(state().receivers, window)) {
+        if (!find(ref)) return badDragRefErr;
+        if (h.proc(window, h.refcon, ref) == noErr) return noErr;
+    }
+    return dragNotAcceptedErr;
+}
+
 WindowRef windowat(Point global) {
     WindowRef w;
     const WindowPartCode part = FindWindow(global, &w);
@@ -551,15 +560,19 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
             d->upmodifiers = UInt16(GetCurrentKeyModifiers());
         }
     }
-    if (current) track(kDragTrackingLeaveWindow, current, ref);
-    for (WindowRef w : entered) track(kDragTrackingLeaveHandler, w, ref);
-    if (!forms.empty() && host->enddragoutside(outside)) return noErr;
-    if (!current) return userCanceledErr;
-    for (const auto& h : handlersfor(state().receivers, current)) {
-        if (!find(ref)) return badDragRefErr;
-        if (h.proc(current, h.refcon, ref) == noErr) return noErr;
+    // A drop comes between the last in-window message and the leave
+    // messages, so the receiver finds the target and hilite tracking left.
+    const auto leave = [&] {
+        if (current) track(kDragTrackingLeaveWindow, current, ref);
+        for (WindowRef w : entered) track(kDragTrackingLeaveHandler, w, ref);
+    };
+    if (!forms.empty() && host->enddragoutside(outside)) {
+        leave();
+        return noErr;
     }
-    return dragNotAcceptedErr;
+    const OSErr dropped = current ? receive(current, ref) : OSErr(userCanceledErr);
+    leave();
+    return dropped;
 }
 
 Boolean WaitMouseMoved(Point initial) {
@@ -647,12 +660,9 @@ int runhostdrops() {
             track(kDragTrackingEnterHandler, over, ref);
             track(kDragTrackingEnterWindow, over, ref);
             track(kDragTrackingInWindow, over, ref);
+            (void)receive(over, ref);  // a drop another program made: nobody waits for its answer
             track(kDragTrackingLeaveWindow, over, ref);
             track(kDragTrackingLeaveHandler, over, ref);
-            for (const auto& h : handlersfor(state().receivers, over)) {
-                if (!find(ref)) break;
-                if (h.proc(over, h.refcon, ref) == noErr) break;
-            }
         }
         s.runninghostdrop = false;
         DisposeDrag(ref);

@@ -206,8 +206,9 @@ TEST_F(DragManager, TrackingAcrossWindows) {
     EXPECT_EQ(h.log[0], "t1" + a);
     EXPECT_EQ(h.log[1], "t2" + a);
     EXPECT_EQ(h.log[2], "t3" + a);
-    const std::vector<std::string> tail(h.log.end() - 5, h.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"t4" + b, "t5" + a, "t5" + b, "refused", "taken down 256 left 1"}));
+    // The drop comes between the last in-window message and the leave messages.
+    const std::vector<std::string> tail(h.log.end() - 6, h.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"t3" + b, "refused", "taken down 256 left 1", "t4" + b, "t5" + a, "t5" + b}));
     EXPECT_NE(std::find(h.log.begin(), h.log.end(), "t2" + b), h.log.end());
 
     // Released over no window: cancelled.

@@ -117,6 +117,30 @@ put the number of card buttons into n -- expect n: 2
 set the allowFavoriteFlavors to false
 set the allowDragAndDrop to false
 
+--@ test favouritefieldhearstheoffset
+global picking, heard
+setup
+put "one" into picking
+put empty into heard
+set the allowFavoriteFlavors to true
+set the rect of card field "Log" to 200,100,300,200
+set the allowDrop of card field "Log" to true
+set the allowObjects of card field "Log" to true
+put "abcdef" into card field "Log"
+define "favoriteFlavors" of card field "Log"
+set the favoriteFlavors of card field "Log" to "****"
+-- a field that lists the flavour and can take it hears where the caret stood
+drag from 60,50 to 230,108
+put heard into a -- expect a: field 4 MDOX;
+set the allowFavoriteFlavors to false
+set the allowDragAndDrop to false
+
+--@ script field
+on mouseDrop caret
+  global heard
+  put "field" && caret && line 1 of the dragFlavors & ";" after heard
+end mouseDrop
+
 --@ script graphic
 on mouseDrop
   global heard
