@@ -216,14 +216,16 @@ std::u16string utf16of(const std::string& text) {
     return out;
 }
 
-// What a drag offers other programs: the text of its first item with text,
-// in UTF-8, as three text types, read when a program asks (the drag is
-// alive until TrackDrag returns); none when no item has text.
+// What a drag offers other programs: the text of its first item with text
+// they may read, in UTF-8, as three text types, read when a program asks
+// (the drag is alive until TrackDrag returns); none when no item has such text.
 std::vector<velhost::ClipboardForm> outsideforms(DragRef ref) {
     drag* d = find(ref);
     if (!d) return {};
     for (item& i : d->items) {
-        if (!findflavor(&i, FOUR_CHAR_CODE("TEXT"))) continue;
+        // A flavour only its sender may read stays inside the player.
+        const flavor* text = findflavor(&i, FOUR_CHAR_CODE("TEXT"));
+        if (!text || (text->flags & flavorSenderOnly)) continue;
         auto made = std::make_shared<std::string>();
         auto make = [ref, itemref = i.ref, made] {
             flavor* f = nullptr;
