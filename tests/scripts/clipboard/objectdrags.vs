@@ -135,6 +135,29 @@ put heard into a -- expect a: field 4 MDOX;
 set the allowFavoriteFlavors to false
 set the allowDragAndDrop to false
 
+--@ test favouritelineishitalongitself
+global picking, heard
+setup
+put "one" into picking
+put empty into heard
+set the allowFavoriteFlavors to true
+-- a line rising from 200,200 to 300,100 that lists every flavour
+choose draw line tool
+drag from 200,200 to 300,100
+choose browse tool
+set the script of last card graphic to the script of card graphic "Line"
+set the allowDrop of last card graphic to true
+define "favoriteFlavors" of last card graphic
+set the favoriteFlavors of last card graphic to "****"
+drag from 60,50 to 290,110
+put heard into a -- expect a: graphic MDOX;
+-- the other diagonal of its rectangle is not the line
+put empty into heard
+drag from 60,50 to 210,110
+put heard into b -- expect b:
+set the allowFavoriteFlavors to false
+set the allowDragAndDrop to false
+
 --@ script field
 on mouseDrop caret
   global heard
