@@ -5,6 +5,7 @@
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
 #include "render/hittest.h"
+#include "render/outline.h"
 #include "render/spot.h"
 #include "shell/utilities.h"
 #include "state/mainglobals.h"
@@ -123,15 +124,40 @@ void HiliteDragField(DragRef drag, const spot& part) {
     myShowDragHilite(drag, rgn, true);
 }
 
-void HiliteDragSpot(DragRef drag, const spot& part) {
-    Rect r = part.rect;
-    ScopedRgn rgn;
-    bool inside = false;
-    if (part.style == 301 || part.style == 303) {
-        r.right = SInt16(r.right - mainglobals.sbarwidth);
-        inside = true;
+namespace {
+
+// The outline of a part in rgn; its rectangle for a style without one.
+void outlineof(const spot& part, RgnHandle rgn) {
+    RgnHandle outline{};
+    if (getrgnfromspot(&part, &outline) == 0 && outline) {
+        CopyRgn(outline, rgn);
+        DisposeRgn(outline);
+        return;
     }
+    RectRgn(rgn, &part.rect);
+}
+
+// A rectangle graphic's band: inside its frame when it shows neither fill
+// nor picture, else around its rectangle.
+void rectanglegraphic(DragRef drag, const spot& part) {
+    Rect r = part.rect;
+    const bool inside = !part.alts && !spotfilled(part);
+    if (inside) InsetRect(&r, spotpenwidth(part), spotpenheight(part));
+    ScopedRgn rgn;
     RectRgn(rgn, &r);
+    myShowDragHilite(drag, rgn, inside);
+}
+
+} // namespace
+
+void HiliteDragTarget(DragRef drag, const spot& part) {
+    if (part.cls == 2) return HiliteDragField(drag, part);
+    if (part.style == 100) return rectanglegraphic(drag, part);
+    ScopedRgn rgn;
+    outlineof(part, rgn);
+    // Inside the frame of a part that shows one and no picture.
+    const bool inside = !part.alts && spotframed(part);
+    if (inside) InsetRgn(rgn, spotpenwidth(part), spotpenheight(part));
     myShowDragHilite(drag, rgn, inside);
 }
 

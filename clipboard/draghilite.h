@@ -17,10 +17,13 @@ void myShowDragHilite(DragRef drag, RgnHandle region, bool inside);
 void myHideDragHilite();
 // Puts the saved pixels back on the screen when put is true, and forgets them.
 void restorehilitebits(bool put);
-// The bands of a field, of any part, and of a whole card window.
+// The bands of a field and of a whole card window.
 void HiliteDragField(DragRef drag, const spot& part);
-void HiliteDragSpot(DragRef drag, const spot& part);
 void HiliteDragWindow(DragRef drag, WindowRef window);
+// The band of the part a drop would go to without an insertion point (a
+// graphic taking a picture, a part listing the drag's flavours): a field as
+// a field, a part that shows its frame and no picture inside that frame.
+void HiliteDragTarget(DragRef drag, const spot& part);
 
 // Whether the local point lies on the part's shape (2 pixels of tolerance
 // around its rectangle; lines and polygon edges within half the pen size

@@ -738,8 +738,7 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
             SetThemeCursor(kThemeCopyArrowCursor);
             return;
         }
-        if (favoritepart.cls == classfield) HiliteDragField(drag, favoritepart);
-        else HiliteDragSpot(drag, favoritepart);
+        HiliteDragTarget(drag, favoritepart);
         SetThemeCursor(kThemeCopyArrowCursor);
         gDrag.targetq = favoritelist;
         gDrag.targetidx = favoriteindex;
@@ -790,7 +789,7 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
             SetThemeCursor(kThemeCopyArrowCursor);
             return;
         }
-        HiliteDragSpot(drag, gDrag.targetobj);
+        HiliteDragTarget(drag, gDrag.targetobj);
         SetThemeCursor(kThemeCopyArrowCursor);
         gDrag.targetq = list;
         gDrag.targetidx = index;

@@ -290,6 +290,45 @@ TEST_F(DragHilite, BandsComeOffLeavingThePixelsAsTheyWere) {
     EXPECT_EQ(pixels(), before);
 }
 
+TEST_F(DragHilite, ATargetsBandFollowsItsShape) {
+    auto part = [](UInt16 style, bool filled, SInt16 pen) {
+        spot s{};
+        s.style = style;
+        s.flags = 1;
+        s.rect = Rect{20, 20, 80, 100};
+        s.draw[spotfield::showfill] = filled;
+        s.draw[spotfield::showpen] = 1;
+        s.pen[0] = s.pen[1] = pen;
+        return s;
+    };
+    struct row {
+        const char* what;
+        spot s;
+        Point pt;  // v, h
+        bool painted;
+    } rows[] = {
+        // a framed oval: inside its outline, nothing around its rectangle
+        {"oval inside", part(102, false, 1), {23, 60}, true},
+        {"oval around", part(102, false, 1), {18, 60}, false},
+        // a filled rectangle: around it
+        {"filled around", part(100, true, 1), {18, 60}, true},
+        {"filled inside", part(100, true, 1), {22, 60}, false},
+        // a rectangle showing its frame only: inside the frame
+        {"framed inside", part(100, false, 2), {23, 60}, true},
+        {"framed around", part(100, false, 2), {18, 60}, false},
+    };
+    PixMapHandle pm = GetPortPixMap(GetWindowPort(window));
+    const std::size_t rowbytes = std::size_t(GetPixRowBytes(pm)), depth = std::size_t(GetPixDepth(pm)) / 8;
+    for (const row& r : rows) {
+        const std::vector<UInt8> before = pixels();
+        HiliteDragTarget(DragRef(0x6E001), r.s);
+        const std::vector<UInt8> after = pixels();
+        const std::size_t at = rowbytes * std::size_t(r.pt.v) + depth * std::size_t(r.pt.h);
+        EXPECT_EQ(std::memcmp(&before[at], &after[at], depth) != 0, r.painted) << r.what;
+        myHideDragHilite();
+    }
+}
+
 TEST(DropTargets, PointsOnTheShapesOfParts) {
     auto part = [](UInt16 style, Rect r, bool visible = true) {
         spot s{};
