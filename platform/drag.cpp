@@ -536,7 +536,12 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
             return badDragRefErr;
         }
         d->mouse = mouse;
-        image.at = Point{SInt16(start.v + mouse.v - d->origin.v), SInt16(start.h + mouse.h - d->origin.h)};
+        const Point at{SInt16(start.v + mouse.v - d->origin.v), SInt16(start.h + mouse.h - d->origin.h)};
+        if (at.v != image.at.v || at.h != image.at.h) {
+            // What the image covered shows again once it has moved on.
+            if (!image.pixels.empty()) velscreen::invalidate(image.extent());
+            image.at = at;
+        }
         if (!forms.empty()) outside = host->dragoutside(forms);
         showimage(down && !outside);
         const WindowRef over = outside ? WindowRef() : windowat(mouse);
