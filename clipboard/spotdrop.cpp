@@ -28,6 +28,7 @@
 #include "script/objread.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
+#include "shell/layering.h"
 #include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
@@ -471,7 +472,7 @@ bool receiveitemsinpointerwd(WindowRef window, DragRef drag) {
 }
 
 bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag) {
-    gDrag.topbeforedrag = FrontWindow();
+    gDrag.topbeforedrag = topwindow();
     bool taken = false;
     UInt16 items = 0;
     DragItemRef item;

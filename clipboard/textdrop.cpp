@@ -28,6 +28,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
+#include "shell/layering.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
@@ -535,7 +536,8 @@ struct pictureguard {
 
 bool receivetext(WindowRef window, DragRef drag, dropped kind) {
     const bool rich = kind == dropped::rich, picture = kind == dropped::picture;
-    const WindowRef front = FrontWindow();
+    // The front card window: the message box and palettes float above it.
+    const WindowRef front = topwindow();
     gDrag.topbeforedrag = front;
     // The drop comes after the drag left the window: the finders look at it again.
     gDrag.dragwindow = window;
