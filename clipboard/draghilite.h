@@ -42,5 +42,9 @@ bool DragIsInPictureDataContainer(Point global, Handle* list, SInt16* index);
 // allows drops, is no read-only field and its favourite flavours fit the
 // drag; copied into gDrag.targetobj like the others.
 bool DragIsOnFavoritePart(Point global, DragRef drag, Handle* list, SInt16* index);
+// The topmost part under the point (the dragged part passed over) when it
+// is a button of style 200 to 202 that allows drops: one that takes the
+// icon of a dragged button.
+bool DragIsOnIconButton(Point global, Handle* list, SInt16* index);
 // A global point in card coordinates of a card window (its scroll offsets).
 Point dragcardpoint(WindowRef window, const windloc& location, Point global);

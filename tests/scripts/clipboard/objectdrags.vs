@@ -158,6 +158,33 @@ put heard into b -- expect b:
 set the allowFavoriteFlavors to false
 set the allowDragAndDrop to false
 
+--@ test abuttonsicongoestothebuttonitisdroppedon
+global picking, heard, verdict
+setup
+put "one" into picking
+set the icon of card button 2 to 1
+set the style of card button 1 to rectangle
+set the rect of card button 1 to 200,100,260,160
+set the allowDrop of card button 1 to true
+-- each row: the verdict of button 1's "mouseDrop", then its icon
+put "ignore,0" & return & "refuse,0" & return & "accept,1" into rows
+repeat for each line row in rows
+  put empty into heard
+  put item 1 of row into verdict
+  drag from 60,50 to 230,130
+  put heard & the icon of card button 1 & "," after outcomes
+end repeat
+put outcomes into x -- expect x: button MDOX;0,button MDOX;0,button MDOX;1,
+set the allowDragAndDrop to false
+
+--@ script button
+on mouseDrop
+  global heard, verdict
+  put "button" && item 1 of the dragFlavors & ";" after heard
+  if verdict is "ignore" then ignore drop
+  if verdict is "refuse" then refuse drop
+end mouseDrop
+
 --@ script field
 on mouseDrop caret
   global heard
