@@ -273,6 +273,7 @@ bool favoritedrop(WindowRef window) {
 bool browsedrop(WindowRef window, DragRef drag) {
     if (!gDrag.canaccept) return false;
     bool taken = false;
+    if (gDrag.isspot && gDrag.isicon && receiveiconinbrowsewd(window, drag, &taken)) return taken;
     if (gDrag.dragflavor == FOUR_CHAR_CODE("RTF ")) taken = receiverichtextinbrowsewd(window, drag);
     else if (gDrag.dragflavor == FOUR_CHAR_CODE("TEXT")) taken = ReceiveTextDropInBrowseWd(window, drag);
     else if (gDrag.dragflavor == FOUR_CHAR_CODE("PICT")) taken = ReceivePictDropInBrowseWd(window, drag);
@@ -371,6 +372,8 @@ OSErr MyDefaultReceiveHandler(WindowRef window, void*, DragRef drag) {
     GetPort(&saved);
     if (window) SetPort(GetWindowPort(window));
     myHideDragHilite();
+    // The caret comes off before anything changes the text it was drawn in.
+    if (gDrag.targetrec) erasedropcaret(WEReference(gDrag.targetrec));
     mainglobals.dropping = 1;
     mainglobals.dropflag3128 = 0;
     mainglobals.curdrag = drag;

@@ -4,10 +4,13 @@
 #include "platform/appearance.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "render/hittest.h"
+#include "render/outline.h"
+#include "render/spot.h"
+#include "shell/utilities.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
 
-#include <cmath>
 
 namespace {
 
@@ -121,15 +124,40 @@ void HiliteDragField(DragRef drag, const spot& part) {
     myShowDragHilite(drag, rgn, true);
 }
 
-void HiliteDragSpot(DragRef drag, const spot& part) {
-    Rect r = part.rect;
-    ScopedRgn rgn;
-    bool inside = false;
-    if (part.style == 301 || part.style == 303) {
-        r.right = SInt16(r.right - mainglobals.sbarwidth);
-        inside = true;
+namespace {
+
+// The outline of a part in rgn; its rectangle for a style without one.
+void outlineof(const spot& part, RgnHandle rgn) {
+    RgnHandle outline{};
+    if (getrgnfromspot(&part, &outline) == 0 && outline) {
+        CopyRgn(outline, rgn);
+        DisposeRgn(outline);
+        return;
     }
+    RectRgn(rgn, &part.rect);
+}
+
+// A rectangle graphic's band: inside its frame when it shows neither fill
+// nor picture, else around its rectangle.
+void rectanglegraphic(DragRef drag, const spot& part) {
+    Rect r = part.rect;
+    const bool inside = !part.alts && !spotfilled(part);
+    if (inside) InsetRect(&r, spotpenwidth(part), spotpenheight(part));
+    ScopedRgn rgn;
     RectRgn(rgn, &r);
+    myShowDragHilite(drag, rgn, inside);
+}
+
+} // namespace
+
+void HiliteDragTarget(DragRef drag, const spot& part) {
+    if (part.cls == 2) return HiliteDragField(drag, part);
+    if (part.style == 100) return rectanglegraphic(drag, part);
+    ScopedRgn rgn;
+    outlineof(part, rgn);
+    // Inside the frame of a part that shows one and no picture.
+    const bool inside = !part.alts && spotframed(part);
+    if (inside) InsetRgn(rgn, spotpenwidth(part), spotpenheight(part));
     myShowDragHilite(drag, rgn, inside);
 }
 
@@ -145,52 +173,43 @@ bool lowinsidespot(const spot& part, Point pt, bool showinvisible) {
     if (!(part.flags & visibleflag) && !showinvisible) return false;
     Rect out = part.rect;
     InsetRect(&out, -2, -2);
-    if (pt.h < out.left || pt.h >= out.right || pt.v < out.top || pt.v >= out.bottom) return false;
+    if (!PtInRect(pt, &out)) return false;
     if (part.style < 100 || part.style > 303) return false;
     const Rect& r = part.rect;
-    auto inrect = [&](const Rect& q) { return pt.h >= q.left && pt.h < q.right && pt.v >= q.top && pt.v < q.bottom; };
-    // Inside the ellipse inscribed in q, shrunk by corner radii when rounding.
-    auto inoval = [&](const Rect& q) {
-        const double a = (q.right - q.left) / 2.0, b = (q.bottom - q.top) / 2.0;
-        if (a <= 0 || b <= 0) return false;
-        const double x = pt.h + 0.5 - (q.left + a), y = pt.v + 0.5 - (q.top + b);
-        return x * x / (a * a) + y * y / (b * b) <= 1.0;
-    };
-    auto inroundrect = [&](const Rect& q, int ow, int oh) {
-        if (!inrect(q)) return false;
-        const int rw = std::min(ow, q.right - q.left) / 2, rh = std::min(oh, q.bottom - q.top) / 2;
-        if (rw <= 0 || rh <= 0) return true;
-        const int cx = pt.h < q.left + rw ? q.left + rw : pt.h >= q.right - rw ? q.right - rw : pt.h;
-        const int cy = pt.v < q.top + rh ? q.top + rh : pt.v >= q.bottom - rh ? q.bottom - rh : pt.v;
-        if (cx == pt.h || cy == pt.v) return true;
-        const double x = pt.h + 0.5 - cx, y = pt.v + 0.5 - cy;
-        return x * x / (double(rw) * rw) + y * y / (double(rh) * rh) <= 1.0;
-    };
+    const SInt16 reach = SInt16((spotpenwidth(part) + spotpenheight(part)) / 2 + 2);
     switch (part.style) {
     case 100:
     case 105:
     case 106: return true;
-    case 101: return inroundrect(out, part.draw[0] ? part.draw[0] : 16, part.draw[1] ? part.draw[1] : 16);
-    case 102: return inoval(out);
-    case 103: {
-        // The line runs corner to corner of its rectangle; within half the
-        // pen size and 2 pixels of it.
-        const double x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
-        const double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-        double t = len2 > 0 ? ((pt.h - x0) * dx + (pt.v - y0) * dy) / len2 : 0;
-        t = std::max(0.0, std::min(1.0, t));
-        const double ex = pt.h - (x0 + t * dx), ey = pt.v - (y0 + t * dy);
-        const double reach = (part.pen[0] + part.pen[1]) / 2 + 2;
-        return ex * ex + ey * ey <= reach * reach;
+    case 101: return inrecorded(pt, [&] { FrameRoundRect(&out, spotovalwidth(part), spotovalheight(part)); });
+    case 102: return inrecorded(pt, [&] { FrameOval(&out); });
+    case 103: return ptinline(spotlinestart(part), spotlineend(part), pt, reach) != 0;
+    case 104: return inpolygon(part, pt) || nearpolygonedge(part, pt, reach);
+    case 107: {
+        const Rect oval = spotoval(part);
+        Rect ring = oval;
+        InsetRect(&ring, -2, -2);
+        if (!inrecorded(pt, [&] { FrameOval(&ring); })) return false;
+        SInt16 angle = 0;
+        PtToAngle(&oval, pt, &angle);
+        const int start = spotstartangle(part), end = start + spotarcangle(part);
+        return end < 360 ? start <= angle && angle <= end : angle >= start || angle <= end - 360;
     }
-    case 201: return inroundrect(r, (r.bottom - r.top) / 2 * 2, (r.bottom - r.top) / 2 * 2);
-    case 207: return inoval(r);
-    case 104:
-    case 107:
     case 108:
-    case 202: return inrect(r);
+        // The first of the group's own parts that the point lies on answers.
+        for (Size i = 0, n = part.contents ? spotcount(part.contents) : 0; i < n; ++i)
+            if (lowinsidespot(getspot(part.contents, i), pt, showinvisible)) return true;
+        return false;
+    case 201: {
+        const SInt16 half = SInt16((r.bottom - r.top) / 2);
+        return inrecorded(pt, [&] { FrameRoundRect(&r, half, half); });
+    }
+    case 202: return inpolygon(part, pt);
+    case 207: return inrecorded(pt, [&] { FrameOval(&r); });
     case 208:
     case 227: return false;
-    default: return inrect(r);
+    default:
+        // The other buttons up to 230 and the fields: their rectangle.
+        return ((part.style >= 200 && part.style <= 230) || part.style >= 300) && PtInRect(pt, &r);
     }
 }

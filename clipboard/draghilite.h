@@ -17,10 +17,13 @@ void myShowDragHilite(DragRef drag, RgnHandle region, bool inside);
 void myHideDragHilite();
 // Puts the saved pixels back on the screen when put is true, and forgets them.
 void restorehilitebits(bool put);
-// The bands of a field, of any part, and of a whole card window.
+// The bands of a field and of a whole card window.
 void HiliteDragField(DragRef drag, const spot& part);
-void HiliteDragSpot(DragRef drag, const spot& part);
 void HiliteDragWindow(DragRef drag, WindowRef window);
+// The band of the part a drop would go to without an insertion point (a
+// graphic taking a picture, a part listing the drag's flavours): a field as
+// a field, a part that shows its frame and no picture inside that frame.
+void HiliteDragTarget(DragRef drag, const spot& part);
 
 // Whether the local point lies on the part's shape (2 pixels of tolerance
 // around its rectangle; lines and polygon edges within half the pen size
@@ -39,5 +42,9 @@ bool DragIsInPictureDataContainer(Point global, Handle* list, SInt16* index);
 // allows drops, is no read-only field and its favourite flavours fit the
 // drag; copied into gDrag.targetobj like the others.
 bool DragIsOnFavoritePart(Point global, DragRef drag, Handle* list, SInt16* index);
+// The topmost part under the point (the dragged part passed over) when it
+// is a button of style 200 to 202 that allows drops: one that takes the
+// icon of a dragged button.
+bool DragIsOnIconButton(Point global, Handle* list, SInt16* index);
 // A global point in card coordinates of a card window (its scroll offsets).
 Point dragcardpoint(WindowRef window, const windloc& location, Point global);

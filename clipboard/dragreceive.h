@@ -16,6 +16,10 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
 bool ReceiveTextDropInBrowseWd(WindowRef window, DragRef drag);
 bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag);
 bool receiverichtextinbrowsewd(WindowRef window, DragRef drag);
+// A dragged button's icon given to the button it is dropped on, as that
+// button's "mouseDrop" allows: false, with nothing done, when the drop is
+// not on such a button; else *taken tells whether the drop was taken.
+bool receiveiconinbrowsewd(WindowRef window, DragRef drag, bool* taken);
 // The picture of a one-item drop embedded into the styled-text field under
 // it at the insertion offset: true when taken.
 bool receivepictureinbrowsefield(WindowRef window, DragRef drag);

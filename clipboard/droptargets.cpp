@@ -190,3 +190,15 @@ bool DragIsOnFavoritePart(Point global, DragRef drag, Handle* list, SInt16* inde
     *index = n;
     return true;
 }
+
+bool DragIsOnIconButton(Point global, Handle* list, SInt16* index) {
+    Handle parts{};
+    Point pt{};
+    const SInt16 n = partunderdrag(global, &parts, &pt);
+    if (n < 0) return false;
+    const spot part = getspot(parts, n);
+    if (part.cls != classbutton || part.style < 200 || part.style > 202 || !(part.flags & allowdropflag)) return false;
+    *list = parts;
+    *index = n;
+    return true;
+}

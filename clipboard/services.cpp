@@ -323,7 +323,10 @@ OSStatus PcopyRThandleservicecopyproc(EventHandlerCallRef call, EventRef event, 
         VLBeep();
         return noErr;
     }
-    // The selected parts go to the object clipboard and, as a picture, to the scrap.
+    // The selected parts go to the emptied object clipboard and, as a
+    // picture, to the scrap; the scrap being the system clipboard here, a
+    // copied card goes too.
+    killall();
     SInt16 done = 0;
     if (objectcopy(&mainglobals.curwind, &done) != 0 || !done) VLBeep();
     return noErr;

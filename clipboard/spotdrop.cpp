@@ -22,12 +22,15 @@
 #include "platform/windows.h"
 #include "properties/pictures.h"
 #include "render/fieldconfig.h"
+#include "render/controls.h"
 #include "render/geometry.h"
 #include "render/selection.h"
 #include "render/spot.h"
 #include "script/objread.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
+#include "shell/layering.h"
+#include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/dupe.h"
 #include "storage/fieldtext.h"
@@ -415,6 +418,35 @@ bool topspotat(const windloc& w, Point pt, Handle* list, SInt16* index) {
 
 bool dragspoticon(const spot& button) { return spoticonid(button) != 0; }
 
+bool receiveiconinbrowsewd(WindowRef window, DragRef drag, bool* taken) {
+    *taken = false;
+    Point mouse{0, 0};
+    (void)GetDragMouse(drag, &mouse, nullptr);
+    Handle list{};
+    SInt16 index = -1;
+    if (!DragIsOnIconButton(mouse, &list, &index)) return false;
+    if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
+    const OSErr status = spotsend(0, list, index, mousedrop, window);
+    const dropverdict verdict = readverdict(status, mainglobals.result);
+    if (verdict == dropverdict::scripterror) doerror(status);
+    *taken = verdict == dropverdict::taken;
+    spot s;
+    // The handler may have taken the button away.
+    if (verdict != dropverdict::perform || !partat(list, index, &s)) return true;
+    Rect area;
+    calcspot(list, index, &area);
+    setspotarea(s, 8, spoticonid(gDrag.dragspot));
+    if (isversion4button(s) && spotcontrol(s)) dumpspotcontrol(&s);  // made again with the icon when drawn
+    putspot(list, index, s);
+    windloc w{};
+    if (getwind(window, &w)) {
+        if (w.proj) (void)changevir(w.proj, list == w.backspots ? w.backrec : w.cardrec);  // the store notes its own errors
+        drawedit(&w, &area);
+    }
+    *taken = true;
+    return true;
+}
+
 void deselectparts(const windloc& window) {
     for (Handle list : {window.cardspots, window.backspots}) {
         const SInt32 n = list ? spotcount(list) : 0;
@@ -471,7 +503,7 @@ bool receiveitemsinpointerwd(WindowRef window, DragRef drag) {
 }
 
 bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag) {
-    gDrag.topbeforedrag = FrontWindow();
+    gDrag.topbeforedrag = topwindow();
     bool taken = false;
     UInt16 items = 0;
     DragItemRef item;

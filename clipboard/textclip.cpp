@@ -6,6 +6,7 @@
 #include "render/fieldconfig.h"
 #include "card/fieldscrollbar.h"
 #include "card/textediting.h"
+#include "card/textgraphics.h"
 #include "clipboard/cardclip.h"
 #include "commands/clipservices.h"
 #include "commands/funforms.h"
@@ -139,6 +140,7 @@ SInt16 textcut() {
         (void)WECut(we);
         (void)TEFromScrap();
         SaveScrapSeed();
+        calgraphrect();
         return 1;
     }
     if (WEReference we = fieldrecord(); selected(we)) {
@@ -189,6 +191,7 @@ SInt16 textcopy() {
 SInt16 textclear() {
     if (WEReference we = graphicrecord(); selected(we)) {
         (void)WEDelete(we);
+        calgraphrect();
         SaveScrapSeed();
         return 1;
     }
@@ -215,6 +218,7 @@ SInt16 textpaste(SInt16* done, SInt16 styles) {
         inwindow in(mainglobals.graphwind);
         (void)WEPaste(we);
         *done = 1;
+        calgraphrect();
         return 0;
     }
     WEReference we = fieldrecord();

@@ -28,6 +28,7 @@
 #include "render/spot.h"
 #include "script/path.h"
 #include "script/scripterrors.h"
+#include "shell/layering.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
@@ -535,7 +536,8 @@ struct pictureguard {
 
 bool receivetext(WindowRef window, DragRef drag, dropped kind) {
     const bool rich = kind == dropped::rich, picture = kind == dropped::picture;
-    const WindowRef front = FrontWindow();
+    // The front card window: the message box and palettes float above it.
+    const WindowRef front = topwindow();
     gDrag.topbeforedrag = front;
     // The drop comes after the drag left the window: the finders look at it again.
     gDrag.dragwindow = window;
@@ -738,8 +740,7 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
             SetThemeCursor(kThemeCopyArrowCursor);
             return;
         }
-        if (favoritepart.cls == classfield) HiliteDragField(drag, favoritepart);
-        else HiliteDragSpot(drag, favoritepart);
+        HiliteDragTarget(drag, favoritepart);
         SetThemeCursor(kThemeCopyArrowCursor);
         gDrag.targetq = favoritelist;
         gDrag.targetidx = favoriteindex;
@@ -790,7 +791,7 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
             SetThemeCursor(kThemeCopyArrowCursor);
             return;
         }
-        HiliteDragSpot(drag, gDrag.targetobj);
+        HiliteDragTarget(drag, gDrag.targetobj);
         SetThemeCursor(kThemeCopyArrowCursor);
         gDrag.targetq = list;
         gDrag.targetidx = index;

@@ -169,11 +169,15 @@ SInt16 deletecurrentwindow() {
     }
     // Closing its last window closed the project: it is opened for the deletion.
     if (OSErr check = verifystar(vref, dirid, name); check != 1000) return verifystr(check);
-    starfile temporary{};
-    if (OSErr err = openvir(vref, dirid, name, &temporary)) return err;
+    // closevir deletes the project it closes.
+    auto* temporary = new starfile{};
+    if (OSErr err = openvir(vref, dirid, name, temporary)) {
+        delete temporary;
+        return err;
+    }
     SInt32 position = -1;
-    const OSErr err = removewindow(&temporary, windowrecord, &position);
-    const OSErr closing = closevir(&temporary);
+    const OSErr err = removewindow(temporary, windowrecord, &position);
+    const OSErr closing = closevir(temporary);
     return err ? err : closing;
 }
 

@@ -171,6 +171,15 @@ void track(DragTrackingMessage message, WindowRef window, DragRef ref) {
     }
 }
 
+// Offers a drop to the receive handlers of the window until one takes it.
+[[nodiscard]] OSErr receive(WindowRef window, DragRef ref) {
+    for (const auto& h : handlersfor(state().receivers, window)) {
+        if (!find(ref)) return badDragRefErr;
+        if (h.proc(window, h.refcon, ref) == noErr) return noErr;
+    }
+    return dragNotAcceptedErr;
+}
+
 WindowRef windowat(Point global) {
     WindowRef w;
     const WindowPartCode part = FindWindow(global, &w);
@@ -207,14 +216,16 @@ std::u16string utf16of(const std::string& text) {
     return out;
 }
 
-// What a drag offers other programs: the text of its first item with text,
-// in UTF-8, as three text types, read when a program asks (the drag is
-// alive until TrackDrag returns); none when no item has text.
+// What a drag offers other programs: the text of its first item with text
+// they may read, in UTF-8, as three text types, read when a program asks
+// (the drag is alive until TrackDrag returns); none when no item has such text.
 std::vector<velhost::ClipboardForm> outsideforms(DragRef ref) {
     drag* d = find(ref);
     if (!d) return {};
     for (item& i : d->items) {
-        if (!findflavor(&i, FOUR_CHAR_CODE("TEXT"))) continue;
+        // A flavour only its sender may read stays inside the player.
+        const flavor* text = findflavor(&i, FOUR_CHAR_CODE("TEXT"));
+        if (!text || (text->flags & flavorSenderOnly)) continue;
         auto made = std::make_shared<std::string>();
         auto make = [ref, itemref = i.ref, made] {
             flavor* f = nullptr;
@@ -525,7 +536,12 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
             return badDragRefErr;
         }
         d->mouse = mouse;
-        image.at = Point{SInt16(start.v + mouse.v - d->origin.v), SInt16(start.h + mouse.h - d->origin.h)};
+        const Point at{SInt16(start.v + mouse.v - d->origin.v), SInt16(start.h + mouse.h - d->origin.h)};
+        if (at.v != image.at.v || at.h != image.at.h) {
+            // What the image covered shows again once it has moved on.
+            if (!image.pixels.empty()) velscreen::invalidate(image.extent());
+            image.at = at;
+        }
         if (!forms.empty()) outside = host->dragoutside(forms);
         showimage(down && !outside);
         const WindowRef over = outside ? WindowRef() : windowat(mouse);
@@ -551,15 +567,19 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
             d->upmodifiers = UInt16(GetCurrentKeyModifiers());
         }
     }
-    if (current) track(kDragTrackingLeaveWindow, current, ref);
-    for (WindowRef w : entered) track(kDragTrackingLeaveHandler, w, ref);
-    if (!forms.empty() && host->enddragoutside(outside)) return noErr;
-    if (!current) return userCanceledErr;
-    for (const auto& h : handlersfor(state().receivers, current)) {
-        if (!find(ref)) return badDragRefErr;
-        if (h.proc(current, h.refcon, ref) == noErr) return noErr;
+    // A drop comes between the last in-window message and the leave
+    // messages, so the receiver finds the target and hilite tracking left.
+    const auto leave = [&] {
+        if (current) track(kDragTrackingLeaveWindow, current, ref);
+        for (WindowRef w : entered) track(kDragTrackingLeaveHandler, w, ref);
+    };
+    if (!forms.empty() && host->enddragoutside(outside)) {
+        leave();
+        return noErr;
     }
-    return dragNotAcceptedErr;
+    const OSErr dropped = current ? receive(current, ref) : OSErr(userCanceledErr);
+    leave();
+    return dropped;
 }
 
 Boolean WaitMouseMoved(Point initial) {
@@ -647,12 +667,9 @@ int runhostdrops() {
             track(kDragTrackingEnterHandler, over, ref);
             track(kDragTrackingEnterWindow, over, ref);
             track(kDragTrackingInWindow, over, ref);
+            (void)receive(over, ref);  // a drop another program made: nobody waits for its answer
             track(kDragTrackingLeaveWindow, over, ref);
             track(kDragTrackingLeaveHandler, over, ref);
-            for (const auto& h : handlersfor(state().receivers, over)) {
-                if (!find(ref)) break;
-                if (h.proc(over, h.refcon, ref) == noErr) break;
-            }
         }
         s.runninghostdrop = false;
         DisposeDrag(ref);

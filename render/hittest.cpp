@@ -13,10 +13,6 @@
 
 #include <functional>
 
-namespace {
-
-// Records the outlines framed by draw into a region and answers whether the
-// point lies in it. Works in the current port, or a small one of its own.
 bool inrecorded(Point pt, const std::function<void()>& draw) {
     GrafPtr port = GetQDPort();
     GWorldPtr scratch = nullptr;
@@ -46,7 +42,6 @@ bool inpolygon(const spot& s, Point pt) {
     return haspolygon(s) && inrecorded(pt, [&] { FramePoly(PolyHandle(s.contents)); });
 }
 
-// Within the tolerance of an edge between consecutive vertices.
 bool nearpolygonedge(const spot& s, Point pt, SInt16 tolerance) {
     if (!haspolygon(s)) return false;
     Size count = (GetHandleSize(s.contents) - polygonHeaderSize) / 4;
@@ -55,6 +50,8 @@ bool nearpolygonedge(const spot& s, Point pt, SInt16 tolerance) {
         if (ptinline(loadrec<Point>(base + 4 * i), loadrec<Point>(base + 4 * i + 4), pt, tolerance)) return true;
     return false;
 }
+
+namespace {
 
 // A rectangle button that shows only an icon family: hit on the icon's image.
 bool iconhit(const spot& s, Point pt) {

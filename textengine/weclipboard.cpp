@@ -3,6 +3,7 @@
 // script paste that strips indentation.
 #include "platform/scrap.h"
 #include "platform/sound.h"
+#include "state/mainglobals.h"
 #include "storage/records.h"
 #include "textengine/weobjects.h"
 #include "textengine/weprivate.h"
@@ -151,8 +152,11 @@ OSErr WEPaste(WEReference we) {
         std::vector<UInt8> bytes(p, p + n);
         return WEPut(-1, -1, bytes.data(), SInt32(bytes.size()), 0x100, 0x200 | smart, 0, nullptr, nullptr, we);
     };
+    // The paste command's switch: "paste text without style" takes the
+    // text alone, in the style at the selection.
+    const bool styled = mainglobals.flag2428 != 0;
     Handle rtf;
-    if (_WEGetScrapHandle(tag("RTF "), temp, &rtf) == noErr) {
+    if (styled && _WEGetScrapHandle(tag("RTF "), temp, &rtf) == noErr) {
         f.handles.push_back(rtf);
         // The reader puts its text and sets its attributes run by run:
         // one sequence undoes them together.
@@ -175,7 +179,7 @@ OSErr WEPaste(WEReference we) {
         err = _WEGetScrapHandle(tag("TEXT"), temp, &text);
         if (!err) {
             f.handles.push_back(text);
-            if (!wefeature(werec(we), weFMonoStyled)) {
+            if (styled && !wefeature(werec(we), weFMonoStyled)) {
                 for (int row = 0; _wePasteLookupTable[row].flavor;) {
                     Handle h;
                     if (_WEGetScrapHandle(_wePasteLookupTable[row].flavor, temp, &h) == noErr) {

@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
+#include "render/spot.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
 #include "tests/support/headlessdesktop.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -288,6 +290,45 @@ TEST_F(DragHilite, BandsComeOffLeavingThePixelsAsTheyWere) {
     EXPECT_EQ(pixels(), before);
 }
 
+TEST_F(DragHilite, ATargetsBandFollowsItsShape) {
+    auto part = [](UInt16 style, bool filled, SInt16 pen) {
+        spot s{};
+        s.style = style;
+        s.flags = 1;
+        s.rect = Rect{20, 20, 80, 100};
+        s.draw[spotfield::showfill] = filled;
+        s.draw[spotfield::showpen] = 1;
+        s.pen[0] = s.pen[1] = pen;
+        return s;
+    };
+    struct row {
+        const char* what;
+        spot s;
+        Point pt;  // v, h
+        bool painted;
+    } rows[] = {
+        // a framed oval: inside its outline, nothing around its rectangle
+        {"oval inside", part(102, false, 1), {23, 60}, true},
+        {"oval around", part(102, false, 1), {18, 60}, false},
+        // a filled rectangle: around it
+        {"filled around", part(100, true, 1), {18, 60}, true},
+        {"filled inside", part(100, true, 1), {22, 60}, false},
+        // a rectangle showing its frame only: inside the frame
+        {"framed inside", part(100, false, 2), {23, 60}, true},
+        {"framed around", part(100, false, 2), {18, 60}, false},
+    };
+    PixMapHandle pm = GetPortPixMap(GetWindowPort(window));
+    const std::size_t rowbytes = std::size_t(GetPixRowBytes(pm)), depth = std::size_t(GetPixDepth(pm)) / 8;
+    for (const row& r : rows) {
+        const std::vector<UInt8> before = pixels();
+        HiliteDragTarget(DragRef(0x6E001), r.s);
+        const std::vector<UInt8> after = pixels();
+        const std::size_t at = rowbytes * std::size_t(r.pt.v) + depth * std::size_t(r.pt.h);
+        EXPECT_EQ(std::memcmp(&before[at], &after[at], depth) != 0, r.painted) << r.what;
+        myHideDragHilite();
+    }
+}
+
 TEST(DropTargets, PointsOnTheShapesOfParts) {
     auto part = [](UInt16 style, Rect r, bool visible = true) {
         spot s{};
@@ -296,6 +337,21 @@ TEST(DropTargets, PointsOnTheShapesOfParts) {
         s.rect = r;
         s.flags = visible ? 1 : 0;
         s.pen[0] = s.pen[1] = 1;
+        return s;
+    };
+    // A line between two points (v, h), its rectangle taking the pen's pixel,
+    // and an arc of its oval.
+    auto line = [&](Point from, Point to) {
+        spot s = part(103, Rect{std::min(from.v, to.v), std::min(from.h, to.h), SInt16(std::max(from.v, to.v) + 1),
+                                SInt16(std::max(from.h, to.h) + 1)});
+        setspotline(s, from, to);
+        return s;
+    };
+    auto arc = [&](Rect oval, SInt16 start, SInt16 angle) {
+        spot s = part(107, oval);
+        setspotarea(s, 0, start);
+        setspotarea(s, 2, angle);
+        setspotoval(s, oval);
         return s;
     };
     const Rect box{10, 10, 50, 90};  // top, left, bottom, right
@@ -310,8 +366,15 @@ TEST(DropTargets, PointsOnTheShapesOfParts) {
         {part(100, box, false), {20, 20}, true, true},
         {part(102, box), {11, 11}, false, false},   // the oval's corner
         {part(102, box), {30, 50}, false, true},
-        {part(103, Rect{10, 10, 11, 90}), {12, 50}, false, true},  // near a line
-        {part(103, Rect{10, 10, 11, 90}), {16, 50}, false, false},
+        {line({10, 10}, {10, 90}), {12, 50}, false, true},  // near a line of pen 1
+        {line({10, 10}, {10, 90}), {16, 50}, false, false},
+        // a line rising to the right is hit along itself, not along the
+        // other diagonal of its rectangle
+        {line({90, 10}, {10, 90}), {20, 80}, false, true},
+        {line({90, 10}, {10, 90}), {20, 20}, false, false},
+        // an arc from 300 over 120 degrees goes round past 12 o'clock
+        {arc(Rect{10, 10, 90, 90}, 300, 120), {20, 55}, false, true},  // at 10 degrees
+        {arc(Rect{10, 10, 90, 90}, 300, 120), {78, 40}, false, false},  // at 200 degrees
         {part(207, box), {11, 11}, false, false},
         {part(300, box), {9, 9}, false, false},     // fields take no tolerance
         {part(300, box), {10, 10}, false, true},

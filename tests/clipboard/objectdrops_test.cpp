@@ -485,6 +485,30 @@ TEST_F(ObjectDrops, PicturesDroppedIntoAFieldAreEmbedded) {
     }
 }
 
+// A window floating above the card window (the message box) is not the
+// window the drop began in front of: the field the text goes into stays
+// active, its dropped text selected.
+TEST_F(ObjectDrops, TextDroppedUnderAFloatingWindowLeavesTheFieldActive) {
+    settool(100);
+    edit(1, [](spot& s) {
+        s.rect = rc(100, 100, 200, 300);
+        s.flags |= 0x20000;  // allowDrop
+    });
+    WindowRef floating{};
+    const Rect box = rc(400, 400, 440, 600);
+    ASSERT_EQ(CreateNewWindow(kFloatingWindowClass, kWindowStandardFloatingAttributes, &box, &floating), noErr);
+    ShowWindow(floating);
+    ASSERT_NE(FrontWindow(), mainglobals.curwind.window);
+    ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "xyz", 3, 0), noErr);
+    EXPECT_EQ(trackanddropat(pt(200, 150)), noErr);
+    ASSERT_TRUE(mainglobals.fieldwe && mainglobals.fieldidx == 1);
+    EXPECT_TRUE(WEIsActive(mainglobals.fieldwe));
+    SInt32 start = 0, end = 0;
+    WEGetSelection(&start, &end, mainglobals.fieldwe);
+    EXPECT_EQ(end - start, 4);  // " xyz", with the space the smart paste put before it
+    DisposeWindow(floating);
+}
+
 // Text files dropped in the pointer tool are read as the fields of the
 // browse tools read them: Unicode guessed, property lists as XML.
 TEST_F(ObjectDrops, TextFilesInAnyEncodingBecomeFields) {

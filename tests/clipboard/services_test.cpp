@@ -139,11 +139,14 @@ TEST_F(Services, FieldTextGoesToTheServiceAndComesBack) {
 TEST_F(Services, ObjectsGoAsAPictureAndAPictureComesBackAsANewGraphic) {
     // Selecting the button takes the button tool; the pointer tool then keeps
     // it selected, and takes a picture back as a new graphic.
+    // What the clipboard held before goes: only the button is copied.
+    ASSERT_EQ(run("copy card graphic \"Box\""), 0);
     ASSERT_EQ(run("select card button \"Go\""), 0);
     ASSERT_EQ(run("choose pointer tool"), 0);
     EXPECT_EQ(send(PcopyRThandleservicecopyproc), noErr);
     EXPECT_NE(flavor(FOUR_CHAR_CODE("PICT")), "<none>");
-    EXPECT_EQ(spotcount(mainglobals.clipspots), 1);
+    ASSERT_EQ(spotcount(mainglobals.clipspots), 1);
+    EXPECT_EQ(getspot(mainglobals.clipspots, 0).cls, 1);
     ASSERT_EQ(spotcount(parts()), 3);  // the copied button stays
 
     EXPECT_EQ(send(PcopyRThandleservicepasteproc), noErr);

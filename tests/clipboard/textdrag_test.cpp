@@ -159,7 +159,7 @@ TEST_F(DropCaret, HiliteBandsGoWithoutATrace) {
     EXPECT_NE(screen().pixels, before.pixels);
     // Moving to another field puts the first one's pixels back first.
     HiliteDragField(DragRef(), second);
-    HiliteDragSpot(DragRef(), second);
+    HiliteDragTarget(DragRef(), second);
     myHideDragHilite();
     EXPECT_EQ(screen().pixels, before.pixels);
 }

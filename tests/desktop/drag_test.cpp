@@ -206,8 +206,9 @@ TEST_F(DragManager, TrackingAcrossWindows) {
     EXPECT_EQ(h.log[0], "t1" + a);
     EXPECT_EQ(h.log[1], "t2" + a);
     EXPECT_EQ(h.log[2], "t3" + a);
-    const std::vector<std::string> tail(h.log.end() - 5, h.log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"t4" + b, "t5" + a, "t5" + b, "refused", "taken down 256 left 1"}));
+    // The drop comes between the last in-window message and the leave messages.
+    const std::vector<std::string> tail(h.log.end() - 6, h.log.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"t3" + b, "refused", "taken down 256 left 1", "t4" + b, "t5" + a, "t5" + b}));
     EXPECT_NE(std::find(h.log.begin(), h.log.end(), "t2" + b), h.log.end());
 
     // Released over no window: cancelled.
@@ -228,15 +229,21 @@ TEST_F(DragManager, TrackingAcrossWindows) {
 
 // The image of a drag is shown translucent under the pointer while it is
 // tracked, and the screen is as before once it is over.
-UInt32 underimage = 0;
+UInt32 underimage = 0, whereitwas = 0;
+Point firstmove{};
 OSErr sampleimage(DragTrackingMessage message, WindowRef, void*, DragRef drag) {
-    // The first move away from the press, while the button is held.
     Point mouse, origin;
     GetDragMouse(drag, &mouse, nullptr);
     GetDragOrigin(drag, &origin);
-    if (message != kDragTrackingInWindow || underimage || mouse.h == origin.h || !velevents::buttondown())
-        return noErr;
-    underimage = screenpixel(305 + mouse.h - origin.h, 305 + mouse.v - origin.v);
+    if (message != kDragTrackingInWindow || mouse.h == origin.h) return noErr;
+    // The first move away from the press, while the button is held.
+    if (!underimage && velevents::buttondown()) {
+        firstmove = Point{SInt16(mouse.v - origin.v), SInt16(mouse.h - origin.h)};
+        underimage = screenpixel(305 + firstmove.h, 305 + firstmove.v);
+    } else if (underimage && !whereitwas && mouse.h - origin.h >= firstmove.h + 10) {
+        // Moved on past its width: the image leaves no trace where it was.
+        whereitwas = screenpixel(305 + firstmove.h, 305 + firstmove.v);
+    }
     return noErr;
 }
 
@@ -265,9 +272,13 @@ TEST_F(DragManager, TheImageFollowsThePointer) {
     EventRecord down{mouseDown, 0, 0, pt(50, 60), 0};
     ASSERT_TRUE(WaitMouseMoved(pt(50, 60)));
     const UInt32 before = screenpixel(335, 315);
+    const UInt32 background = screenpixel(315, 308);
     (void)TrackDrag(drag, &down, RgnHandle());  // no handler takes the drop: only its image is looked at
+    EXPECT_EQ(firstmove.h, 10);
+    EXPECT_EQ(firstmove.v, 3);
     EXPECT_NE(underimage, before);
     EXPECT_GT((underimage >> 16) & 0xFF, (underimage >> 8) & 0xFF);  // reddened
+    EXPECT_EQ(whereitwas, background);
     EXPECT_EQ(screenpixel(335, 315), before);
 
     DisposeDrag(drag);

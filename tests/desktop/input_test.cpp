@@ -313,10 +313,10 @@ TEST_F(Input, DropsArriveAsDragsFromAnotherProgram) {
     events();
     veldrag::runhostdrops();
     EXPECT_EQ(hostdrops::seen,
-              (std::vector<std::string>{"track 1", "track 2", "track 3", "track 4", "track 5",
+              (std::vector<std::string>{"track 1", "track 2", "track 3",
                                         "drop attributes 0 | TEXT/?\?\?\? notes.txt | fold/MACS pictures | ?\?\?\?/?\?\?\? raw",
-                                        "track 1", "track 2", "track 3", "track 4", "track 5",
-                                        "drop attributes 0 | TEXT a\rb\x8E utxt 10"}));
+                                        "track 4", "track 5", "track 1", "track 2", "track 3",
+                                        "drop attributes 0 | TEXT a\rb\x8E utxt 10", "track 4", "track 5"}));
     EXPECT_TRUE(velinput::takeopenfiles().empty());
     RemoveTrackingHandler(hostdrops::track, w);
     RemoveReceiveHandler(hostdrops::receive, w);

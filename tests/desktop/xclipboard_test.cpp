@@ -211,23 +211,30 @@ TEST_F(XClipboardRun, TextDraggedOutArrivesInAnotherXProgram) {
         ASSERT_TRUE(target.ready());
         testsupport::runcommand("xdotool search --sync --name 'Velmora Player' >/dev/null 2>&1");
 
-        // The hand: down over the player, out over the other program, up there.
-        pid_t hand = 0;
-        const char* args[] = {"xdotool", "mousemove", "400", "300", "mousedown", "1", "sleep", "0.4",
-                              "mousemove", "200", "200", "sleep", "0.3", "mousemove", "60", "60", "sleep", "0.3",
-                              "mousemove", "70", "70", "sleep", "0.4", "mouseup", "1", nullptr};
-        ASSERT_EQ(posix_spawnp(&hand, "xdotool", nullptr, nullptr, const_cast<char**>(args), environ), 0);
-        ASSERT_TRUE(pumpuntil(sdl, [] { return Button(); }));
-        DragRef drag;
-        ASSERT_EQ(NewDrag(&drag), noErr);
-        ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "dragged\rout \x8E", 13, 0), noErr);
-        EventRecord event{};
-        event.what = mouseDown;
-        GetGlobalMouse(&event.where);
-        EXPECT_EQ(TrackDrag(drag, &event, nullptr), noErr);
-        DisposeDrag(drag);
-        waitpid(hand, nullptr, 0);
-        EXPECT_TRUE(target.dropped());
+        // The hand: down over the player, out over the other program, up
+        // there; first with text only the player may read, which stays in.
+        for (const FlavorFlags flags : {FlavorFlags(flavorSenderOnly), FlavorFlags(0)}) {
+            pid_t hand = 0;
+            const char* args[] = {"xdotool", "mousemove", "400", "300", "mousedown", "1", "sleep", "0.4",
+                                  "mousemove", "200", "200", "sleep", "0.3", "mousemove", "60", "60", "sleep", "0.3",
+                                  "mousemove", "70", "70", "sleep", "0.4", "mouseup", "1", nullptr};
+            ASSERT_EQ(posix_spawnp(&hand, "xdotool", nullptr, nullptr, const_cast<char**>(args), environ), 0);
+            ASSERT_TRUE(pumpuntil(sdl, [] { return Button(); }));
+            DragRef drag;
+            ASSERT_EQ(NewDrag(&drag), noErr);
+            ASSERT_EQ(AddDragItemFlavor(drag, DragItemRef(1), FOUR_CHAR_CODE("TEXT"), "dragged\rout \x8E", 13, flags),
+                      noErr);
+            EventRecord event{};
+            event.what = mouseDown;
+            GetGlobalMouse(&event.where);
+            EXPECT_EQ(TrackDrag(drag, &event, nullptr), flags ? OSErr(userCanceledErr) : OSErr(noErr)) << flags;
+            DisposeDrag(drag);
+            waitpid(hand, nullptr, 0);
+            EXPECT_EQ(target.dropped(), !flags) << flags;
+            if (flags) {
+                EXPECT_TRUE(target.seen().empty());
+            }
+        }
         EXPECT_EQ(target.text(), "dragged\nout \xC3\xA9");
         EXPECT_EQ(target.seen(), (std::vector<std::string>{"enter 5", "position", "drop"}));
         velhost::install(nullptr);

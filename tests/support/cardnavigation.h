@@ -63,11 +63,13 @@ inline SInt16 gotocardpos(SInt32 cardpos) {
 // Releases every open window without messages; a project closes with its
 // last window.
 inline void closewindows() {
-    // The open field goes first, as closing its window would put it away.
-    if (mainglobals.fieldidx >= 0) {
+    // The open field, the painting and the text graphic being edited go
+    // first, as closing their window would put them away.
+    {
         const SInt16 locked = mainglobals.lockmessages;
         mainglobals.lockmessages = 1;
-        (void)putdownfield();  // no handler runs while messages are locked
+        if (mainglobals.fieldidx >= 0) (void)putdownfield();  // no handler runs while messages are locked
+        (void)putdownmodes();  // likewise
         mainglobals.lockmessages = locked;
     }
     while (mainglobals.windcount > 0) {

@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "state/mainglobals.h"
 #include "textengine/we.h"
 #include "textengine/weprivate.h"
 
@@ -23,6 +24,7 @@ class Record : public ::testing::Test {
 protected:
     void SetUp() override {
         fonts::settestmode(true);
+        mainglobals.flag2428 = 1;  // pastes take their styles, as from the player's start
         GetPort(&saved);
         const Rect bounds{0, 0, 240, 320};
         ASSERT_EQ(NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0), noErr);

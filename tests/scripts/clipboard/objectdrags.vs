@@ -117,6 +117,80 @@ put the number of card buttons into n -- expect n: 2
 set the allowFavoriteFlavors to false
 set the allowDragAndDrop to false
 
+--@ test favouritefieldhearstheoffset
+global picking, heard
+setup
+put "one" into picking
+put empty into heard
+set the allowFavoriteFlavors to true
+set the rect of card field "Log" to 200,100,300,200
+set the allowDrop of card field "Log" to true
+set the allowObjects of card field "Log" to true
+put "abcdef" into card field "Log"
+define "favoriteFlavors" of card field "Log"
+set the favoriteFlavors of card field "Log" to "****"
+-- a field that lists the flavour and can take it hears where the caret stood
+drag from 60,50 to 230,108
+put heard into a -- expect a: field 4 MDOX;
+set the allowFavoriteFlavors to false
+set the allowDragAndDrop to false
+
+--@ test favouritelineishitalongitself
+global picking, heard
+setup
+put "one" into picking
+put empty into heard
+set the allowFavoriteFlavors to true
+-- a line rising from 200,200 to 300,100 that lists every flavour
+choose draw line tool
+drag from 200,200 to 300,100
+choose browse tool
+set the script of last card graphic to the script of card graphic "Line"
+set the allowDrop of last card graphic to true
+define "favoriteFlavors" of last card graphic
+set the favoriteFlavors of last card graphic to "****"
+drag from 60,50 to 290,110
+put heard into a -- expect a: graphic MDOX;
+-- the other diagonal of its rectangle is not the line
+put empty into heard
+drag from 60,50 to 210,110
+put heard into b -- expect b:
+set the allowFavoriteFlavors to false
+set the allowDragAndDrop to false
+
+--@ test abuttonsicongoestothebuttonitisdroppedon
+global picking, heard, verdict
+setup
+put "one" into picking
+set the icon of card button 2 to 1
+set the style of card button 1 to rectangle
+set the rect of card button 1 to 200,100,260,160
+set the allowDrop of card button 1 to true
+-- each row: the verdict of button 1's "mouseDrop", then its icon
+put "ignore,0" & return & "refuse,0" & return & "accept,1" into rows
+repeat for each line row in rows
+  put empty into heard
+  put item 1 of row into verdict
+  drag from 60,50 to 230,130
+  put heard & the icon of card button 1 & "," after outcomes
+end repeat
+put outcomes into x -- expect x: button MDOX;0,button MDOX;0,button MDOX;1,
+set the allowDragAndDrop to false
+
+--@ script button
+on mouseDrop
+  global heard, verdict
+  put "button" && item 1 of the dragFlavors & ";" after heard
+  if verdict is "ignore" then ignore drop
+  if verdict is "refuse" then refuse drop
+end mouseDrop
+
+--@ script field
+on mouseDrop caret
+  global heard
+  put "field" && caret && line 1 of the dragFlavors & ";" after heard
+end mouseDrop
+
 --@ script graphic
 on mouseDrop
   global heard

@@ -137,3 +137,33 @@ go to card 1
 choose pointer tool
 paste
 put the short name of last card button into x -- expect x: OK
+
+--@ test textgraphicheight
+-- the text graphic being edited keeps fitting its text as typing does
+choose draw text tool
+drag from 50,150 to 200,150
+type "one" & return & "two" & return & "three"
+put the rect of last card graphic into threelines
+select text of last card graphic
+cut
+put the rect of last card graphic into nolines
+put item 4 of nolines < item 4 of threelines into x -- expect x: true
+paste
+put the rect of last card graphic is threelines into x -- expect x: true
+select text of last card graphic
+clear
+put the rect of last card graphic is nolines into x -- expect x: true
+
+--@ test pastewithoutstyle
+put "hello world abc" into card field "Log"
+set the textStyle of word 2 of card field "Log" to bold
+select word 2 of card field "Log"
+copy
+-- after the plain "abc": without style the text takes the style there
+select after text of card field "Log"
+paste text without style
+put the textStyle of char 17 to 21 of card field "Log" into x -- expect x: plain
+select after text of card field "Log"
+paste text
+put the textStyle of char 23 to 27 of card field "Log" into x -- expect x: bold
+put card field "Log" into x -- expect x: hello world abc world world

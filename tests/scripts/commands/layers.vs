@@ -128,6 +128,9 @@ put the number of lines of the result into x -- expect x: 2
 put outcome("clone objects now") into x -- expect x: error 2
 put outcome("clone card 2") into x -- expect x: error 2
 put outcome("clone card button 1 to card button 2") into x -- expect x: error 2
+-- words after the destination are refused, and nothing is cloned
+put outcome("clone card button 1 to card 2 sideways") into x -- expect x: error 19
+put the number of card buttons of card 2 into x -- expect x: 0
 put outcome("clone card button 1 sideways") into x -- expect x: error 2
 put outcome("clone objects at 1") into x -- expect x: error 39
 

@@ -61,3 +61,15 @@ put the number of menus into x -- expect x: 2
 delete menu "File"
 put the number of menus into x -- expect x: 1
 put the short name of menu 1 into x -- expect x: Edit
+
+--@ test onlyopenwindowofaproject
+-- X's second window is the last of X that is open: clearing it closes X,
+-- which is opened again, out of sight, to take the window out of its file
+new project "X.vl45"
+new window
+close window 1 of project "X.vl45"
+put the short id of this window into x -- expect x: 101
+clear window
+put the windows contains "X.vl45" into x -- expect x: false
+go to window 1 of project "X.vl45"
+put the number of windows into x -- expect x: 1
