@@ -38,6 +38,10 @@ put outcome("the errorText 2") into x -- expect x: error 5
 -- A call whose parenthesis the line never closes: the text says so.
 put outcome("commonProps(this window") into x -- expect x: error 8
 put errorText(8) into x -- expect x: A parenthesis can't go here, or it is never closed.
+-- Raised by "show help" and by a new style for a line, bitmap, text, arc or
+-- group graphic: nothing to do with printing.
+put errorText(82) into x -- expect x: This object or this system doesn't support that.
+show help -- expect error: 82
 
 --@ test hierarchy
 put scriptHierarchy(false, true) into h
