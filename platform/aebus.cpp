@@ -169,15 +169,21 @@ void connection::setprogramname(const std::string& name) { s_->program = name; }
 
 void connection::pump(int waitms) {
     if (!s_->bus) return;
-    servehelds(s_.get());
-    dbus_connection_read_write(s_->bus, waitms);
-    // Serving an event asks the bus daemon about its sender, a wait that
-    // reads what else has come: that is taken too, before the loop sleeps.
-    for (;;) {
+    dbus_connection_read_write(s_->bus, s_->held.empty() ? waitms : 0);
+    while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+    // One event a pass, as the event loop takes its events one at a time:
+    // what an event did (a window it opened) is settled by the loop before
+    // the next is served, and the loop does not sleep while one waits.
+    if (!s_->held.empty()) {
+        const std::function<void()> next = std::move(s_->held.front());
+        s_->held.pop_front();
+        next();
+        // Serving asks the bus daemon about the sender, a wait that reads
+        // what else came: that is taken too.
         while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
         }
-        if (s_->held.empty()) break;
-        servehelds(s_.get());
+        if (!s_->held.empty()) velwakeups::wakesoon();
     }
     // A call that comes later wakes the event loop's wait, which serves the
     // bus at its next pass; the watch is armed again after each serving.

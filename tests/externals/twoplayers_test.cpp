@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +33,23 @@ void writeproject(const fs::path& file, const std::string& cardscript) {
     p.windows = {w};
     ASSERT_EQ(projectbuilder::write(file, p), noErr);
     releaseglobals();
+}
+
+// Waits until the process sleeps without a break for half a second: it has
+// done what its start queued and idles. False when that does not come
+// within a minute.
+bool waitforidle(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    int quiet = 0;
+    for (int i = 0; i < 1200 && quiet < 10; ++i) {
+        std::ifstream in(stat);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos || close + 2 >= text.size()) return false;
+        quiet = text[close + 2] == 'S' ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return quiet >= 10;
 }
 
 // Alpha is left open: it shows every event its card gets (class and id,
@@ -50,7 +71,7 @@ TEST(TwoPlayers, EventsTheirSendersAndFilesGoBetweenThem) {
                  "on talk gamma, nowhere\r  send \"hello\" to program \"Alpha\" without reply\r"
                  "  request \"1+1\" from program \"Alpha\"\r  put it & \"|\" & the result\r"
                  "  send file gamma to program \"Alpha\" with \"aevtodoc\"\r"
-                 "  request \"the long name of this window\" from program \"Alpha\"\r  put it\r"
+                 "  request \"the windows\" from program \"Alpha\"\r  put \"windows:\" && the number of lines of it && (it contains gamma)\r"
                  "  send file nowhere to program \"Alpha\" with \"aevtodoc\"\r  put the result\rend talk\r");
     const std::vector<std::pair<std::string, std::string>> environment = {
         {"VELMORA_HOST", ""}, {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temporary.path().string()},
@@ -61,6 +82,7 @@ TEST(TwoPlayers, EventsTheirSendersAndFilesGoBetweenThem) {
         environment);
     ASSERT_GT(alpha, 0);
     ASSERT_EQ(testsupport::waitforline(alphaout, "ready"), "ready");
+    ASSERT_TRUE(waitforidle(alpha));
 
     const std::string gamma = (dir.path() / "Gamma.vl45").string();
     int betaout = -1;
@@ -74,7 +96,7 @@ TEST(TwoPlayers, EventsTheirSendersAndFilesGoBetweenThem) {
     // sent without a reply knows its sender, and the request after it finds
     // Alpha at once.
     EXPECT_EQ(testsupport::waitforline(betaout, "2|"), "2|");
-    EXPECT_EQ(testsupport::waitforline(betaout, "window "), "window ID 100 of project \"" + gamma + "\"");
+    EXPECT_EQ(testsupport::waitforline(betaout, "windows:"), "windows: 2 true");  // Gamma is open beside Alpha
     EXPECT_EQ(testsupport::waitforline(betaout, "The file"), "The file can't be found.");
     EXPECT_EQ(testsupport::ending(beta, 60), "exit 0");
 
