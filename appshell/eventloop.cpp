@@ -173,7 +173,7 @@ void mfswitch(SInt16 resume) {
     if (resume) mainglobals.redrawn = 1;
     if (mainglobals.windcount > 0) {
         EventRecord event = mainglobals.event;
-        if (!sendxrtnevent(mainglobals.curwind.window, resume ? hookresume : hooksuspend, &event)) {
+        if (!sendxrtnevent(WindowRef(), resume ? hookresume : hooksuspend, &event)) {
             static const UInt8 resumemessage[] = "\x06resume";
             static const UInt8 suspendmessage[] = "\x07suspend";
             (void)cardsend(resume ? resumemessage : suspendmessage, 0, mainglobals.curwind.window);  // a notification: its handler's errors were shown

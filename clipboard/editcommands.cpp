@@ -29,7 +29,8 @@ namespace {
 constexpr SInt16 hookcut = 2018, hookcopy = 2019, hookpaste = 2020, hookclear = 2022;
 constexpr SInt16 objecttools = 600;  // the tools from here up act on objects
 
-bool hooktaken(SInt16 code) { return sendxrtnevent(mainglobals.curwind.window, code, nullptr) != 0; }
+// The edit hooks name no window: every external registered for the code hears them.
+bool hooktaken(SInt16 code) { return sendxrtnevent(WindowRef(), code, nullptr) != 0; }
 
 bool paintselection() {
     return mainglobals.paintidx >= 0 && (mainglobals.rectsel || mainglobals.lassosel);

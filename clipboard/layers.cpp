@@ -100,7 +100,7 @@ void layerschanged(Handle list) {
     if (mainglobals.curwind.window && bounds.right > bounds.left && bounds.bottom > bounds.top)
         drawedit(&mainglobals.curwind, &bounds);
     markcurrent();
-    (void)sendxrtnevent(mainglobals.curwind.window, hookchanged, nullptr);
+    (void)sendxrtnevent(WindowRef(), hookchanged, nullptr);
 }
 
 // The common bounds of parts, a line with no width or height counting one pixel.
@@ -269,7 +269,7 @@ SInt16 clonetodestination(hier* path, atom* a, const UInt8* text, Handle vars, H
     guard.armed = false;
     writeobj(&ref);
     redrawwindow(window);
-    (void)sendxrtnevent(window, hookchanged, nullptr);
+    (void)sendxrtnevent(WindowRef(), hookchanged, nullptr);
     ids.setresult();
     return status;
 }
@@ -332,7 +332,7 @@ SInt16 cloneselected(hier* path, atom* a, const UInt8* text, Handle vars) {
     }
     markcurrent();
     if (w.window) drawedit(&mainglobals.curwind, nullptr);
-    (void)sendxrtnevent(w.window, hookchanged, nullptr);
+    (void)sendxrtnevent(WindowRef(), hookchanged, nullptr);
     if (!complete) return errnomemory;
     ids.setresult();
     return 0;
@@ -399,7 +399,7 @@ SInt16 clonepart(hier* path, atom* a, const UInt8* text, Handle vars) {
     writeobj(&ref);
     redrawwindow(location.window);
     if (o.message && !status) status = sendnewspotmessage(&location, list);
-    (void)sendxrtnevent(location.window, hookchanged, nullptr);
+    (void)sendxrtnevent(WindowRef(), hookchanged, nullptr);
     ids.setresult();
     return status;
 }
@@ -486,11 +486,11 @@ SInt16 comshuffle(hier*, atom* atoms, const UInt8*, Handle) {
 }
 
 SInt16 comundo(hier*, atom* atoms, const UInt8*, Handle) {
-    if (atend(atoms[1].token) && sendxrtnevent(mainglobals.curwind.window, hookundo, nullptr)) return 0;
+    if (atend(atoms[1].token) && sendxrtnevent(WindowRef(), hookundo, nullptr)) return 0;
     return undoredo(false);
 }
 
 SInt16 comredo(hier*, atom* atoms, const UInt8*, Handle) {
-    if (atend(atoms[1].token) && sendxrtnevent(mainglobals.curwind.window, hookredo, nullptr)) return 0;
+    if (atend(atoms[1].token) && sendxrtnevent(WindowRef(), hookredo, nullptr)) return 0;
     return undoredo(true);
 }

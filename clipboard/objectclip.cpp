@@ -133,7 +133,7 @@ SInt16 deleteselected(const windloc* location, bool* deleted) {
 
 void offerchanged(const windloc* location) {
     if (location->proj && location->proj == mainglobals.curwind.proj)
-        (void)sendxrtnevent(location->window, hookchanged, nullptr);
+        (void)sendxrtnevent(WindowRef(), hookchanged, nullptr);
 }
 
 } // namespace
@@ -312,7 +312,7 @@ SInt16 objectpaste(SInt16* done) {
     }
     drawedit(&mainglobals.curwind, nullptr);
     if (w.proj) (void)changevir(w.proj, w.editback ? w.backrec : w.cardrec);
-    (void)sendxrtnevent(w.window, hookchanged, nullptr);
+    (void)sendxrtnevent(WindowRef(), hookchanged, nullptr);
     return 0;
 }
 

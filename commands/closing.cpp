@@ -92,7 +92,7 @@ SInt16 closeobject(hier* path, atom* a, const UInt8* text, Handle vars) {
 SInt16 shutdown(SInt16 showcard) {
     if (WindowRef front = topwindow()) getwind(front, &mainglobals.curwind);
     if (mainglobals.restoring && !standalone()) setuptran(showcard);
-    if (sendxrtnevent(mainglobals.curwind.window, hookquit, nullptr)) return 0;
+    if (sendxrtnevent(WindowRef(), hookquit, nullptr)) return 0;
     notequitting();
     static const UInt8 quitmessage[] = "\x0BquitVelmora";
     while (mainglobals.windcount > 0) {

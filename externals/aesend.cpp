@@ -10,6 +10,7 @@
 #include "commands/syscom.h"
 #include "externals/aeserve.h"
 #include "externals/processes.h"
+#include "files/paths.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
 #include "foundation/numformat.h"
@@ -71,9 +72,9 @@ SInt16 requestevent(hier* path, atom* a, const UInt8* text, Handle vars) {
         if (AEGetAttributeDesc(gotit, keyReturnIDAttr, typeChar, &d) == noErr) out = textof(d);
         AEDisposeDesc(&d);
     } else if (word == tksender) {
-        AEDesc d{};
-        if (AEGetAttributeDesc(gotit, keyAddressAttr, typeChar, &d) == noErr) out = textof(d);
-        AEDisposeDesc(&d);
+        // As the "appleEvent" message names it: an application URL, else the
+        // name of the sending program, else empty.
+        out = eventsender(gotit);
     } else if (word == tkdata) {
         UInt32 key = keyDirectObject;
         if (a[at].token == tkwith || a[at].token == tkof) {
@@ -143,6 +144,19 @@ SInt16 target(const std::string& address, AEAddressDesc* out, SInt16* status) {
         return 2;
     }
     return 0;
+}
+
+// The path (UTF-8) of the file a script's path text names; fnfErr when
+// there is none.
+OSErr filepath(const std::string& text, std::string* out) {
+    HandleGuard h;
+    if (ptrtonewh(text.data(), SInt32(text.size()), h.out())) return memFullErr;
+    FSRef ref{};
+    if (text.empty() || scriptpathref(h.get(), &ref) != 0) return fnfErr;
+    UInt8 path[4096];
+    if (FSRefMakePath(&ref, path, sizeof path) != noErr) return fnfErr;
+    *out = reinterpret_cast<const char*>(path);
+    return noErr;
 }
 
 // A queued reply arrives as an event of its own ('aevt' 'ansr') and is
@@ -310,19 +324,22 @@ SInt16 sendae(hier* path, atom* tokens, const UInt8* text, Handle vars, fred* me
     SInt16 status = 0;
     if (target(address, &to, &status)) return status;
     AppleEvent event{}, reply{};
-    OSErr err = AECreateAppleEvent(klass, id, &to, -1, 0, &event);
+    OSErr err = AECreateAppleEvent(klass, id, &to, kAutoGenerateReturnID, 0, &event);
     if (!err && first != tkempty) {
         formatfred(message, fredhand);
         const std::string body = message->text ? std::string(reinterpret_cast<const char*>(derefread(message->text)),
                                                              std::size_t(GetHandleSize(message->text)))
                                                : std::string();
         if (file) {
-            // A file goes as a list of one alias, which on this system holds the file's path.
+            // A file goes as a list of one alias, which on this system holds
+            // the path of the file. The file must be there: it is found as the
+            // file commands find a path of either form.
             AEDescList list{};
-            if (body.find(':') == std::string::npos) err = fnfErr;
+            std::string where;
+            if (!err) err = filepath(body, &where);
             if (!err) err = AECreateList(nullptr, 0, false, &list);
             AEDesc alias{};
-            if (!err) err = AECreateDesc(FOUR_CHAR_CODE("alis"), body.data(), Size(body.size()), &alias);
+            if (!err) err = AECreateDesc(FOUR_CHAR_CODE("alis"), where.data(), Size(where.size()), &alias);
             if (!err) err = AEPutDesc(&list, 0, &alias);
             if (!err) err = AEPutParamDesc(&event, keyDirectObject, &list);
             AEDisposeDesc(&alias);
@@ -363,7 +380,7 @@ SInt16 comrequest(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         return err;
     }
     AppleEvent event{}, reply{};
-    OSErr err = AECreateAppleEvent(FOUR_CHAR_CODE("misc"), FOUR_CHAR_CODE("eval"), &to, -1, 0, &event);
+    OSErr err = AECreateAppleEvent(FOUR_CHAR_CODE("misc"), FOUR_CHAR_CODE("eval"), &to, kAutoGenerateReturnID, 0, &event);
     if (!err) err = AEPutParamPtr(&event, keyDirectObject, typeChar, expr.data(), Size(expr.size()));
     if (!err) err = AECreateAppleEvent(FOUR_CHAR_CODE("aevt"), FOUR_CHAR_CODE("ansr"), nullptr, 0, 0, &reply);
     if (!err) err = deliver(event, to, replymode::wait, &reply);

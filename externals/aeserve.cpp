@@ -183,7 +183,7 @@ SInt16 printdocuments(const AppleEvent* event) {
 
 SInt16 aevtquit(SInt16 mode) {
     if (mainglobals.windcount > 0) getwind(topwindow(), &mainglobals.curwind);
-    if (mainglobals.windcount > 0 && sendxrtnevent(mainglobals.curwind.window, 2017, nullptr) != 0) return 0;
+    if (mainglobals.windcount > 0 && sendxrtnevent(WindowRef(), hookquit, nullptr) != 0) return 0;
     notequitting();
     if (mainglobals.restoring && !standalone()) setuptran(0);
     {

@@ -73,7 +73,9 @@ SInt16 dosc(const AppleEvent* event) {
         if (!h) return errnomemory;
         const OSErr err = cardsendlong(h, 0, mainglobals.curwind.window);
         DisposeHandle(h);
-        if (err > 0) return err;
+        // A line that fails, or whose handler stops every running handler,
+        // ends the event: the lines after it do not run.
+        if (err != 0) return err;
     }
     return 0;
 }

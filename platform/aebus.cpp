@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <poll.h>
 #include <unistd.h>
@@ -32,6 +33,13 @@ struct connection::state {
     std::string program;
     handler serve;
     int watched = -1;  // the connection's socket, watched for calls that come while the loop sleeps
+    // What the bus handed over while it was read: the events received and the
+    // replies of queued sends, in the order they came. They are served after
+    // the reading (pump, and the wait for a reply), never inside it: what they
+    // run may itself wait on the bus, and the bus is not read twice at once.
+    // Name is answered as it comes, so a player waiting for another's name
+    // answers its own meanwhile.
+    std::deque<std::function<void()>> held;
 };
 
 namespace {
@@ -59,10 +67,9 @@ long peerfact(DBusConnection* bus, const char* method, const char* sender) {
 
 long peeruser(DBusConnection* bus, const char* sender) { return peerfact(bus, "GetConnectionUnixUser", sender); }
 
-DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
-    auto* s = static_cast<connection::state*>(data);
+// Answers a call of Event or Name.
+void answer(DBusConnection* bus, DBusMessage* m, connection::state* s) {
     const bool isname = dbus_message_is_method_call(m, interfacename, namemethod);
-    if (!isname && !dbus_message_is_method_call(m, interfacename, methodname)) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
     const char* sender = dbus_message_get_sender(m);
     DBusMessage* reply = nullptr;
     const UInt8* bytes = nullptr;
@@ -92,7 +99,28 @@ DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
         dbus_connection_send(bus, reply, nullptr);
         dbus_message_unref(reply);
     }
+}
+
+DBusHandlerResult onmessage(DBusConnection* bus, DBusMessage* m, void* data) {
+    auto* s = static_cast<connection::state*>(data);
+    const bool isname = dbus_message_is_method_call(m, interfacename, namemethod);
+    if (!isname && !dbus_message_is_method_call(m, interfacename, methodname)) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    if (isname) {
+        answer(bus, m, s);
+    } else {
+        std::shared_ptr<DBusMessage> call(dbus_message_ref(m), dbus_message_unref);
+        s->held.push_back([bus, call, s] { answer(bus, call.get(), s); });
+    }
     return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+// Serves what was held, in order; what it runs may hold more.
+void servehelds(connection::state* s) {
+    while (!s->held.empty()) {
+        const std::function<void()> next = std::move(s->held.front());
+        s->held.pop_front();
+        next();
+    }
 }
 
 } // namespace
@@ -141,8 +169,21 @@ void connection::setprogramname(const std::string& name) { s_->program = name; }
 
 void connection::pump(int waitms) {
     if (!s_->bus) return;
-    dbus_connection_read_write(s_->bus, waitms);
+    dbus_connection_read_write(s_->bus, s_->held.empty() ? waitms : 0);
     while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+    // One event a pass, as the event loop takes its events one at a time:
+    // what an event did (a window it opened) is settled by the loop before
+    // the next is served, and the loop does not sleep while one waits.
+    if (!s_->held.empty()) {
+        const std::function<void()> next = std::move(s_->held.front());
+        s_->held.pop_front();
+        next();
+        // Serving asks the bus daemon about the sender, a wait that reads
+        // what else came: that is taken too.
+        while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+        if (!s_->held.empty()) velwakeups::wakesoon();
     }
     // A call that comes later wakes the event loop's wait, which serves the
     // bus at its next pass; the watch is armed again after each serving.
@@ -182,6 +223,7 @@ OSErr connection::send(const std::string& busname, const std::vector<UInt8>& eve
         }
         while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
         }
+        servehelds(s_.get());
         if (!dbus_pending_call_get_completed(pending) && idle && idle()) {
             result = cancelled;
             break;
@@ -233,8 +275,12 @@ OSErr connection::post(const std::string& busname, const std::vector<UInt8>& eve
         DBusPendingCall* pending = nullptr;
         sent = dbus_connection_send_with_reply(s_->bus, m, &pending, DBUS_TIMEOUT_INFINITE) && pending;
         if (sent) {
-            using later = std::function<void(const std::vector<UInt8>&)>;
-            auto* keep = new later(std::move(onreply));
+            struct later {
+                std::function<void(const std::vector<UInt8>&)> take;
+                state* s;
+            };
+            auto* keep = new later{std::move(onreply), s_.get()};
+            // The reply is held with the events, and taken after the reading.
             const auto arrived = [](DBusPendingCall* call, void* data) {
                 DBusMessage* r = dbus_pending_call_steal_reply(call);
                 if (!r) return;
@@ -243,8 +289,10 @@ OSErr connection::post(const std::string& busname, const std::vector<UInt8>& eve
                 DBusError e;
                 dbus_error_init(&e);
                 if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-                    dbus_message_get_args(r, &e, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &out, &count, DBUS_TYPE_INVALID))
-                    (*static_cast<later*>(data))(std::vector<UInt8>(out, out + count));
+                    dbus_message_get_args(r, &e, DBUS_TYPE_ARRAY, DBUS_TYPE_BYTE, &out, &count, DBUS_TYPE_INVALID)) {
+                    const auto* w = static_cast<later*>(data);
+                    w->s->held.push_back([take = w->take, reply = std::vector<UInt8>(out, out + count)] { take(reply); });
+                }
                 dbus_error_free(&e);
                 dbus_message_unref(r);
             };
@@ -263,16 +311,33 @@ std::string connection::programname(const std::string& busname, int timeoutms) {
     if (!s_->bus) return {};
     DBusMessage* m = dbus_message_new_method_call(busname.c_str(), objectpath, interfacename, namemethod);
     if (!m) return {};
+    DBusPendingCall* pending = nullptr;
+    const bool sent = dbus_connection_send_with_reply(s_->bus, m, &pending, DBUS_TIMEOUT_INFINITE) && pending;
+    dbus_message_unref(m);
+    if (!sent) return {};
+    // The other player may be asking this one's name at the same moment (for
+    // the sender of its event, or its list of programs): the names asked
+    // meanwhile are answered, so that neither waits for the other until both
+    // give up. Events that come meanwhile stay held, so that no script runs here.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutms);
+    while (!dbus_pending_call_get_completed(pending)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !dbus_connection_read_write(s_->bus, int(std::min<long long>(left.count(), 20)))) break;
+        while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+        }
+    }
+    DBusMessage* r = dbus_pending_call_get_completed(pending) ? dbus_pending_call_steal_reply(pending) : nullptr;
+    if (!r) dbus_pending_call_cancel(pending);
+    dbus_pending_call_unref(pending);
+    std::string out;
+    if (!r) return out;
     DBusError e;
     dbus_error_init(&e);
-    DBusMessage* r = dbus_connection_send_with_reply_and_block(s_->bus, m, timeoutms, &e);
-    dbus_message_unref(m);
-    std::string out;
-    if (r) {
-        const char* text = nullptr;
-        if (dbus_message_get_args(r, &e, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text) out = text;
-        dbus_message_unref(r);
-    }
+    const char* text = nullptr;
+    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        dbus_message_get_args(r, &e, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text)
+        out = text;
+    dbus_message_unref(r);
     dbus_error_free(&e);
     return out;
 }

@@ -244,6 +244,9 @@ OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAdd
     if (!result) return paramErr;
     eventparts parts;
     const UInt32 c = eventClass, i = eventID;
+    // A return id asked to be made is new for each event, never 0 or -1.
+    static SInt16 lastmade = 0;
+    if (returnID == kAutoGenerateReturnID) returnID = lastmade = SInt16(lastmade == 32767 ? 1 : lastmade + 1);
     const SInt16 r = returnID;
     const SInt32 t = transactionID;
     parts.attributes.items.push_back({keyEventClassAttr, typeType, std::string(reinterpret_cast<const char*>(&c), 4)});
@@ -454,7 +457,8 @@ std::string urlpath(const std::string& url) {
 // The 'fsrf' of the existing file a path or file URL names.
 OSErr fileref(DescType from, const std::string& bytes, AEDesc* result) {
     std::string path;
-    if (from == typeUTF8Text) path = bytes;
+    // An alias of this system holds the path of its file.
+    if (from == typeUTF8Text || from == FOUR_CHAR_CODE("alis")) path = bytes;
     else if (from == typeChar) path = MacRomanToUtf8(bytes);
     else if (from == FOUR_CHAR_CODE("furl")) path = urlpath(bytes);
     else return errAECoercionFail;

@@ -97,6 +97,8 @@ OSErr AEDisposeDesc(AEDesc* desc);
 [[nodiscard]] OSErr AEDuplicateDesc(const AEDesc* desc, AEDesc* result);
 // A new empty list, or record when isRecord.
 [[nodiscard]] OSErr AECreateList(const void* factoring, Size factoredSize, Boolean isRecord, AEDescList* result);
+// The return id that asks AECreateAppleEvent to make one.
+constexpr SInt16 kAutoGenerateReturnID = -1;
 // A new event with its class, id, target address and ids as attributes.
 [[nodiscard]] OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target, SInt16 returnID,
                          SInt32 transactionID, AppleEvent* result);

@@ -133,8 +133,15 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     EventRecord* e = theEvent ? theEvent : &scratch;
     UInt32 start = TickCount();
     // A wake of the watcher (a call from another program, say) ends the wait
-    // with a null event, so that the loop looks at what woke it.
-    const unsigned wakes = velwakeups::wakes();
+    // with a null event, so that the loop looks at what woke it: a wake that
+    // came since the last wait ended too, between the loop's look and this
+    // wait, since the watcher does not tell it again (the descriptor is not
+    // polled until its owner has read it).
+    static unsigned answered = 0;  // the wakes counted when a wait last ended
+    const unsigned wakes = answered;
+    struct ending {
+        ~ending() { answered = velwakeups::wakes(); }
+    } const end;
     // So does a move of the mouse: the caller sets the cursor for where it
     // went, whatever the sleep it asked for.
     const Point from = state().mouse;

@@ -24,6 +24,11 @@ constexpr std::string_view self = __FILE__;
 constexpr std::string_view selfplace = "platform/sourceplace.cpp";
 
 std::string_view below(std::string_view file) {
+#ifdef VELMORA_SOURCE_ROOT
+    // The build names the tree: a file under it is written from there.
+    constexpr std::string_view tree = VELMORA_SOURCE_ROOT;
+    if (file.substr(0, tree.size()) == tree) return file.substr(tree.size());
+#endif
     if (self.size() > selfplace.size() && self.substr(self.size() - selfplace.size()) == selfplace && self[0] == '/') {
         const std::string_view root = self.substr(0, self.size() - selfplace.size());
         if (file.substr(0, root.size()) == root) return file.substr(root.size());

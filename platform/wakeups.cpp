@@ -141,6 +141,11 @@ void rearm(int fd) {
 
 unsigned wakes() { return woken.load(); }
 
+void wakesoon() {
+    ++woken;
+    velhost::wakecurrent();
+}
+
 bool watching(int fd) {
     watcher& w = state();
     std::lock_guard guard(w.lock);

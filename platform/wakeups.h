@@ -36,5 +36,8 @@ bool watching(int fd);
 // How many times the watcher has woken the host so far: a wait that must
 // end on a wake (WaitNextEvent) compares it before and after.
 unsigned wakes();
+// Counts a wake and wakes the host as the watcher does, from the main
+// thread: for work left over that the next wait must not sleep on.
+void wakesoon();
 
 } // namespace velwakeups

@@ -13,10 +13,14 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/wakeups.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -169,6 +173,29 @@ TEST_F(Input, ALeftOpenPlayerSleepsUntilWoken) {
     velevents::pump(600);  // woken before it began: it does not sleep at all
     EXPECT_EQ(TickCount() - start, 605u);
     host->setsleepwhenended(false);
+}
+
+// A descriptor watched once (the bus's) that becomes ready after the loop
+// has looked at it but before its wait begins is not told again: the wait
+// still ends at once, so that the loop looks.
+TEST_F(Input, AWakeBeforeTheWaitEndsIt) {
+    EventRecord e{};
+    (void)WaitNextEvent(everyEvent, &e, 0, RgnHandle());
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    velwakeups::watchonce(fds[0], POLLIN, [] {});
+    const unsigned before = velwakeups::wakes();
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    for (int i = 0; i < 10000 && velwakeups::wakes() == before; ++i) ::usleep(1000);
+    ASSERT_NE(velwakeups::wakes(), before);
+    host->setsleepwhenended(true);
+    const UInt32 start = TickCount();
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 600, RgnHandle()));
+    EXPECT_LT(TickCount() - start, 60u);
+    host->setsleepwhenended(false);
+    velwakeups::unwatch(fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST_F(Input, TheCancelTestTakesInInputFirst) {

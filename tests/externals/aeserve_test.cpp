@@ -111,6 +111,40 @@ TEST_F(EventsReceived, AnotherProgramDrivesThePlayer) {
     EXPECT_EQ(global("seen"), before);
 }
 
+// Events are served one a pass of the loop, as it takes its events one at a
+// time, so that what one did (a window it opened) is settled before the
+// next runs. The first here asks the other program's name, and the second,
+// sent before that answer, has come by the time the first is done.
+TEST_F(EventsReceived, OneEventAPass) {
+    privatebus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+    velaebus::connection player(bus.address(), 3201), other(bus.address(), 3202);
+    ASSERT_TRUE(player.connected() && other.connected());
+    player.sethandler(serveevent);
+    velaebus::setplayer(&player);
+    auto event = [](const char* id, const std::string& text) {
+        AppleEvent e{};
+        EXPECT_EQ(AECreateAppleEvent(code("misc"), code(id), nullptr, 0, 0, &e), noErr);
+        EXPECT_EQ(AEPutParamPtr(&e, keyDirectObject, typeChar, text.data(), Size(text.size())), noErr);
+        std::vector<UInt8> flat = AEFlatten(e);
+        AEDisposeDesc(&e);
+        return flat;
+    };
+    ASSERT_EQ(other.post(player.name(), event("eval", "the programs")), 0);
+    ASSERT_EQ(other.post(player.name(), event("dosc", "hello `second`")), 0);
+    std::atomic<bool> stop{false};
+    std::thread answering([&] {
+        while (!stop) other.pump(10);
+    });
+    for (int i = 0; i < 1000 && global("seen").rfind("misc/eval/", 0) != 0; ++i) player.pump(10);
+    EXPECT_EQ(global("said"), "<none>");
+    player.pump(0);
+    EXPECT_EQ(global("said"), "second");
+    stop = true;
+    answering.join();
+    velaebus::setplayer(nullptr);
+}
+
 // With "queue reply" the send does not wait: the reply comes back later as
 // an event of its own, which scripts see as "appleEvent".
 TEST_F(EventsReceived, AQueuedReplyComesBackAsAnEvent) {

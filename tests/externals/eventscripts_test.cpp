@@ -2,6 +2,7 @@
 // statements, expressions, subroutine calls and named messages, with grave
 // accents standing for double quotes, and errors put into the reply.
 #include "externals/eventscripts.h"
+#include "script/run.h"
 #include "tests/card/cardworld.h"
 
 namespace {
@@ -18,7 +19,8 @@ protected:
         CardWorld::SetUp();
         addhandler("One", "on hello who\r  global said\r  put who into said\rend hello\r"
                           "function twice x\r  return x * 2\rend twice\r"
-                          "on gotdata d\r  global got\r  put d into got\rend gotdata\r");
+                          "on gotdata d\r  global got\r  put d into got\rend gotdata\r"
+                          "on stopall\r  exit to velmora\rend stopall\r");
         ASSERT_EQ(opentour(), 0);
     }
 
@@ -79,6 +81,9 @@ TEST_F(EventScripts, StatementsAndExpressions) {
         EXPECT_EQ(o.status, c.status) << c.text.substr(0, 40);
         EXPECT_EQ(o.value, c.value) << c.text.substr(0, 40);
     }
+    // A line whose handler stops every running handler ends the event too.
+    EXPECT_EQ(ask("misc", "dosc", "hello `first`\rstopall\rhello `after`").status, statexittop);
+    EXPECT_EQ(global("said"), "first");
 }
 
 TEST_F(EventScripts, SubroutinesAndNamedMessages) {

@@ -255,6 +255,30 @@ TEST_F(Resident, ClosingTheProjectTellsAndForgets) {
     EXPECT_EQ(xrtneventcount(), 0);
 }
 
+// The hooks of the edit commands, of changed objects and of quitting name no
+// window, so a registration for any window hears them; the quit is kept
+// from happening by an external that answers.
+TEST_F(Resident, HooksOfNoWindowReachEveryRegistration) {
+    openwith({"xres"});
+    const struct {
+        const char* statement;
+        int code;
+    } cases[] = {
+        {"copy", 2019}, {"clear", 2022}, {"undo", 2021}, {"redo", 2023}, {"clone card button 1", 2034},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run("get xres(\"register\", " + std::to_string(c.code) + ", 9, 65, 0)"), 0);
+        clearlog();
+        (void)run(c.statement);
+        EXPECT_EQ(log(), " A" + std::to_string(c.code)) << c.statement;
+    }
+    ASSERT_EQ(run("get xres(\"register\", 2017, 9, 65, 1)"), 0);
+    clearlog();
+    EXPECT_EQ(run("quit"), 0);
+    EXPECT_EQ(log(), " A2017");
+    EXPECT_GT(mainglobals.windcount, 0);
+}
+
 TEST_F(Resident, WindowsAndLayers) {
     openwith({"xres"});
     const WindowRef doc1(SInt32(std::atol(value("xres(\"window\", 0)").c_str())));
