@@ -231,7 +231,7 @@ OSErr FURLCoerceFURLPtrToDesc(DescType, const void* bytes, Size size, DescType t
                 full.assign(reinterpret_cast<const char*>(derefread(hfs)), std::size_t(GetHandleSize(hfs)));
                 if (full.empty() || full.back() != ':') full += ":";
                 full += mac;
-                // As for a specification: a full path has at most 255 characters.
+                // As for an FSSpec: a full path has at most 255 characters.
                 if (full.size() > 255) full.clear();
             }
             if (parent) CFRelease(parent);
