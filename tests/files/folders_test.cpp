@@ -164,7 +164,7 @@ TEST(Folders, FileUrlsAndDescriptors) {
     std::memcpy(&spec, derefread(out.dataHandle), sizeof spec);
     EXPECT_EQ(str(spec.name), "file");
     // A missing file's full path holds at most 255 characters, for a
-    // specification and for an alias alike.
+    // file record (FSSpec) and for an alias alike.
     fs::path deep = dir / "with space";
     while (hfs(deep).size() < 200) deep /= std::string(40, 'd');
     fs::create_directories(deep);
