@@ -30,6 +30,32 @@ protected:
     }
     std::filesystem::path demopath() const { return dir / "Demo.vl45"; }
 
+    // Runs the player headless on a fresh copy of the demo, "Run.vl45" (or on
+    // the project named, as it is), with the input steps and the statements,
+    // each one argument after the options: all it printed, then "exit N".
+    std::string runplayer(const std::string& steps, const std::vector<std::string>& statements,
+                          const std::string& options = "", const std::string& project = "") {
+        if (project.empty())
+            std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << steps;
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
+                              testsupport::playerprogram().string() + "' --headless --quit " + options +
+                              " --script steps.txt " + (project.empty() ? std::string("Run.vl45") : project);
+        for (const std::string& st : statements) command += " '" + st + "'";
+        return testsupport::runcommand(command + " 2>&1; echo \"exit $?\"");
+    }
+    // The pixels (0xRRGGBB) of a screenshot the player wrote into the test's
+    // folder, row by row within left <= h < right, top <= v < bottom.
+    std::vector<UInt32> shotpixels(const std::string& shot, int left, int top, int right, int bottom) const {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
+        std::vector<UInt32> out;
+        for (int v = top; v < bottom && v < image.height; ++v)
+            for (int h = left; h < right && h < image.width; ++h)
+                out.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
+        return out;
+    }
+
     // Clicks at a point of the card (card coordinates).
     void click(int h, int v) {
         cardnavigation::mouseover(Point{SInt16(v), SInt16(h)});
@@ -209,17 +235,15 @@ TEST_F(Demo, AScrollBarsThumbKeepsItsLengthThroughRedraws) {
         SCOPED_TRACE(c.what);
         const std::string bar = std::to_string(c.bar);
         // Each screenshot with the pointer away from the card.
-        std::ofstream(dir / "steps.txt") << "wait 30\nmove 900 700\nwait 5\nscreenshot drawn.png\n"
-                                            "click " << bar << " 262\nwait 10\nmove 900 700\nwait 5\nscreenshot clicked.png\n"
-                                            "wheel " << c.bar - 60 << " 220 -3\nwait 10\nscreenshot wheeled.png\n"
-                                            "click 316 432\nwait 30\nclick 708 432\nwait 30\nmove 900 700\nwait 5\n"
-                                            "screenshot again.png\n";
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                              testsupport::playerprogram().string() +
-                              "' --headless --quit --script steps.txt Run.vl45 'go to card 4'";
-        for (const std::string& s : c.statements) command += " '" + s + "'";
-        ASSERT_EQ(testsupport::runcommand(command + " 2>&1; echo \"exit $?\""), "exit 0\n");
+        const std::string steps = "wait 30\nmove 900 700\nwait 5\nscreenshot drawn.png\nclick " + bar +
+                                  " 262\nwait 10\nmove 900 700\nwait 5\nscreenshot clicked.png\nwheel " +
+                                  std::to_string(c.bar - 60) +
+                                  " 220 -3\nwait 10\nscreenshot wheeled.png\n"
+                                  "click 316 432\nwait 30\nclick 708 432\nwait 30\nmove 900 700\nwait 5\n"
+                                  "screenshot again.png\n";
+        std::vector<std::string> statements{"go to card 4"};
+        statements.insert(statements.end(), c.statements.begin(), c.statements.end());
+        ASSERT_EQ(runplayer(steps, statements), "exit 0\n");
         std::vector<int> lengths;
         for (const char* shot : {"drawn", "clicked", "wheeled", "again"}) {
             images::PixelBuffer image;
@@ -260,12 +284,7 @@ TEST_F(Demo, AFieldKeepsTheScrollTheUserGaveIt) {
     // Runs the player on the project with the input steps and statements: what
     // its message box showed.
     auto run = [&](const std::string& project, const std::string& steps, const std::vector<std::string>& statements) {
-        std::ofstream(dir / "steps.txt") << steps;
-        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                              testsupport::playerprogram().string() +
-                              "' --headless --quit --messages --script steps.txt " + project;
-        for (const std::string& s : statements) command += " '" + s + "'";
-        return testsupport::runcommand(command + " 2>&1; echo \"exit $?\"");
+        return runplayer(steps, statements, "--messages", project);
     };
     ASSERT_EQ(run("Demo.vl45", "wait 1\n", {"go to card 4", "put " + rows + " into card field 2", script}),
               "left 0\nexit 0\n");
@@ -382,13 +401,8 @@ TEST_F(Demo, LeavingAFieldTellsWhetherTheKeysChangedIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.steps;
-        const std::string out = testsupport::runcommand(
-            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-            testsupport::playerprogram().string() +
-            "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' 'set the textArrows to true' '" +
-            script + "' 2>&1; echo \"exit $?\"");
+        const std::string out =
+            runplayer("wait 30\n" + c.steps, {"go to card 4", "set the textArrows to true", script}, "--messages");
         // The first line is the field the keys went into; a field Tab opened
         // may speak as the player quits.
         EXPECT_EQ(out.substr(0, out.find('\n')), c.told) << out;
@@ -423,29 +437,16 @@ TEST_F(Demo, WhatIsPaintedShowsAsTheCardHoldsIt) {
          bitmap + "drag 350 200 500 260\nwait 5\nclick 500 740\nwait 10\n", Rect{120, 256, 462, 768}},
     };
     auto pixels = [&](const std::string& shot, const Rect& r) {
-        images::PixelBuffer image;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
-        std::vector<UInt32> out;
-        for (int v = r.top; v < r.bottom && image.width > 0; ++v)
-            for (int h = r.left; h < r.right; ++h)
-                out.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
-        return out;
-    };
-    auto run = [&](const std::string& steps, const std::vector<std::string>& statements) {
-        std::ofstream(dir / "steps.txt") << steps;
-        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                              testsupport::playerprogram().string() + "' --headless --quit --script steps.txt Run.vl45";
-        for (const std::string& s : statements) command += " '" + s + "'";
-        return testsupport::runcommand(command + " 2>&1; echo \"exit $?\"");
+        return shotpixels(shot, r.left, r.top, r.right, r.bottom);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(run(c.steps + "screenshot painted.png\n",
-                      {"go to card 2", "new card", std::string("choose ") + c.tool + " tool", "set the penFore to 256",
-                       "set the fillFore to 256", "show message box"}),
+        ASSERT_EQ(runplayer(c.steps + "screenshot painted.png\n",
+                            {"go to card 2", "new card", std::string("choose ") + c.tool + " tool",
+                             "set the penFore to 256", "set the fillFore to 256", "show message box"}),
                   "exit 0\n");
-        ASSERT_EQ(run("wait 30\nscreenshot drawn.png\n", {"go to card 3"}), "exit 0\n");
+        // The card as the project saved it, drawn by a second run.
+        ASSERT_EQ(runplayer("wait 30\nscreenshot drawn.png\n", {"go to card 3"}, "", "Run.vl45"), "exit 0\n");
         const std::vector<UInt32> drawn = pixels("drawn.png", c.compared);
         EXPECT_TRUE(std::count(drawn.begin(), drawn.end(), 0u) > 0) << "nothing black was painted";
         EXPECT_TRUE(pixels("painted.png", c.compared) == drawn);
@@ -466,22 +467,12 @@ namespace {
 // statement selects.
 TEST_F(Demo, AnEditedFieldKeepsItsLines) {
     // The field's pixels after the steps, with the statements run first.
-    auto field = [&](const std::string& steps, const std::string& statements) {
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << "wait 30\n" << steps << "move 900 700\nwait 5\nscreenshot shot.png\n";
-        EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                                          testsupport::playerprogram().string() +
-                                          "' --headless --quit --script steps.txt Run.vl45 'go to card 4' "
-                                          "'set the textArrows to true' " +
-                                          statements + " 2>&1; echo \"exit $?\""),
+    auto field = [&](const std::string& steps, const std::string& statement) {
+        std::vector<std::string> statements{"go to card 4", "set the textArrows to true"};
+        if (!statement.empty()) statements.push_back(statement);
+        EXPECT_EQ(runplayer("wait 30\n" + steps + "move 900 700\nwait 5\nscreenshot shot.png\n", statements),
                   "exit 0\n");
-        images::PixelBuffer image;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
-        std::vector<UInt32> pixels;
-        for (int v = 180; v < 270 && image.width > 0; ++v)
-            for (int h = 280; h < 440; ++h)
-                pixels.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
-        return pixels;
+        return shotpixels("shot.png", 280, 180, 440, 270);
     };
     const std::string click = "click 300 200\nwait 5\n";
     const struct {
@@ -492,7 +483,7 @@ TEST_F(Demo, AnEditedFieldKeepsItsLines) {
         {"a character typed and taken back", click + "type x\nkey backspace\n", click, ""},
         {"a return typed and taken back", click + "key return\nkey backspace\n", click, ""},
         {"the insertion point moved and back", click + "key right\nkey left\n", click, ""},
-        {"a range dragged over", "drag 290 190 330 218 steps 10\nwait 5\n", "", "'select char 2 to 40 of card field 1'"},
+        {"a range dragged over", "drag 290 190 330 218 steps 10\nwait 5\n", "", "select char 2 to 40 of card field 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -511,24 +502,11 @@ namespace {
 // 601-614 across, 391-404 down), "ab" is typed, then a return and a
 // backspace, and the letters are the same on the screen after each.
 TEST_F(Demo, ATextGraphicKeepsShowingItsTextAsItsHeightFollowsIt) {
-    std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(dir / "steps.txt") << "wait 30\ndrag 600 400 700 402\nwait 5\ntype ab\nwait 5\nscreenshot typed.png\n"
-                                        "key return\nwait 5\nscreenshot taller.png\nkey backspace\nwait 5\n"
-                                        "screenshot shorter.png\n";
-    ASSERT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                                      testsupport::playerprogram().string() +
-                                      "' --headless --quit --script steps.txt Run.vl45 'go to card 2' 'new card' "
-                                      "'choose draw text tool' 2>&1; echo \"exit $?\""),
+    ASSERT_EQ(runplayer("wait 30\ndrag 600 400 700 402\nwait 5\ntype ab\nwait 5\nscreenshot typed.png\n"
+                        "key return\nwait 5\nscreenshot taller.png\nkey backspace\nwait 5\nscreenshot shorter.png\n",
+                        {"go to card 2", "new card", "choose draw text tool"}),
               "exit 0\n");
-    auto letters = [&](const std::string& shot) {
-        images::PixelBuffer image;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
-        std::vector<UInt32> out;
-        for (int v = 391; v < 405 && image.width > 0; ++v)
-            for (int h = 601; h < 615; ++h)
-                out.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
-        return out;
-    };
+    auto letters = [&](const std::string& shot) { return shotpixels(shot, 601, 391, 615, 405); };
     const std::vector<UInt32> typed = letters("typed.png");
     EXPECT_TRUE(std::count(typed.begin(), typed.end(), 0xFFFFFFu) < std::ptrdiff_t(typed.size())) << "no letters";
     EXPECT_TRUE(letters("taller.png") == typed) << "the letters went as the graphic grew";
@@ -564,13 +542,8 @@ TEST_F(Demo, AClickOnALinkInAFieldGoesToTheLink) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.steps << "wait 5\n";
-        EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                                          testsupport::playerprogram().string() +
-                                          "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' "
-                                          "'set the allowObjects of card field 1 to true' '" +
-                                          script + "' '" + link + "' 2>&1; echo \"exit $?\""),
+        EXPECT_EQ(runplayer("wait 30\n" + std::string(c.steps) + "wait 5\n",
+                            {"go to card 4", "set the allowObjects of card field 1 to true", script, link}, "--messages"),
                   std::string(c.heard) + "exit 0\n");
     }
 }
@@ -604,17 +577,12 @@ TEST_F(Demo, UndoingKeysThatDeletedAPictureBringsItBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << "wait 30\n" << c.keys << "key z cmd\nwait 3\nkey m cmd\n";
-        EXPECT_EQ(testsupport::runcommand(
-                      "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                      testsupport::playerprogram().string() +
-                      "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' "
-                      "'set the allowObjects of card field 1 to true' '" +
-                      menukey +
-                      "' 'choose pointer tool' 'select button 1' 'copy' 'choose browse tool' "
-                      "'put \"abcd\" into card field 1' 'select after char 2 of card field 1' 'paste' '" +
-                      c.selection + "' 2>&1; echo \"exit $?\""),
+        EXPECT_EQ(runplayer("wait 30\n" + std::string(c.keys) + "key z cmd\nwait 3\nkey m cmd\n",
+                            {"go to card 4", "set the allowObjects of card field 1 to true", menukey,
+                             "choose pointer tool", "select button 1", "copy", "choose browse tool",
+                             "put \"abcd\" into card field 1", "select after char 2 of card field 1", "paste",
+                             c.selection},
+                            "--messages"),
                   "5 1 true\nexit 0\n");
     }
 }
@@ -631,15 +599,11 @@ namespace {
 TEST_F(Demo, ARightAlignedLineThatDoesNotWrapKeepsItsMarginWhenTheCaretIsShown) {
     // The leftmost column of ink of the field's first line.
     auto firstink = [&](const std::vector<std::string>& statements) {
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << "wait 5\nmove 900 700\nwait 2\nscreenshot shot.png\n";
-        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                              testsupport::playerprogram().string() +
-                              "' --headless --quit --script steps.txt Run.vl45 'go to card 4' "
-                              "'set the dontWrap of card field 2 to true' 'set the textAlign of card field 2 to "
-                              "right' 'put \"abcdefghijklmnopqrstuvwxyz0123456789\" into card field 2'";
-        for (const std::string& s : statements) command += " '" + s + "'";
-        EXPECT_EQ(testsupport::runcommand(command + " 2>&1; echo \"exit $?\""), "exit 0\n");
+        std::vector<std::string> all{"go to card 4", "set the dontWrap of card field 2 to true",
+                                     "set the textAlign of card field 2 to right",
+                                     "put \"abcdefghijklmnopqrstuvwxyz0123456789\" into card field 2"};
+        all.insert(all.end(), statements.begin(), statements.end());
+        EXPECT_EQ(runplayer("wait 5\nmove 900 700\nwait 2\nscreenshot shot.png\n", all), "exit 0\n");
         images::PixelBuffer image;
         EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
         for (int h = 457; h < 600 && image.width > 0; ++h)
@@ -663,16 +627,12 @@ namespace {
 // 456-616 across, 180-270 down) holds more text than it shows.
 TEST_F(Demo, ASelectionDraggedPastAFieldsEndScrollsItToItsEnd) {
     auto run = [&](const std::string& steps, const std::string& statement) {
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << "wait 30\n" << steps << "key m cmd\n";
-        return testsupport::runcommand(
-            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-            testsupport::playerprogram().string() +
-            "' --headless --quit --messages --script steps.txt Run.vl45 'go to card 4' 'set the script of this card "
-            "to \"on menuKey\" & return & \"put the scroll of card field 2\" & return & \"end menuKey\"' " +
-            statement + " 2>&1; echo \"exit $?\"");
+        std::vector<std::string> statements{"go to card 4", "set the script of this card to \"on menuKey\" & return & "
+                                                            "\"put the scroll of card field 2\" & return & \"end menuKey\""};
+        if (!statement.empty()) statements.push_back(statement);
+        return runplayer("wait 30\n" + steps + "key m cmd\n", statements, "--messages");
     };
-    const std::string largest = run("", "'set the scroll of card field 2 to 1000'");
+    const std::string largest = run("", "set the scroll of card field 2 to 1000");
     ASSERT_NE(largest, "0\nexit 0\n");
     EXPECT_EQ(run("drag 470 200 470 300 steps 20\nwait 5\n", ""), largest);
 }
@@ -691,13 +651,10 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
     // Runs the player on a fresh copy with the statements: what its message
     // box showed; the screen as it quits, the pointer away, goes to the shot.
     auto run = [&](const std::vector<std::string>& statements, const std::string& shot) {
-        std::filesystem::copy_file(demopath(), dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::ofstream(dir / "steps.txt") << "wait 5\nmove 900 700\nwait 5\n";
-        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" +
-                              testsupport::playerprogram().string() + "' --headless --quit --messages --script steps.txt" +
-                              (shot.empty() ? "" : " --screenshot " + shot) + " Run.vl45 'go to card 4'";
-        for (const std::string& s : statements) command += " '" + s + "'";
-        return testsupport::runcommand(command + " 2>&1");
+        std::vector<std::string> all{"go to card 4"};
+        all.insert(all.end(), statements.begin(), statements.end());
+        return runplayer("wait 5\nmove 900 700\nwait 5\n", all,
+                         "--messages" + (shot.empty() ? std::string() : " --screenshot " + shot));
     };
     auto image = [&](const std::string& shot) {
         images::PixelBuffer image;
@@ -724,17 +681,17 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
     };
 
     const std::string scroll = run({"find \"view\"", "put the scroll of card field 2"}, "found.png");
-    ASSERT_NE(scroll, "0\n") << "the match was left out of sight";
+    ASSERT_NE(scroll, "0\nexit 0\n") << "the match was left out of sight";
     const std::string s = scroll.substr(0, scroll.find('\n'));
     EXPECT_EQ(run({"find \"view\"", "select the foundChunk", "put the scroll of card field 2"}, ""), scroll)
         << "select had to scroll after find";
     // The field at that scroll without the frame, and with the word in white.
     const std::string set = "set the scroll of card field 2 to " + s;
-    ASSERT_EQ(run({set}, "plain.png"), "");
+    ASSERT_EQ(run({set}, "plain.png"), "exit 0\n");
     ASSERT_EQ(run({set, "set the textColor of char offset(\"view\", card field 2) to "
                         "offset(\"view\", card field 2) + 3 of card field 2 to 1"},
                   "blank.png"),
-              "");
+              "exit 0\n");
     const images::PixelBuffer found = image("found.png"), plain = image("plain.png"), blank = image("blank.png");
     const std::vector<std::pair<int, int>> frame = differ(found, plain), word = differ(plain, blank);
     ASSERT_FALSE(frame.empty());
