@@ -691,10 +691,17 @@ OSErr runlaunchargs() {
         SetHandleSize(statement, Size(text.size()));
         if (MemError() != noErr) return errnomemory;
         std::memcpy(deref(statement), text.data(), text.size());
-        // The statement's send is the outermost one: it has reported its
-        // error already (scriptError, the alert), so it is not reported twice.
-        if (OSErr err = cardsendlong(statement, 2, g.curwind.window)) {
+        // Each statement runs as a line typed into the message box: one whose
+        // handler exits to the top (a negative status) ends there, and the
+        // next one runs. The statement's send is the outermost one: it has
+        // reported its error already (scriptError, the alert), so it is not
+        // reported twice; an error that report keeps quiet (a cancel) is
+        // still said on standard error, the one place a headless run says why
+        // it stopped.
+        const SInt32 told = terminalreports();
+        if (OSErr err = cardsendlong(statement, 2, g.curwind.window); err > 0) {
             if (interp().messages.sending != 0) doerror(err);
+            tellunsaid(err, told);
             return err;
         }
     }
