@@ -628,9 +628,9 @@ int startplayer(int argc, char** argv) {
     logstep("handlers");
 
     checkfront();
-    // The menu bar is up from the start, as a system's is, so that a dialog
-    // or alert of a statement given on the command line shows it too; its
-    // menus come at the event loop's first pass, which clears lockMenus.
+    // The menu bar is up from the start, as a system's is; its menus come
+    // before the statements given on the command line run (runlaunchargs),
+    // and at the event loop's first pass, which clears lockMenus.
     if (g.menubarshown) DrawMenuBar();
     logstep("front");
     finderfile();
@@ -698,6 +698,12 @@ OSErr runlaunchargs() {
         // reported twice; an error that report keeps quiet (a cancel) is
         // still said on standard error, the one place a headless run says why
         // it stopped.
+        // The statements run before the event loop's first pass, while the
+        // menus are locked: the bar is brought in step with the menu set (what
+        // the statements before inserted too) and drawn whole, so that a
+        // dialog or alert of the statement shows it.
+        readymenubar();
+        DrawMenuBar();
         const SInt32 told = terminalreports();
         if (OSErr err = cardsendlong(statement, 2, g.curwind.window); err > 0) {
             if (interp().messages.sending != 0) doerror(err);

@@ -5,6 +5,7 @@
 #include "tests/files/dialogtest.h"
 #include "tests/support/drivensdlhost.h"
 #include "tests/support/playerprocess.h"
+#include "tests/support/playerwindow.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,55 @@ TEST(XvfbDialogs, CommandPeriodInADialogIsUsedUpThere) {
     close(out);
     EXPECT_EQ(answered, "after answer:Stop") << "the handler was stopped after the answer dialog";
     EXPECT_EQ(asked, "after ask:,Cancel") << "the handler was stopped after the ask dialog";
+}
+
+// A dialog or alert of a statement given on the command line shows the
+// whole menu bar while it waits, as the player shows it once its statements
+// are done (its first menu, with About, then its own), never its own menu
+// alone: for answer, ask and the alert of a script error.
+TEST(XvfbDialogs, AStatementsDialogShowsTheWholeMenuBar) {
+    if (run("command -v xdotool").empty()) GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    if (run("command -v import").empty()) GTEST_FAIL() << "ImageMagick's import is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Bar.vl45", projectbuilder::onecard({})), noErr);
+    releaseglobals();
+    const struct {
+        const char* statement;
+        const char* key;  // that answers its dialog
+    } cases[] = {{"answer \"Go on?\"", "Return"}, {"ask \"Name?\"", "Return"}, {"put foo(", "Return"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        int out = -1;
+        const pid_t pid = testsupport::startplayer(
+            dir.path(), {"--screen", "640x480", "--messages", "Bar.vl45", "put \"asking\"", c.statement}, &out,
+            {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_GT(pid, 0);
+        const testsupport::PlayerWindow window(server.display(), pid, dir / "shot.png");
+        // The bar's rows as the X server shows them.
+        auto bar = [&] {
+            const images::PixelBuffer shot = window.look();
+            std::vector<UInt32> rows;
+            for (int v = 0; v < 20 && shot.width >= 640 && shot.height >= 20; ++v)
+                for (int h = 0; h < 640; ++h) rows.push_back(shot.at(h, v) & 0xFFFFFF);
+            return rows;
+        };
+        // While the dialog waits, and once it is answered and the player idles.
+        std::vector<UInt32> during, after;
+        if (testsupport::waitforline(out, "asking") == "asking" && window.found() && testsupport::waitforidle(pid)) {
+            during = bar();
+            window.keys(c.key);
+            if (testsupport::waitforidle(pid)) after = bar();
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(out);
+        ASSERT_FALSE(during.empty()) << "no dialog came up in the window";
+        ASSERT_FALSE(after.empty()) << "the player did not go on after the dialog";
+        EXPECT_TRUE(during == after) << "the bar under the dialog is not the bar after it";
+    }
 }
 
 } // namespace

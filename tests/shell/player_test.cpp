@@ -113,22 +113,6 @@ protected:
     // minute passes.
     static bool waitforline(int fd, const std::string& line) { return testsupport::waitforline(fd, line) == line; }
 
-    // Waits until the process sleeps without a break for half a second: it
-    // idles (or waits for the user). False when that does not come within a minute.
-    static bool waitforidle(pid_t pid) {
-        const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-        int quiet = 0;
-        for (int i = 0; i < 1200 && quiet < 10; ++i) {
-            std::ifstream in(stat);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::size_t close = text.rfind(')');
-            if (close == std::string::npos || close + 2 >= text.size()) return false;
-            quiet = text[close + 2] == 'S' ? quiet + 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return quiet >= 10;
-    }
-
     static std::string ending(pid_t pid, int seconds) { return testsupport::ending(pid, seconds); }
     // The players' temporary folders go into a folder of the test's own:
     // what a killed one leaves goes with it.
@@ -1318,7 +1302,7 @@ TEST_F(Player, ATerminatingSignalEndsADialogInAWindow) {
                             {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""},
                              {"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(waitforidle(pid));
+    EXPECT_TRUE(testsupport::waitforidle(pid));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
     ::close(out);
@@ -1336,14 +1320,14 @@ TEST_F(Player, AnIdlePlayerAnswersCallsFromOtherPrograms) {
                             {{"VELMORA_HOST", ""}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitforline(out, "ready"));
-    EXPECT_TRUE(waitforidle(pid));
+    EXPECT_TRUE(testsupport::waitforidle(pid));
     for (int i = 0; i < 2; ++i) {  // the watch is armed again after each call
         const std::string answer = testsupport::runcommand(
             "DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "' timeout -k 5 20 dbus-send --session --print-reply " +
             "--reply-timeout=10000 --dest=org.velmora.Player.p" + std::to_string(pid) +
             " /org/velmora/Player org.velmora.Player.Name 2>&1");
         EXPECT_NE(answer.find("string \""), std::string::npos) << answer;
-        EXPECT_TRUE(waitforidle(pid));
+        EXPECT_TRUE(testsupport::waitforidle(pid));
     }
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
@@ -1381,7 +1365,7 @@ TEST_F(Player, AHeadlessRunWhoseQuitIsRefusedSleeps) {
     const pid_t pid = start({"--headless", "--quit", "--messages", "Keep.vl45"}, &out, {{"VELMORA_HOST", ""}});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitforline(out, "refused"));
-    EXPECT_TRUE(waitforidle(pid));
+    EXPECT_TRUE(testsupport::waitforidle(pid));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
     ::close(out);
