@@ -151,4 +151,66 @@ TEST(XvfbDialogs, AStatementsDialogShowsTheWholeMenuBar) {
     }
 }
 
+// The file chooser in a window takes the mouse wheel and type-select, as
+// desktop file dialogs do: over a folder of more names than it shows, the
+// wheel scrolls its list a row a step (the top row clicked is then a later
+// name), and the letters typed select the first name that begins with them
+// (case aside), which Return opens (the file's name is what the handler
+// says).
+TEST(XvfbDialogs, TheFileChooserTakesTheWheelAndTypeSelect) {
+    if (run("command -v xdotool").empty()) GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Pick.vl45", projectbuilder::onecard({}, "on pick\r"
+                                                                                   "  answer file \"Pick\"\r"
+                                                                                   "  set the itemDelimiter to \":\"\r"
+                                                                                   "  put \"chose\" && last item of it\r"
+                                                                                   "end pick\r")),
+              noErr);
+    releaseglobals();
+    // 27 names, about 15 of them shown.
+    const std::filesystem::path folder = dir / "many";
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 24; ++i) names.push_back((i < 10 ? "a0" : "a") + std::to_string(i) + ".txt");
+    for (const char* name : {"mango.txt", "melon.txt", "zebra.txt"}) names.push_back(name);
+    for (const std::string& name : names) testsupport::writefile(folder / name, {});
+    // On a screen of 640 by 480 the chooser's list shows its top row at
+    // 200,141.
+    const struct {
+        const char* input;   // xdotool's words, the window's id where %s stands
+        const char* chosen;
+    } cases[] = {
+        {"mousemove --window %s 300 250 click --repeat 5 --delay 50 5 mousemove --window %s 200 141 click 1", "a06.txt"},
+        {"windowfocus --sync %s type me", "melon.txt"},
+        {"windowfocus --sync %s type M", "mango.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        int out = -1;
+        const pid_t pid = testsupport::startplayer(
+            dir.path(),
+            {"--screen", "640x480", "--messages", "Pick.vl45", "set the defaultFolder to \"" + folder.string() + "\"",
+             "put \"choosing\"", "pick"},
+            &out,
+            {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_GT(pid, 0);
+        const testsupport::PlayerWindow window(server.display(), pid, dir / "shot.png");
+        std::string chose;
+        if (testsupport::waitforline(out, "choosing") == "choosing" && window.found() && testsupport::waitforidle(pid)) {
+            std::string input = c.input;
+            for (std::size_t at; (at = input.find("%s")) != std::string::npos;) input.replace(at, 2, window.id());
+            window.xdotool(input);
+            window.keys("Return");
+            chose = testsupport::waitforline(out, "chose", 20);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(out);
+        EXPECT_EQ(chose, std::string("chose ") + c.chosen);
+    }
+}
+
 } // namespace
