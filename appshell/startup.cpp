@@ -682,6 +682,11 @@ OSErr runlaunchargs() {
     Handle statement = NewHandle(0);
     if (!statement) return errnomemory;
     HandleGuard guard(statement);
+    // The statements run before the event loop's first pass, while the menus
+    // are locked: the bar is built from the menu set before them and drawn
+    // whole, so that a dialog or alert of a statement shows it.
+    readymenubar();
+    DrawMenuBar();
     for (SInt32 i = 1; i < g.argc; ++i) {
         const char* argument = g.argv[i];
         if (!argument || !*argument) continue;
@@ -698,12 +703,6 @@ OSErr runlaunchargs() {
         // reported twice; an error that report keeps quiet (a cancel) is
         // still said on standard error, the one place a headless run says why
         // it stopped.
-        // The statements run before the event loop's first pass, while the
-        // menus are locked: the bar is brought in step with the menu set (what
-        // the statements before inserted too) and drawn whole, so that a
-        // dialog or alert of the statement shows it.
-        readymenubar();
-        DrawMenuBar();
         const SInt32 told = terminalreports();
         if (OSErr err = cardsendlong(statement, 2, g.curwind.window); err > 0) {
             if (interp().messages.sending != 0) doerror(err);
