@@ -710,3 +710,32 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
 }
 
 } // namespace
+
+namespace {
+
+// A card is drawn in the colours it was composed in, whatever background
+// colour its window erases with: a new project's window is grey (#DDDDDD),
+// and a card drawn again after statements typed into the message box keeps
+// that grey, as a field keeps its white. The new project's window shows its
+// card on the screen from 242 across and 204 down; the new field takes its
+// top-left corner.
+TEST_F(Demo, ANewProjectsCardKeepsItsColoursWhenDrawnAgain) {
+    const std::string steps =
+        "wait 5\nscreenshot first.png\ntype new field\nkey return\nwait 5\ntype new card\nkey return\nwait 5\n"
+        "screenshot second.png\ntype go to card 1\nkey return\nwait 5\nscreenshot back.png\n";
+    ASSERT_EQ(runplayer(steps, {"new project \"Fresh\"", "show message box"}), "exit 0\n");
+    const UInt32 grey = 0xDDDDDD, white = 0xFFFFFF;
+    const struct {
+        const char* shot;
+        int h, v;
+        UInt32 colour;
+    } points[] = {
+        {"first.png", 500, 400, grey},  {"second.png", 500, 400, grey}, {"second.png", 300, 250, grey},
+        {"back.png", 500, 400, grey},   {"back.png", 300, 250, white},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(shotpixels(p.shot, p.h, p.v, p.h + 1, p.v + 1), std::vector<UInt32>{p.colour})
+            << p.shot << " at " << p.h << "," << p.v;
+}
+
+} // namespace
