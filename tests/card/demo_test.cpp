@@ -739,3 +739,24 @@ TEST_F(Demo, ANewProjectsCardKeepsItsColoursWhenDrawnAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// A background that follows its window's size fills the whole card area of a
+// window without card scroll bars: the demo's white first card, its window
+// made 612 by 442 (on the screen 256-868 across, 120-562 down), is white up
+// to the window's right and bottom edges, with no grey strip beyond the card.
+TEST_F(Demo, ABackgroundThatFollowsItsWindowFillsAWindowWithoutScrollBars) {
+    EXPECT_EQ(runplayer("move 900 700\nwait 5\nscreenshot sized.png\n",
+                        {"set the autoBackgroundSize of this background to true",
+                         "set the rect of window 1 to 256,120,868,562",
+                         "put the width of this background && the height of this background"},
+                        "--messages"),
+              "612 442\nexit 0\n");
+    const std::vector<UInt32> right = shotpixels("sized.png", 840, 300, 868, 310),
+                              below = shotpixels("sized.png", 300, 535, 700, 562);
+    EXPECT_EQ(std::count(right.begin(), right.end(), 0xFFFFFFu), std::ptrdiff_t(right.size())) << "a strip at the right";
+    EXPECT_EQ(std::count(below.begin(), below.end(), 0xFFFFFFu), std::ptrdiff_t(below.size())) << "a strip below";
+}
+
+} // namespace
