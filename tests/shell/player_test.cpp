@@ -1095,6 +1095,22 @@ TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
     }
 }
 
+// new folder makes a folder beside the project, or finds it there; a folder
+// that cannot be made, a file of its name being there or the folder to hold
+// it missing, puts the result text that says the item is not available.
+TEST_F(Player, NewFolderSaysWhenAFolderCannotBeMade) {
+    project("Demo.vl45");
+    write("notes", "a file");
+    std::string statements;
+    for (const char* path : {":made", ":made", ":notes", ":nowhere:inner"})
+        statements += std::string(" 'new folder \"") + path + "\"' 'put \"[\" & the result & \"]\"'";
+    EXPECT_EQ(run("--headless --quit --messages Demo.vl45" + statements),
+              "[]\n[]\n[The item is not available.]\n[The item is not available.]\nexit 0\n");
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "notes"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+}
+
 // With too little memory at any point of opening the demo and going through
 // its cards, the player answers error 37 or stops opening, and ends by
 // itself: never by an allocation failure no one caught, and never by
