@@ -760,3 +760,33 @@ TEST_F(Demo, ABackgroundThatFollowsItsWindowFillsAWindowWithoutScrollBars) {
 }
 
 } // namespace
+
+namespace {
+
+// A text dragged out of an open field over another field that takes it, then
+// straight back into its own field, leaves no band on the other field: its
+// pixels come back as the drag leaves it, and the field the drag began in
+// shows none. Field 1 (on the screen 276-496 across, 250-350 down) holds the
+// selection dragged; field 2 lies at 516-736.
+TEST_F(Demo, ADragBackIntoItsOwnFieldTakesTheOtherFieldsBandAway) {
+    const std::string steps = "screenshot before.png\ndown 294 260\nmove 300 262\nmove 450 262\nmove 586 300\nmove 587 301\n"
+                              "screenshot over.png\nmove 330 320\nmove 331 320\nscreenshot back.png\n"
+                              "move 700 400\nup\n";
+    ASSERT_EQ(runplayer(steps, {"set the rect of card field 1 to 20,130,240,230",
+                                "set the lockText of card field 1 to false", "put \"Hello World\" into card field 1",
+                                "new field", "set the rect of card field 2 to 260,130,480,230",
+                                "set the lockText of card field 2 to false", "put \"row 1\" into card field 2",
+                                "set the allowDrop of card field 1 to true", "set the allowDrop of card field 2 to true",
+                                "set the allowDragAndDrop to true", "set the allowDrag of card field 1 to true",
+                                "select char 1 to 5 of card field 1"}),
+              "exit 0\n");
+    const UInt32 band = 0x99BBEE;
+    const std::vector<UInt32> over = shotpixels("over.png", 516, 250, 736, 350),
+                              back = shotpixels("back.png", 0, 0, 1024, 768);
+    EXPECT_GT(std::count(over.begin(), over.end(), band), 0) << "no band over field 2";
+    EXPECT_EQ(std::count(back.begin(), back.end(), band), 0) << "a band is left on the screen";
+    EXPECT_TRUE(shotpixels("back.png", 516, 250, 736, 350) == shotpixels("before.png", 516, 250, 736, 350))
+        << "field 2 did not come back as it was";
+}
+
+} // namespace
