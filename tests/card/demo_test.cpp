@@ -790,3 +790,30 @@ TEST_F(Demo, ADragBackIntoItsOwnFieldTakesTheOtherFieldsBandAway) {
 }
 
 } // namespace
+
+namespace {
+
+// A filled polygon drawn with the paint tool is solid up to its frame: the
+// demo's last card, a bitmap over 300-700 across and 400-460 down, the
+// polygon's corners at 500,410, 560,410 and 530,450 (black fill, black
+// frame), closed by a click near its first corner. Every row from its first
+// black pixel to its last is black.
+TEST_F(Demo, APaintedPolygonIsFilledUpToItsFrame) {
+    ASSERT_EQ(runplayer("drag 300 400 700 460\nclick 500 410\nclick 560 410\nclick 530 450\nclick 502 412\n"
+                        "move 100 700\nscreenshot polygon.png\n",
+                        {"go card \"The End\"", "set the fillFore to 256", "choose polygon tool"}),
+              "exit 0\n");
+    const int left = 480, right = 580;
+    int rows = 0;
+    for (int v = 405; v < 456; ++v) {
+        const std::vector<UInt32> row = shotpixels("polygon.png", left, v, right, v + 1);
+        const auto first = std::find(row.begin(), row.end(), 0u);
+        if (first == row.end()) continue;
+        ++rows;
+        const auto last = std::find(row.rbegin(), row.rend(), 0u).base();
+        EXPECT_EQ(std::count(first, last, 0u), last - first) << "a gap on row " << v;
+    }
+    EXPECT_GE(rows, 40) << "no polygon was painted";
+}
+
+} // namespace
