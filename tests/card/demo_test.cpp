@@ -710,3 +710,110 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
 }
 
 } // namespace
+
+namespace {
+
+// A card is drawn in the colours it was composed in, whatever background
+// colour its window erases with: a new project's window is grey (#DDDDDD),
+// and a card drawn again after statements typed into the message box keeps
+// that grey, as a field keeps its white. The new project's window shows its
+// card on the screen from 242 across and 204 down; the new field takes its
+// top-left corner.
+TEST_F(Demo, ANewProjectsCardKeepsItsColoursWhenDrawnAgain) {
+    const std::string steps =
+        "wait 5\nscreenshot first.png\ntype new field\nkey return\nwait 5\ntype new card\nkey return\nwait 5\n"
+        "screenshot second.png\ntype go to card 1\nkey return\nwait 5\nscreenshot back.png\n";
+    ASSERT_EQ(runplayer(steps, {"new project \"Fresh\"", "show message box"}), "exit 0\n");
+    const UInt32 grey = 0xDDDDDD, white = 0xFFFFFF;
+    const struct {
+        const char* shot;
+        int h, v;
+        UInt32 colour;
+    } points[] = {
+        {"first.png", 500, 400, grey},  {"second.png", 500, 400, grey}, {"second.png", 300, 250, grey},
+        {"back.png", 500, 400, grey},   {"back.png", 300, 250, white},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(shotpixels(p.shot, p.h, p.v, p.h + 1, p.v + 1), std::vector<UInt32>{p.colour})
+            << p.shot << " at " << p.h << "," << p.v;
+}
+
+} // namespace
+
+namespace {
+
+// A background that follows its window's size fills the whole card area of a
+// window without card scroll bars: the demo's white first card, its window
+// made 612 by 442 (on the screen 256-868 across, 120-562 down), is white up
+// to the window's right and bottom edges, with no grey strip beyond the card.
+TEST_F(Demo, ABackgroundThatFollowsItsWindowFillsAWindowWithoutScrollBars) {
+    EXPECT_EQ(runplayer("move 900 700\nwait 5\nscreenshot sized.png\n",
+                        {"set the autoBackgroundSize of this background to true",
+                         "set the rect of window 1 to 256,120,868,562",
+                         "put the width of this background && the height of this background"},
+                        "--messages"),
+              "612 442\nexit 0\n");
+    const std::vector<UInt32> right = shotpixels("sized.png", 840, 300, 868, 310),
+                              below = shotpixels("sized.png", 300, 535, 700, 562);
+    EXPECT_EQ(std::count(right.begin(), right.end(), 0xFFFFFFu), std::ptrdiff_t(right.size())) << "a strip at the right";
+    EXPECT_EQ(std::count(below.begin(), below.end(), 0xFFFFFFu), std::ptrdiff_t(below.size())) << "a strip below";
+}
+
+} // namespace
+
+namespace {
+
+// A text dragged out of an open field over another field that takes it, then
+// straight back into its own field, leaves no band on the other field: its
+// pixels come back as the drag leaves it, and the field the drag began in
+// shows none. Field 1 (on the screen 276-496 across, 250-350 down) holds the
+// selection dragged; field 2 lies at 516-736.
+TEST_F(Demo, ADragBackIntoItsOwnFieldTakesTheOtherFieldsBandAway) {
+    const std::string steps = "screenshot before.png\ndown 294 260\nmove 300 262\nmove 450 262\nmove 586 300\nmove 587 301\n"
+                              "screenshot over.png\nmove 330 320\nmove 331 320\nscreenshot back.png\n"
+                              "move 700 400\nup\n";
+    ASSERT_EQ(runplayer(steps, {"set the rect of card field 1 to 20,130,240,230",
+                                "set the lockText of card field 1 to false", "put \"Hello World\" into card field 1",
+                                "new field", "set the rect of card field 2 to 260,130,480,230",
+                                "set the lockText of card field 2 to false", "put \"row 1\" into card field 2",
+                                "set the allowDrop of card field 1 to true", "set the allowDrop of card field 2 to true",
+                                "set the allowDragAndDrop to true", "set the allowDrag of card field 1 to true",
+                                "select char 1 to 5 of card field 1"}),
+              "exit 0\n");
+    const UInt32 band = 0x99BBEE;
+    const std::vector<UInt32> over = shotpixels("over.png", 516, 250, 736, 350),
+                              back = shotpixels("back.png", 0, 0, 1024, 768);
+    EXPECT_GT(std::count(over.begin(), over.end(), band), 0) << "no band over field 2";
+    EXPECT_EQ(std::count(back.begin(), back.end(), band), 0) << "a band is left on the screen";
+    EXPECT_TRUE(shotpixels("back.png", 516, 250, 736, 350) == shotpixels("before.png", 516, 250, 736, 350))
+        << "field 2 did not come back as it was";
+}
+
+} // namespace
+
+namespace {
+
+// A filled polygon drawn with the paint tool is solid up to its frame: the
+// demo's last card, a bitmap over 300-700 across and 400-460 down, the
+// polygon's corners at 500,410, 560,410 and 530,450 (black fill, black
+// frame), closed by a click near its first corner. Every row from its first
+// black pixel to its last is black.
+TEST_F(Demo, APaintedPolygonIsFilledUpToItsFrame) {
+    ASSERT_EQ(runplayer("drag 300 400 700 460\nclick 500 410\nclick 560 410\nclick 530 450\nclick 502 412\n"
+                        "move 100 700\nscreenshot polygon.png\n",
+                        {"go card \"The End\"", "set the fillFore to 256", "choose polygon tool"}),
+              "exit 0\n");
+    const int left = 480, right = 580;
+    int rows = 0;
+    for (int v = 405; v < 456; ++v) {
+        const std::vector<UInt32> row = shotpixels("polygon.png", left, v, right, v + 1);
+        const auto first = std::find(row.begin(), row.end(), 0u);
+        if (first == row.end()) continue;
+        ++rows;
+        const auto last = std::find(row.rbegin(), row.rend(), 0u).base();
+        EXPECT_EQ(std::count(first, last, 0u), last - first) << "a gap on row " << v;
+    }
+    EXPECT_GE(rows, 40) << "no polygon was painted";
+}
+
+} // namespace

@@ -561,6 +561,23 @@ TEST_F(Player, ManyFilesDroppedOnAFieldReachItWhole) {
         ASSERT_TRUE(lines[i].ends_with(":in:" + names[i])) << i << ": " << lines[i];
 }
 
+// dragData answers a script the data of the drag under way, or nothing:
+// outside a drag, and for an item or a flavour the drag does not hold, the
+// answer is empty. The card's "mouseDrop" handler reads a text dropped on it
+// from another program (its window's content at 0,40 on the screen).
+TEST_F(Player, DragDataIsEmptyWhereTheDragHoldsNone) {
+    project("Drops.vl45", "on mouseDrop\r"
+                          "  put dragData(1, TEXT) & \",\" & dragData(1, PICT) & \",\" & dragData(2, TEXT) & \",\" & "
+                          "the dragFlavors\r"
+                          "end mouseDrop\r");
+    write("steps.txt", "move 100 150\nwait 2\ndroptext hello\nwait 5\n");
+    EXPECT_EQ(run("--headless --quit --messages --script steps.txt Drops.vl45 'put \"[\" & dragData(1, TEXT) & \"]\"' "
+                  "'set the rect of window 1 to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                  "'set the allowFavoriteFlavors to true' 'define \"favoriteFlavors\" of this card' "
+                  "'set the favoriteFlavors of this card to \"TEXT\"'"),
+              "[]\nhello,,,TEXT,utxt\nexit 0\n");
+}
+
 // Another program cuts the project file short while the player has it open,
 // between the opening and the statements that read what the cut took: a
 // card whose record is gone is an error that says the project is damaged
@@ -1076,6 +1093,22 @@ TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
         EXPECT_FALSE(fs::exists(programfolder / name)) << c.what;
         fs::remove(programfolder / name);
     }
+}
+
+// new folder makes a folder beside the project, or finds it there; a folder
+// that cannot be made, a file of its name being there or the folder to hold
+// it missing, puts the result text that says the item is not available.
+TEST_F(Player, NewFolderSaysWhenAFolderCannotBeMade) {
+    project("Demo.vl45");
+    write("notes", "a file");
+    std::string statements;
+    for (const char* path : {":made", ":made", ":notes", ":nowhere:inner"})
+        statements += std::string(" 'new folder \"") + path + "\"' 'put \"[\" & the result & \"]\"'";
+    EXPECT_EQ(run("--headless --quit --messages Demo.vl45" + statements),
+              "[]\n[]\n[The item is not available.]\n[The item is not available.]\nexit 0\n");
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "notes"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
 // With too little memory at any point of opening the demo and going through
