@@ -129,6 +129,13 @@ protected:
         return quiet >= 10;
     }
 
+    // The words that run the player with its files limited to the bytes
+    // (prlimit --fsize), the limit's signal at its default whatever the
+    // test's own process does with it: a write past the limit fails.
+    static std::string sizelimit(std::uintmax_t bytes) {
+        return "env --default-signal=XFSZ prlimit --fsize=" + std::to_string(bytes) + " ";
+    }
+
     static std::string ending(pid_t pid, int seconds) { return testsupport::ending(pid, seconds); }
     // The players' temporary folders go into a folder of the test's own:
     // what a killed one leaves goes with it.
@@ -661,8 +668,8 @@ TEST_F(Player, AProjectCutShortUnderItIsDamagedAndStaysAsCut) {
 // statements with that error, told on standard error, and the status of a
 // failed run: never a stop in silence with the status of success. The
 // process may make no file longer than the project is (prlimit --fsize,
-// its signal ignored as a shell passes it on), so a new record, or one that
-// grows, cannot be written; the window stays on its card.
+// its signal at its default: the player is not ended by it), so a new
+// record, or one that grows, cannot be written; the window stays on its card.
 TEST_F(Player, AChangeThatCannotBeWrittenEndsTheStatementsWithItsError) {
     if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
     {
@@ -687,7 +694,7 @@ TEST_F(Player, AChangeThatCannotBeWrittenEndsTheStatementsWithItsError) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "Limited.vl45");
         fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
-        const std::string limit = "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45")) + " ";
+        const std::string limit = sizelimit(fs::file_size(dir / "Limited.vl45"));
         EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 ") + c.statements +
                           " 'put the short name of this card'",
                       " 2>errors.txt", limit),
@@ -734,7 +741,7 @@ void threecards(const fs::path& file) {
 // never held it); on the current card, the statement that leaves the card.
 // Nothing the player shows afterwards is more than its file holds, but the
 // current card's change, which it writes once the disk takes it. The file
-// may grow by nothing (prlimit --fsize, its signal ignored).
+// may grow by nothing (prlimit --fsize, its signal at its default).
 TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt) {
     if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
     ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
@@ -752,7 +759,7 @@ TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt)
         SCOPED_TRACE(c.what);
         fs::remove(dir / "Limited.vl45");
         fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
-        const std::string limit = "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45")) + " ";
+        const std::string limit = sizelimit(fs::file_size(dir / "Limited.vl45"));
         // Caught, then not: the run stops at the statement, says why and fails.
         EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 'attempt ") + c.statements + "' 'change " +
                           c.statements + "' 'put \"went on\"'",
@@ -767,7 +774,7 @@ TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt)
     }
 }
 
-// The file may grow by one kilobyte (prlimit --fsize, its signal ignored):
+// The file may grow by one kilobyte (prlimit --fsize, its signal at its default):
 // a changed card's block still fits, the commit (a log of the header and id
 // table appended to the file) does not. A change to another card that
 // cannot be committed fails the statement that made it; a change the quit
@@ -797,8 +804,7 @@ TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "Limited.vl45");
         fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
-        const std::string limit =
-            "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45") + 1024) + " ";
+        const std::string limit = sizelimit(fs::file_size(dir / "Limited.vl45") + 1024);
         EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 ") + c.statements + " 'put \"went on\"'",
                       " 2>errors.txt", limit),
                   c.out);
