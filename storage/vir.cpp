@@ -502,6 +502,28 @@ int nodiskspace(starfile* sf, UInt32 bytes) {
     return 1;
 }
 
+namespace {
+// Gives up the changes of the cached records that the project cannot take
+// (err says why), but for those a command made up to the moment kept (0:
+// none kept). A command's change fails the command (WriteBackWatch::givenup)
+// and its record leaves the cache once given back; the player's own
+// bookkeeping is dropped. True when a command's change was given up.
+bool giveup(starfile* sf, OSErr err, std::uint64_t kept) {
+    bool given = false;
+    for (auto& e : sf->vir) {
+        if (!e.changed) continue;
+        if (e.changedfrom && e.changedfrom <= kept) continue;
+        if (e.changedat) {
+            WriteBackWatch::givenup(err, e.changedat);
+            e.dropped = true;
+            given = true;
+        }
+        unchanged(&e);
+    }
+    return given;
+}
+} // namespace
+
 void dropunwritable(starfile* sf, UInt32 bytes) {
     if (islocked(sf)) {
         droplocked(sf);
@@ -509,7 +531,11 @@ void dropunwritable(starfile* sf, UInt32 bytes) {
     }
     const bool changes =
         sf->changed || std::any_of(sf->vir.begin(), sf->vir.end(), [](const virentry& e) { return e.changed != 0; });
-    if (changes && nodiskspace(sf, bytes)) (void)clearvir(sf);  // sf is a project: nothing fails
+    // The user was told of the full disk (nodiskspace), once per shortage.
+    if (changes && nodiskspace(sf, bytes)) {
+        (void)giveup(sf, errnodiskroom, 0);
+        (void)clearvir(sf);  // sf is a project: nothing fails
+    }
 }
 
 void droplocked(starfile* sf) {
@@ -518,19 +544,8 @@ void droplocked(starfile* sf) {
         (void)clearvir(sf);  // sf is a project: nothing fails
         return;
     }
-    bool given = false;
-    for (auto& e : sf->vir) {
-        if (!e.changed) continue;
-        // A command's change made while the file still took writes is written.
-        if (e.changedfrom && e.changedfrom <= sf->lockedsince) continue;
-        if (e.changedat) {
-            WriteBackWatch::tell(errdisklocked, e.changedat);
-            e.dropped = true;
-            given = true;
-        }
-        unchanged(&e);
-    }
-    if (given) tellunsaved(sf, errdisklocked);
+    // A command's change made while the file still took writes is written.
+    if (giveup(sf, errdisklocked, sf->lockedsince)) tellunsaved(sf, errdisklocked);
 }
 
 void tellunsaved(starfile* sf, OSErr err) {

@@ -136,6 +136,19 @@ protected:
         return "env --default-signal=XFSZ prlimit --fsize=" + std::to_string(bytes) + " ";
     }
 
+    // The words that run a command in a mount namespace of its own, where it
+    // may mount a file system (a tmpfs) seen by nothing else: as root, or as
+    // a user who may make a user namespace of their own; empty when neither
+    // can be done here.
+    static std::string ownmounts() {
+        for (const char* words : {"unshare --mount --propagation private ",
+                                  "unshare --user --map-root-user --mount --propagation private "}) {
+            const std::string probe = std::string(words) + "sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt && echo alone' 2>/dev/null";
+            if (testsupport::runcommand(probe) == "alone\n") return words;
+        }
+        return {};
+    }
+
     static std::string ending(pid_t pid, int seconds) { return testsupport::ending(pid, seconds); }
     // The players' temporary folders go into a folder of the test's own:
     // what a killed one leaves goes with it.
@@ -850,59 +863,69 @@ TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
               "before 310\nSecond\nexit 0\n");
 }
 
-// On a disk that is full (a file system of its own, where root may mount
-// one), a change is dropped, as the player tells once in a message naming
-// the project. Headless, no one sees that message: it is written to
-// standard error, and the run ends with the status of a failure.
-TEST_F(Player, AFullDiskIsToldByTheProjectsNameAndFailsAHeadlessRun) {
-    if (::geteuid() != 0 ||
-        testsupport::runcommand("unshare --mount --propagation private echo alone 2>/dev/null") != "alone\n")
-        GTEST_SKIP() << "mounting a file system of its own takes root and a mount namespace";
+// On a disk that is nearly full (a file system of its own, 16 KB left), a
+// change that would leave less room than its records and a margin is not
+// written: the player tells once, in a message naming the project, and the
+// statement that made the change fails with 107, as a write that failed
+// would: on another card the statement itself, on the current card (changed
+// by a statement that has ended) the statement that leaves it. Headless, no
+// one sees the message: it is written to standard error, and the run ends
+// with the status of a failure. Opened again, the project holds neither change.
+TEST_F(Player, AFullDiskIsToldByTheProjectsNameAndFailsTheChangesItDrops) {
+    const std::string mounts = ownmounts();
+    if (mounts.empty()) GTEST_SKIP() << "no file system of its own can be mounted here";
     ASSERT_NO_FATAL_FAILURE(threecards(dir / "Full.vl45"));
     // Opened once with room, so that what the player writes at a first
     // opening is written.
     ASSERT_EQ(run("--headless --quit Full.vl45"), "exit 0\n");
+    const std::string full =
+        "velmoraplayer: The disk that holds \"Full.vl45\" is full. Changes to it can't be saved until there is more room.\n";
     const struct {
         const char* what;
         const char* statements;
+        const char* out;
     } cases[] = {
-        {"another card", "'change \"put big into card field 1 of card 3\"'"},
-        {"the current card", "'change \"put big into card field 1\"' 'go to card 2'"},
-        {"nothing changed", "'put length(card field 1 of card 3)'"},
+        {"another card", "'attempt \"put big into card field 1 of card 3\"'", "error 107\nFirst 310\nwent on\nexit 1\n"},
+        {"another card, not caught", "'change \"put big into card field 1 of card 3\"'", "exit 1\n"},
+        {"the current card", "'put \"typed\" into card field 1' 'go to card 2'", "exit 1\n"},
+        {"nothing changed", "'put length(card field 1 of card 3)'", "310\nwent on\nexit 0\n"},
     };
     fs::create_directory(dir / "full");
+    const std::string runplayer = "ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
+                                  "' --headless --quit --messages full/Full.vl45 ";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write("run.sh", "mount -t tmpfs -o size=1m tmpfs full || { echo unmounted; exit; }\n"
                         "cp Full.vl45 full/\n"
-                        "cat /dev/zero > full/filler 2>/dev/null\n"
-                        "ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
-                        "' --headless --quit --messages full/Full.vl45 " + c.statements + " 'put \"went on\"' 2>errors.txt\n"
-                        "echo \"exit $?\"\n");
-        const std::string out =
-            testsupport::runcommand("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh");
+                        "head -c $(( $(df -B1 --output=avail full | tail -1) - 16384 )) /dev/zero > full/filler\n" +
+                        runplayer + c.statements + " 'put \"went on\"' 2>errors.txt\n"
+                        "echo \"exit $?\"\n"
+                        "rm full/filler\n" +
+                        runplayer + "'put length(card field 1) && length(card field 1 of card 3)' 2>&1\n");
+        const std::string out = testsupport::runcommand("cd '" + dir.path().string() + "' && " + mounts + "sh run.sh");
         if (out.find("unmounted") != std::string::npos) GTEST_SKIP() << "no file system could be mounted: " << out;
+        EXPECT_EQ(out, std::string(c.out) + "310 310\n");
         std::ifstream in(dir / "errors.txt");
         const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (std::string(c.what) == "nothing changed") {
-            EXPECT_EQ(out, "310\nwent on\nexit 0\n");
             EXPECT_EQ(errors, "");
             continue;
         }
-        EXPECT_EQ(out, "went on\nexit 1\n");
-        EXPECT_EQ(errors, "velmoraplayer: The disk that holds \"Full.vl45\" is full. Changes to it can't be saved until "
-                          "there is more room.\n");
+        // Told once; a statement not caught says why it failed.
+        EXPECT_EQ(errors.find(full), 0u) << errors;
+        EXPECT_EQ(errors.find(full, 1), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Velscript Error Number 107") != std::string::npos, std::string(c.out) == "exit 1\n")
+            << errors;
     }
 }
 
-// The same on a real file system that is full, where root may mount one: a
+// On a file system of its own, with room for the project and 64 KB more: a
 // compaction needs room for a second copy of the project, which the disk
 // does not have. The run ends with error 107, and the project file is as it
 // was, with no copy left beside it.
 TEST_F(Player, ACompactionOnAFullDiskEndsTheStatementsWithItsError) {
-    if (::geteuid() != 0 ||
-        testsupport::runcommand("unshare --mount --propagation private echo alone 2>/dev/null") != "alone\n")
-        GTEST_SKIP() << "mounting a file system of its own takes root and a mount namespace";
+    const std::string mounts = ownmounts();
+    if (mounts.empty()) GTEST_SKIP() << "no file system of its own can be mounted here";
     constexpr int cards = 400;
     {
         // Cards with scripts enough to make the project large, and free space
@@ -932,7 +955,7 @@ TEST_F(Player, ACompactionOnAFullDiskEndsTheStatementsWithItsError) {
                     "cp full/Big.vl45 After.vl45\n"
                     "ls -a full\n");
     const std::string out =
-        testsupport::runcommand("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh");
+        testsupport::runcommand("cd '" + dir.path().string() + "' && " + mounts + "sh run.sh");
     if (out.find("unmounted") != std::string::npos) GTEST_SKIP() << "no file system could be mounted: " << out;
     EXPECT_EQ(out, "exit 1\n.\n..\nBig.vl45\n");
     std::ifstream in(dir / "errors.txt");
