@@ -49,6 +49,7 @@
 #include "storage/byteorder.h"
 #include "storage/starscan.h"
 #include "storage/swap.h"
+#include "storage/volumefacts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,6 +135,20 @@ OSErr stillwhole(starfile* sf) {
     if (OSErr err = filesize(sf, &size)) return err;
     if (std::uint64_t(size) < sf->leftlength) return breaks(sf, damaged(errfilelength));
     return noErr;
+}
+
+// The file the store holds open is still the one at the project's path.
+// Another program that replaced it there (a save that writes a new file and
+// renames it over the old one) left the player holding a file no one will
+// open again: no commit goes to it, and no compaction's copy over the new
+// one (fnfErr, the file is gone). What was learned of the project's volume
+// is asked again, so that its changes are given up from now on (the record
+// cache asks before it writes changes, storage/vir.h dropunwritable; a
+// commit asks here, once, rather than every write).
+OSErr stillatpath(starfile* sf) {
+    if (fsforkatpath(sf)) return noErr;
+    forgetvolumefacts(sf);
+    return fnfErr;
 }
 
 // Every byte of a project file is read and written through the fork calls
@@ -1037,6 +1052,7 @@ OSErr verifystr(OSErr code) {
 OSErr flushstar(starfile* sf) {
     if (!sf->changed) return noErr;
     if (OSErr err = committable(sf)) return err;
+    if (OSErr err = stillatpath(sf)) return err;
     sf->head.writerversion = starwriter;
     std::vector<UInt32> pages;
     for (UInt32 p = 0; p < sf->head.idcapacity / pageslots; ++p)
@@ -1511,6 +1527,7 @@ OSErr compactstar(starfile* sf) {
         if (OSErr err = copyacross(sf, base + r.from, &fresh, base + r.to, r.size)) return fail(err);
     if (OSErr err = cutfile(&fresh, base + off_t(compacted.filelength))) return fail(err);
     if (OSErr err = syncfile(&fresh)) return fail(err);
+    if (OSErr err = stillatpath(sf)) return fail(err);
     if (::rename(temporary.c_str(), sf->path.c_str()) != 0) return fail(oserr(errno));
     if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);

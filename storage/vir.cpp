@@ -147,6 +147,9 @@ OSErr flushvir(starfile* sf) {
     if (!sf) return errnoproject;
     if (OSErr err = storeerror(flushstar(sf))) {
         WriteBackWatch::tell(err, sf->uncommitted);
+        // The file is gone from the project's path (another one replaced
+        // it): nothing changed from now on reaches it, as the user is told.
+        if (err == errcantopenproject) tellunsaved(sf, err);
         return err;
     }
     // A command's change is saved: a later loss is told again.
@@ -414,6 +417,7 @@ bool asksystem(const starfile* sf, volumeanswer* answer) {
     struct statvfs volume;
     if (::fstatvfs(sf->fd, &volume) != 0) return false;
     answer->locked = (volume.f_flag & ST_RDONLY) || ::access(sf->path.c_str(), W_OK) != 0;
+    answer->gone = !fsforkatpath(sf);
     answer->freebytes = std::uint64_t(volume.f_bavail) * volume.f_frsize;
     return true;
 }
@@ -426,6 +430,7 @@ bool learn(starfile* sf) {
     v.known = starvolumeprobe ? starvolumeprobe(sf, &answer) : asksystem(sf, &answer);
     if (!v.known) return false;
     v.locked = answer.locked;
+    v.gone = answer.gone;
     v.freebytes = answer.freebytes;
     v.checkedat = steadynow();
     v.mark = FSVolumeMarks();
@@ -475,7 +480,7 @@ int islocked(starfile* sf) {
     if (sf->readonly) return 1;
     // A volume that cannot be asked is taken as locked: nothing is written to it.
     if (!factsstand(sf) && !learn(sf)) return lockfound(sf);
-    if (volumefactsof(sf).locked) return lockfound(sf);
+    if (volumefactsof(sf).locked || volumefactsof(sf).gone) return lockfound(sf);
     sf->lockseen = false;
     return 0;
 }
@@ -525,12 +530,15 @@ bool giveup(starfile* sf, OSErr err, std::uint64_t kept) {
 } // namespace
 
 void dropunwritable(starfile* sf, UInt32 bytes) {
+    const bool changes =
+        sf->changed || std::any_of(sf->vir.begin(), sf->vir.end(), [](const virentry& e) { return e.changed != 0; });
+    // A file replaced at the project's path is seen before a change would
+    // go to the one held open, not when what was learned of it runs out.
+    if (changes && !fsforkatpath(sf)) forgetvolumefacts(sf);
     if (islocked(sf)) {
         droplocked(sf);
         return;
     }
-    const bool changes =
-        sf->changed || std::any_of(sf->vir.begin(), sf->vir.end(), [](const virentry& e) { return e.changed != 0; });
     // The user was told of the full disk (nodiskspace), once per shortage.
     if (changes && nodiskspace(sf, bytes)) {
         (void)giveup(sf, errnodiskroom, 0);
@@ -542,6 +550,14 @@ void droplocked(starfile* sf) {
     if (!islocked(sf)) return;
     if (sf->readonly) {
         (void)clearvir(sf);  // sf is a project: nothing fails
+        return;
+    }
+    if (volumefactsof(sf).gone) {
+        // Another file is at the project's path: nothing changed goes to the
+        // one held open, which no one opens again, nor over the new one.
+        const bool given = giveup(sf, errcantopenproject, 0);
+        (void)clearvir(sf);  // sf is a project: nothing fails
+        if (given) tellunsaved(sf, errcantopenproject);
         return;
     }
     // A command's change made while the file still took writes is written.

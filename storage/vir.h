@@ -56,7 +56,8 @@
 // Writes what changed of the header and id table (flushstar), answering an
 // error number as the calls above do. Every commit outside the store goes
 // through it. A commit that fails is told to the WriteBackWatch of the last
-// command whose change it was to commit.
+// command whose change it was to commit; one that finds another file at the
+// project's path (70) is told to the user too (tellunsaved).
 [[nodiscard]] OSErr flushvir(starfile* sf);
 // A status of the project file's store as the error number its callers, and
 // the scripts they run for, are told: the system's codes it passes on become
@@ -71,14 +72,17 @@ bool recordunreadable(int err);
 // Free one unused record: the least recently used, or the first in table order.
 int cleanold(starfile* sf);
 int killold(starfile* sf);
-// 1 when the project cannot be written.
+// 1 when the project cannot be written: opened read-only, a locked volume or
+// file, or another file at its path.
 int islocked(starfile* sf);
 // 1 when the volume has no room for bytes more; the user is told once per shortage.
 int nodiskspace(starfile* sf, UInt32 bytes);
 // Forgets every change of the project when it cannot be written: the
 // project is locked, or its volume has no room for bytes more. The volume is
 // asked only while there is a change to forget, so that the user is told of
-// a full disk when a change is lost, not when nothing is. For want of room,
+// a full disk when a change is lost, not when nothing is; while there is
+// one, whether the project's path still leads to its file is asked at once,
+// not when what was learned of the volume runs out. For want of room,
 // each change a command made fails it with 107 (WriteBackWatch::givenup: the
 // command that made it, or the one running now, whose write gives it up) and
 // its record leaves the cache once given back, so that it is read again as
@@ -87,7 +91,10 @@ int nodiskspace(starfile* sf, UInt32 bytes);
 // droplocked says.
 void dropunwritable(starfile* sf, UInt32 bytes);
 // Forgets the changes a locked project cannot take. Opened for reading only,
-// it takes none (clearvir: its changes live in memory only). Opened for
+// it takes none (clearvir: its changes live in memory only). A file that
+// another one replaced at the project's path (files/projectfile.h
+// fsforkatpath) takes none either: every change is given up as
+// dropunwritable says, with 70, and the user is told (tellunsaved). Opened for
 // writing and found locked since (another program made the file read-only),
 // it still takes what commands changed before the one running when the lock
 // was found, through the file it holds open (as far as the file takes it);

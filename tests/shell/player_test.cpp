@@ -863,6 +863,65 @@ TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
               "before 310\nSecond\nexit 0\n");
 }
 
+// Another program replaces the project file while the player has it open
+// (as a save that writes a new file and renames it over the old one does).
+// The player sees that its path leads to another file now: a change made
+// after that fails its statement with 70 (the statement that made it, or the
+// one that was to write it), is not kept, and goes neither to the file it
+// holds open, which no one opens again, nor over the new one; the user is
+// told once, by a message naming the project, and the run fails.
+TEST_F(Player, AProjectReplacedWhileOpenTakesNoChangeAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
+    ASSERT_EQ(run("--headless --quit Whole.vl45"), "exit 0\n");
+    const std::string gate = (dir / "gate").string();
+    const std::string told = "velmoraplayer: Changes to \"Replaced.vl45\" can't be saved: Can't find or open this project.\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> after;  // statements once the file is replaced
+        const char* out;
+        const char* ending;
+    } cases[] = {
+        {"another card", {"attempt \"put big into card field 1 of card 3\"", "put \"went on\""},
+         "error 70\nFirst 310\nwent on\n", "exit 1"},
+        {"the current card, left", {"put \"typed\" into card field 1", "go to card 2", "put \"went on\""}, "", "exit 1"},
+        {"the current card, left to the quit", {"put \"typed\" into card field 1", "put \"went on\""}, "went on\n",
+         "exit 1"},
+        {"nothing changed", {"put length(card field 1 of card 3)"}, "310\n", "exit 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"Replaced.vl45", "Other.vl45", "gate"}) fs::remove(dir / name);
+        fs::copy_file(dir / "Whole.vl45", dir / "Replaced.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "Other.vl45");
+        std::vector<std::string> arguments{"--headless", "--quit", "--messages", "Replaced.vl45", "put \"open\"",
+                                           "wait until exists(file of \"" + gate + "\")"};
+        arguments.insert(arguments.end(), c.after.begin(), c.after.end());
+        int out = -1;
+        const pid_t pid = start(arguments, &out, {{"VELMORA_HOST", ""}}, dir / "errors.txt");
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(waitforline(out, "open"));
+        fs::rename(dir / "Other.vl45", dir / "Replaced.vl45");
+        const std::vector<unsigned char> replacement = testsupport::readfile(dir / "Replaced.vl45");
+        std::ofstream(gate) << "go";
+        EXPECT_EQ(ending(pid, 120), c.ending);
+        std::string printed;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(n));
+        ::close(out);
+        EXPECT_EQ(printed, c.out);
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::string(c.ending) == "exit 0") {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(errors.find(told), 0u) << errors;
+            EXPECT_EQ(errors.find(told, 1), std::string::npos) << errors;
+        }
+        // The file the other program put there is as it put it.
+        EXPECT_TRUE(testsupport::readfile(dir / "Replaced.vl45") == replacement);
+    }
+}
+
 // On a disk that is nearly full (a file system of its own, 16 KB left), a
 // change that would leave less room than its records and a margin is not
 // written: the player tells once, in a message naming the project, and the

@@ -398,6 +398,30 @@ void fiverecords(const projectfile& p) {
     (void)closestar(sf.get());
 }
 
+// Another program replaces the file at the project's path while the store
+// has it open (a save that writes a new file and renames it over the old
+// one): no commit goes to the file held open, and no compaction's copy goes
+// over the new one; both answer that the file is gone, and the new file is
+// as it was put there, alone in its folder.
+TEST(Container, AFileReplacedAtItsPathTakesNoCommitAndIsNotWrittenOver) {
+    projectfile p;
+    ASSERT_NO_FATAL_FAILURE(fiverecords(p));
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    const std::string other = p.path + ".new";
+    std::filesystem::copy_file(p.path, other);
+    ASSERT_EQ(::rename(other.c_str(), p.path.c_str()), 0);
+    const bytes replacement = readfile(p.path);
+    save(sf.get(), 1, payload(21, 200));
+    EXPECT_EQ(flushstar(sf.get()), fnfErr);
+    EXPECT_EQ(compactstar(sf.get()), fnfErr);
+    EXPECT_EQ(readfile(p.path), replacement);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(p.dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"test.vl45"});
+    (void)closestar(sf.get());
+}
+
 // A word to write over the bytes of a file.
 struct patch {
     size_t at;
