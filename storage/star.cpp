@@ -447,7 +447,8 @@ bool headerinside(const starhead& h, UInt32 position) {
 }
 
 // The block header at position, read and checked as parseblock says; the
-// block of a damaged header found at open gives 100 too.
+// block of a damaged header found at open gives 100 too (a walk of the file
+// stops there).
 OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
     if (!headerinside(sf->head, position) || claimedat(sf, position)) return damaged(errbadid);
     UInt8 raw[12];
@@ -455,9 +456,16 @@ OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
     return parseblock(sf->head, position, raw, id, dir);
 }
 
+// A record whose block carries its id but whose header was found damaged at
+// open: it cannot be read or written (105), though its number is right.
+bool heldamaged(const starfile* sf, UInt32 position) {
+    return headerinside(sf->head, position) && claimedat(sf, position);
+}
+
 // The block of a live id.
 OSErr blockof(starfile* sf, SInt32 id, UInt32* position, stardir* dir) {
     if (OSErr err = idtoffset(sf, id, position)) return err;
+    if (heldamaged(sf, *position)) return damaged(errrecord);
     return blockat(sf, *position, id, dir);
 }
 
@@ -1126,7 +1134,8 @@ OSErr readblock(starfile* sf, SInt32 id, Handle h) {
     UInt32 position;
     if (OSErr err = idtoffset(sf, id, &position)) return err;
     const auto& head = sf->head;
-    if (!headerinside(head, position) || claimedat(sf, position)) return damaged(errbadid);
+    if (heldamaged(sf, position)) return damaged(errrecord);
+    if (!headerinside(head, position)) return damaged(errbadid);
     const std::uint64_t room = head.filelength - position;
     auto header = [&](const UInt8* raw, stardir* dir) {
         if (OSErr err = parseblock(head, position, raw, id, dir)) return err;
