@@ -70,7 +70,8 @@ OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
     if (!weallowsobjects(werec(we))) return noErr;
     for (const auto& [offset, index] : objects) {
         // The parsed descriptor gives its kind and data; the new object is
-        // measured by its own handlers.
+        // measured by its own handlers, but for a picture, which keeps the
+        // size and baseline it was stored with.
         WEStyle style = loadrec<WEStyle>(derefread(styles) + index * sizeof(WEStyle));
         if (!style.tsObject) continue;  // an earlier run of the same style took it
         // Only an object character takes an object (the array keeps the others).
@@ -87,6 +88,11 @@ OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
             if (data) DisposeHandle(data);
             return err;
         }
+        if (wekeepsstoredplacement(object))
+            if (WEObjectDesc* d = derefas<WEObjectDesc>(object)) {
+                d->objectSize = parsed.objectSize;
+                d->objectBaseline = parsed.objectBaseline;
+            }
         WEStyle attach{};
         attach.tsObject = object;
         if (OSErr err = _WESetStyleRange(offset, offset + 1, weDoObject, &attach, we)) {
