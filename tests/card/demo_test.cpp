@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -707,6 +708,140 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
     EXPECT_GT(f.right, w.right);
     EXPECT_GT(f.bottom, w.bottom);
     EXPECT_LE(w.top - f.top, 14) << "the frame holds more than the word's line";
+}
+
+} // namespace
+
+namespace {
+
+// The upper-case hexadecimal digits of bytes, as rich text writes a picture.
+std::string hexof(std::span<const UInt8> bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (UInt8 b : bytes) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+}
+
+// The bounds of a colour's points in a screenshot, within a region; empty
+// when none has it.
+Rect colourbounds(const images::PixelBuffer& image, UInt32 colour, const Rect& region) {
+    Rect r{32767, 32767, -32768, -32768};
+    for (int v = region.top; v < region.bottom && v < image.height; ++v)
+        for (int h = region.left; h < region.right && h < image.width; ++h)
+            if ((image.at(h, v) & 0xFFFFFF) == colour)
+                r = Rect{SInt16(std::min<int>(r.top, v)), SInt16(std::min<int>(r.left, h)),
+                         SInt16(std::max<int>(r.bottom, v + 1)), SInt16(std::max<int>(r.right, h + 1))};
+    return r.top > r.bottom ? Rect{} : r;
+}
+
+// The demo's fourth card with its first field, "Lined", alone and large (on
+// the screen 280-736 across, 180-420 down), taking objects, its text set
+// from rich text.
+std::vector<std::string> richfield(const std::string& rtf) {
+    return {"go to card 4", "hide card field 2", "hide card field 3", "set the showLines of card field 1 to false",
+            "set the rect of card field 1 to 24,60,480,300", "set the allowObjects of card field 1 to true",
+            "set the rtfText of card field 1 to \"" + rtf + "\""};
+}
+constexpr Rect richfieldarea{181, 281, 419, 735};
+
+// A picture in rich text shows at the size the text gives it (its size in
+// twips, scaled by its scale in percent; a side the text gives no size for is
+// the picture's own): a 100 by 40 blue image drawn in a field. The field
+// keeps that size when its stored text is read again, in the same run or
+// when the project is opened again, and its rich text gives the picture
+// back at that size.
+TEST_F(Demo, APictureInRichTextShowsAtTheSizeTheTextGivesIt) {
+    images::PixelBuffer blue;
+    blue.width = 100;
+    blue.height = 40;
+    blue.pixels.assign(100 * 40, 0xFF0000FF);
+    std::vector<UInt8> png;
+    ASSERT_EQ(images::writepng(blue, png), noErr);
+    const struct {
+        const char* words;
+        int width, height;
+    } cases[] = {
+        {"", 100, 40},
+        {"\\picwgoal2880\\pichgoal1440", 144, 72},
+        {"\\picwgoal2880\\pichgoal1440\\picscalex50", 72, 72},
+        {"\\picwgoal1200", 60, 40},
+        {"\\picscaley150", 100, 60},
+    };
+    auto drawn = [&](const std::string& shot) {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
+        const Rect r = colourbounds(image, 0x0000FF, richfieldarea);
+        return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::vector<std::string> set =
+            richfield(std::string("{\\rtf1 {\\pict\\pngblip") + c.words + " " + hexof(png) + "}\\par}");
+        ASSERT_EQ(runplayer("", set, "--screenshot set.png"), "exit 0\n");
+        EXPECT_EQ(drawn("set.png"), size) << "as the text was set";
+        ASSERT_EQ(runplayer("", {"go to card 4"}, "--screenshot opened.png", "Run.vl45"), "exit 0\n");
+        EXPECT_EQ(drawn("opened.png"), size) << "opened again";
+        // The rich text the field gives back holds the picture as it is drawn.
+        std::vector<std::string> again = set;
+        again.push_back("set the rtfText of card field 1 to the rtfText of card field 1");
+        ASSERT_EQ(runplayer("", again, "--screenshot again.png"), "exit 0\n");
+        EXPECT_EQ(drawn("again.png"), size) << "set from its own rich text";
+        EXPECT_EQ(runplayer("", {"go to card 4", "put \"\\picw100\\pich40\\picscalex\" & " + std::to_string(c.width) +
+                                                     " & \"\\picscaley\" & " + std::to_string(c.height * 100 / 40) +
+                                                     " is in the rtfText of card field 1"},
+                            "--messages", "Run.vl45"),
+                  "true\nexit 0\n");
+    }
+}
+
+// A picture that declares its descent (a comment of kind 100: a marker, 0,
+// the descent) stands that many pixels below the text's baseline, and one
+// without stands on it: the field's text is A, a red 100 by 40 picture, B.
+TEST_F(Demo, APictureThatDeclaresItsDescentReachesBelowTheBaseline) {
+    auto picture = [](bool descent) {
+        const Rect frame{0, 0, 40, 100};
+        GWorldPtr world = nullptr;
+        EXPECT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(world);
+        const PicHandle p = OpenPicture(&frame);
+        if (descent) {
+            const UInt8 comment[] = {0x72, 0x70, 0x78, 0xB7, 0, 0, 0, 0, 0, 0, 0, 7};
+            Handle data;
+            EXPECT_EQ(PtrToHand(comment, &data, sizeof comment), noErr);
+            PicComment(100, sizeof comment, data);
+            DisposeHandle(data);
+        }
+        const RGBColor red{0xFFFF, 0, 0};
+        RGBForeColor(&red);
+        PaintRect(&frame);
+        ClosePicture();
+        SetPort(saved);
+        DisposeGWorld(world);
+        Size size = 0;
+        const UInt8* bytes = derefreadsize(p, &size);
+        std::vector<UInt8> out(bytes, bytes + size);
+        KillPicture(p);
+        return out;
+    };
+    for (const int descent : {0, 7}) {
+        SCOPED_TRACE(descent);
+        ASSERT_EQ(runplayer("", richfield("{\\rtf1 A{\\pict\\macpict " + hexof(picture(descent != 0)) + "}B\\par}"),
+                            "--screenshot shot.png"),
+                  "exit 0\n");
+        images::PixelBuffer image;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
+        const Rect red = colourbounds(image, 0xFF0000, richfieldarea);
+        ASSERT_LT(red.top, red.bottom);
+        // The lowest row of the A's ink, left of the picture.
+        int ink = -1;
+        for (int v = red.top; v < red.bottom + 10; ++v)
+            for (int h = richfieldarea.left; h < red.left; ++h)
+                if ((image.at(h, v) & 0xFF) < 0x80) ink = v;
+        EXPECT_EQ(red.bottom - (ink + 1), descent);
+    }
 }
 
 } // namespace
