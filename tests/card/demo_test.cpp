@@ -57,6 +57,41 @@ protected:
         return out;
     }
 
+    // A screenshot the player wrote into the test's folder.
+    images::PixelBuffer shot(const std::string& name) const {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), image), noErr) << name;
+        return image;
+    }
+    // The points (h, v) of a region where two screenshots differ.
+    static std::vector<std::pair<int, int>> differ(const images::PixelBuffer& a, const images::PixelBuffer& b,
+                                                   const Rect& region) {
+        std::vector<std::pair<int, int>> points;
+        if (a.width != b.width || a.height != b.height) return points;
+        for (int v = region.top; v < region.bottom && v < a.height; ++v)
+            for (int h = region.left; h < region.right && h < a.width; ++h)
+                if ((a.at(h, v) & 0xFFFFFF) != (b.at(h, v) & 0xFFFFFF)) points.emplace_back(h, v);
+        return points;
+    }
+    // The points (h, v) of a colour (0xRRGGBB) in a region of a screenshot.
+    static std::vector<std::pair<int, int>> pointsof(const images::PixelBuffer& image, UInt32 colour,
+                                                     const Rect& region) {
+        std::vector<std::pair<int, int>> points;
+        for (int v = region.top; v < region.bottom && v < image.height; ++v)
+            for (int h = region.left; h < region.right && h < image.width; ++h)
+                if ((image.at(h, v) & 0xFFFFFF) == colour) points.emplace_back(h, v);
+        return points;
+    }
+    // The bounds of points; empty for none.
+    static Rect bounds(const std::vector<std::pair<int, int>>& points) {
+        if (points.empty()) return Rect{};
+        Rect r{32767, 32767, -32768, -32768};
+        for (auto [h, v] : points)
+            r = Rect{SInt16(std::min<int>(r.top, v)), SInt16(std::min<int>(r.left, h)),
+                     SInt16(std::max<int>(r.bottom, v + 1)), SInt16(std::max<int>(r.right, h + 1))};
+        return r;
+    }
+
     // Clicks at a point of the card (card coordinates).
     void click(int h, int v) {
         cardnavigation::mouseover(Point{SInt16(v), SInt16(h)});
@@ -657,29 +692,8 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
         return runplayer("wait 5\nmove 900 700\nwait 5\n", all,
                          "--messages" + (shot.empty() ? std::string() : " --screenshot " + shot));
     };
-    auto image = [&](const std::string& shot) {
-        images::PixelBuffer image;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
-        return image;
-    };
-    // The points of the field's text area where two screenshots differ.
-    const int left = 457, top = 181, right = 600, bottom = 269;
-    auto differ = [&](const images::PixelBuffer& a, const images::PixelBuffer& b) {
-        std::vector<std::pair<int, int>> points;
-        for (int v = top; v < bottom && a.width == b.width && a.height == b.height && a.width > right; ++v)
-            for (int h = left; h < right; ++h) {
-                const std::size_t at = std::size_t(v) * std::size_t(a.width) + std::size_t(h);
-                if ((a.pixels[at] & 0xFFFFFF) != (b.pixels[at] & 0xFFFFFF)) points.emplace_back(h, v);
-            }
-        return points;
-    };
-    auto bounds = [](const std::vector<std::pair<int, int>>& points) {
-        Rect r{32767, 32767, -32768, -32768};
-        for (auto [h, v] : points)
-            r = Rect{SInt16(std::min<int>(r.top, v)), SInt16(std::min<int>(r.left, h)),
-                     SInt16(std::max<int>(r.bottom, v + 1)), SInt16(std::max<int>(r.right, h + 1))};
-        return r;
-    };
+    // The field's text area.
+    const Rect area{181, 457, 269, 600};
 
     const std::string scroll = run({"find \"view\"", "put the scroll of card field 2"}, "found.png");
     ASSERT_NE(scroll, "0\nexit 0\n") << "the match was left out of sight";
@@ -693,8 +707,8 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
                         "offset(\"view\", card field 2) + 3 of card field 2 to 1"},
                   "blank.png"),
               "exit 0\n");
-    const images::PixelBuffer found = image("found.png"), plain = image("plain.png"), blank = image("blank.png");
-    const std::vector<std::pair<int, int>> frame = differ(found, plain), word = differ(plain, blank);
+    const images::PixelBuffer found = shot("found.png"), plain = shot("plain.png"), blank = shot("blank.png");
+    const std::vector<std::pair<int, int>> frame = differ(found, plain, area), word = differ(plain, blank, area);
     ASSERT_FALSE(frame.empty());
     ASSERT_FALSE(word.empty());
     // find drew a frame and nothing else: every changed point on its bounds' edge.
@@ -720,18 +734,6 @@ std::string hexof(std::span<const UInt8> bytes) {
     std::string out;
     for (UInt8 b : bytes) out += {digits[b >> 4], digits[b & 15]};
     return out;
-}
-
-// The bounds of a colour's points in a screenshot, within a region; empty
-// when none has it.
-Rect colourbounds(const images::PixelBuffer& image, UInt32 colour, const Rect& region) {
-    Rect r{32767, 32767, -32768, -32768};
-    for (int v = region.top; v < region.bottom && v < image.height; ++v)
-        for (int h = region.left; h < region.right && h < image.width; ++h)
-            if ((image.at(h, v) & 0xFFFFFF) == colour)
-                r = Rect{SInt16(std::min<int>(r.top, v)), SInt16(std::min<int>(r.left, h)),
-                         SInt16(std::max<int>(r.bottom, v + 1)), SInt16(std::max<int>(r.right, h + 1))};
-    return r.top > r.bottom ? Rect{} : r;
 }
 
 // The demo's fourth card with its first field, "Lined", alone and large (on
@@ -767,10 +769,8 @@ TEST_F(Demo, APictureInRichTextShowsAtTheSizeTheTextGivesIt) {
         {"\\picwgoal1200", 60, 40},
         {"\\picscaley150", 100, 60},
     };
-    auto drawn = [&](const std::string& shot) {
-        images::PixelBuffer image;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
-        const Rect r = colourbounds(image, 0x0000FF, richfieldarea);
+    auto drawn = [&](const std::string& name) {
+        const Rect r = bounds(pointsof(shot(name), 0x0000FF, richfieldarea));
         return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
     };
     for (const auto& c : cases) {
@@ -831,9 +831,8 @@ TEST_F(Demo, APictureThatDeclaresItsDescentReachesBelowTheBaseline) {
         ASSERT_EQ(runplayer("", richfield("{\\rtf1 A{\\pict\\macpict " + hexof(picture(descent != 0)) + "}B\\par}"),
                             "--screenshot shot.png"),
                   "exit 0\n");
-        images::PixelBuffer image;
-        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), image), noErr);
-        const Rect red = colourbounds(image, 0xFF0000, richfieldarea);
+        const images::PixelBuffer image = shot("shot.png");
+        const Rect red = bounds(pointsof(image, 0xFF0000, richfieldarea));
         ASSERT_LT(red.top, red.bottom);
         // The lowest row of the A's ink, left of the picture.
         int ink = -1;
@@ -841,6 +840,43 @@ TEST_F(Demo, APictureThatDeclaresItsDescentReachesBelowTheBaseline) {
             for (int h = richfieldarea.left; h < red.left; ++h)
                 if ((image.at(h, v) & 0xFF) < 0x80) ink = v;
         EXPECT_EQ(red.bottom - (ink + 1), descent);
+    }
+}
+
+// Grouped text is marked while groups are shown, by "show groups" or the
+// showGroups property: a grey line two pixels thick under it, as wide as the
+// text. The first line of the demo's field "Lined" (on the screen 280-440
+// across, 180-270 down, its lines not shown) is made grouped and bold.
+TEST_F(Demo, GroupedTextIsMarkedWhileGroupsAreShown) {
+    const Rect area{181, 281, 269, 439};
+    auto run = [&](const std::string& groups, const std::string& name) {
+        std::vector<std::string> statements{"go to card 4", "set the showLines of card field 1 to false"};
+        if (!groups.empty()) statements.push_back(groups);
+        statements.push_back("set the textStyle of line 1 of card field 1 to \"group,bold\"");
+        return runplayer("", statements, "--screenshot " + name);
+    };
+    ASSERT_EQ(run("", "hidden.png"), "exit 0\n");
+    const images::PixelBuffer hidden = shot("hidden.png");
+    // The first line's ink.
+    const Rect text = bounds(pointsof(hidden, 0x000000, Rect{area.top, area.left, SInt16(area.top + 16), area.right}));
+    ASSERT_LT(text.left, text.right);
+    for (const char* groups : {"show groups", "set the showGroups to true"}) {
+        SCOPED_TRACE(groups);
+        ASSERT_EQ(run(groups, "shown.png"), "exit 0\n");
+        const images::PixelBuffer shown = shot("shown.png");
+        const std::vector<std::pair<int, int>> mark = differ(hidden, shown, area);
+        ASSERT_FALSE(mark.empty()) << "no mark";
+        const Rect r = bounds(mark);
+        EXPECT_EQ(r.bottom - r.top, 2);
+        EXPECT_GE(r.top, text.bottom - 4) << "the mark is not under the text";
+        EXPECT_NEAR(r.left, text.left, 2);
+        EXPECT_NEAR(r.right, text.right, 4);
+        // Grey: every other point of the band black, the others white (over
+        // a descender too).
+        const int phase = (r.left + r.top + ((shown.at(r.left, r.top) & 0xFFFFFF) ? 1 : 0)) % 2;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h)
+                EXPECT_EQ(shown.at(h, v) & 0xFFFFFF, (h + v) % 2 == phase ? 0u : 0xFFFFFFu) << h << "," << v;
     }
 }
 
