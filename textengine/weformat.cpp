@@ -160,6 +160,28 @@ OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WERefer
     return applysegments(segments, start, end, weDoAll | weDoReplaceFace, we);
 }
 
+OSErr _WEApplyEncodingScrap(SInt32 start, SInt32 end, Handle runs, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !runs) return nilHandleErr;
+    start = _WEPinInRange(start, 0, r->textLength);
+    end = _WEPinInRange(end, start, r->textLength);
+    WERunAttributes first;
+    _WEGetExtRunInfo(start, &first, we);
+    UInt32 own = 0;
+    if (OSErr err = _WEFontFamilyToTextEncoding(first.runAttrs.tsFont, &own)) return err;
+    const std::vector<segmentrun> list = runsof(runs);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].index == own) continue;
+        WEStyle style{};
+        if (OSErr err = _WETextEncodingToFontFamily(list[k].index, &style.tsFont)) return err;
+        SInt32 s, e;
+        segment(list, k, start, end, &s, &e);
+        if (e <= s) continue;
+        if (OSErr err = _WESetStyleRange(s, e, weDoFont, &style, we)) return err;
+    }
+    return noErr;
+}
+
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we) {
     WERec* r = werec(we);
     if (!r || !soup) return nilHandleErr;
