@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -165,6 +166,21 @@ std::vector<char*> statements;
     std::quick_exit(1);
 }
 
+// A write that would take a file past the process's size limit (prlimit
+// --fsize, ulimit -f) fails with EFBIG, and is told as any failed write,
+// instead of the signal ending the player with the change unsaved. Caught by
+// a handler that does nothing rather than ignored: an ignored signal would
+// stay ignored in the programs the player starts, a handler goes with exec.
+void onfilesizelimit(int) {}
+
+void catchfilesizelimit() {
+    struct sigaction action{};
+    action.sa_handler = onfilesizelimit;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
 // Start-up up to the first window's wait: nothing when the player goes on,
 // else the status it ends with.
 std::optional<int> start(int argc, char** argv) {
@@ -173,6 +189,7 @@ std::optional<int> start(int argc, char** argv) {
     // player cleanly.
     if (!velmemory::keepreserve()) startupnomemory();
     veltermination::catchsignals();
+    catchfilesizelimit();
     velhost::Options hostoptions;
     std::string error;
     if (!velhost::parseoptions(argc, argv, hostoptions, &error)) {

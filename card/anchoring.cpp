@@ -18,6 +18,7 @@
 #include "render/spot.h"
 #include "script/objread.h"
 #include "shell/project.h"
+#include "shell/windowmotion.h"
 #include "state/mainglobals.h"
 #include "storage/records.h"
 #include "storage/vir.h"
@@ -241,9 +242,10 @@ void resizespots(windloc* location, SInt16 mode, SInt16 recordonly, SInt16 force
     const bool autoresize = b.long2 & 0x2, autobacksize = b.long2 & 0x4;
     if (!autoresize && !autobacksize) return;
     if (autobacksize) {
-        const SInt16 bar = (w.hscroll || w.vscroll) ? mainglobals.sbarwidth : 0;
-        b.width = UInt16(std::max(0, cur.h - bar));
-        b.height = UInt16(std::max(0, cur.v - bar));
+        // A card scroll bar takes its width from the background only while
+        // it shows: a window without them has its bars hidden, not missing.
+        b.width = UInt16(std::max(0, cur.h - (barshown(w.vscroll) ? mainglobals.sbarwidth : 0)));
+        b.height = UInt16(std::max(0, cur.v - (barshown(w.hscroll) ? mainglobals.sbarwidth : 0)));
         storerec(deref(w.back), b);
         noteerr(changevir(w.proj, w.backrec));
         if (!autoresize) return;

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -122,6 +123,30 @@ SInt16 checkarrival(starfile* project, SInt32 windnum, SInt32 cardpos) {
     if (OSErr err = card.take(project, SInt32(entry.card))) return err;
     if (OSErr err = back.take(project, SInt32(entry.back))) return err;
     return 0;
+}
+
+SInt16 firstarrival(starfile* project, SInt32 windnum, SInt32* cardpos) {
+    SInt32 cards = 0;
+    {
+        RecordRef lib, window;
+        if (OSErr err = lib.take(project, 1)) return err;
+        book b{};
+        if (int err = getbook(project, lib.get(), windnum, &b)) return err == 1 ? SInt16(errnowindow) : SInt16(err);
+        if (OSErr err = window.take(project, SInt32(b.record))) return err;
+        if (GetHandleSize(window.get()) < Size(sizeof(windrec))) return errrecord;
+        cards = SInt32(std::min<UInt32>(loadrec<windrec>(derefread(window.get())).cardcount, INT32_MAX));
+    }
+    SInt16 first = 0;
+    for (SInt32 pos = 1; pos <= cards; ++pos) {
+        const SInt16 err = checkarrival(project, windnum, pos);
+        if (!err) {
+            *cardpos = pos;
+            return 0;
+        }
+        if (!first) first = err;
+        if (err == errnomemory || !recordunreadable(err)) break;
+    }
+    return first ? first : SInt16(errnocards);
 }
 
 void dropcardclut(windloc& w) {

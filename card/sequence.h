@@ -26,6 +26,12 @@ bool movedsince(UInt32 stamp);
 // background's): 0, or the error of the first that cannot, before anything
 // leaves its card. Every record taken is given back.
 [[nodiscard]] SInt16 checkarrival(starfile* project, SInt32 windnum, SInt32 cardpos);
+// The first card position of window number windnum that a window can arrive
+// at (checkarrival), passing over cards that cannot be shown because a record
+// they need cannot be read (a damaged record, a disk that failed): 0 and the
+// position in *cardpos; else the error of the first card (or of the window),
+// also when another error (memory ran short) stops the search.
+[[nodiscard]] SInt16 firstarrival(starfile* project, SInt32 windnum, SInt32* cardpos);
 // Gives the location's colour tables back.
 void dropcardclut(windloc& location);
 void dropbackclut(windloc& location);

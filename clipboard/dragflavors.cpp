@@ -82,19 +82,54 @@ std::string fourchars(OSType code) {
     return {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
 }
 
-// The full path, or the type and creator, of the file an 'hfs ' flavour names.
-Handle filedata(Handle data, bool typeform) {
+// The full path, or the type and creator, of the file an 'hfs ' flavour
+// names; null with *err set when the flavour holds no whole file record.
+Handle filedata(Handle data, bool typeform, OSErr* err) {
     const Size n = GetHandleSize(data);
     HFSFlavor file{};
     std::memcpy(&file, derefread(data), std::size_t(std::min<Size>(n, Size(sizeof file))));
     DisposeHandle(data);
-    if (!hfsflavorholdsname(file, n)) return errortext(cantGetFlavorErr);
+    if (!hfsflavorholdsname(file, n)) {
+        *err = cantGetFlavorErr;
+        return Handle();
+    }
     if (typeform) return texthandle(fourchars(file.fileType) + "," + fourchars(file.fileCreator));
     Str255 name;
     std::memcpy(name, file.name, std::size_t(file.name[0]) + 1);
     Handle path{};
     if (newgetlongpath(name, file.vRefNum, file.parID, &path, 0, nullptr) || !path) return texthandle("");
     return path;
+}
+
+// The data of one flavour of item index (from 1) of a drag, as GetDragData
+// gives it; null for an item that does not exist, an empty flavour or no
+// memory (which is shown), and null with *err set when the Drag Manager
+// fails.
+Handle flavordata(DragRef drag, SInt16 index, FlavorType flavor, bool typeform, OSErr* err) {
+    UInt16 items = 0;
+    if ((*err = CountDragItems(drag, &items))) return Handle();
+    if (index < 1 || index > items) return Handle();
+    DragItemRef item;
+    FlavorFlags flags;
+    Size size = 0;
+    if ((*err = GetDragItemReferenceNumber(drag, UInt16(index), &item))) return Handle();
+    if ((*err = GetFlavorFlags(drag, item, flavor, &flags))) return Handle();
+    if ((*err = GetFlavorDataSize(drag, item, flavor, &size))) return Handle();
+    if (size <= 0) return Handle();
+    Handle data = NewHandle(size);
+    if (!data) {
+        showerrordialog(errnomemory);
+        return Handle();
+    }
+    Size got = size;
+    if ((*err = GetFlavorData(drag, item, flavor, deref(data), &got, 0))) {
+        DisposeHandle(data);
+        return Handle();
+    }
+    SetHandleSize(data, got);
+    if (flavor == FOUR_CHAR_CODE("MDOX") && got == objreadsize) return objectnames(data);
+    if (flavor == flavorTypeHFS) return filedata(data, typeform, err);
+    return data;
 }
 
 } // namespace
@@ -129,32 +164,17 @@ Handle ListDragFlavors(DragRef drag) {
 
 Handle GetDragData(DragRef drag, SInt16 index, FlavorType flavor, bool typeform) {
     if (!drag) return texthandle("DragReference is empty!");
-    UInt16 items = 0;
-    if (OSErr err = CountDragItems(drag, &items)) return errortext(err);
-    if (index < 1 || index > items) return texthandle("");
-    DragItemRef item;
-    FlavorFlags flags;
-    Size size = 0;
-    if (OSErr err = GetDragItemReferenceNumber(drag, UInt16(index), &item)) return errortext(err);
-    if (OSErr err = GetFlavorFlags(drag, item, flavor, &flags)) return errortext(err);
-    if (OSErr err = GetFlavorDataSize(drag, item, flavor, &size)) return errortext(err);
-    if (size <= 0) return texthandle("");
-    Handle data = NewHandle(size);
-    if (!data) {
-        showerrordialog(errnomemory);
-        return texthandle("");
-    }
-    Size got = size;
-    if (OSErr err = GetFlavorData(drag, item, flavor, deref(data), &got, 0)) {
-        DisposeHandle(data);
-        return errortext(err);
-    }
-    SetHandleSize(data, got);
-    if (flavor == FOUR_CHAR_CODE("MDOX") && got == objreadsize) return objectnames(data);
-    if (flavor == flavorTypeHFS) return filedata(data, typeform);
-    return data;
+    OSErr err = noErr;
+    Handle data = flavordata(drag, index, flavor, typeform, &err);
+    if (err) return errortext(err);
+    return data ? data : texthandle("");
 }
 
 Handle dragflavordata(SInt16 index, UInt32 flavor, bool typeform) {
-    return GetDragData(mainglobals.curdrag, index, flavor, typeform);
+    // A script is answered the data or nothing: no drag under way, no such
+    // item or flavour, or a failure of the Drag Manager all answer empty.
+    if (!mainglobals.curdrag) return Handle();
+    OSErr err = noErr;
+    Handle data = flavordata(mainglobals.curdrag, index, flavor, typeform, &err);
+    return err ? Handle() : data;
 }

@@ -9,7 +9,9 @@
 // or a drag without items. Null only without memory.
 Handle ListDragFlavors(DragRef drag);
 // A new handle of the data of one flavour of item index (from 1) of the
-// drag, for scripts: "DragReference is empty!" for no drag, "Error n" when
+// drag, with its failures as texts a caller can show (a script's dragData
+// answers empty for them, commands/clipservices.h): "DragReference is
+// empty!" for no drag, "Error n" when
 // the Drag Manager fails (-1852 for a flavour the item lacks), empty for an
 // item that does not exist or an empty flavour. 'MDOX' gives the long name
 // of the dragged part, or one line of each selected draggable part; 'hfs '

@@ -756,7 +756,13 @@ void TrackDragInBrowseWd(WindowRef window, DragRef drag, DragAttributes attribut
         SetThemeCursor((optiondrag(drag) || (GetCurrentKeyModifiers() & optionKey)) ? kThemeCopyArrowCursor
                                                                                        : kThemeArrowCursor);
         const bool same = gDrag.targetq == list && gDrag.targetidx == index && gDrag.cursorincontent;
-        if (!same && !ownfield) HiliteDragField(drag, gDrag.targetobj);
+        // The field the drag began in shows no band of its own, but the band
+        // of the target it comes from goes all the same.
+        if (!same && ownfield) {
+            myHideDragHilite();
+        } else if (!same) {
+            HiliteDragField(drag, gDrag.targetobj);
+        }
         gDrag.targetrec = record.id;
         DoInsertCaret(card, list, index, record);
         gDrag.cursorincontent = true;

@@ -23,7 +23,8 @@ Handle clipobject(SInt32 n);
 // The data of a flavor of item index (from 1) of the drag under way: raw
 // bytes; for 'MDOX' the long ID of each dragged part, one per line; for
 // 'hfs ' the file's full path, or with typeform its type and creator joined
-// by a comma.
+// by a comma. Null (an empty answer) when there is none: no drag under way,
+// no such item or flavour, empty data, or a failure of the Drag Manager.
 Handle dragflavordata(SInt16 index, UInt32 flavor, bool typeform);
 
 struct EventRecord;

@@ -343,8 +343,10 @@ SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars
     Str255 name;
     OSErr err = decomposepath(h.get(), name, &vref, &dirid);
     if (err == errnofolder) err = errfilesystem;
-    if (!err && fspcreatedir(vref, dirid, name, nullptr, nullptr))
-        err = lastsyserr == coreFoundationUnknownErr ? errfilesystem : OSErr(lastsyserr);
+    // Any folder that cannot be made (a file of its name is there, the folder
+    // to hold it is missing) is the one result text; the system's own code
+    // stays in lastsyserr.
+    if (!err) err = fspcreatedir(vref, dirid, name, nullptr, nullptr);
     if (err == errfilesystem) {
         const UInt8* s = resultstr(resultnofolder);
         setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));

@@ -86,6 +86,12 @@ void quitstopped(SInt16 err) {
     closeallandquit(false);
 }
 
+// While an event of another program is served its sender waits for the
+// reply, which goes out only once the event is done: a quit it asks for
+// ends the player after that (servebus), not inside the event.
+bool servingbus = false;
+bool quitafterreply = false;
+
 // Clears quitmode on every way out of the quit sequence.
 struct quitting {
     explicit quitting(SInt16 mode) { mainglobals.quitmode = mode; }
@@ -204,7 +210,13 @@ SInt16 aevtquit(SInt16 mode) {
             dumpcurrent();
         }
     }
-    if (mode == 1) quitfile();
+    if (mode == 1) {
+        if (servingbus) {
+            quitafterreply = true;  // servebus ends the player once the reply is sent
+            return 0;
+        }
+        quitfile();
+    }
     return 0;
 }
 
@@ -304,7 +316,10 @@ std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string&
         (void)AEPutAttributePtr(&event, keyEventSourceAttr, typeSInt16, &source, 2);
         (void)AEPutAttributePtr(&event, keyAddressAttr, typeProcessSerialNumber, &from, sizeof from);
         (void)AEPutAttributePtr(&event, keyOriginalAddressAttr, typeProcessSerialNumber, &from, sizeof from);
+        const bool outer = servingbus;
+        servingbus = true;
         err = AEDispatchEvent(&event, &reply);
+        servingbus = outer;
     }
     if (err) {
         const SInt16 n = err;
@@ -325,4 +340,9 @@ void servebus() {
         installed = true;
     }
     bus->pump(0);
+    if (quitafterreply) {
+        // The reply of the event that asked for the quit is on its way first.
+        bus->flush();
+        quitfile();
+    }
 }

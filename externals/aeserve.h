@@ -22,7 +22,8 @@ constexpr OSErr eventnothandledstatus = -989;
 // it (hook 2017), then every window is closed ("quitVelmora" to the last,
 // whose handler cancels the quit by exiting to the player); a close that
 // fails stops it with its status. quitmode is mode while it
-// runs and 0 on every way out; mode 1 ends the player once no window is left.
+// runs and 0 on every way out; mode 1 ends the player once no window is left,
+// or, for an event from another program on the bus, once its reply is sent.
 [[nodiscard]] SInt16 aevtquit(SInt16 mode);
 
 // Every event: with no window open the player acts on it itself; with one

@@ -227,6 +227,14 @@ SInt16 fsgetendofile(starfile* sf, SInt32* length) {
     return 0;
 }
 
+bool fsforkatpath(const starfile* sf) {
+    if (sf->fd < 0 || sf->path.empty()) return true;
+    struct stat held, named;
+    if (::fstat(sf->fd, &held) != 0) return true;
+    if (::stat(sf->path.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 SInt16 fsclosestar(starfile* sf) {
     sf->forkmap.reset();
     if (sf->fd >= 0 && ::close(sf->fd) != 0) return fail(FSErrorFromErrno(errno));

@@ -46,6 +46,12 @@ struct starfile;
 // exact in 64 bits (the store's own files may be longer).
 [[nodiscard]] SInt16 fsgetendofile(starfile* project, SInt32* length);
 [[nodiscard]] SInt16 fsgetendofile(starfile* project, SInt64* length);
+// Whether the project's path still leads to the file its data fork is open
+// on (the same device and node): false once another program replaced the
+// file at the path (a save that writes a new file and renames it over the
+// old one), moved it or deleted it. True when there is no path or fork to
+// compare, or the path cannot be looked at.
+bool fsforkatpath(const starfile* project);
 // Closes the data fork (nothing to close is success) and releases the name
 // and path handles and the URL; a failure leaves the record as it was. The
 // resource fork is not touched.

@@ -195,6 +195,10 @@ void connection::pump(int waitms) {
     }
 }
 
+void connection::flush() {
+    if (s_->bus) dbus_connection_flush(s_->bus);
+}
+
 OSErr connection::send(const std::string& busname, const std::vector<UInt8>& event, int timeoutms,
                        std::vector<UInt8>* reply, const std::function<bool()>& idle) {
     if (!s_->bus) return notfound;

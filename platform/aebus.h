@@ -40,6 +40,9 @@ public:
     // From the first pump on, a call arriving wakes the host's wait
     // (platform/wakeups), so a sleeping event loop serves it at once.
     void pump(int waitms);
+    // Writes what waits to go out (the replies of the calls served) to the
+    // bus before it returns.
+    void flush();
     // Sends the event to the player of that bus name and waits at most
     // timeoutms for its reply: 0, errAETimeout (-1712), procNotFound (-600)
     // when no such player is on the bus, -1708 when it refused, or

@@ -186,36 +186,6 @@ WindowRef windowat(Point global) {
     return part == inContent ? w : WindowRef();
 }
 
-// UTF-8 as UTF-16 (host order); a malformed byte stands for itself.
-std::u16string utf16of(const std::string& text) {
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const UInt8 c = UInt8(text[i]);
-        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        char32_t code = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
-        bool ok = i + std::size_t(extra) < text.size() || extra == 0;
-        for (int k = 1; ok && k <= extra; ++k) {
-            const UInt8 next = UInt8(text[i + std::size_t(k)]);
-            ok = (next & 0xC0) == 0x80;
-            code = code << 6 | (next & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(char16_t(c));
-            ++i;
-            continue;
-        }
-        i += std::size_t(extra) + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(char16_t(0xD800 + (code >> 10)));
-            out.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(char16_t(code));
-        }
-    }
-    return out;
-}
-
 // What a drag offers other programs: the text of its first item with text
 // they may read, in UTF-8, as three text types, read when a program asks
 // (the drag is alive until TrackDrag returns); none when no item has such text.
@@ -653,7 +623,7 @@ int runhostdrops() {
                 if (roman[i] == '\r' && i + 1 < roman.size() && roman[i + 1] == '\n') continue;
                 lines.push_back(roman[i] == '\n' ? '\r' : roman[i]);
             }
-            const std::u16string wide = utf16of(drop.text);
+            const std::u16string wide = Utf8ToUtf16(drop.text);
             (void)AddDragItemFlavor(ref, DragItemRef(item), FOUR_CHAR_CODE("TEXT"), lines.data(), Size(lines.size()), 0);
             (void)AddDragItemFlavor(ref, DragItemRef(item), FOUR_CHAR_CODE("utxt"), wide.data(), Size(wide.size() * 2), 0);
             ++item;

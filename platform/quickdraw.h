@@ -264,6 +264,8 @@ void GetHiliteColor(RGBColor* color);
 
 // --- text state (drawing itself is in platform/fonts) ---------------------------
 void TextFont(SInt16 font);
+// The face byte as given: bits 0-6 are the drawn styles, bit 7 (group)
+// draws nothing and stays for the code that marks grouped text.
 void TextFace(SInt16 face);
 void TextMode(SInt16 mode);
 void TextSize(SInt16 size);

@@ -157,8 +157,10 @@ void addtext(scrapstate& s, const std::string& text) {
     for (char& c : roman)
         if (c == '\n') c = '\r';
     s.flavors.push_back({texttype, 0, std::vector<UInt8>(roman.begin(), roman.end())});
-    std::u16string u16;
-    for (UInt8 c : roman) u16.push_back(c == 13 ? u'\u2029' : MacRomanToUnicode(c));
+    // The Unicode text is the whole of the text, also what Mac Roman lacks.
+    std::u16string u16 = Utf8ToUtf16(text);
+    for (char16_t& c : u16)
+        if (c == u'\n' || c == u'\r') c = u'\u2029';
     std::vector<UInt8> bytes(u16.size() * 2);
     if (!bytes.empty()) std::memcpy(bytes.data(), u16.data(), bytes.size());
     s.flavors.push_back({utxttype, 0, std::move(bytes)});

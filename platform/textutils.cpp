@@ -243,6 +243,25 @@ std::u16string MacRomanToUtf16(std::string_view macroman) {
     return out;
 }
 
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t start = i;
+        const long u = decodeutf8(utf8, i);
+        if (u < 0) {
+            out.push_back(char16_t(UInt8(utf8[start])));
+            i = start + 1;
+        } else if (u >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(u));
+        }
+    }
+    return out;
+}
+
 bool Utf8ToMacRoman(std::string_view utf8, std::string& out, int substitute) {
     out.clear();
     out.reserve(utf8.size());

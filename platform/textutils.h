@@ -23,6 +23,9 @@ char16_t MacRomanToUnicode(UInt8 c);
 bool UnicodeToMacRoman(char32_t u, UInt8* out);
 
 std::string MacRomanToUtf8(std::string_view macroman);
+// UTF-8 as UTF-16 (host order); a byte of a malformed sequence stands for
+// itself.
+std::u16string Utf8ToUtf16(std::string_view utf8);
 std::u16string MacRomanToUtf16(std::string_view macroman);
 
 // Unicode to Mac Roman. A letter followed by combining marks is composed when

@@ -15,6 +15,7 @@
 #include "render/controls.h"
 #include "render/pens.h"
 #include "render/renderservices.h"
+#include "shell/utilities.h"
 #include "state/mainglobals.h"
 #include "storage/directory.h"
 #include "storage/recfields.h"
@@ -81,9 +82,16 @@ void grab(GrafPtr port, const Rect& r, worldimage& to) {
     PortGuard guard(to.world);
     CopyBits(GetPortBitMapForCopyBits(port), to.bits(), &r, &b, srcCopy, RgnHandle{});
 }
+// Copies finished pixels into the window's port (the current port) as they
+// are: a copy colours them with the port's foreground and background, and the
+// window's port keeps its theme background, grey in most windows.
+void copyout(const BitMap* from, GrafPtr port, const Rect& source, const Rect& r) {
+    DrawStateGuard colours;
+    restcolor();
+    CopyBits(from, GetPortBitMapForCopyBits(port), &source, &r, srcCopy, RgnHandle{});
+}
 void show(GrafPtr port, const Rect& r, const worldimage& from) {
-    const Rect b = from.bounds();
-    CopyBits(from.bits(), GetPortBitMapForCopyBits(port), &b, &r, srcCopy, RgnHandle{});
+    copyout(from.bits(), port, from.bounds(), r);
     QDFlushPortBuffer(port, RgnHandle{});
     if (framewatcher) framewatcher(from.pixels.data(), from.width, from.height);
 }
@@ -146,7 +154,7 @@ void drawcard(GrafPtr port, const Rect& r, const Rect& interior) {
         Rect from = r, offbounds;
         GetPortBounds(off, &offbounds);
         OffsetRect(&from, SInt16(offbounds.left - interior.left), SInt16(offbounds.top - interior.top));
-        CopyBits(GetPortBitMapForCopyBits(off), GetPortBitMapForCopyBits(port), &from, &r, srcCopy, RgnHandle{});
+        copyout(GetPortBitMapForCopyBits(off), port, from, r);
     } else {
         drawcase(0);
     }

@@ -1436,7 +1436,13 @@ void RTFParser::PutPicture() {
     } else {
         return; // metafiles, bitmaps and the like are not read
     }
-    const Point size{scaled(pictureheight, picturescalev), scaled(picturewidth, picturescaleh)};
+    // A side the group gives no size for is the picture's own, scaled like
+    // a given one.
+    Rect bounds;
+    QDGetPictureBounds(PicHandle(picture), &bounds);
+    const SInt16 height = pictureheight ? pictureheight : SInt16(bounds.bottom - bounds.top);
+    const SInt16 width = picturewidth ? picturewidth : SInt16(bounds.right - bounds.left);
+    const Point size{scaled(height, picturescalev), scaled(width, picturescaleh)};
     const OSErr err = record.InsertObject(kindPICT, picture, size);
     if (err) {
         DisposeHandle(picture);

@@ -146,10 +146,44 @@ SInt16 openfile() {
     return opened;
 }
 
+namespace {
+// A project whose first card cannot be shown (a record it needs cannot be
+// read: its error err) opens on the first card after it that can, and the
+// user is told once which cards were passed over, naming the project. err
+// when no card can be shown, or the project cannot be opened again.
+SInt16 openpastdamage(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag, SInt16 err) {
+    ownedform first(selnumber, 1, selnumber, 1);
+    if (!first.file(volume, folder, name).f.proj.name) return err;
+    starfile* project = nullptr;
+    SInt32 cardpos = 0, windnum = 0;
+    if (formtonums(&first.f, &project, &cardpos, &windnum, UInt16(flag))) return err;
+    SInt32 readable = 0;
+    if (firstarrival(project, windnum, &readable)) {
+        dumpfile(project);
+        return err;
+    }
+    ownedform at(selnumber, readable, selnumber, windnum);
+    if (!at.file(volume, folder, name).f.proj.name) {
+        dumpfile(project);
+        return errnomemory;
+    }
+    Str255 projectname, last;
+    std::memcpy(projectname, project->name, std::size_t(project->name[0]) + 1);
+    last[0] = UInt8(std::snprintf(reinterpret_cast<char*>(last + 1), 255, "%d", int(readable - 1)));
+    const SInt16 opened = openwindow(&at.f, flag, 0);
+    // (The first card may read by now: a disk that failed once.)
+    if ((opened && opened != statmoved) || readable == 1) return opened;
+    ParamText(projectname, last, nullptr, nullptr);
+    domessage(1000, readable == 2 ? 15 : 16, 0);
+    return opened;
+}
+} // namespace
+
 SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag) {
     ownedform first(selnumber, 1, selnumber, 1);
     if (!first.file(volume, folder, name).f.proj.name) return errnomemory;
-    const SInt16 err = openwindow(&first.f, flag, 0);
+    SInt16 err = openwindow(&first.f, flag, 0);
+    if (err != errnomemory && recordunreadable(err)) err = openpastdamage(name, volume, folder, flag, err);
     if (err == statmoved && mainglobals.windcount > 0) return 0;
     return err;
 }

@@ -49,6 +49,7 @@
 #include "storage/byteorder.h"
 #include "storage/starscan.h"
 #include "storage/swap.h"
+#include "storage/volumefacts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -134,6 +135,20 @@ OSErr stillwhole(starfile* sf) {
     if (OSErr err = filesize(sf, &size)) return err;
     if (std::uint64_t(size) < sf->leftlength) return breaks(sf, damaged(errfilelength));
     return noErr;
+}
+
+// The file the store holds open is still the one at the project's path.
+// Another program that replaced it there (a save that writes a new file and
+// renames it over the old one) left the player holding a file no one will
+// open again: no commit goes to it, and no compaction's copy over the new
+// one (fnfErr, the file is gone). What was learned of the project's volume
+// is asked again, so that its changes are given up from now on (the record
+// cache asks before it writes changes, storage/vir.h dropunwritable; a
+// commit asks here, once, rather than every write).
+OSErr stillatpath(starfile* sf) {
+    if (fsforkatpath(sf)) return noErr;
+    forgetvolumefacts(sf);
+    return fnfErr;
 }
 
 // Every byte of a project file is read and written through the fork calls
@@ -432,7 +447,8 @@ bool headerinside(const starhead& h, UInt32 position) {
 }
 
 // The block header at position, read and checked as parseblock says; the
-// block of a damaged header found at open gives 100 too.
+// block of a damaged header found at open gives 100 too (a walk of the file
+// stops there).
 OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
     if (!headerinside(sf->head, position) || claimedat(sf, position)) return damaged(errbadid);
     UInt8 raw[12];
@@ -440,9 +456,16 @@ OSErr blockat(starfile* sf, UInt32 position, SInt32 id, stardir* dir) {
     return parseblock(sf->head, position, raw, id, dir);
 }
 
+// A record whose block carries its id but whose header was found damaged at
+// open: it cannot be read or written (105), though its number is right.
+bool heldamaged(const starfile* sf, UInt32 position) {
+    return headerinside(sf->head, position) && claimedat(sf, position);
+}
+
 // The block of a live id.
 OSErr blockof(starfile* sf, SInt32 id, UInt32* position, stardir* dir) {
     if (OSErr err = idtoffset(sf, id, position)) return err;
+    if (heldamaged(sf, *position)) return damaged(errrecord);
     return blockat(sf, *position, id, dir);
 }
 
@@ -1037,6 +1060,7 @@ OSErr verifystr(OSErr code) {
 OSErr flushstar(starfile* sf) {
     if (!sf->changed) return noErr;
     if (OSErr err = committable(sf)) return err;
+    if (OSErr err = stillatpath(sf)) return err;
     sf->head.writerversion = starwriter;
     std::vector<UInt32> pages;
     for (UInt32 p = 0; p < sf->head.idcapacity / pageslots; ++p)
@@ -1110,7 +1134,8 @@ OSErr readblock(starfile* sf, SInt32 id, Handle h) {
     UInt32 position;
     if (OSErr err = idtoffset(sf, id, &position)) return err;
     const auto& head = sf->head;
-    if (!headerinside(head, position) || claimedat(sf, position)) return damaged(errbadid);
+    if (heldamaged(sf, position)) return damaged(errrecord);
+    if (!headerinside(head, position)) return damaged(errbadid);
     const std::uint64_t room = head.filelength - position;
     auto header = [&](const UInt8* raw, stardir* dir) {
         if (OSErr err = parseblock(head, position, raw, id, dir)) return err;
@@ -1511,6 +1536,7 @@ OSErr compactstar(starfile* sf) {
         if (OSErr err = copyacross(sf, base + r.from, &fresh, base + r.to, r.size)) return fail(err);
     if (OSErr err = cutfile(&fresh, base + off_t(compacted.filelength))) return fail(err);
     if (OSErr err = syncfile(&fresh)) return fail(err);
+    if (OSErr err = stillatpath(sf)) return fail(err);
     if (::rename(temporary.c_str(), sf->path.c_str()) != 0) return fail(oserr(errno));
     if (int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);

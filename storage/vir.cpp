@@ -147,6 +147,9 @@ OSErr flushvir(starfile* sf) {
     if (!sf) return errnoproject;
     if (OSErr err = storeerror(flushstar(sf))) {
         WriteBackWatch::tell(err, sf->uncommitted);
+        // The file is gone from the project's path (another one replaced
+        // it): nothing changed from now on reaches it, as the user is told.
+        if (err == errcantopenproject) tellunsaved(sf, err);
         return err;
     }
     // A command's change is saved: a later loss is told again.
@@ -414,6 +417,7 @@ bool asksystem(const starfile* sf, volumeanswer* answer) {
     struct statvfs volume;
     if (::fstatvfs(sf->fd, &volume) != 0) return false;
     answer->locked = (volume.f_flag & ST_RDONLY) || ::access(sf->path.c_str(), W_OK) != 0;
+    answer->gone = !fsforkatpath(sf);
     answer->freebytes = std::uint64_t(volume.f_bavail) * volume.f_frsize;
     return true;
 }
@@ -426,6 +430,7 @@ bool learn(starfile* sf) {
     v.known = starvolumeprobe ? starvolumeprobe(sf, &answer) : asksystem(sf, &answer);
     if (!v.known) return false;
     v.locked = answer.locked;
+    v.gone = answer.gone;
     v.freebytes = answer.freebytes;
     v.checkedat = steadynow();
     v.mark = FSVolumeMarks();
@@ -475,7 +480,7 @@ int islocked(starfile* sf) {
     if (sf->readonly) return 1;
     // A volume that cannot be asked is taken as locked: nothing is written to it.
     if (!factsstand(sf) && !learn(sf)) return lockfound(sf);
-    if (volumefactsof(sf).locked) return lockfound(sf);
+    if (volumefactsof(sf).locked || volumefactsof(sf).gone) return lockfound(sf);
     sf->lockseen = false;
     return 0;
 }
@@ -502,14 +507,43 @@ int nodiskspace(starfile* sf, UInt32 bytes) {
     return 1;
 }
 
+namespace {
+// Gives up the changes of the cached records that the project cannot take
+// (err says why), but for those a command made up to the moment kept (0:
+// none kept). A command's change fails the command (WriteBackWatch::givenup)
+// and its record leaves the cache once given back; the player's own
+// bookkeeping is dropped. True when a command's change was given up.
+bool giveup(starfile* sf, OSErr err, std::uint64_t kept) {
+    bool given = false;
+    for (auto& e : sf->vir) {
+        if (!e.changed) continue;
+        if (e.changedfrom && e.changedfrom <= kept) continue;
+        if (e.changedat) {
+            WriteBackWatch::givenup(err, e.changedat);
+            e.dropped = true;
+            given = true;
+        }
+        unchanged(&e);
+    }
+    return given;
+}
+} // namespace
+
 void dropunwritable(starfile* sf, UInt32 bytes) {
+    const bool changes =
+        sf->changed || std::any_of(sf->vir.begin(), sf->vir.end(), [](const virentry& e) { return e.changed != 0; });
+    // A file replaced at the project's path is seen before a change would
+    // go to the one held open, not when what was learned of it runs out.
+    if (changes && !fsforkatpath(sf)) forgetvolumefacts(sf);
     if (islocked(sf)) {
         droplocked(sf);
         return;
     }
-    const bool changes =
-        sf->changed || std::any_of(sf->vir.begin(), sf->vir.end(), [](const virentry& e) { return e.changed != 0; });
-    if (changes && nodiskspace(sf, bytes)) (void)clearvir(sf);  // sf is a project: nothing fails
+    // The user was told of the full disk (nodiskspace), once per shortage.
+    if (changes && nodiskspace(sf, bytes)) {
+        (void)giveup(sf, errnodiskroom, 0);
+        (void)clearvir(sf);  // sf is a project: nothing fails
+    }
 }
 
 void droplocked(starfile* sf) {
@@ -518,19 +552,16 @@ void droplocked(starfile* sf) {
         (void)clearvir(sf);  // sf is a project: nothing fails
         return;
     }
-    bool given = false;
-    for (auto& e : sf->vir) {
-        if (!e.changed) continue;
-        // A command's change made while the file still took writes is written.
-        if (e.changedfrom && e.changedfrom <= sf->lockedsince) continue;
-        if (e.changedat) {
-            WriteBackWatch::tell(errdisklocked, e.changedat);
-            e.dropped = true;
-            given = true;
-        }
-        unchanged(&e);
+    if (volumefactsof(sf).gone) {
+        // Another file is at the project's path: nothing changed goes to the
+        // one held open, which no one opens again, nor over the new one.
+        const bool given = giveup(sf, errcantopenproject, 0);
+        (void)clearvir(sf);  // sf is a project: nothing fails
+        if (given) tellunsaved(sf, errcantopenproject);
+        return;
     }
-    if (given) tellunsaved(sf, errdisklocked);
+    // A command's change made while the file still took writes is written.
+    if (giveup(sf, errdisklocked, sf->lockedsince)) tellunsaved(sf, errdisklocked);
 }
 
 void tellunsaved(starfile* sf, OSErr err) {

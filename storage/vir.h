@@ -56,7 +56,8 @@
 // Writes what changed of the header and id table (flushstar), answering an
 // error number as the calls above do. Every commit outside the store goes
 // through it. A commit that fails is told to the WriteBackWatch of the last
-// command whose change it was to commit.
+// command whose change it was to commit; one that finds another file at the
+// project's path (70) is told to the user too (tellunsaved).
 [[nodiscard]] OSErr flushvir(starfile* sf);
 // A status of the project file's store as the error number its callers, and
 // the scripts they run for, are told: the system's codes it passes on become
@@ -71,24 +72,36 @@ bool recordunreadable(int err);
 // Free one unused record: the least recently used, or the first in table order.
 int cleanold(starfile* sf);
 int killold(starfile* sf);
-// 1 when the project cannot be written.
+// 1 when the project cannot be written: opened read-only, a locked volume or
+// file, or another file at its path.
 int islocked(starfile* sf);
 // 1 when the volume has no room for bytes more; the user is told once per shortage.
 int nodiskspace(starfile* sf, UInt32 bytes);
-// Forgets every change of the project (clearvir) when it cannot be written:
-// the project is locked, or its volume has no room for bytes more. The
-// volume is asked only while there is a change to forget, so that the user
-// is told of a full disk when a change is lost, not when nothing is. A
-// locked project is as droplocked says.
+// Forgets every change of the project when it cannot be written: the
+// project is locked, or its volume has no room for bytes more. The volume is
+// asked only while there is a change to forget, so that the user is told of
+// a full disk when a change is lost, not when nothing is; while there is
+// one, whether the project's path still leads to its file is asked at once,
+// not when what was learned of the volume runs out. For want of room,
+// each change a command made fails it with 107 (WriteBackWatch::givenup: the
+// command that made it, or the one running now, whose write gives it up) and
+// its record leaves the cache once given back, so that it is read again as
+// its file holds it; the player's own bookkeeping is dropped, and the
+// project's changed flag cleared (clearvir). A locked project is as
+// droplocked says.
 void dropunwritable(starfile* sf, UInt32 bytes);
 // Forgets the changes a locked project cannot take. Opened for reading only,
-// it takes none (clearvir: its changes live in memory only). Opened for
+// it takes none (clearvir: its changes live in memory only). A file that
+// another one replaced at the project's path (files/projectfile.h
+// fsforkatpath) takes none either: every change is given up as
+// dropunwritable says, with 70, and the user is told (tellunsaved). Opened for
 // writing and found locked since (another program made the file read-only),
 // it still takes what commands changed before the one running when the lock
 // was found, through the file it holds open (as far as the file takes it);
 // the rest is given up: each such record fails the command that changed it
-// with 108 and leaves the cache once it is given back, the player's own
-// bookkeeping is dropped, and the user is told (tellunsaved).
+// with 108 (or the one running now, as dropunwritable says) and leaves the
+// cache once it is given back, the player's own bookkeeping is dropped, and
+// the user is told (tellunsaved).
 void droplocked(starfile* sf);
 // Tells the user, once until a command's change to the project is committed
 // again, that changes to it could not be saved, with the error's text; the message
@@ -145,17 +158,34 @@ public:
     // Tells the command that made the change of moment when (changeclock)
     // that its write or commit failed.
     static void tell(OSErr err, std::uint64_t when) {
-        for (WriteBackWatch* w = innermost; w && when > 0; w = w->outer_) {
-            if (when <= w->since_) continue;
-            if (!w->failed_) w->failed_ = err;
-            return;
-        }
+        if (WriteBackWatch* w = madeby(when)) w->fail(err);
+    }
+    // Tells that the change of moment when was given up instead of written
+    // (the project cannot take it, dropunwritable): the command that made
+    // it when it still runs, else the innermost running command, whose write
+    // gave it up. A change of the player's own (moment 0) fails none.
+    static void givenup(OSErr err, std::uint64_t when) {
+        if (when == 0) return;
+        WriteBackWatch* w = madeby(when);
+        if (!w) w = innermost;
+        if (w) w->fail(err);
     }
     // The change clock when the innermost running command began (the clock
     // now when none runs).
     static std::uint64_t runningsince() { return innermost ? innermost->since_ : changeclock(); }
 
 private:
+    // The innermost running command that began before the change of moment
+    // when; null when none did.
+    static WriteBackWatch* madeby(std::uint64_t when) {
+        for (WriteBackWatch* w = innermost; w && when > 0; w = w->outer_)
+            if (when > w->since_) return w;
+        return nullptr;
+    }
+    void fail(OSErr err) {
+        if (!failed_) failed_ = err;
+    }
+
     static inline WriteBackWatch* innermost = nullptr;
     WriteBackWatch* outer_;
     std::uint64_t since_;

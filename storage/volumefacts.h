@@ -16,6 +16,7 @@ struct starfile;
 struct volumefacts {
     bool known = false;           // the facts below were learned and still stand
     bool locked = false;          // the volume is read-only, or the file not writable
+    bool gone = false;            // the project's path no longer leads to the file held open
     std::uint64_t freebytes = 0;  // room left for the user
     std::int64_t checkedat = 0;   // when they were learned (steady clock, ns)
     unsigned mark = 0;            // FSVolumeMarks when they were learned
@@ -39,5 +40,6 @@ bool volumeroomstands(const volumefacts& facts, UInt32 bytes);
 struct volumeanswer {
     bool locked = false;
     std::uint64_t freebytes = 0;
+    bool gone = false;  // the path leads elsewhere (files/projectfile.h fsforkatpath)
 };
 extern bool (*starvolumeprobe)(const starfile* sf, volumeanswer* answer);

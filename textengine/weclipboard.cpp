@@ -133,6 +133,22 @@ OSErr WECut(WEReference we) {
 
 void WESetPreferUTXTFlag(SInt16 flag) { preferutxt = flag; }
 
+namespace {
+
+// Whether the clipboard's Unicode text holds characters its 'TEXT' turned
+// into "?" that text of several encodings keeps.
+bool unicodekeepsmore(SInt16 temp) {
+    Handle u;
+    if (_WEGetScrapHandle(FOUR_CHAR_CODE("utxt"), temp, &u) != noErr) return false;
+    Size n = 0;
+    const UInt8* p = derefreadsize(u, &n);
+    const bool more = weunicodeneedsruns(p, n);
+    DisposeHandle(u);
+    return more;
+}
+
+} // namespace
+
 OSErr WEPaste(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
@@ -191,11 +207,16 @@ OSErr WEPaste(WEReference we) {
                     }
                 }
             }
-            Size n = 0;
-            const UInt8* p = derefreadsize(text, &n);
-            std::vector<UInt8> bytes(p, p + n);
-            err = WEPut(-1, -1, bytes.data(), SInt32(n), 0xFFF, smart, SInt32(f.types.size()), f.types.data(),
-                        f.handles.data() + 1, we);
+            if (f.types.empty() && !wefeature(werec(we), weFMonoStyled) && unicodekeepsmore(temp)) {
+                // Text of no style that the Unicode text holds whole.
+                err = unicode();
+            } else {
+                Size n = 0;
+                const UInt8* p = derefreadsize(text, &n);
+                std::vector<UInt8> bytes(p, p + n);
+                err = WEPut(-1, -1, bytes.data(), SInt32(n), 0xFFF, smart, SInt32(f.types.size()), f.types.data(),
+                            f.handles.data() + 1, we);
+            }
         } else if (err == -102) {
             err = unicode();
         }

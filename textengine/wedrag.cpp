@@ -401,6 +401,15 @@ OSErr _WEReceiveDragItem(DragRef drag, DragItemRef item, SInt32 offset, WERefere
                 }
             }
         }
+        // Text of no style that the Unicode text holds whole comes from that.
+        Handle unicode;
+        if (f.types.empty() && !wefeature(werec(we), weFMonoStyled) &&
+            _WEExtractFlavor(drag, item, tag("utxt"), temp, &unicode, offset, we) == noErr) {
+            const std::vector<UInt8> bytes = bytesof(unicode);
+            DisposeHandle(unicode);
+            if (weunicodeneedsruns(bytes.data(), Size(bytes.size())))
+                return WEPut(offset, offset, bytes.data(), SInt32(bytes.size()), 0x100, 0x200, 0, nullptr, nullptr, we);
+        }
         const std::vector<UInt8> bytes = bytesof(text);
         return WEPut(offset, offset, bytes.data(), SInt32(bytes.size()), 0xFFF, 0, SInt32(f.types.size()),
                      f.types.data(), f.handles.data() + 1, we);

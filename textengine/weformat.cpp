@@ -70,7 +70,8 @@ OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
     if (!weallowsobjects(werec(we))) return noErr;
     for (const auto& [offset, index] : objects) {
         // The parsed descriptor gives its kind and data; the new object is
-        // measured by its own handlers.
+        // measured by its own handlers, but for a picture, which keeps the
+        // size and baseline it was stored with.
         WEStyle style = loadrec<WEStyle>(derefread(styles) + index * sizeof(WEStyle));
         if (!style.tsObject) continue;  // an earlier run of the same style took it
         // Only an object character takes an object (the array keeps the others).
@@ -87,6 +88,11 @@ OSErr _WEApplyCharacterFormatting(SInt32 start, SInt32 end, Handle runs, Handle 
             if (data) DisposeHandle(data);
             return err;
         }
+        if (wekeepsstoredplacement(object))
+            if (WEObjectDesc* d = derefas<WEObjectDesc>(object)) {
+                d->objectSize = parsed.objectSize;
+                d->objectBaseline = parsed.objectBaseline;
+            }
         WEStyle attach{};
         attach.tsObject = object;
         if (OSErr err = _WESetStyleRange(offset, offset + 1, weDoObject, &attach, we)) {
@@ -152,6 +158,28 @@ OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WERefer
         segments.push_back({s, e, style});
     }
     return applysegments(segments, start, end, weDoAll | weDoReplaceFace, we);
+}
+
+OSErr _WEApplyEncodingScrap(SInt32 start, SInt32 end, Handle runs, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !runs) return nilHandleErr;
+    start = _WEPinInRange(start, 0, r->textLength);
+    end = _WEPinInRange(end, start, r->textLength);
+    WERunAttributes first;
+    _WEGetExtRunInfo(start, &first, we);
+    UInt32 own = 0;
+    if (OSErr err = _WEFontFamilyToTextEncoding(first.runAttrs.tsFont, &own)) return err;
+    const std::vector<segmentrun> list = runsof(runs);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        if (list[k].index == own) continue;
+        WEStyle style{};
+        if (OSErr err = _WETextEncodingToFontFamily(list[k].index, &style.tsFont)) return err;
+        SInt32 s, e;
+        segment(list, k, start, end, &s, &e);
+        if (e <= s) continue;
+        if (OSErr err = _WESetStyleRange(s, e, weDoFont, &style, we)) return err;
+    }
+    return noErr;
 }
 
 OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we) {

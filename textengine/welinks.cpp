@@ -88,6 +88,17 @@ void weremeasurelink(const WEStyle& style, WEReference we) {
     out->objectBaseline = SInt16(metrics.ascent - metrics.lineHeight);
 }
 
+bool wekeepsstoredplacement(Handle object) {
+    const WEObjectDesc d = weloaddesc(object);
+    if (d.objectType != FOUR_CHAR_CODE("Iota") && d.objectType != FOUR_CHAR_CODE("iota")) return false;
+    Size size = 0;
+    const UInt8* p = d.objectDataHandle ? derefreadsize(d.objectDataHandle, &size) : nullptr;
+    if (!p || size != Size(sizeof(iotarec))) return false;
+    iotarec rec;
+    std::memcpy(&rec, p, sizeof rec);
+    return rec.kind == FOUR_CHAR_CODE("PICT");
+}
+
 OSType GetLinkImageType(Handle iota) {
     Size size = 0;
     const UInt8* p = iota ? derefreadsize(iota, &size) : nullptr;

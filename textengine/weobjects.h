@@ -35,6 +35,11 @@ Boolean WEAllowsObjects(WEReference we);
 // underline, and a baseline of ascent less line height. Other objects are
 // left as they are.
 void weremeasurelink(const WEStyle& style, WEReference we);
+// Whether the object is a field object that shows a picture: its size may
+// differ from its picture's frame (an RTF document gives one) and its
+// baseline holds the descent the picture declares, so a stored text gives
+// it back at the size and baseline it was stored with.
+bool wekeepsstoredplacement(Handle object);
 
 // --- objects (weobjects.cpp) -------------------------------------------------------------------
 // Result codes of the object layer.

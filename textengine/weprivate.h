@@ -425,6 +425,17 @@ OSErr _WETextEncodingToFontFamily(UInt32 encoding, SInt16* family);
 // arrays become offsets of the text (either may be null).
 [[nodiscard]] OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 unicodeEncoding, Handle* charRuns,
                               Handle paraRuns, Handle styleArray, Handle textHandle);
+// Appends UTF-16 text (host order) to the text handle, each character in
+// Mac Roman, else in Symbol, else in Zapf Dingbats (a character both hold
+// stays in the run it is in), else "?"; the encoding runs {offset from the
+// first byte appended, encoding}, 8 bytes each, replace what encodingRuns
+// held. The run starts of paraRuns (may be null) become offsets of the text.
+[[nodiscard]] OSErr _WEConvertUnicodeToMultiScriptText(const void* unicode, SInt32 unitCount, Handle textHandle,
+                                                       Handle encodingRuns, Handle paraRuns);
+// Whether UTF-16 text (host order, after a byte-order mark of either order)
+// holds a character that Mac Roman lacks and Symbol or Zapf Dingbats holds:
+// its 'TEXT' would turn that into "?", which the text's own runs keep.
+bool weunicodeneedsruns(const void* unicode, Size byteLength);
 // The converter's fallback: U+FFFC (2 bytes) becomes the object byte 1;
 // anything else cannot be mapped (-8754); no room for the byte is -8750.
 [[nodiscard]] OSStatus _WEUnicodeToTextFallbackProc(const UniChar* source, std::size_t sourceLength, std::size_t* sourceRead,
@@ -450,6 +461,9 @@ void _WEFillTextEditStyleScrap(SInt32 start, SInt32 end, UInt8* scrap, WEReferen
 [[nodiscard]] OSErr _WEApplyParagraphFormatting(SInt32 start, SInt32 end, Handle runs, Handle rulers, WEReference we);
 [[nodiscard]] OSErr _WEApplyTextEditStyleScrap(SInt32 start, SInt32 end, Handle scrap, WEReference we);
 [[nodiscard]] OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we);
+// Gives each encoding run {offset, encoding} whose encoding differs from that
+// of the font at start the family of its encoding.
+[[nodiscard]] OSErr _WEApplyEncodingScrap(SInt32 start, SInt32 end, Handle runs, WEReference we);
 
 // --- clicks and drags (weclick.cpp, wedrag.cpp) -------------------------------------------
 // The hit of a point of the port; in script text a point left of a line's

@@ -58,7 +58,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
     pf = f.wepf;
     bool owncf = false;
 
-    Handle converted{};
+    Handle converted{}, encodings{};
     const UInt8* bytes = static_cast<const UInt8*>(text);
     SInt32 n = count;
     if (encoding == 0x100) {
@@ -92,9 +92,15 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
                 bytes = swapped.data();
             }
             err = _WEAllocate(0, 0, &converted);
-            if (!err)
+            // Text without styles of its own goes in as runs of the encodings
+            // that hold its characters (one style allows only one).
+            if (!err && !(cf && styles) && !wefeature(werec(we), weFMonoStyled)) {
+                err = _WEAllocate(0, 0, &encodings);
+                if (!err) err = _WEConvertUnicodeToMultiScriptText(bytes, count / 2, converted, encodings, pf);
+            } else if (!err) {
                 err = _WEConvertStyledUnicode(bytes, count, 0x100, cf ? &cf : nullptr, pf, cf ? styles : Handle(),
                                               converted);
+            }
             if (!err) {
                 // Read in place: the handle lives until the text is in.
                 Size size = 0;
@@ -107,6 +113,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
     }
     auto release = [&] {
         _WEForgetHandle(&converted);
+        _WEForgetHandle(&encodings);
         _WEForgetStyleArray(&styles);
         _WEForgetHandle(&rulers);
         if (owncf) {
@@ -147,6 +154,8 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
             if (f.fish && WEUpdateFontTable(f.fish, werec(we)->fn2fHook, &changed) == noErr && changed)
                 (void)WEUpdateStyleScrap(f.styl, f.fish);  // the runs keep their old font numbers
             err = _WEApplyTextEditStyleScrap(start, start + n, f.styl, we);
+        } else if (encodings) {
+            err = _WEApplyEncodingScrap(start, start + n, encodings, we);
         }
     }
     if (!err && objects && f.soup) err = _WEApplySoup(start, f.soup, we);

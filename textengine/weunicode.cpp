@@ -1,9 +1,10 @@
 // Unicode conversion: the record's bytes are in the text encoding of their
 // style run, which follows the run's font. Every family is Mac Roman but
 // Symbol (encoding 33) and Zapf Dingbats (34), converted by the tables below;
-// VT100 (252) text keeps the Mac Roman table. Characters an encoding lacks
-// become "?" on the way in; U+2028 and U+2029 become a return and U+FFFC the
-// object byte 1.
+// VT100 (252) text keeps the Mac Roman table. Text of no style takes, for
+// each character, Mac Roman, else Symbol, else Zapf Dingbats; characters its
+// encoding lacks become "?" on the way in; U+2028 and U+2029 become a return
+// and U+FFFC the object byte 1.
 #include "platform/cfstring.h"
 #include "platform/fonts.h"
 #include "platform/textutils.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -113,6 +115,30 @@ bool bytefor(UInt16 u, UInt32 encoding, UInt8* out) {
             return true;
         }
     return false;
+}
+
+// What a unit (with the next, for a surrogate pair) becomes in every
+// encoding here alike: a line or paragraph separator a return, the object
+// replacement character the object byte, a pair one "?" (no encoding here
+// holds a character past the first plane); *taken is the units it takes.
+// False when the encoding's own table decides.
+bool sharedbyte(const UInt8* p, SInt32 k, SInt32 units, UInt8* b, SInt32* taken) {
+    UInt16 u;
+    std::memcpy(&u, p + 2 * k, 2);
+    *taken = 1;
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+        *taken = 2;
+        *b = '?';
+    } else if (u == 0x2028 || u == 0x2029) {
+        *b = 13;
+    } else if (u == 0xFFFC) {
+        // The object character, which no encoding has, through the fallback.
+        std::size_t read = 0, made = 0;
+        if (_WEUnicodeToTextFallbackProc(&u, 2, &read, b, 1, &made) != noErr) *b = '?';
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // 8-byte run entries {offset, index} of a handle, only as many as it holds.
@@ -351,25 +377,16 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
                 continue;
             }
         }
-        if (runs) map[std::size_t(k)] = written;
-        UInt16 u;
-        std::memcpy(&u, p + 2 * k, 2);
-        UInt8 b = '?';
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-            // A pair is one character, which no encoding here has.
-            ++k;
-            if (runs) map[std::size_t(k)] = written;
-        } else if (u == 0x2028 || u == 0x2029) {
-            b = 13;
-        } else if (u == 0xFFFC) {
-            // The object character, which no encoding has, through the fallback.
-            std::size_t read = 0, made = 0;
-            if (_WEUnicodeToTextFallbackProc(&u, 2, &read, &b, 1, &made) != noErr) b = '?';
-        } else if (!bytefor(u, encoding, &b)) {
-            b = '?';
+        UInt8 b;
+        SInt32 taken;
+        if (!sharedbyte(p, k, units, &b, &taken)) {
+            UInt16 u;
+            std::memcpy(&u, p + 2 * k, 2);
+            if (!bytefor(u, encoding, &b)) b = '?';
         }
+        for (SInt32 i = 0; runs && i < taken; ++i) map[std::size_t(k + i)] = written;
         out[written++] = b;
-        ++k;
+        k += taken;
     }
     SetHandleSize(textHandle, Size(base) + Size(written));
     if (!runs) return noErr;
@@ -380,6 +397,125 @@ OSErr _WEConvertStyledUnicode(const void* unicode, SInt32 byteLength, UInt32 uni
     };
     if (charRuns) remap(*charRuns, at);
     remap(paraRuns, at);
+    return noErr;
+}
+
+namespace {
+
+// Whether a family draws text of the encoding, so that characters may go
+// into it.
+bool drawn(UInt32 encoding) {
+    SInt16 family = 0;
+    UInt32 back = 0;
+    return _WETextEncodingToFontFamily(encoding, &family) == noErr &&
+           _WEFontFamilyToTextEncoding(family, &back) == noErr && back == encoding;
+}
+
+// The Mac Roman byte of a letter with the combining marks after it (units k
+// to the first that is no mark); *taken 0 when there are no marks or Mac
+// Roman has no such letter.
+UInt8 composed(const UInt8* p, SInt32 k, SInt32 units, SInt32* taken) {
+    *taken = 0;
+    std::u16string letter;
+    for (SInt32 j = k; j < units; ++j) {
+        UInt16 u;
+        std::memcpy(&u, p + 2 * j, 2);
+        if (j > k && (u < 0x0300 || u > 0x036F)) break;
+        letter.push_back(char16_t(u));
+    }
+    std::string roman;
+    if (letter.size() < 2 || !Utf16ToMacRoman(letter, roman) || roman.size() != 1) return 0;
+    *taken = SInt32(letter.size());
+    return UInt8(roman[0]);
+}
+
+} // namespace
+
+bool weunicodeneedsruns(const void* unicode, Size byteLength) {
+    const UInt8* p = static_cast<const UInt8*>(unicode);
+    const SInt32 units = p ? SInt32(std::clamp<Size>(byteLength / 2, 0, INT32_MAX)) : 0;
+    bool swapped = false;
+    for (SInt32 k = 0; k < units; ++k) {
+        UInt16 u;
+        std::memcpy(&u, p + 2 * k, 2);
+        if (k == 0 && (u == 0xFEFF || u == 0xFFFE)) {
+            swapped = u == 0xFFFE;
+            continue;
+        }
+        if (swapped) u = UInt16(u << 8 | u >> 8);
+        UInt8 b;
+        if (u < 0x80 || UnicodeToMacRoman(u, &b)) continue;
+        if ((bytefor(u, weSymbolEncoding, &b) && drawn(weSymbolEncoding)) ||
+            (bytefor(u, weDingbatsEncoding, &b) && drawn(weDingbatsEncoding)))
+            return true;
+    }
+    return false;
+}
+
+OSErr _WEConvertUnicodeToMultiScriptText(const void* unicode, SInt32 unitCount, Handle textHandle,
+                                         Handle encodingRuns, Handle paraRuns) {
+    if (!textHandle || !encodingRuns) return nilHandleErr;
+    const UInt8* p = static_cast<const UInt8*>(unicode);
+    const SInt32 units = p ? std::max<SInt32>(unitCount, 0) : 0;
+    // Symbol and Zapf Dingbats take characters only where a family draws them.
+    const bool symbol = drawn(weSymbolEncoding), dingbats = drawn(weDingbatsEncoding);
+    std::vector<UInt8> text, runs;
+    text.reserve(std::size_t(units));
+    std::vector<SInt32> map(paraRuns ? std::size_t(units) + 1 : 0);
+    UInt32 current = 0;
+    for (SInt32 k = 0; k < units;) {
+        UInt8 b;
+        SInt32 taken;
+        UInt32 encoding = current;
+        if (!sharedbyte(p, k, units, &b, &taken)) {
+            UInt16 u;
+            std::memcpy(&u, p + 2 * k, 2);
+            if (u <= 0x20) {
+                // Controls and the space are the same in every encoding here.
+                b = UInt8(u);
+            } else if (SInt32 marked; (b = composed(p, k, units, &marked)) != 0) {
+                taken = marked;
+                encoding = 0;
+            } else if (UnicodeToMacRoman(u, &b)) {
+                encoding = 0;
+            } else if (current != 0 && bytefor(u, current, &b)) {
+                // A character Symbol and Zapf Dingbats both hold stays in the run.
+            } else if (symbol && bytefor(u, weSymbolEncoding, &b)) {
+                encoding = weSymbolEncoding;
+            } else if (dingbats && bytefor(u, weDingbatsEncoding, &b)) {
+                encoding = weDingbatsEncoding;
+            } else {
+                b = '?';
+                encoding = 0;
+            }
+        } else if (b == '?') {
+            encoding = 0;
+        }
+        if (runs.empty() || encoding != current) {
+            UInt8 run[8];
+            storerec(run, SInt32(text.size()));
+            storerec(run + 4, encoding);
+            runs.insert(runs.end(), run, run + 8);
+            current = encoding;
+        }
+        for (SInt32 i = 0; paraRuns && i < taken; ++i) map[std::size_t(k + i)] = SInt32(text.size());
+        text.push_back(b);
+        k += taken;
+    }
+    const Size base = GetHandleSize(textHandle);
+    if (OSErr err = PtrAndHand(text.data(), textHandle, Size(text.size()))) return err;
+    SetHandleSize(encodingRuns, Size(runs.size()));
+    if (OSErr err = MemError()) {
+        SetHandleSize(textHandle, base);
+        return err;
+    }
+    if (!runs.empty()) std::memcpy(deref(encodingRuns), runs.data(), runs.size());
+    if (paraRuns) {
+        map[std::size_t(units)] = SInt32(text.size());
+        remap(paraRuns, [&](SInt32 offset) {
+            return SInt32(base) + map[std::size_t(std::clamp<SInt64>((SInt64(offset) + 1) / 2, 0, units))];
+        });
+    }
     return noErr;
 }
 

@@ -680,13 +680,13 @@ void GetHiliteColor(RGBColor* color) {
 // --- text state ----------------------------------------------------------------
 
 void TextFont(SInt16 font) { if (Port* p = current()) p->rec.txFont = font; }
-void TextFace(SInt16 face) { if (Port* p = current()) p->rec.txFace = Style(face & 0x7F); }
+void TextFace(SInt16 face) { if (Port* p = current()) p->rec.txFace = Style(face); }
 void TextMode(SInt16 mode) { if (Port* p = current()) p->rec.txMode = mode; }
 void TextSize(SInt16 size) { if (Port* p = current()) p->rec.txSize = size; }
 void TextFontFaceSize(SInt16 font, SInt16 face, SInt16 size) {
     if (Port* p = current()) {
         p->rec.txFont = font;
-        p->rec.txFace = Style(face & 0x7F);
+        p->rec.txFace = Style(face);
         p->rec.txSize = size;
     }
 }

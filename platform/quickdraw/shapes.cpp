@@ -352,18 +352,20 @@ Region edgeregion(std::span<const Edge> edges) {
     for (int y = top; y < bottom; ++y) {
         xs.clear();
         for (const Edge& e : edges) {
-            // The edge crosses the row's centre line y + 0.5.
             int ylo = std::min(e.y0, e.y1), yhi = std::max(e.y0, e.y1);
             if (y < ylo || y >= yhi) continue;
-            // First pixel whose centre lies right of the crossing:
-            // ceil(((2 x0 - 1)(y1 - y0) + (2y + 1 - 2 y0)(x1 - x0)) / (2 (y1 - y0))).
+            // Where the edge's own line lies on the row (at its top, rounded
+            // as linerows rounds it): the pixels left of it are inside, and a
+            // frame drawn along the edge begins on the first one outside, so
+            // a polygon painted and framed has no gap between the two.
+            // x0 + round((x1 - x0)(y - y0) / (y1 - y0)), halves up.
             i64 d = e.y1 - e.y0;
-            i64 n = i64(2 * e.x0 - 1) * d + i64(2 * y + 1 - 2 * e.y0) * (e.x1 - e.x0);
+            i64 n = 2 * i64(e.x1 - e.x0) * (y - e.y0) + d;
             if (d < 0) {
                 n = -n;
                 d = -d;
             }
-            xs.push_back(int(-floordiv(-n, 2 * d)));
+            xs.push_back(e.x0 + int(floordiv(n, 2 * d)));
         }
         std::sort(xs.begin(), xs.end());
         if (xs.size() & 1) xs.pop_back();

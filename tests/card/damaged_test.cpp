@@ -150,11 +150,7 @@ TEST_F(DamagedRecords, GoingToADamagedCardLeavesTheWindowOnItsCard) {
 TEST_F(DamagedRecords, OpeningAnotherProjectAtADamagedCardKeepsTheWindow) {
     write();
     damage(recordofcard(1), [](bytes& b) { b.at(partcountat(b)) = 0xFF; });
-    // Tour's first card is damaged: opening it fails and leaves no file open.
-    EXPECT_EQ(open(tourpath()), errrecord);
-    EXPECT_EQ(mainglobals.windcount, 0);
-    EXPECT_TRUE(mainglobals.projlist == nullptr);
-    // Other opens, then going to Tour fails.
+    // Tour's first card is damaged: Other opens, then going to that card fails.
     SInt16 vref;
     SInt32 dirid;
     Str255 name;

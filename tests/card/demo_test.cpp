@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 namespace {
@@ -54,6 +55,41 @@ protected:
             for (int h = left; h < right && h < image.width; ++h)
                 out.push_back(image.pixels[std::size_t(v) * std::size_t(image.width) + std::size_t(h)] & 0xFFFFFF);
         return out;
+    }
+
+    // A screenshot the player wrote into the test's folder.
+    images::PixelBuffer shot(const std::string& name) const {
+        images::PixelBuffer image;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), image), noErr) << name;
+        return image;
+    }
+    // The points (h, v) of a region where two screenshots differ.
+    static std::vector<std::pair<int, int>> differ(const images::PixelBuffer& a, const images::PixelBuffer& b,
+                                                   const Rect& region) {
+        std::vector<std::pair<int, int>> points;
+        if (a.width != b.width || a.height != b.height) return points;
+        for (int v = region.top; v < region.bottom && v < a.height; ++v)
+            for (int h = region.left; h < region.right && h < a.width; ++h)
+                if ((a.at(h, v) & 0xFFFFFF) != (b.at(h, v) & 0xFFFFFF)) points.emplace_back(h, v);
+        return points;
+    }
+    // The points (h, v) of a colour (0xRRGGBB) in a region of a screenshot.
+    static std::vector<std::pair<int, int>> pointsof(const images::PixelBuffer& image, UInt32 colour,
+                                                     const Rect& region) {
+        std::vector<std::pair<int, int>> points;
+        for (int v = region.top; v < region.bottom && v < image.height; ++v)
+            for (int h = region.left; h < region.right && h < image.width; ++h)
+                if ((image.at(h, v) & 0xFFFFFF) == colour) points.emplace_back(h, v);
+        return points;
+    }
+    // The bounds of points; empty for none.
+    static Rect bounds(const std::vector<std::pair<int, int>>& points) {
+        if (points.empty()) return Rect{};
+        Rect r{32767, 32767, -32768, -32768};
+        for (auto [h, v] : points)
+            r = Rect{SInt16(std::min<int>(r.top, v)), SInt16(std::min<int>(r.left, h)),
+                     SInt16(std::max<int>(r.bottom, v + 1)), SInt16(std::max<int>(r.right, h + 1))};
+        return r;
     }
 
     // Clicks at a point of the card (card coordinates).
@@ -656,29 +692,8 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
         return runplayer("wait 5\nmove 900 700\nwait 5\n", all,
                          "--messages" + (shot.empty() ? std::string() : " --screenshot " + shot));
     };
-    auto image = [&](const std::string& shot) {
-        images::PixelBuffer image;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), image), noErr) << shot;
-        return image;
-    };
-    // The points of the field's text area where two screenshots differ.
-    const int left = 457, top = 181, right = 600, bottom = 269;
-    auto differ = [&](const images::PixelBuffer& a, const images::PixelBuffer& b) {
-        std::vector<std::pair<int, int>> points;
-        for (int v = top; v < bottom && a.width == b.width && a.height == b.height && a.width > right; ++v)
-            for (int h = left; h < right; ++h) {
-                const std::size_t at = std::size_t(v) * std::size_t(a.width) + std::size_t(h);
-                if ((a.pixels[at] & 0xFFFFFF) != (b.pixels[at] & 0xFFFFFF)) points.emplace_back(h, v);
-            }
-        return points;
-    };
-    auto bounds = [](const std::vector<std::pair<int, int>>& points) {
-        Rect r{32767, 32767, -32768, -32768};
-        for (auto [h, v] : points)
-            r = Rect{SInt16(std::min<int>(r.top, v)), SInt16(std::min<int>(r.left, h)),
-                     SInt16(std::max<int>(r.bottom, v + 1)), SInt16(std::max<int>(r.right, h + 1))};
-        return r;
-    };
+    // The field's text area.
+    const Rect area{181, 457, 269, 600};
 
     const std::string scroll = run({"find \"view\"", "put the scroll of card field 2"}, "found.png");
     ASSERT_NE(scroll, "0\nexit 0\n") << "the match was left out of sight";
@@ -692,8 +707,8 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
                         "offset(\"view\", card field 2) + 3 of card field 2 to 1"},
                   "blank.png"),
               "exit 0\n");
-    const images::PixelBuffer found = image("found.png"), plain = image("plain.png"), blank = image("blank.png");
-    const std::vector<std::pair<int, int>> frame = differ(found, plain), word = differ(plain, blank);
+    const images::PixelBuffer found = shot("found.png"), plain = shot("plain.png"), blank = shot("blank.png");
+    const std::vector<std::pair<int, int>> frame = differ(found, plain, area), word = differ(plain, blank, area);
     ASSERT_FALSE(frame.empty());
     ASSERT_FALSE(word.empty());
     // find drew a frame and nothing else: every changed point on its bounds' edge.
@@ -707,6 +722,289 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
     EXPECT_GT(f.right, w.right);
     EXPECT_GT(f.bottom, w.bottom);
     EXPECT_LE(w.top - f.top, 14) << "the frame holds more than the word's line";
+}
+
+} // namespace
+
+namespace {
+
+// A card is drawn in the colours it was composed in, whatever background
+// colour its window erases with: a new project's window is grey (#DDDDDD),
+// and a card drawn again after statements typed into the message box keeps
+// that grey, as a field keeps its white. The new project's window shows its
+// card on the screen from 242 across and 204 down; the new field takes its
+// top-left corner.
+TEST_F(Demo, ANewProjectsCardKeepsItsColoursWhenDrawnAgain) {
+    const std::string steps =
+        "wait 5\nscreenshot first.png\ntype new field\nkey return\nwait 5\ntype new card\nkey return\nwait 5\n"
+        "screenshot second.png\ntype go to card 1\nkey return\nwait 5\nscreenshot back.png\n";
+    ASSERT_EQ(runplayer(steps, {"new project \"Fresh\"", "show message box"}), "exit 0\n");
+    const UInt32 grey = 0xDDDDDD, white = 0xFFFFFF;
+    const struct {
+        const char* shot;
+        int h, v;
+        UInt32 colour;
+    } points[] = {
+        {"first.png", 500, 400, grey},  {"second.png", 500, 400, grey}, {"second.png", 300, 250, grey},
+        {"back.png", 500, 400, grey},   {"back.png", 300, 250, white},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(shotpixels(p.shot, p.h, p.v, p.h + 1, p.v + 1), std::vector<UInt32>{p.colour})
+            << p.shot << " at " << p.h << "," << p.v;
+}
+
+} // namespace
+
+namespace {
+
+// A background that follows its window's size fills the whole card area of a
+// window without card scroll bars: the demo's white first card, its window
+// made 612 by 442 (on the screen 256-868 across, 120-562 down), is white up
+// to the window's right and bottom edges, with no grey strip beyond the card.
+TEST_F(Demo, ABackgroundThatFollowsItsWindowFillsAWindowWithoutScrollBars) {
+    EXPECT_EQ(runplayer("move 900 700\nwait 5\nscreenshot sized.png\n",
+                        {"set the autoBackgroundSize of this background to true",
+                         "set the rect of window 1 to 256,120,868,562",
+                         "put the width of this background && the height of this background"},
+                        "--messages"),
+              "612 442\nexit 0\n");
+    const std::vector<UInt32> right = shotpixels("sized.png", 840, 300, 868, 310),
+                              below = shotpixels("sized.png", 300, 535, 700, 562);
+    EXPECT_EQ(std::count(right.begin(), right.end(), 0xFFFFFFu), std::ptrdiff_t(right.size())) << "a strip at the right";
+    EXPECT_EQ(std::count(below.begin(), below.end(), 0xFFFFFFu), std::ptrdiff_t(below.size())) << "a strip below";
+}
+
+} // namespace
+
+namespace {
+
+// A text dragged out of an open field over another field that takes it, then
+// straight back into its own field, leaves no band on the other field: its
+// pixels come back as the drag leaves it, and the field the drag began in
+// shows none. Field 1 (on the screen 276-496 across, 250-350 down) holds the
+// selection dragged; field 2 lies at 516-736.
+TEST_F(Demo, ADragBackIntoItsOwnFieldTakesTheOtherFieldsBandAway) {
+    const std::string steps = "screenshot before.png\ndown 294 260\nmove 300 262\nmove 450 262\nmove 586 300\nmove 587 301\n"
+                              "screenshot over.png\nmove 330 320\nmove 331 320\nscreenshot back.png\n"
+                              "move 700 400\nup\n";
+    ASSERT_EQ(runplayer(steps, {"set the rect of card field 1 to 20,130,240,230",
+                                "set the lockText of card field 1 to false", "put \"Hello World\" into card field 1",
+                                "new field", "set the rect of card field 2 to 260,130,480,230",
+                                "set the lockText of card field 2 to false", "put \"row 1\" into card field 2",
+                                "set the allowDrop of card field 1 to true", "set the allowDrop of card field 2 to true",
+                                "set the allowDragAndDrop to true", "set the allowDrag of card field 1 to true",
+                                "select char 1 to 5 of card field 1"}),
+              "exit 0\n");
+    const UInt32 band = 0x99BBEE;
+    const std::vector<UInt32> over = shotpixels("over.png", 516, 250, 736, 350),
+                              back = shotpixels("back.png", 0, 0, 1024, 768);
+    EXPECT_GT(std::count(over.begin(), over.end(), band), 0) << "no band over field 2";
+    EXPECT_EQ(std::count(back.begin(), back.end(), band), 0) << "a band is left on the screen";
+    EXPECT_TRUE(shotpixels("back.png", 516, 250, 736, 350) == shotpixels("before.png", 516, 250, 736, 350))
+        << "field 2 did not come back as it was";
+}
+
+} // namespace
+
+namespace {
+
+// A filled polygon drawn with the paint tool is solid up to its frame: the
+// demo's last card, a bitmap over 300-700 across and 400-460 down, the
+// polygon's corners at 500,410, 560,410 and 530,450 (black fill, black
+// frame), closed by a click near its first corner. Every row from its first
+// black pixel to its last is black.
+TEST_F(Demo, APaintedPolygonIsFilledUpToItsFrame) {
+    ASSERT_EQ(runplayer("drag 300 400 700 460\nclick 500 410\nclick 560 410\nclick 530 450\nclick 502 412\n"
+                        "move 100 700\nscreenshot polygon.png\n",
+                        {"go card \"The End\"", "set the fillFore to 256", "choose polygon tool"}),
+              "exit 0\n");
+    const int left = 480, right = 580;
+    int rows = 0;
+    for (int v = 405; v < 456; ++v) {
+        const std::vector<UInt32> row = shotpixels("polygon.png", left, v, right, v + 1);
+        const auto first = std::find(row.begin(), row.end(), 0u);
+        if (first == row.end()) continue;
+        ++rows;
+        const auto last = std::find(row.rbegin(), row.rend(), 0u).base();
+        EXPECT_EQ(std::count(first, last, 0u), last - first) << "a gap on row " << v;
+    }
+    EXPECT_GE(rows, 40) << "no polygon was painted";
+}
+
+} // namespace
+
+namespace {
+
+// The upper-case hexadecimal digits of bytes, as rich text writes a picture.
+std::string hexof(std::span<const UInt8> bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (UInt8 b : bytes) out += {digits[b >> 4], digits[b & 15]};
+    return out;
+}
+
+// The demo's fourth card with its first field, "Lined", alone and large (on
+// the screen 280-736 across, 180-420 down), taking objects, its text set
+// from rich text.
+std::vector<std::string> richfield(const std::string& rtf) {
+    return {"go to card 4", "hide card field 2", "hide card field 3", "set the showLines of card field 1 to false",
+            "set the rect of card field 1 to 24,60,480,300", "set the allowObjects of card field 1 to true",
+            "set the rtfText of card field 1 to \"" + rtf + "\""};
+}
+constexpr Rect richfieldarea{181, 281, 419, 735};
+
+// A picture in rich text shows at the size the text gives it (its size in
+// twips, scaled by its scale in percent; a side the text gives no size for is
+// the picture's own): a 100 by 40 blue image drawn in a field. The field
+// keeps that size when its stored text is read again, in the same run or
+// when the project is opened again, and its rich text gives the picture
+// back at that size.
+TEST_F(Demo, APictureInRichTextShowsAtTheSizeTheTextGivesIt) {
+    images::PixelBuffer blue;
+    blue.width = 100;
+    blue.height = 40;
+    blue.pixels.assign(100 * 40, 0xFF0000FF);
+    std::vector<UInt8> png;
+    ASSERT_EQ(images::writepng(blue, png), noErr);
+    const struct {
+        const char* words;
+        int width, height;
+    } cases[] = {
+        {"", 100, 40},
+        {"\\picwgoal2880\\pichgoal1440", 144, 72},
+        {"\\picwgoal2880\\pichgoal1440\\picscalex50", 72, 72},
+        {"\\picwgoal1200", 60, 40},
+        {"\\picscaley150", 100, 60},
+    };
+    auto drawn = [&](const std::string& name) {
+        const Rect r = bounds(pointsof(shot(name), 0x0000FF, richfieldarea));
+        return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::vector<std::string> set =
+            richfield(std::string("{\\rtf1 {\\pict\\pngblip") + c.words + " " + hexof(png) + "}\\par}");
+        ASSERT_EQ(runplayer("", set, "--screenshot set.png"), "exit 0\n");
+        EXPECT_EQ(drawn("set.png"), size) << "as the text was set";
+        ASSERT_EQ(runplayer("", {"go to card 4"}, "--screenshot opened.png", "Run.vl45"), "exit 0\n");
+        EXPECT_EQ(drawn("opened.png"), size) << "opened again";
+        // The rich text the field gives back holds the picture as it is drawn.
+        std::vector<std::string> again = set;
+        again.push_back("set the rtfText of card field 1 to the rtfText of card field 1");
+        ASSERT_EQ(runplayer("", again, "--screenshot again.png"), "exit 0\n");
+        EXPECT_EQ(drawn("again.png"), size) << "set from its own rich text";
+        EXPECT_EQ(runplayer("", {"go to card 4", "put \"\\picw100\\pich40\\picscalex\" & " + std::to_string(c.width) +
+                                                     " & \"\\picscaley\" & " + std::to_string(c.height * 100 / 40) +
+                                                     " is in the rtfText of card field 1"},
+                            "--messages", "Run.vl45"),
+                  "true\nexit 0\n");
+    }
+}
+
+// A picture that declares its descent (a comment of kind 100: a marker, 0,
+// the descent) stands that many pixels below the text's baseline, and one
+// without stands on it: the field's text is A, a red 100 by 40 picture, B.
+TEST_F(Demo, APictureThatDeclaresItsDescentReachesBelowTheBaseline) {
+    auto picture = [](bool descent) {
+        const Rect frame{0, 0, 40, 100};
+        GWorldPtr world = nullptr;
+        EXPECT_EQ(NewGWorld(&world, 32, &frame, nullptr, nullptr, 0), noErr);
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(world);
+        const PicHandle p = OpenPicture(&frame);
+        if (descent) {
+            const UInt8 comment[] = {0x72, 0x70, 0x78, 0xB7, 0, 0, 0, 0, 0, 0, 0, 7};
+            Handle data;
+            EXPECT_EQ(PtrToHand(comment, &data, sizeof comment), noErr);
+            PicComment(100, sizeof comment, data);
+            DisposeHandle(data);
+        }
+        const RGBColor red{0xFFFF, 0, 0};
+        RGBForeColor(&red);
+        PaintRect(&frame);
+        ClosePicture();
+        SetPort(saved);
+        DisposeGWorld(world);
+        Size size = 0;
+        const UInt8* bytes = derefreadsize(p, &size);
+        std::vector<UInt8> out(bytes, bytes + size);
+        KillPicture(p);
+        return out;
+    };
+    for (const int descent : {0, 7}) {
+        SCOPED_TRACE(descent);
+        ASSERT_EQ(runplayer("", richfield("{\\rtf1 A{\\pict\\macpict " + hexof(picture(descent != 0)) + "}B\\par}"),
+                            "--screenshot shot.png"),
+                  "exit 0\n");
+        const images::PixelBuffer image = shot("shot.png");
+        const Rect red = bounds(pointsof(image, 0xFF0000, richfieldarea));
+        ASSERT_LT(red.top, red.bottom);
+        // The lowest row of the A's ink, left of the picture.
+        int ink = -1;
+        for (int v = red.top; v < red.bottom + 10; ++v)
+            for (int h = richfieldarea.left; h < red.left; ++h)
+                if ((image.at(h, v) & 0xFF) < 0x80) ink = v;
+        EXPECT_EQ(red.bottom - (ink + 1), descent);
+    }
+}
+
+// Grouped text is marked while groups are shown, by "show groups" or the
+// showGroups property: a grey line two pixels thick under it, as wide as the
+// text. The first line of the demo's field "Lined" (on the screen 280-440
+// across, 180-270 down, its lines not shown) is made grouped and bold.
+TEST_F(Demo, GroupedTextIsMarkedWhileGroupsAreShown) {
+    const Rect area{181, 281, 269, 439};
+    auto run = [&](const std::string& groups, const std::string& name) {
+        std::vector<std::string> statements{"go to card 4", "set the showLines of card field 1 to false"};
+        if (!groups.empty()) statements.push_back(groups);
+        statements.push_back("set the textStyle of line 1 of card field 1 to \"group,bold\"");
+        return runplayer("", statements, "--screenshot " + name);
+    };
+    ASSERT_EQ(run("", "hidden.png"), "exit 0\n");
+    const images::PixelBuffer hidden = shot("hidden.png");
+    // The first line's ink.
+    const Rect text = bounds(pointsof(hidden, 0x000000, Rect{area.top, area.left, SInt16(area.top + 16), area.right}));
+    ASSERT_LT(text.left, text.right);
+    for (const char* groups : {"show groups", "set the showGroups to true"}) {
+        SCOPED_TRACE(groups);
+        ASSERT_EQ(run(groups, "shown.png"), "exit 0\n");
+        const images::PixelBuffer shown = shot("shown.png");
+        const std::vector<std::pair<int, int>> mark = differ(hidden, shown, area);
+        ASSERT_FALSE(mark.empty()) << "no mark";
+        const Rect r = bounds(mark);
+        EXPECT_EQ(r.bottom - r.top, 2);
+        EXPECT_GE(r.top, text.bottom - 4) << "the mark is not under the text";
+        EXPECT_NEAR(r.left, text.left, 2);
+        EXPECT_NEAR(r.right, text.right, 4);
+        // Grey: every other point of the band black, the others white (over
+        // a descender too).
+        const int phase = (r.left + r.top + ((shown.at(r.left, r.top) & 0xFFFFFF) ? 1 : 0)) % 2;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h)
+                EXPECT_EQ(shown.at(h, v) & 0xFFFFFF, (h + v) % 2 == phase ? 0u : 0xFFFFFFu) << h << "," << v;
+    }
+}
+
+// Text another program drops into a field keeps what the player's fonts
+// hold: Greek letters in Symbol, a dingbat in Zapf Dingbats; only what none
+// holds becomes "?". Written out as UTF-8, the field gives the text back.
+TEST_F(Demo, TextDroppedFromAnotherProgramKeepsWhatThePlayersFontsHold) {
+    ASSERT_EQ(runplayer("wait 5\nmove 330 250\ndroptext \xC3\xA9 \xCE\xB1\xCE\xB2 \xE2\x9D\x84 \xE4\xB8\xAD\nwait 5\n",
+                        {"go to card 4", "put empty into card field 1", "set the lockText of card field 1 to false",
+                         "set the allowDrop of card field 1 to true", "set the allowDragAndDrop to true"}),
+              "exit 0\n");
+    std::string fonts = "put the textFont of char 1 of card field 1";
+    for (int i = 2; i <= 8; ++i)
+        fonts += " & \",\" & the textFont of char " + std::to_string(i) + " of card field 1";
+    const std::string out = (dir / "out.txt").string();
+    EXPECT_EQ(runplayer("", {"go to card 4", fonts, "export text of card field 1 to utf8 file \"" + out + "\""},
+                        "--messages", "Run.vl45"),
+              "Chicago,Chicago,Symbol,Symbol,Symbol,Zapf Dingbats,Zapf Dingbats,Chicago\nexit 0\n");
+    const std::vector<unsigned char> written = testsupport::readfile(out);
+    EXPECT_EQ(std::string(written.begin(), written.end()),
+              "\xEF\xBB\xBF\xC3\xA9 \xCE\xB1\xCE\xB2 \xE2\x9D\x84 ?");
 }
 
 } // namespace

@@ -100,4 +100,41 @@ TEST(TwoPlayers, EventsTheirSendersAndFilesGoBetweenThem) {
     ::close(betaout);
 }
 
+// A player asked by another to quit answers before it goes: the sender's
+// send ends with an empty result, not a time-out, and the other player ends
+// as a quit ends it. The same for a send that waits for no reply.
+TEST(TwoPlayers, APlayerAskedToQuitAnswersThenQuits) {
+    privatebus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+    testsupport::TempDir dir, temporary;
+    writeproject(dir.path() / "Alpha.vl45", "");
+    writeproject(dir.path() / "Beta.vl45", "");
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"VELMORA_HOST", ""}, {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temporary.path().string()},
+        {"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
+    for (const char* how : {"", " without reply"}) {
+        SCOPED_TRACE(std::string("send") + how);
+        int alphaout = -1;
+        const pid_t alpha = testsupport::startplayer(
+            dir.path(), {"--headless", "--messages", "--program-name", "Alpha", "Alpha.vl45", "put \"ready\""},
+            &alphaout, environment);
+        ASSERT_GT(alpha, 0);
+        ASSERT_EQ(testsupport::waitforline(alphaout, "ready"), "ready");
+        ASSERT_TRUE(testsupport::waitforidle(alpha));
+        int betaout = -1;
+        const pid_t beta = testsupport::startplayer(
+            dir.path(),
+            {"--headless", "--quit", "--messages", "--program-name", "Beta", "Beta.vl45",
+             std::string("send empty to program \"Alpha\" with \"aevtquit\"") + how,
+             "put \"result [\" & the result & \"]\""},
+            &betaout, environment);
+        ASSERT_GT(beta, 0);
+        EXPECT_EQ(testsupport::waitforline(betaout, "result"), "result []");
+        EXPECT_EQ(testsupport::ending(beta, 60), "exit 0");
+        EXPECT_EQ(testsupport::ending(alpha, 60), "exit 0");
+        ::close(alphaout);
+        ::close(betaout);
+    }
+}
+
 } // namespace

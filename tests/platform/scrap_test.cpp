@@ -111,6 +111,10 @@ TEST_F(Scrap, HostTextBecomesANewScrap) {
     std::memcpy(units, u.data(), 18);
     EXPECT_EQ(units[3], u'\u00E9');
     EXPECT_EQ(units[4], u'\u2029');
+    // What Mac Roman lacks is "?" in the text, and itself in the Unicode text.
+    host.text = "\xCE\xB1\xF0\x9F\x98\x80";
+    EXPECT_EQ(get(FOUR_CHAR_CODE("TEXT")), "??");
+    EXPECT_EQ(get(FOUR_CHAR_CODE("utxt")), std::string(reinterpret_cast<const char*>(u"\u03B1\U0001F600"), 6));
 }
 
 TEST_F(Scrap, UnicodeTextGoesToTheHostWhenNoTextIsThere) {

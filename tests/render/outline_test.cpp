@@ -76,7 +76,8 @@ TEST_F(Outline, EachStyleGivesItsShape) {
 
 TEST_F(Outline, PolygonsEncloseTheirPoints) {
     // A right triangle: (0,0), (8,0), (0,8), closed back to the first; a
-    // pixel belongs to it when its centre does.
+    // pixel belongs to it when it lies left of the slanting edge where that
+    // edge's line crosses the top of its row.
     const Point points[] = {{0, 0}, {0, 8}, {8, 0}};
     Handle poly = NewHandle(10 + Size(sizeof points));
     const SInt16 size = SInt16(GetHandleSize(poly));
@@ -87,7 +88,7 @@ TEST_F(Outline, PolygonsEncloseTheirPoints) {
     for (UInt16 style : {104, 202}) {
         spot s = part(style, box);
         s.contents = poly;
-        EXPECT_EQ(outline(s), "0-1:0-7|1-2:0-6|2-3:0-5|3-4:0-4|4-5:0-3|5-6:0-2|6-7:0-1") << style;
+        EXPECT_EQ(outline(s), "0-1:0-8|1-2:0-7|2-3:0-6|3-4:0-5|4-5:0-4|5-6:0-3|6-7:0-2|7-8:0-1") << style;
     }
     DisposeHandle(poly);
     // A polygon without points covers nothing.

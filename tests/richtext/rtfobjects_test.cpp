@@ -112,10 +112,14 @@ TEST(RTFPictures, SizesScalesAndTypes) {
         {"{\\pict\\jpegblip\\picwgoal2880\\pichgoal1440 " + jpeg + "}", 1, 72, 144},
         {"{\\pict\\jpegblip\\picwgoal2880\\pichgoal1440\\picscalex50 " + jpeg + "}", 1, 72, 72},
         {"{\\pict\\pngblip\\picwgoal200\\pichgoal100\\picscaley150 " + png + "}", 1, 8, 10},
+        // a side without a size of its own is the picture's (6 x 4), scaled
+        {"{\\pict\\pngblip\\picwgoal200 " + png + "}", 1, 4, 10},
+        {"{\\pict\\pngblip\\picscalex50\\picscaley200 " + png + "}", 1, 8, 3},
         {"{\\pict\\wmetafile8\\picw100\\pich100 0102}", 0, 0, 0},
         {"{\\*\\panose 020b0604020202020204}", 0, 0, 0},
-        // "pich" counts only once the group is known to hold a picture of ours
-        {"{\\pict\\pich40\\picw50\\macpict " + pict + "}", 1, 0, 0},
+        // "pich" counts only once the group is known to hold a picture of
+        // ours: before, the picture keeps its own size
+        {"{\\pict\\pich40\\picw50\\macpict " + pict + "}", 1, 20, 30},
         {"{\\pict\\macpict\\pich40\\picw50 " + pict + "}", 1, 40, 50},
     };
     for (const auto& c : cases) {

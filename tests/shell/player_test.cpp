@@ -113,6 +113,26 @@ protected:
     // minute passes.
     static bool waitforline(int fd, const std::string& line) { return testsupport::waitforline(fd, line) == line; }
 
+    // The words that run the player with its files limited to the bytes
+    // (prlimit --fsize), the limit's signal at its default whatever the
+    // test's own process does with it: a write past the limit fails.
+    static std::string sizelimit(std::uintmax_t bytes) {
+        return "env --default-signal=XFSZ prlimit --fsize=" + std::to_string(bytes) + " ";
+    }
+
+    // The words that run a command in a mount namespace of its own, where it
+    // may mount a file system (a tmpfs) seen by nothing else: as root, or as
+    // a user who may make a user namespace of their own; empty when neither
+    // can be done here.
+    static std::string ownmounts() {
+        for (const char* words : {"unshare --mount --propagation private ",
+                                  "unshare --user --map-root-user --mount --propagation private "}) {
+            const std::string probe = std::string(words) + "sh -c 'mount -t tmpfs -o size=64k tmpfs /mnt && echo alone' 2>/dev/null";
+            if (testsupport::runcommand(probe) == "alone\n") return words;
+        }
+        return {};
+    }
+
     static std::string ending(pid_t pid, int seconds) { return testsupport::ending(pid, seconds); }
     // The players' temporary folders go into a folder of the test's own:
     // what a killed one leaves goes with it.
@@ -616,6 +636,23 @@ TEST_F(Player, ManyFilesDroppedOnAFieldReachItWhole) {
         ASSERT_TRUE(lines[i].ends_with(":in:" + names[i])) << i << ": " << lines[i];
 }
 
+// dragData answers a script the data of the drag under way, or nothing:
+// outside a drag, and for an item or a flavour the drag does not hold, the
+// answer is empty. The card's "mouseDrop" handler reads a text dropped on it
+// from another program (its window's content at 0,40 on the screen).
+TEST_F(Player, DragDataIsEmptyWhereTheDragHoldsNone) {
+    project("Drops.vl45", "on mouseDrop\r"
+                          "  put dragData(1, TEXT) & \",\" & dragData(1, PICT) & \",\" & dragData(2, TEXT) & \",\" & "
+                          "the dragFlavors\r"
+                          "end mouseDrop\r");
+    write("steps.txt", "move 100 150\nwait 2\ndroptext hello\nwait 5\n");
+    EXPECT_EQ(run("--headless --quit --messages --script steps.txt Drops.vl45 'put \"[\" & dragData(1, TEXT) & \"]\"' "
+                  "'set the rect of window 1 to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                  "'set the allowFavoriteFlavors to true' 'define \"favoriteFlavors\" of this card' "
+                  "'set the favoriteFlavors of this card to \"TEXT\"'"),
+              "[]\nhello,,,TEXT,utxt\nexit 0\n");
+}
+
 // Another program cuts the project file short while the player has it open,
 // between the opening and the statements that read what the cut took: a
 // card whose record is gone is an error that says the project is damaged
@@ -716,8 +753,8 @@ TEST_F(Player, AProjectCutShortUnderItIsDamagedAndStaysAsCut) {
 // statements with that error, told on standard error, and the status of a
 // failed run: never a stop in silence with the status of success. The
 // process may make no file longer than the project is (prlimit --fsize,
-// its signal ignored as a shell passes it on), so a new record, or one that
-// grows, cannot be written; the window stays on its card.
+// its signal at its default: the player is not ended by it), so a new
+// record, or one that grows, cannot be written; the window stays on its card.
 TEST_F(Player, AChangeThatCannotBeWrittenEndsTheStatementsWithItsError) {
     if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
     {
@@ -742,7 +779,7 @@ TEST_F(Player, AChangeThatCannotBeWrittenEndsTheStatementsWithItsError) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "Limited.vl45");
         fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
-        const std::string limit = "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45")) + " ";
+        const std::string limit = sizelimit(fs::file_size(dir / "Limited.vl45"));
         EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 ") + c.statements +
                           " 'put the short name of this card'",
                       " 2>errors.txt", limit),
@@ -789,7 +826,7 @@ void threecards(const fs::path& file) {
 // never held it); on the current card, the statement that leaves the card.
 // Nothing the player shows afterwards is more than its file holds, but the
 // current card's change, which it writes once the disk takes it. The file
-// may grow by nothing (prlimit --fsize, its signal ignored).
+// may grow by nothing (prlimit --fsize, its signal at its default).
 TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt) {
     if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
     ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
@@ -807,7 +844,7 @@ TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt)
         SCOPED_TRACE(c.what);
         fs::remove(dir / "Limited.vl45");
         fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
-        const std::string limit = "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45")) + " ";
+        const std::string limit = sizelimit(fs::file_size(dir / "Limited.vl45"));
         // Caught, then not: the run stops at the statement, says why and fails.
         EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 'attempt ") + c.statements + "' 'change " +
                           c.statements + "' 'put \"went on\"'",
@@ -822,7 +859,7 @@ TEST_F(Player, AChangeToAnyCardThatCannotBeWrittenFailsTheStatementThatWritesIt)
     }
 }
 
-// The file may grow by one kilobyte (prlimit --fsize, its signal ignored):
+// The file may grow by one kilobyte (prlimit --fsize, its signal at its default):
 // a changed card's block still fits, the commit (a log of the header and id
 // table appended to the file) does not. A change to another card that
 // cannot be committed fails the statement that made it; a change the quit
@@ -852,8 +889,7 @@ TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
         SCOPED_TRACE(c.what);
         fs::remove(dir / "Limited.vl45");
         fs::copy_file(dir / "Whole.vl45", dir / "Limited.vl45");
-        const std::string limit =
-            "trap '' XFSZ; prlimit --fsize=" + std::to_string(fs::file_size(dir / "Limited.vl45") + 1024) + " ";
+        const std::string limit = sizelimit(fs::file_size(dir / "Limited.vl45") + 1024);
         EXPECT_EQ(run(std::string("--headless --quit --messages Limited.vl45 ") + c.statements + " 'put \"went on\"'",
                       " 2>errors.txt", limit),
                   c.out);
@@ -899,59 +935,128 @@ TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
               "before 310\nSecond\nexit 0\n");
 }
 
-// On a disk that is full (a file system of its own, where root may mount
-// one), a change is dropped, as the player tells once in a message naming
-// the project. Headless, no one sees that message: it is written to
-// standard error, and the run ends with the status of a failure.
-TEST_F(Player, AFullDiskIsToldByTheProjectsNameAndFailsAHeadlessRun) {
-    if (::geteuid() != 0 ||
-        testsupport::runcommand("unshare --mount --propagation private echo alone 2>/dev/null") != "alone\n")
-        GTEST_SKIP() << "mounting a file system of its own takes root and a mount namespace";
+// Another program replaces the project file while the player has it open
+// (as a save that writes a new file and renames it over the old one does).
+// The player sees that its path leads to another file now: a change made
+// after that fails its statement with 70 (the statement that made it, or the
+// one that was to write it), is not kept, and goes neither to the file it
+// holds open, which no one opens again, nor over the new one; the user is
+// told once, by a message naming the project, and the run fails.
+TEST_F(Player, AProjectReplacedWhileOpenTakesNoChangeAndSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
+    ASSERT_EQ(run("--headless --quit Whole.vl45"), "exit 0\n");
+    const std::string gate = (dir / "gate").string();
+    const std::string told = "velmoraplayer: Changes to \"Replaced.vl45\" can't be saved: Can't find or open this project.\n";
+    const struct {
+        const char* what;
+        std::vector<std::string> after;  // statements once the file is replaced
+        const char* out;
+        const char* ending;
+    } cases[] = {
+        {"another card", {"attempt \"put big into card field 1 of card 3\"", "put \"went on\""},
+         "error 70\nFirst 310\nwent on\n", "exit 1"},
+        {"the current card, left", {"put \"typed\" into card field 1", "go to card 2", "put \"went on\""}, "", "exit 1"},
+        {"the current card, left to the quit", {"put \"typed\" into card field 1", "put \"went on\""}, "went on\n",
+         "exit 1"},
+        {"nothing changed", {"put length(card field 1 of card 3)"}, "310\n", "exit 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"Replaced.vl45", "Other.vl45", "gate"}) fs::remove(dir / name);
+        fs::copy_file(dir / "Whole.vl45", dir / "Replaced.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "Other.vl45");
+        std::vector<std::string> arguments{"--headless", "--quit", "--messages", "Replaced.vl45", "put \"open\"",
+                                           "wait until exists(file of \"" + gate + "\")"};
+        arguments.insert(arguments.end(), c.after.begin(), c.after.end());
+        int out = -1;
+        const pid_t pid = start(arguments, &out, {{"VELMORA_HOST", ""}}, dir / "errors.txt");
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(waitforline(out, "open"));
+        fs::rename(dir / "Other.vl45", dir / "Replaced.vl45");
+        const std::vector<unsigned char> replacement = testsupport::readfile(dir / "Replaced.vl45");
+        std::ofstream(gate) << "go";
+        EXPECT_EQ(ending(pid, 120), c.ending);
+        std::string printed;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out, buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(n));
+        ::close(out);
+        EXPECT_EQ(printed, c.out);
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (std::string(c.ending) == "exit 0") {
+            EXPECT_EQ(errors, "");
+        } else {
+            EXPECT_EQ(errors.find(told), 0u) << errors;
+            EXPECT_EQ(errors.find(told, 1), std::string::npos) << errors;
+        }
+        // The file the other program put there is as it put it.
+        EXPECT_TRUE(testsupport::readfile(dir / "Replaced.vl45") == replacement);
+    }
+}
+
+// On a disk that is nearly full (a file system of its own, 16 KB left), a
+// change that would leave less room than its records and a margin is not
+// written: the player tells once, in a message naming the project, and the
+// statement that made the change fails with 107, as a write that failed
+// would: on another card the statement itself, on the current card (changed
+// by a statement that has ended) the statement that leaves it. Headless, no
+// one sees the message: it is written to standard error, and the run ends
+// with the status of a failure. Opened again, the project holds neither change.
+TEST_F(Player, AFullDiskIsToldByTheProjectsNameAndFailsTheChangesItDrops) {
+    const std::string mounts = ownmounts();
+    if (mounts.empty()) GTEST_SKIP() << "no file system of its own can be mounted here";
     ASSERT_NO_FATAL_FAILURE(threecards(dir / "Full.vl45"));
     // Opened once with room, so that what the player writes at a first
     // opening is written.
     ASSERT_EQ(run("--headless --quit Full.vl45"), "exit 0\n");
+    const std::string full =
+        "velmoraplayer: The disk that holds \"Full.vl45\" is full. Changes to it can't be saved until there is more room.\n";
     const struct {
         const char* what;
         const char* statements;
+        const char* out;
     } cases[] = {
-        {"another card", "'change \"put big into card field 1 of card 3\"'"},
-        {"the current card", "'change \"put big into card field 1\"' 'go to card 2'"},
-        {"nothing changed", "'put length(card field 1 of card 3)'"},
+        {"another card", "'attempt \"put big into card field 1 of card 3\"'", "error 107\nFirst 310\nwent on\nexit 1\n"},
+        {"another card, not caught", "'change \"put big into card field 1 of card 3\"'", "exit 1\n"},
+        {"the current card", "'put \"typed\" into card field 1' 'go to card 2'", "exit 1\n"},
+        {"nothing changed", "'put length(card field 1 of card 3)'", "310\nwent on\nexit 0\n"},
     };
     fs::create_directory(dir / "full");
+    const std::string runplayer = "ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
+                                  "' --headless --quit --messages full/Full.vl45 ";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write("run.sh", "mount -t tmpfs -o size=1m tmpfs full || { echo unmounted; exit; }\n"
                         "cp Full.vl45 full/\n"
-                        "cat /dev/zero > full/filler 2>/dev/null\n"
-                        "ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + player().string() +
-                        "' --headless --quit --messages full/Full.vl45 " + c.statements + " 'put \"went on\"' 2>errors.txt\n"
-                        "echo \"exit $?\"\n");
-        const std::string out =
-            testsupport::runcommand("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh");
+                        "head -c $(( $(df -B1 --output=avail full | tail -1) - 16384 )) /dev/zero > full/filler\n" +
+                        runplayer + c.statements + " 'put \"went on\"' 2>errors.txt\n"
+                        "echo \"exit $?\"\n"
+                        "rm full/filler\n" +
+                        runplayer + "'put length(card field 1) && length(card field 1 of card 3)' 2>&1\n");
+        const std::string out = testsupport::runcommand("cd '" + dir.path().string() + "' && " + mounts + "sh run.sh");
         if (out.find("unmounted") != std::string::npos) GTEST_SKIP() << "no file system could be mounted: " << out;
+        EXPECT_EQ(out, std::string(c.out) + "310 310\n");
         std::ifstream in(dir / "errors.txt");
         const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (std::string(c.what) == "nothing changed") {
-            EXPECT_EQ(out, "310\nwent on\nexit 0\n");
             EXPECT_EQ(errors, "");
             continue;
         }
-        EXPECT_EQ(out, "went on\nexit 1\n");
-        EXPECT_EQ(errors, "velmoraplayer: The disk that holds \"Full.vl45\" is full. Changes to it can't be saved until "
-                          "there is more room.\n");
+        // Told once; a statement not caught says why it failed.
+        EXPECT_EQ(errors.find(full), 0u) << errors;
+        EXPECT_EQ(errors.find(full, 1), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("Velscript Error Number 107") != std::string::npos, std::string(c.out) == "exit 1\n")
+            << errors;
     }
 }
 
-// The same on a real file system that is full, where root may mount one: a
+// On a file system of its own, with room for the project and 64 KB more: a
 // compaction needs room for a second copy of the project, which the disk
 // does not have. The run ends with error 107, and the project file is as it
 // was, with no copy left beside it.
 TEST_F(Player, ACompactionOnAFullDiskEndsTheStatementsWithItsError) {
-    if (::geteuid() != 0 ||
-        testsupport::runcommand("unshare --mount --propagation private echo alone 2>/dev/null") != "alone\n")
-        GTEST_SKIP() << "mounting a file system of its own takes root and a mount namespace";
+    const std::string mounts = ownmounts();
+    if (mounts.empty()) GTEST_SKIP() << "no file system of its own can be mounted here";
     constexpr int cards = 400;
     {
         // Cards with scripts enough to make the project large, and free space
@@ -981,7 +1086,7 @@ TEST_F(Player, ACompactionOnAFullDiskEndsTheStatementsWithItsError) {
                     "cp full/Big.vl45 After.vl45\n"
                     "ls -a full\n");
     const std::string out =
-        testsupport::runcommand("cd '" + dir.path().string() + "' && unshare --mount --propagation private sh run.sh");
+        testsupport::runcommand("cd '" + dir.path().string() + "' && " + mounts + "sh run.sh");
     if (out.find("unmounted") != std::string::npos) GTEST_SKIP() << "no file system could be mounted: " << out;
     EXPECT_EQ(out, "exit 1\n.\n..\nBig.vl45\n");
     std::ifstream in(dir / "errors.txt");
@@ -1131,6 +1236,22 @@ TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
         EXPECT_FALSE(fs::exists(programfolder / name)) << c.what;
         fs::remove(programfolder / name);
     }
+}
+
+// new folder makes a folder beside the project, or finds it there; a folder
+// that cannot be made, a file of its name being there or the folder to hold
+// it missing, puts the result text that says the item is not available.
+TEST_F(Player, NewFolderSaysWhenAFolderCannotBeMade) {
+    project("Demo.vl45");
+    write("notes", "a file");
+    std::string statements;
+    for (const char* path : {":made", ":made", ":notes", ":nowhere:inner"})
+        statements += std::string(" 'new folder \"") + path + "\"' 'put \"[\" & the result & \"]\"'";
+    EXPECT_EQ(run("--headless --quit --messages Demo.vl45" + statements),
+              "[]\n[]\n[The item is not available.]\n[The item is not available.]\nexit 0\n");
+    EXPECT_TRUE(fs::is_directory(dir / "made"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "notes"));
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
 
 // With too little memory at any point of opening the demo and going through

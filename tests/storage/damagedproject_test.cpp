@@ -116,7 +116,7 @@ protected:
 // The block-size word of one card's record grows by 1,024: the block's
 // header then claims the blocks after it, or bytes past the file's end. It
 // is one damaged card: through session after session of new cards, fields
-// and text the project still opens, that card answers 100 when it is
+// and text the project still opens, that card answers 105 when it is
 // touched, every other card reads (those the sessions did not visit as
 // they were), and no block is laid where the damaged header claims.
 TEST_F(DamagedProject, ACardWhoseBlockClaimsTooMuchLeavesTheRestReachable) {
@@ -163,7 +163,7 @@ TEST_F(DamagedProject, ACardWhoseBlockClaimsTooMuchLeavesTheRestReachable) {
         for (const char* statement : {"go to ", "delete "}) {
             std::string errors;
             EXPECT_EQ(run({statement + card, "put \"went\""}, &errors), "exit 1\n");
-            EXPECT_NE(errors.find("Velscript Error Number 100"), std::string::npos) << errors;
+            EXPECT_NE(errors.find("Velscript Error Number 105"), std::string::npos) << errors;
         }
         EXPECT_EQ(run({"go to card 1", "put the number of cards"}), std::to_string(before.size() + 4) + "\nexit 0\n");
         std::map<SInt32, bytes> now;
@@ -185,6 +185,56 @@ TEST_F(DamagedProject, ACardWhoseBlockClaimsTooMuchLeavesTheRestReachable) {
         }
         const bytes left = filebytes();
         EXPECT_TRUE(std::equal(changed.begin() + from, changed.begin() + from + size, left.begin() + from));
+    }
+}
+
+// Damage confined to the records of the cards a project opens on (each
+// block's length word lowered by 40): the project opens on the first card
+// after them that can be shown, says once which cards it passed over (naming
+// the project), and a statement that goes to a damaged card fails with 105.
+// The other cards are reachable, and a session that changes them writes
+// nothing over the damaged blocks.
+TEST_F(DamagedProject, AProjectWhoseFirstCardIsDamagedOpensOnTheFirstItCanShow) {
+    const bytes demo = filebytes();
+    const std::vector<storedcard> before = cards();
+    ASSERT_GE(before.size(), 4u);
+    const std::string last = std::to_string(before.size());
+    const std::string unreadable =
+        "velmoraplayer: Velscript Error Number 105: A record of this project can't be read or written.\n";
+    const struct {
+        std::size_t damaged;  // the first cards damaged
+        const char* told;
+    } cases[] = {
+        {1, "velmoraplayer: Card 1 of \"Demo.vl45\" is damaged and can't be shown.\n"},
+        {2, "velmoraplayer: Cards 1 to 2 of \"Demo.vl45\" are damaged and can't be shown.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.damaged) + " cards damaged");
+        bytes changed = demo;
+        for (std::size_t i = 0; i < c.damaged; ++i) {
+            const UInt32 at = before[i].position + 4;
+            byteswap::putbe32(changed.data() + at, byteswap::be32(changed.data() + at) - 40);
+        }
+        testsupport::writefile(file.path, changed);
+        const std::string first = std::to_string(c.damaged + 1);
+        std::string errors;
+        EXPECT_EQ(run({"put the number of this card && the number of cards", "go to card " + last,
+                       "put the number of this card", "go to card " + std::to_string(c.damaged), "put \"went\""},
+                      &errors),
+                  first + " " + last + "\n" + last + "\nexit 1\n");
+        EXPECT_EQ(errors, c.told + unreadable);
+        // Going on from the last card wraps round to the first.
+        EXPECT_EQ(run({"go to card " + last, "go next", "put \"went\""}, &errors), "exit 1\n");
+        EXPECT_EQ(errors, c.told + unreadable);
+        EXPECT_EQ(run({"new button", "set the name of card " + last + " to \"Renamed\"", "go to card " + last,
+                       "put the short name of this card"}),
+                  "Renamed\nexit 1\n");
+        const bytes left = filebytes();
+        for (std::size_t i = 0; i < c.damaged; ++i) {
+            const UInt32 from = before[i].position, size = byteswap::be32(changed.data() + from + 8);
+            EXPECT_TRUE(std::equal(changed.begin() + from, changed.begin() + from + size, left.begin() + from))
+                << "card " << i + 1;
+        }
     }
 }
 
@@ -375,7 +425,7 @@ TEST_F(DamagedProject, CountingThePartsOfAnUnreadableCardSaysWhy) {
         const char* error;
     } owners[] = {
         {"no such card", "card id 99999", "Velscript Error Number 51: No such card."},
-        {"a damaged card", "card id " + std::to_string(damaged.cardid), "Velscript Error Number 100: "},
+        {"a damaged card", "card id " + std::to_string(damaged.cardid), "Velscript Error Number 105: "},
     };
     for (const auto& owner : owners) {
         SCOPED_TRACE(owner.what);

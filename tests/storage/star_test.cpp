@@ -398,6 +398,30 @@ void fiverecords(const projectfile& p) {
     (void)closestar(sf.get());
 }
 
+// Another program replaces the file at the project's path while the store
+// has it open (a save that writes a new file and renames it over the old
+// one): no commit goes to the file held open, and no compaction's copy goes
+// over the new one; both answer that the file is gone, and the new file is
+// as it was put there, alone in its folder.
+TEST(Container, AFileReplacedAtItsPathTakesNoCommitAndIsNotWrittenOver) {
+    projectfile p;
+    ASSERT_NO_FATAL_FAILURE(fiverecords(p));
+    auto sf = p.open();
+    ASSERT_TRUE(sf);
+    const std::string other = p.path + ".new";
+    std::filesystem::copy_file(p.path, other);
+    ASSERT_EQ(::rename(other.c_str(), p.path.c_str()), 0);
+    const bytes replacement = readfile(p.path);
+    save(sf.get(), 1, payload(21, 200));
+    EXPECT_EQ(flushstar(sf.get()), fnfErr);
+    EXPECT_EQ(compactstar(sf.get()), fnfErr);
+    EXPECT_EQ(readfile(p.path), replacement);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(p.dir.path())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"test.vl45"});
+    (void)closestar(sf.get());
+}
+
 // A word to write over the bytes of a file.
 struct patch {
     size_t at;
@@ -513,18 +537,21 @@ TEST(Container, DamagedFilesAreRefused) {
     }
 #endif
 
-    // Slots and blocks that do not agree give 100 when the record is read.
+    // Slots and blocks that do not agree give 100 when the record is read; a
+    // block of the record's own id whose header claims more than it can is
+    // a record that cannot be read, 105.
     UInt32 table = 1024;
     struct {
         const char* what;
         size_t at;
         bytes value;
+        OSErr error;
     } slots[] = {
-        {"slot beyond the file", table + 0, be(0xFFFFFF00)},
-        {"slot inside the table", table + 0, be(1024)},
-        {"block of another id", 1536 + 3, bytes{9}},
-        {"block longer than the file", 1536 + 8, be(0x7FFFFFC0)},
-        {"data longer than the block", 1536 + 4, be(200)},
+        {"slot beyond the file", table + 0, be(0xFFFFFF00), errbadid},
+        {"slot inside the table", table + 0, be(1024), errbadid},
+        {"block of another id", 1536 + 3, bytes{9}, errbadid},
+        {"block longer than the file", 1536 + 8, be(0x7FFFFFC0), errrecord},
+        {"data longer than the block", 1536 + 4, be(200), errrecord},
     };
     for (auto& c : slots) {
         bytes changed = original;
@@ -533,7 +560,7 @@ TEST(Container, DamagedFilesAreRefused) {
         auto sf = p.open();
         ASSERT_TRUE(sf) << c.what;
         HandleGuard h(NewHandle(0));
-        EXPECT_EQ(getstar(sf.get(), 0, h.get()), errbadid) << c.what;
+        EXPECT_EQ(getstar(sf.get(), 0, h.get()), c.error) << c.what;
         EXPECT_EQ(getstar(sf.get(), 1, h.get()), noErr) << c.what;
         EXPECT_EQ(starcheck(sf.get()), errrecord) << c.what;
         (void)closestar(sf.get());
@@ -551,7 +578,7 @@ bool clearof(starfile* sf, SInt32 id, UInt32 from, UInt32 to) {
 // A block whose header claims more than it can (a size that is not the one
 // of its length, bytes past the file's end, the block or the free space
 // that follows it) is one damaged record, not a damaged project: the file
-// opens, that record reads as 100 and is never written, the others read as
+// opens, that record reads as 105 and is never written, the others read as
 // they were, and through session after session of saving, adding and
 // deleting no block is laid anywhere the damaged header claims, so that the
 // file keeps opening.
@@ -595,9 +622,9 @@ TEST(Container, ADamagedBlockIsLeftWhereItsHeaderClaims) {
             auto sf = p.open(&err);
             ASSERT_TRUE(sf) << "the file does not open: " << err;
             HandleGuard h(handleof(payload(99, 80)));
-            EXPECT_EQ(getstar(sf.get(), c.damaged, h.get()), errbadid);
-            EXPECT_EQ(savestar(sf.get(), c.damaged, h.get()), errbadid);
-            EXPECT_EQ(delstar(sf.get(), c.damaged), errbadid);
+            EXPECT_EQ(getstar(sf.get(), c.damaged, h.get()), errrecord);
+            EXPECT_EQ(savestar(sf.get(), c.damaged, h.get()), errrecord);
+            EXPECT_EQ(delstar(sf.get(), c.damaged), errrecord);
             // What the id table would take over is still estimated (making
             // a new object asks it first): the walk stops at the damaged block.
             UInt32 room = 0;
@@ -687,7 +714,7 @@ TEST(Container, AFullFreeListLeavesADamagedBlockWhereItIs) {
     sf = p.open();
     ASSERT_TRUE(sf);
     HandleGuard h(NewHandle(0));
-    EXPECT_EQ(getstar(sf.get(), 9, h.get()), errbadid);
+    EXPECT_EQ(getstar(sf.get(), 9, h.get()), errrecord);
     for (SInt32 i = 11; i < 139; i += 2) EXPECT_EQ(read(sf.get(), i), payload(unsigned(i), 40)) << i;
     for (std::size_t i = 0; i < added.size(); ++i) EXPECT_EQ(read(sf.get(), added[i]), payload(200 + unsigned(i), 40));
     (void)closestar(sf.get());

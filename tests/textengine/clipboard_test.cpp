@@ -105,6 +105,48 @@ TEST_F(Clipboard, UnicodePasteWhenPreferred) {
     EXPECT_EQ(text(), "aUTb");
 }
 
+// Text of no style whose 'TEXT' lost characters that its Unicode text holds
+// (as another program's text arrives) is pasted from the Unicode text, as
+// runs of the encodings that hold them; text with its styles, or whose
+// Unicode text holds nothing more, is pasted from its 'TEXT'.
+TEST_F(Clipboard, PlainTextPastesWhatItsUnicodeTextHolds) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::u16string unicode;
+        bool styled;
+        const char* pasted;
+        SInt16 font;  // of the pasted text's second character
+    } cases[] = {
+        {"Greek", "??", u"\u03B1\u03B2", false, "ab", 23},
+        {"Greek with styles", "ab", u"\u03B1\u03B2", true, "ab", wetest::courier},
+        {"what no font holds", "x?", u"x\u4E2D", false, "x?", wetest::courier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settext("");
+        ASSERT_EQ(ClearCurrentScrap(), noErr);
+        ScrapRef s;
+        EXPECT_EQ(GetCurrentScrap(&s), noErr);
+        EXPECT_EQ(PutScrapFlavor(s, tag("TEXT"), 0, Size(std::strlen(c.text)), c.text), noErr);
+        if (c.styled) {
+            // One run in the record's own style.
+            UInt8 styl[22];
+            const UInt16 count = 1;
+            const ScrpSTElement e{0, 12, 10, wetest::courier, 0, 0, 10, {0, 0, 0}};
+            std::memcpy(styl, &count, 2);
+            std::memcpy(styl + 2, &e, sizeof e);
+            EXPECT_EQ(PutScrapFlavor(s, tag("styl"), 0, sizeof styl, styl), noErr);
+        }
+        EXPECT_EQ(PutScrapFlavor(s, tag("utxt"), 0, Size(c.unicode.size() * 2), c.unicode.data()), noErr);
+        ASSERT_EQ(WEPaste(we), noErr);
+        EXPECT_EQ(text(), c.pasted);
+        WERunAttributes run;
+        _WEGetExtRunInfo(1, &run, we);
+        EXPECT_EQ(run.runAttrs.tsFont, c.font);
+    }
+}
+
 TEST_F(Clipboard, PasteMinusIndenting) {
     struct row {
         const char* before;

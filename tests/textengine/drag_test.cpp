@@ -279,4 +279,35 @@ TEST_F(Drag, PressWithoutMovingPlacesTheCaret) {
     EXPECT_FALSE(WEDraggedToTrash(DragRef()));
 }
 
+// Text another program drops comes from its 'TEXT' when Mac Roman holds it
+// whole, and else from its Unicode text, as runs of the encodings that hold
+// its characters: Greek in Symbol, a dingbat in Zapf Dingbats.
+TEST_F(Drag, TextFromAnotherProgramKeepsWhatMacRomanLacks) {
+    const struct {
+        const char* dropped;  // UTF-8
+        const char* text;     // what the record holds
+        std::vector<SInt16> fonts;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\x8E", {courier, courier, courier, courier}},
+        {"\xC3\xA9 \xCE\xB1\xE2\x9D\x84", "\x8E ad", {courier, courier, 23, 13}},
+        {"a\xE4\xB8\xAD", "a?", {courier, courier}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        settext(a, "");
+        host->move(global(a, 0));
+        host->droptext(c.dropped);
+        while (host->stepsleft()) velevents::pump(0);
+        veldrag::runhostdrops();
+        EXPECT_EQ(text(a), c.text);
+        std::vector<SInt16> fonts;
+        for (SInt32 i = 0; i < WEGetTextLength(a.we); ++i) {
+            WERunAttributes run;
+            _WEGetExtRunInfo(i, &run, a.we);
+            fonts.push_back(run.runAttrs.tsFont);
+        }
+        EXPECT_EQ(fonts, c.fonts);
+    }
+}
+
 } // namespace

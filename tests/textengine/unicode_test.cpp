@@ -154,13 +154,51 @@ TEST_F(Unicode, HostileStyleIndexesAndPlainUnicode) {
     DisposeHandle(cf);
     DisposeHandle(out);
 
-    settext("");
-    const UniChar chars[] = {0x03B1, 0x2029, 'b', 0xFFFC};
-    CFStringRef s = CFStringCreateWithCharacters(nullptr, chars, 4);
-    ASSERT_EQ(WEPutCFString(0, 0, s, 0, we), noErr);
-    CFRelease(s);
-    EXPECT_EQ(text(), "?\rb\x01");
-    check();
+}
+
+// Unicode of no style goes in as runs of the encodings that hold its
+// characters: Mac Roman, else Symbol, else Zapf Dingbats; a character only
+// the other of those two holds stays in its run, and what none holds is "?".
+// The runs that are not the encoding of the text's font take the font of
+// their encoding.
+TEST_F(Unicode, PlainUnicodeGoesInAsRunsOfTheEncodingsThatHoldIt) {
+    const struct {
+        const char* what;
+        std::u16string put;
+        SInt16 font;             // of the text put into
+        const char* bytes;       // what goes in
+        std::vector<SInt16> fonts;  // of each byte
+    } cases[] = {
+        {"Roman, Greek and a dingbat", u"\u00E9 \u03B1\u03B2 \u2744", wetest::courier, "\x8E ab d",
+         {wetest::courier, wetest::courier, symbol, symbol, symbol, dingbats}},
+        {"a club, alone and after a dingbat", u"\u2663\u2744\u2663", wetest::courier, "\xA7" "d\xA8",
+         {symbol, dingbats, dingbats}},
+        {"none holds it", u"a\u4E2D\U0001F600", wetest::courier, "a??", {wetest::courier, wetest::courier, wetest::courier}},
+        {"a letter with its accent apart", u"e\u0301\u03B1", wetest::courier, "\x8E" "a", {wetest::courier, symbol}},
+        {"separators and objects", u"\u03B1\u2029b\uFFFC", wetest::courier, "a\rb\x01",
+         {symbol, symbol, wetest::courier, wetest::courier}},
+        {"Roman into Symbol", u"x\u03B1", symbol, "xa", {GetAppFont(), symbol}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settext("");
+        TextStyle ts{};
+        ts.tsFont = c.font;
+        ASSERT_EQ(WESetStyle(weDoFont, &ts, we), noErr);
+        CFStringRef str = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(c.put.data()),
+                                                       CFIndex(c.put.size()));
+        ASSERT_EQ(WEPutCFString(0, 0, str, 0, we), noErr);
+        CFRelease(str);
+        EXPECT_EQ(text(), c.bytes);
+        std::vector<SInt16> fonts;
+        for (SInt32 i = 0; i < WEGetTextLength(we); ++i) {
+            WERunAttributes run;
+            _WEGetExtRunInfo(i, &run, we);
+            fonts.push_back(run.runAttrs.tsFont);
+        }
+        EXPECT_EQ(fonts, c.fonts);
+        check();
+    }
 }
 
 TEST(UnicodeFallback, OnlyTheObjectCharacter) {

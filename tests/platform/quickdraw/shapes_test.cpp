@@ -133,7 +133,7 @@ TEST(Shapes, PolygonsAndRegions) {
              PaintPoly(p);
              KillPoly(p);
          },
-         rows({"#####.", "####..", "###...", "##....", "#.....", "......"})},
+         rows({"######", "#####.", "####..", "###...", "##....", "#....."})},
         {"polygon frame draws its lines", [] {
              PolyHandle p = OpenPoly();
              MoveTo(0, 0); LineTo(5, 0); LineTo(5, 3);
@@ -153,6 +153,41 @@ TEST(Shapes, PolygonsAndRegions) {
          },
          rows({"####..", "#..#..", "#..###", "###..#", "..#..#", "..####"})},
     });
+}
+
+// A polygon painted and then framed is solid: on every row its painted
+// pixels meet those of its frame, whichever way its edges slant.
+TEST(Shapes, APaintedPolygonMeetsItsFrame) {
+    // Points are {v, h}.
+    const std::vector<std::vector<Point>> polygons = {
+        {{0, 0}, {0, 24}, {16, 12}},          // the right edge slants back, the left forward
+        {{0, 0}, {0, 9}, {19, 24}, {19, 0}},  // the right edge slants forward
+        {{0, 12}, {8, 24}, {19, 2}},          // no edge upright
+        {{0, 0}, {2, 24}, {19, 1}, {10, 9}},  // shallow and steep edges
+    };
+    for (const std::vector<Point>& points : polygons) {
+        World w(26, 26);
+        PolyHandle p = OpenPoly();
+        MoveTo(points[0].h, points[0].v);
+        for (const Point& q : points) LineTo(q.h, q.v);
+        LineTo(points[0].h, points[0].v);
+        ClosePoly();
+        PaintPoly(p);
+        FramePoly(p);
+        KillPoly(p);
+        std::string row;
+        for (char c : w.text()) {
+            if (c != '\n') {
+                row += c;
+                continue;
+            }
+            const std::size_t first = row.find('#'), last = row.rfind('#');
+            if (first != std::string::npos) {
+                EXPECT_GT(row.find('.', first), last) << "a gap in " << row;
+            }
+            row.clear();
+        }
+    }
 }
 
 TEST(Shapes, PolygonRecord) {
@@ -187,7 +222,7 @@ TEST(Shapes, RecordedRegionsAreEvenOdd) {
     CloseRgn(rgn);
     EXPECT_EQ(w.text(), rows({"......", "......", "......", "......", "......", "......"}));
     PaintRgn(rgn);
-    EXPECT_EQ(w.text(), rows({".#####", "######", "##..##", "##..##", "######", "######"}));
+    EXPECT_EQ(w.text(), rows({"..####", ".#####", "##..##", "##..##", "######", "######"}));
     DisposeRgn(rgn);
 }
 

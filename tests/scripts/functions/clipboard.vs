@@ -30,10 +30,10 @@ put outcome("clipBoard(object 1)") into x -- expect x: error 39
 put outcome("clipBoard(text, 1)") into x -- expect x: error 88
 
 --@ test drag
-put dragData(1, "TEXT") into x -- expect x: DragReference is empty!
-put dragData(1, TEXT) into x -- expect x: DragReference is empty!
-put dragData(1, "hfs ", type) into x -- expect x: DragReference is empty!
-put dragData(1, "hfs ", "PATH") into x -- expect x: DragReference is empty!
+put dragData(1, "TEXT") into x -- expect x: 
+put dragData(1, TEXT) into x -- expect x: 
+put dragData(1, "hfs ", type) into x -- expect x: 
+put dragData(1, "hfs ", "PATH") into x -- expect x: 
 put outcome("dragData(1, " & quote & "TXT" & quote & ")") into x -- expect x: error 196
 put outcome("dragData(1, " & quote & "TEXT" & quote & ", size)") into x -- expect x: error 2
 put outcome("dragData of 1") into x -- expect x: error 49
