@@ -628,9 +628,9 @@ int startplayer(int argc, char** argv) {
     logstep("handlers");
 
     checkfront();
-    // The menu bar is up from the start, as a system's is, so that a dialog
-    // or alert of a statement given on the command line shows it too; its
-    // menus come at the event loop's first pass, which clears lockMenus.
+    // The menu bar is up from the start, as a system's is; its menus come
+    // before the statements given on the command line run (runlaunchargs),
+    // and at the event loop's first pass, which clears lockMenus.
     if (g.menubarshown) DrawMenuBar();
     logstep("front");
     finderfile();
@@ -682,6 +682,11 @@ OSErr runlaunchargs() {
     Handle statement = NewHandle(0);
     if (!statement) return errnomemory;
     HandleGuard guard(statement);
+    // The statements run before the event loop's first pass, while the menus
+    // are locked: the bar is built from the menu set before them and drawn
+    // whole, so that a dialog or alert of a statement shows it.
+    readymenubar();
+    DrawMenuBar();
     for (SInt32 i = 1; i < g.argc; ++i) {
         const char* argument = g.argv[i];
         if (!argument || !*argument) continue;
@@ -691,10 +696,17 @@ OSErr runlaunchargs() {
         SetHandleSize(statement, Size(text.size()));
         if (MemError() != noErr) return errnomemory;
         std::memcpy(deref(statement), text.data(), text.size());
-        // The statement's send is the outermost one: it has reported its
-        // error already (scriptError, the alert), so it is not reported twice.
-        if (OSErr err = cardsendlong(statement, 2, g.curwind.window)) {
+        // Each statement runs as a line typed into the message box: one whose
+        // handler exits to the top (a negative status) ends there, and the
+        // next one runs. The statement's send is the outermost one: it has
+        // reported its error already (scriptError, the alert), so it is not
+        // reported twice; an error that report keeps quiet (a cancel) is
+        // still said on standard error, the one place a headless run says why
+        // it stopped.
+        const SInt32 told = terminalreports();
+        if (OSErr err = cardsendlong(statement, 2, g.curwind.window); err > 0) {
             if (interp().messages.sending != 0) doerror(err);
+            tellunsaid(err, told);
             return err;
         }
     }

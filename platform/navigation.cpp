@@ -2,8 +2,10 @@
 // and the scripted queue) and the reply.
 #include "platform/navigation.h"
 
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
+#include "platform/eventhandlers.h"
 #include "platform/lists.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -169,6 +171,8 @@ struct Browser {
     std::string folder;
     std::vector<Entry> entries;
     bool doubleclick = false;
+    std::string typed;  // what type-select has gathered (Mac Roman)
+    UInt32 lasttyped = 0;
 };
 
 Browser* current = nullptr;
@@ -232,6 +236,54 @@ void drawlist(DialogRef, DialogItemIndex) {
     LUpdate(nullptr, current->list);
 }
 
+// Keys typed closer together than this go on the same type-select.
+constexpr UInt32 typeselectticks = 90;
+
+// The match of type-select: the row's text begins with the typed text, case aside.
+SInt16 beginswith(const void* row, const void* typed, SInt16 rowlength, SInt16 typedlength) {
+    if (typedlength <= 0 || rowlength < typedlength) return 1;
+    Str255 a, b;
+    a[0] = b[0] = UInt8(std::min<SInt16>(typedlength, 255));
+    std::memcpy(a + 1, row, a[0]);
+    std::memcpy(b + 1, typed, b[0]);
+    return EqualString(a, b, false, true) ? 0 : 1;
+}
+
+// Type-select, as desktop file dialogs have it: the letters typed move the
+// selection to the first name that begins with them. False for a key that
+// is not a letter of a name (it goes on to the dialog).
+bool typeselect(Browser& b, UInt8 c) {
+    if (c < 32 || c == 127) return false;
+    const UInt32 now = TickCount();
+    if (now - b.lasttyped > typeselectticks || b.typed.size() >= 255) b.typed.clear();
+    b.typed.push_back(char(c));
+    b.lasttyped = now;
+    Cell found{0, 0};
+    if (!LSearch(b.typed.data(), SInt16(b.typed.size()), beginswith, &found, b.list)) return true;
+    Cell cell{0, 0};
+    while (LGetSelect(true, &cell, b.list)) {
+        LSetSelect(false, cell, b.list);
+        ++cell.v;
+    }
+    LSetSelect(true, found, b.list);
+    LAutoScroll(b.list);
+    return true;
+}
+
+// The mouse wheel over the chooser scrolls its list a row a step, as the
+// player's other lists do (5 with the option key, 10 with the command key,
+// 20 with both).
+OSStatus browserwheel(EventHandlerCallRef, EventRef event, void* data) {
+    Browser& b = *static_cast<Browser*>(data);
+    const auto [axis, delta, modifiers] = velhandlers::wheelof(event, kEventMouseWheelAxisY);
+    if (axis != kEventMouseWheelAxisY || delta == 0) return eventNotHandledErr;
+    const bool option = modifiers & optionKey, command = modifiers & cmdKey;
+    const SInt32 step = option && command ? 20 : command ? 10 : option ? 5 : 1;
+    PortGuard guard(GetDialogPort(b.dialog));
+    LScroll(0, delta > 0 ? -step : step, b.list);
+    return noErr;
+}
+
 Boolean browserfilter(DialogRef dialog, EventRecord* event, DialogItemIndex* item) {
     if (!current) return false;
     Chooser& c = *current->chooser;
@@ -242,6 +294,13 @@ Boolean browserfilter(DialogRef dialog, EventRecord* event, DialogItemIndex* ite
         cb.window = GetDialogWindow(dialog);
         cb.event = event;
         c.eventproc(kNavCBEvent, &cb, c.userdata);
+    }
+    // A save chooser's keys go to the name it asks for.
+    if ((event->what == keyDown || event->what == autoKey) && !(event->modifiers & cmdKey) &&
+        c.kind != Kind::putfile) {
+        PortGuard guard(GetDialogPort(dialog));
+        if (typeselect(*current, UInt8(event->message & 0xFF))) event->what = nullEvent;
+        return false;
     }
     if (event->what != mouseDown) return false;
     Point local = event->where;
@@ -396,6 +455,9 @@ void runchooser(Chooser& c) {
     b.folder = startfolder(c);
     Browser* outer = current;
     current = &b;
+    const EventTypeSpec wheel{kEventClassMouse, kEventMouseWheelMoved};
+    EventHandlerRef wheelhandler{};
+    InstallWindowEventHandler(w, browserwheel, 1, &wheel, &b, &wheelhandler);
     fill(b);
     if (c.kind == Kind::putfile) SelectDialogItemText(b.dialog, itemName, 0, 32767);
     ShowWindow(w);
@@ -430,6 +492,7 @@ void runchooser(Chooser& c) {
         }
     }
     current = outer;
+    RemoveEventHandler(wheelhandler);
     LDispose(b.list);
     DisposeDialog(b.dialog);
     c.window = WindowRef();

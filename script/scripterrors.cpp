@@ -37,6 +37,8 @@ SInt16 isecure = 0;
 bool reporting = false;
 SInt32 errorline = 0;  // line of the first error's position, from 1
 bool onterminal = false;  // doerror has put the error on standard error
+SInt32 terminalcount = 0;  // the reports written on standard error
+SInt16 terminallast = 0;   // the number of the last of them
 
 const unsigned char* pstr(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
 
@@ -112,6 +114,8 @@ void reportonterminal(SInt16 err) {
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
+    ++terminalcount;
+    terminallast = err;
 }
 
 } // namespace
@@ -176,3 +180,10 @@ SInt16 errordialog(SInt16, SInt16 err, SInt16 canedit) {
 }
 
 SInt16 lastreportederror() { return reported; }
+
+SInt32 terminalreports() { return terminalcount; }
+
+void tellunsaid(SInt16 err, SInt32 since) {
+    if (err < 1 || (terminalcount != since && terminallast == err)) return;
+    reportonterminal(err);
+}

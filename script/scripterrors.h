@@ -23,3 +23,9 @@ void showerrordialog(SInt16 err);
 SInt16 errordialog(SInt16 id, SInt16 err, SInt16 editable);
 // The number the last report was given (0 for none).
 SInt16 lastreportederror();
+// How many error reports standard error has had.
+SInt32 terminalreports();
+// Writes the error's report on standard error unless it is the last one
+// written there since the count given: a statement that fails with an error
+// the report keeps from the user (a cancel) still says why.
+void tellunsaid(SInt16 err, SInt32 since);

@@ -115,8 +115,12 @@ public:
     bool entered() const { return entered_; }
 
     // Runs the tracking: the button is down (or, when it is up already, the
-    // menus stay open until a click). Answers the open menu and item chosen.
+    // menus stay open until a click: one on an item chooses it; one elsewhere,
+    // a key, or the end of all input closes them with nothing chosen).
+    // Answers the open menu and item chosen. The open menus wait for the
+    // user, as a dialog does, so scripted input reaches them.
     std::pair<Menu*, MenuItemIndex> run() {
+        const velevents::UserWait waiting;
         bool sticky = false, clickedagain = false;
         for (;;) {
             velscreen::update();
@@ -126,6 +130,12 @@ public:
             if (sticky) {
                 // No click can come without a host, or once its input has ended.
                 if (velhost::Host* host = velhost::current(); !host || host->inputended()) return {nullptr, 0};
+                if (velevents::waiting(keyDownMask | autoKeyMask)) {
+                    // A key closes the menus and goes no further.
+                    EventRecord key{};
+                    (void)GetNextEvent(keyDownMask | autoKeyMask, &key);  // the key waiting: it is used up
+                    return {nullptr, 0};
+                }
                 if (!velevents::waiting(mDownMask) && !velevents::tracking()) {
                     follow(p);
                     continue;

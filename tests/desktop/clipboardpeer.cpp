@@ -2,8 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <mutex>
 #include <poll.h>
 #include <vector>
 
@@ -13,6 +15,42 @@ namespace {
 
 // An atom id far above any the server has handed out (ids have 29 bits).
 constexpr Atom missingatom = 0x1FFFFFF0;
+
+// Xlib has one error handler for the whole process, and the one it starts
+// with ends the process. The programs here write to other programs' windows
+// (a requestor's), which may be gone by the time the server reads the
+// request, as the player's are once it has ended: their connections drop
+// BadWindow, as a program of the clipboard must. Every other error, and the
+// errors of other connections, go on to the handler that was there before.
+std::mutex peerslock;
+std::vector<Display*> peers;
+XErrorHandler previous = nullptr;
+
+int onerror(Display* d, XErrorEvent* error) {
+    {
+        std::lock_guard<std::mutex> lock(peerslock);
+        if (error->error_code == BadWindow && std::find(peers.begin(), peers.end(), d) != peers.end()) return 0;
+    }
+    return previous ? previous(d, error) : 0;
+}
+
+// A connection of one of the programs here.
+Display* openpeer(const std::string& display) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { previous = XSetErrorHandler(onerror); });
+    Display* d = XOpenDisplay(display.c_str());
+    if (d) {
+        std::lock_guard<std::mutex> lock(peerslock);
+        peers.push_back(d);
+    }
+    return d;
+}
+
+void closepeer(Display* d) {
+    XCloseDisplay(d);
+    std::lock_guard<std::mutex> lock(peerslock);
+    peers.erase(std::remove(peers.begin(), peers.end(), d), peers.end());
+}
 
 // Takes the connection's events until one is wanted (true, in *out) or the
 // seconds pass (false).
@@ -33,7 +71,7 @@ template <class Wanted> bool waitfor(Display* d, Wanted&& wanted, int seconds, X
 
 ClipboardOwner::ClipboardOwner(const std::string& display, Kind kind, std::string text)
     : kind_(kind), text_(std::move(text)) {
-    Display* d = XOpenDisplay(display.c_str());
+    Display* d = openpeer(display);
     if (!d) return;
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
@@ -145,11 +183,11 @@ void ClipboardOwner::run(void* display, unsigned long window) {
         XFlush(d);
     }
     XDestroyWindow(d, w);
-    XCloseDisplay(d);
+    closepeer(d);
 }
 
 void askfromvanishingwindow(const std::string& display) {
-    Display* d = XOpenDisplay(display.c_str());
+    Display* d = openpeer(display);
     if (!d) return;
     XGrabServer(d);
     const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -158,11 +196,11 @@ void askfromvanishingwindow(const std::string& display) {
     XDestroyWindow(d, w);
     XUngrabServer(d);
     XSync(d, False);
-    XCloseDisplay(d);
+    closepeer(d);
 }
 
 ClipboardReader::ClipboardReader(const std::string& display) {
-    Display* d = XOpenDisplay(display.c_str());
+    Display* d = openpeer(display);
     if (!d) return;
     display_ = d;
     window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
@@ -174,7 +212,7 @@ ClipboardReader::~ClipboardReader() {
     Display* d = static_cast<Display*>(display_);
     if (!d) return;
     if (window_) XDestroyWindow(d, window_);
-    XCloseDisplay(d);
+    closepeer(d);
 }
 
 namespace {

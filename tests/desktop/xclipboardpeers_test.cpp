@@ -180,6 +180,19 @@ TEST_F(XClipboardPeers, ARequestorGoneBeforeTheAnswerIsDropped) {
     EXPECT_EQ(terminate(), "exit 0");
 }
 
+// The other programs here outlive a window that went away: an owner asked
+// from a window destroyed before it answers writes its answer in pieces to
+// nothing, and then serves the player; after the player has ended, the
+// piece it was due goes to a window that is gone too.
+TEST_F(XClipboardPeers, AnOwnerAskedFromAWindowAlreadyGoneServesThePlayerNext) {
+    testsupport::ClipboardOwner owner(server.display(), testsupport::ClipboardOwner::Kind::endless);
+    ASSERT_TRUE(owner.owns());
+    testsupport::askfromvanishingwindow(server.display());
+    start("readtext");
+    ASSERT_TRUE(owner.waitedon(60));
+    EXPECT_EQ(terminate(10), "exit 0");
+}
+
 // An owner that never answers: the statement that finds it waits once, for
 // the read's time (two seconds) and not for every form of every read, and
 // the next statement does not wait for it again (less than one read's

@@ -35,23 +35,6 @@ void writeproject(const fs::path& file, const std::string& cardscript) {
     releaseglobals();
 }
 
-// Waits until the process sleeps without a break for half a second: it has
-// done what its start queued and idles. False when that does not come
-// within a minute.
-bool waitforidle(pid_t pid) {
-    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-    int quiet = 0;
-    for (int i = 0; i < 1200 && quiet < 10; ++i) {
-        std::ifstream in(stat);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t close = text.rfind(')');
-        if (close == std::string::npos || close + 2 >= text.size()) return false;
-        quiet = text[close + 2] == 'S' ? quiet + 1 : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return quiet >= 10;
-}
-
 // Alpha is left open: it shows every event its card gets (class and id,
 // the sender the message names and the one "request appleEvent sender"
 // reads, the event's return id) and then lets the player act on it. Beta
@@ -82,7 +65,7 @@ TEST(TwoPlayers, EventsTheirSendersAndFilesGoBetweenThem) {
         environment);
     ASSERT_GT(alpha, 0);
     ASSERT_EQ(testsupport::waitforline(alphaout, "ready"), "ready");
-    ASSERT_TRUE(waitforidle(alpha));
+    ASSERT_TRUE(testsupport::waitforidle(alpha));
 
     const std::string gamma = (dir.path() / "Gamma.vl45").string();
     int betaout = -1;
@@ -137,7 +120,7 @@ TEST(TwoPlayers, APlayerAskedToQuitAnswersThenQuits) {
             &alphaout, environment);
         ASSERT_GT(alpha, 0);
         ASSERT_EQ(testsupport::waitforline(alphaout, "ready"), "ready");
-        ASSERT_TRUE(waitforidle(alpha));
+        ASSERT_TRUE(testsupport::waitforidle(alpha));
         int betaout = -1;
         const pid_t beta = testsupport::startplayer(
             dir.path(),

@@ -5,6 +5,7 @@
 #include "tests/files/dialogtest.h"
 #include "tests/support/drivensdlhost.h"
 #include "tests/support/playerprocess.h"
+#include "tests/support/playerwindow.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,117 @@ TEST(XvfbDialogs, CommandPeriodInADialogIsUsedUpThere) {
     close(out);
     EXPECT_EQ(answered, "after answer:Stop") << "the handler was stopped after the answer dialog";
     EXPECT_EQ(asked, "after ask:,Cancel") << "the handler was stopped after the ask dialog";
+}
+
+// A dialog or alert of a statement given on the command line shows the
+// whole menu bar while it waits, as the player shows it once its statements
+// are done (its first menu, with About, then its own), never its own menu
+// alone: for answer, ask and the alert of a script error.
+TEST(XvfbDialogs, AStatementsDialogShowsTheWholeMenuBar) {
+    if (run("command -v xdotool").empty()) GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    if (run("command -v import").empty()) GTEST_FAIL() << "ImageMagick's import is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Bar.vl45", projectbuilder::onecard({})), noErr);
+    releaseglobals();
+    const struct {
+        const char* statement;
+        const char* key;  // that answers its dialog
+    } cases[] = {{"answer \"Go on?\"", "Return"}, {"ask \"Name?\"", "Return"}, {"put foo(", "Return"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        int out = -1;
+        const pid_t pid = testsupport::startplayer(
+            dir.path(), {"--screen", "640x480", "--messages", "Bar.vl45", "put \"asking\"", c.statement}, &out,
+            {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_GT(pid, 0);
+        const testsupport::PlayerWindow window(server.display(), pid, dir / "shot.png");
+        // The bar's rows as the X server shows them.
+        auto bar = [&] {
+            const images::PixelBuffer shot = window.look();
+            std::vector<UInt32> rows;
+            for (int v = 0; v < 20 && shot.width >= 640 && shot.height >= 20; ++v)
+                for (int h = 0; h < 640; ++h) rows.push_back(shot.at(h, v) & 0xFFFFFF);
+            return rows;
+        };
+        // While the dialog waits, and once it is answered and the player idles.
+        std::vector<UInt32> during, after;
+        if (testsupport::waitforline(out, "asking") == "asking" && window.found() && testsupport::waitforidle(pid)) {
+            during = bar();
+            window.keys(c.key);
+            if (testsupport::waitforidle(pid)) after = bar();
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(out);
+        ASSERT_FALSE(during.empty()) << "no dialog came up in the window";
+        ASSERT_FALSE(after.empty()) << "the player did not go on after the dialog";
+        EXPECT_TRUE(during == after) << "the bar under the dialog is not the bar after it";
+    }
+}
+
+// The file chooser in a window takes the mouse wheel and type-select, as
+// desktop file dialogs do: over a folder of more names than it shows, the
+// wheel scrolls its list a row a step (the top row clicked is then a later
+// name), and the letters typed select the first name that begins with them
+// (case aside), which Return opens (the file's name is what the handler
+// says).
+TEST(XvfbDialogs, TheFileChooserTakesTheWheelAndTypeSelect) {
+    if (run("command -v xdotool").empty()) GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Pick.vl45", projectbuilder::onecard({}, "on pick\r"
+                                                                                   "  answer file \"Pick\"\r"
+                                                                                   "  set the itemDelimiter to \":\"\r"
+                                                                                   "  put \"chose\" && last item of it\r"
+                                                                                   "end pick\r")),
+              noErr);
+    releaseglobals();
+    // 27 names, about 15 of them shown.
+    const std::filesystem::path folder = dir / "many";
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 24; ++i) names.push_back((i < 10 ? "a0" : "a") + std::to_string(i) + ".txt");
+    for (const char* name : {"mango.txt", "melon.txt", "zebra.txt"}) names.push_back(name);
+    for (const std::string& name : names) testsupport::writefile(folder / name, {});
+    // On a screen of 640 by 480 the chooser's list shows its top row at
+    // 200,141.
+    const struct {
+        const char* input;   // xdotool's words, the window's id where %s stands
+        const char* chosen;
+    } cases[] = {
+        {"mousemove --window %s 300 250 click --repeat 5 --delay 50 5 mousemove --window %s 200 141 click 1", "a06.txt"},
+        {"windowfocus --sync %s type me", "melon.txt"},
+        {"windowfocus --sync %s type M", "mango.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        int out = -1;
+        const pid_t pid = testsupport::startplayer(
+            dir.path(),
+            {"--screen", "640x480", "--messages", "Pick.vl45", "set the defaultFolder to \"" + folder.string() + "\"",
+             "put \"choosing\"", "pick"},
+            &out,
+            {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+        ASSERT_GT(pid, 0);
+        const testsupport::PlayerWindow window(server.display(), pid, dir / "shot.png");
+        std::string chose;
+        if (testsupport::waitforline(out, "choosing") == "choosing" && window.found() && testsupport::waitforidle(pid)) {
+            std::string input = c.input;
+            for (std::size_t at; (at = input.find("%s")) != std::string::npos;) input.replace(at, 2, window.id());
+            window.xdotool(input);
+            window.keys("Return");
+            chose = testsupport::waitforline(out, "chose", 20);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        close(out);
+        EXPECT_EQ(chose, std::string("chose ") + c.chosen);
+    }
 }
 
 } // namespace

@@ -113,22 +113,6 @@ protected:
     // minute passes.
     static bool waitforline(int fd, const std::string& line) { return testsupport::waitforline(fd, line) == line; }
 
-    // Waits until the process sleeps without a break for half a second: it
-    // idles (or waits for the user). False when that does not come within a minute.
-    static bool waitforidle(pid_t pid) {
-        const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-        int quiet = 0;
-        for (int i = 0; i < 1200 && quiet < 10; ++i) {
-            std::ifstream in(stat);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::size_t close = text.rfind(')');
-            if (close == std::string::npos || close + 2 >= text.size()) return false;
-            quiet = text[close + 2] == 'S' ? quiet + 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return quiet >= 10;
-    }
-
     // The words that run the player with its files limited to the bytes
     // (prlimit --fsize), the limit's signal at its default whatever the
     // test's own process does with it: a write past the limit fails.
@@ -178,6 +162,77 @@ TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << "reported once: " << errors;
     EXPECT_NE(errors.find("\nexit 1\n"), std::string::npos) << errors;
     EXPECT_EQ(run("--headless --quit Demo.vl45 'put 1 + 2'"), "exit 0\n");
+}
+
+// Every statement that fails says why on standard error, also one whose
+// error the alert keeps quiet: a cancel (here of the chooser that asks where
+// the project named "1" is, which a headless run answers by itself). Said
+// once, and the statements after it do not run.
+TEST_F(Player, AStatementThatFailsSaysWhy) {
+    project("Demo.vl45");
+    for (const char* statement : {"put the name of project 1", "flush project 1"}) {
+        SCOPED_TRACE(statement);
+        const std::string arguments = "--headless --quit Demo.vl45 '" + std::string(statement) + "' 'put \"next\"'";
+        EXPECT_EQ(run("--messages " + arguments), "exit 1\n");
+        const std::string errors = runerrors(arguments);
+        EXPECT_EQ(errors, "velmoraplayer: Velscript Error Number 62: Cancelled.\nexit 1\n");
+    }
+}
+
+// A statement whose handler exits to the top ends there, as a line typed
+// into the message box does: the statements after it run, and the run has
+// not failed.
+TEST_F(Player, AStatementThatExitsToTheTopEndsThereAndTheNextRuns) {
+    project("Exits.vl45", "on leave\r"
+                          "  put \"leaving\"\r"
+                          "  exit to velmora\r"
+                          "  put \"not here\"\r"
+                          "end leave\r");
+    EXPECT_EQ(run("--headless --quit --messages Exits.vl45 leave 'put \"next\"' leave 'put \"last\"'"),
+              "leaving\nnext\nleaving\nlast\nexit 0\n");
+}
+
+// A popup menu button opened by a click in a headless run stays open after
+// the release, as in a window, and takes the next steps: a click on an item
+// chooses it; a key (used up there) or a click elsewhere closes it with
+// nothing chosen; with no step left it closes by itself. The next click
+// reaches the card, and the run ends (it never spins on the open menu).
+TEST_F(Player, AnOpenPopupMenuTakesTheNextStepsHeadless) {
+    project("Popup.vl45",
+            "on makepopup\r"
+            "  set the rect of window 1 to 0,40,400,340\r"
+            "  new button\r"
+            "  set the style of last card button to popupMenu\r"
+            "  set the rect of last card button to 20,20,200,45\r"
+            "  set the popupData of last card button to \"Apple;Banana\"\r"
+            "  set the script of last card button to \"on mouseUp x\" & return & \"put x && the short name of me\" "
+            "& return & \"end mouseUp\"\r"
+            "end makepopup\r"
+            "on mouseUp\r"
+            "  put \"card\"\r"
+            "end mouseUp\r"
+            "on keyDown k\r"
+            "  put \"key\" && k\r"
+            "end keyDown\r");
+    // The button lies at 20,60 to 200,85 of the screen; its menu opens with
+    // Banana at 60,88; 300,250 is the card's.
+    const struct {
+        const char* steps;   // after the click that opens the menu
+        const char* output;  // what it printed, and how it ended
+    } cases[] = {
+        {"click 60 88\nclick 300 250\n", "2 Banana\ncard\nexit 0\n"},
+        {"key escape\nclick 300 250\n", "card\nexit 0\n"},
+        {"key a\nclick 300 250\n", "card\nexit 0\n"},
+        {"click 300 250\nclick 300 250\n", "card\nexit 0\n"},
+        {"", "exit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        write("steps.txt", std::string("wait 2\nclick 100 72\nwait 3\n") + c.steps + "wait 2\nquit\n");
+        EXPECT_EQ(run("--headless --messages --script steps.txt Popup.vl45 makepopup", " 2>/dev/null",
+                      "timeout -k 5 30 "),
+                  c.output);
+    }
 }
 
 // A click or drag whose handler goes to another card has done its work: the
@@ -1368,7 +1423,7 @@ TEST_F(Player, ATerminatingSignalEndsADialogInAWindow) {
                             {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""},
                              {"SDL_AUDIODRIVER", "dummy"}});
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(waitforidle(pid));
+    EXPECT_TRUE(testsupport::waitforidle(pid));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
     ::close(out);
@@ -1386,14 +1441,14 @@ TEST_F(Player, AnIdlePlayerAnswersCallsFromOtherPrograms) {
                             {{"VELMORA_HOST", ""}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()}});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitforline(out, "ready"));
-    EXPECT_TRUE(waitforidle(pid));
+    EXPECT_TRUE(testsupport::waitforidle(pid));
     for (int i = 0; i < 2; ++i) {  // the watch is armed again after each call
         const std::string answer = testsupport::runcommand(
             "DBUS_SESSION_BUS_ADDRESS='" + bus.address() + "' timeout -k 5 20 dbus-send --session --print-reply " +
             "--reply-timeout=10000 --dest=org.velmora.Player.p" + std::to_string(pid) +
             " /org/velmora/Player org.velmora.Player.Name 2>&1");
         EXPECT_NE(answer.find("string \""), std::string::npos) << answer;
-        EXPECT_TRUE(waitforidle(pid));
+        EXPECT_TRUE(testsupport::waitforidle(pid));
     }
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
@@ -1431,7 +1486,7 @@ TEST_F(Player, AHeadlessRunWhoseQuitIsRefusedSleeps) {
     const pid_t pid = start({"--headless", "--quit", "--messages", "Keep.vl45"}, &out, {{"VELMORA_HOST", ""}});
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(waitforline(out, "refused"));
-    EXPECT_TRUE(waitforidle(pid));
+    EXPECT_TRUE(testsupport::waitforidle(pid));
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ending(pid, 60), "exit 0");
     ::close(out);

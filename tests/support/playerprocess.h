@@ -10,6 +10,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -93,6 +95,23 @@ inline std::string waitforline(int fd, const std::string& start, int seconds = 6
         }
     }
     return {};
+}
+
+// Waits until the process sleeps without a break for half a second: it has
+// done what it was given and idles, or waits for the user. False when that
+// does not come within a minute.
+inline bool waitforidle(pid_t pid) {
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    int quiet = 0;
+    for (int i = 0; i < 1200 && quiet < 10; ++i) {
+        std::ifstream in(stat);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t close = text.rfind(')');
+        if (close == std::string::npos || close + 2 >= text.size()) return false;
+        quiet = text[close + 2] == 'S' ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return quiet >= 10;
 }
 
 // How the process ended: "exit N" or "signal N"; "still running" when it did
