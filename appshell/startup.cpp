@@ -68,6 +68,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -696,17 +697,23 @@ OSErr runlaunchargs() {
         SetHandleSize(statement, Size(text.size()));
         if (MemError() != noErr) return errnomemory;
         std::memcpy(deref(statement), text.data(), text.size());
-        // Each statement runs as a line typed into the message box: one whose
-        // handler exits to the top (a negative status) ends there, and the
-        // next one runs. The statement's send is the outermost one: it has
-        // reported its error already (scriptError, the alert), so it is not
-        // reported twice; an error that report keeps quiet (a cancel) is
-        // still said on standard error, the one place a headless run says why
-        // it stopped.
+        // The first statement that does not end normally stops the rest. Its
+        // send is the outermost one: it has reported its error already
+        // (scriptError, the alert), so it is not reported twice; an error that
+        // report keeps quiet (a cancel), and a handler that exits to the top
+        // (a negative status, no error), are still said on standard error,
+        // the one place a headless run says why it stopped.
         const SInt32 told = terminalreports();
-        if (OSErr err = cardsendlong(statement, 2, g.curwind.window); err > 0) {
+        const OSErr err = cardsendlong(statement, 2, g.curwind.window);
+        if (err > 0) {
             if (interp().messages.sending != 0) doerror(err);
             tellunsaid(err, told);
+            return err;
+        }
+        if (err < 0) {
+            std::fprintf(stderr, "velmoraplayer: the statement \"%s\" ended all handlers; the statements after it were not run.\n",
+                         argument);
+            std::fflush(stderr);
             return err;
         }
     }

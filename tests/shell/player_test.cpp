@@ -179,17 +179,19 @@ TEST_F(Player, AStatementThatFailsSaysWhy) {
     }
 }
 
-// A statement whose handler exits to the top ends there, as a line typed
-// into the message box does: the statements after it run, and the run has
+// A statement whose handler exits to the top stops the statements after it,
+// as the first one that fails does, and standard error says so; the run has
 // not failed.
-TEST_F(Player, AStatementThatExitsToTheTopEndsThereAndTheNextRuns) {
+TEST_F(Player, AStatementThatExitsToTheTopStopsTheRestAndSaysSo) {
     project("Exits.vl45", "on leave\r"
                           "  put \"leaving\"\r"
                           "  exit to velmora\r"
                           "  put \"not here\"\r"
                           "end leave\r");
-    EXPECT_EQ(run("--headless --quit --messages Exits.vl45 leave 'put \"next\"' leave 'put \"last\"'"),
-              "leaving\nnext\nleaving\nlast\nexit 0\n");
+    const std::string arguments = "--headless --quit Exits.vl45 'put \"first\"' leave 'put \"next\"'";
+    EXPECT_EQ(run("--messages " + arguments), "first\nleaving\nexit 0\n");
+    EXPECT_EQ(runerrors(arguments), "velmoraplayer: the statement \"leave\" ended all handlers; the statements after it "
+                                    "were not run.\nexit 0\n");
 }
 
 // A popup menu button opened by a click in a headless run stays open after
