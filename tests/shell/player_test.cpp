@@ -1058,6 +1058,35 @@ TEST_F(Player, TheMenuBarShowsWhileAStatementsDialogWaits) {
     }
 }
 
+// "hide menuBar" takes the bar off the screen, leaving the desktop in its
+// strip, and "show menuBar" brings it back as it was.
+TEST_F(Player, HidingTheMenuBarTakesItOffTheScreen) {
+    project("Bar.vl45", "on keyStroke k\r  if k is \"s\" then show menuBar\r  if k is \"h\" then hide menuBar\r"
+                        "end keyStroke\r");
+    write("steps.txt", "wait 5\nscreenshot up.png\nkey h\nwait 5\nscreenshot hidden.png\nkey s\nwait 5\n"
+                       "screenshot shown.png\n");
+    EXPECT_EQ(run("--headless --quit --script steps.txt Bar.vl45"), "exit 0\n");
+    const auto image = [&](const char* name) {
+        images::PixelBuffer b;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), b), noErr) << name;
+        return b;
+    };
+    const images::PixelBuffer up = image("up.png"), hidden = image("hidden.png"), shown = image("shown.png");
+    ASSERT_EQ(hidden.width, up.width);
+    ASSERT_EQ(shown.width, up.width);
+    const UInt32 desktop = up.at(up.width - 1, up.height - 1);
+    int bar = 0, desk = 0, differ = 0;
+    for (int v = 0; v < 20; ++v)
+        for (int h = up.width - 200; h < up.width; ++h) {
+            bar += up.at(h, v) != desktop;
+            desk += hidden.at(h, v) == desktop;
+            differ += shown.at(h, v) != up.at(h, v);
+        }
+    EXPECT_EQ(bar, 4000);
+    EXPECT_EQ(desk, 4000);
+    EXPECT_EQ(differ, 0);
+}
+
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
     // A statement never runs without a window.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
