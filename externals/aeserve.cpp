@@ -199,12 +199,9 @@ SInt16 aevtquit(SInt16 mode) {
             if (mainglobals.windlist && GetHandleSize(mainglobals.windlist) >= Size(sizeof first))
                 std::memcpy(&first, derefread(mainglobals.windlist), sizeof first);
             mainglobals.curwind = first;
-            if (mainglobals.windcount == 1) {
-                // A handler that exits to the player (-998) cancels the quit,
-                // as it does when the last window is closed.
-                static const UInt8 message[] = "\x0bquitVelmora";
-                if (cardsend(message, 0, mainglobals.curwind.window) == -998) return 0;
-            }
+            // A handler that exits to the player cancels the quit, as it does
+            // when the last window is closed.
+            if (mainglobals.windcount == 1 && quitrefused(mainglobals.curwind.window)) return 0;
             const SInt16 err = closefirst();
             if (err != 0 && err != -991) return err;
             dumpcurrent();

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/refs.h"
 #include "storage/noted.h"
 
 // The fatal error of string list 1001 item n (with text as its parameter),
@@ -31,6 +32,12 @@
 // choice cannot be split into a name and a folder.
 [[nodiscard]] SInt16 openfile();
 
+// Sends "quitVelmora" to the window: true when a handler refused the quit
+// (statexittop). Any other answer lets the quit go on; a script error of its
+// handler is told here when the send runs inside another one (the quit
+// asked for by a statement or by an event handed to the scripts), since the
+// player ends before that one could tell it.
+[[nodiscard]] bool quitrefused(WindowRef window);
 // Closes the current window: "quitVelmora" first for the last window (a
 // result of statexittop keeps it open), the close sequence, the release of
 // its records and window, and the end of the player after its last window.

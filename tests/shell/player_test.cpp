@@ -1387,6 +1387,23 @@ TEST_F(Player, AHeadlessRunWhoseQuitFailsSaysSoAndEnds) {
     EXPECT_NE(out.find("exit 1\n"), std::string::npos) << out;
 }
 
+// A script error in "quitVelmora" is told as every script error is, once,
+// whichever way the quit came (the quit of --quit, a quit statement, the
+// closing of the last window); it does not stop the quit, which ends the run
+// as a quit does.
+TEST_F(Player, AScriptErrorWhileQuittingIsTold) {
+    project("Fails.vl45", "on quitVelmora\r  put 1 into\rend quitVelmora\r");
+    for (const char* statements : {"", "quit", "'close this window'"}) {
+        SCOPED_TRACE(statements);
+        const std::string out = runerrors(std::string("--headless --quit Fails.vl45 ") + statements);
+        const std::string error = "Velscript Error Number 18";
+        const std::size_t at = out.find(error);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(error, at + 1), std::string::npos) << out;
+        EXPECT_NE(out.find("exit 0\n"), std::string::npos) << out;
+    }
+}
+
 // A request to an address no program has ends at the address, before "it"
 // is emptied for an answer: "it" keeps what the handler put there.
 TEST_F(Player, ARequestOfNoProgramLeavesIt) {
