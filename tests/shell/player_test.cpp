@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1085,6 +1086,61 @@ TEST_F(Player, HidingTheMenuBarTakesItOffTheScreen) {
     EXPECT_EQ(bar, 4000);
     EXPECT_EQ(desk, 4000);
     EXPECT_EQ(differ, 0);
+}
+
+// The bufferMode property sets the depth at which cards are composed: the
+// window shows the demo's Graphics card in the colours that depth holds
+// (black and white, the 8-bit system colours, 5 bits a channel), whether the
+// card came after the change or was on screen before it.
+TEST_F(Player, CardsShowAtTheDepthOfTheBufferMode) {
+    const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
+    ASSERT_TRUE(fs::exists(demo));
+    const auto channels = [](UInt32 p) { return std::array<UInt32, 3>{p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}; };
+    const auto bw = [](UInt32 p) { return p == 0 || p == 0xFFFFFF; };
+    // The 6 x 6 x 6 cube and the ramps of red, green, blue and grey.
+    const auto systemcolour = [&](UInt32 p) {
+        const auto c = channels(p);
+        if (std::all_of(c.begin(), c.end(), [](UInt32 v) { return v % 0x33 == 0; })) return true;
+        const int zeros = int(std::count(c.begin(), c.end(), 0u));
+        return std::all_of(c.begin(), c.end(), [](UInt32 v) { return v % 0x11 == 0; }) &&
+               (zeros == 2 || (c[0] == c[1] && c[1] == c[2]));
+    };
+    const auto fivebits = [&](UInt32 p) {
+        const auto c = channels(p);
+        return std::all_of(c.begin(), c.end(), [](UInt32 v) { return v == ((v >> 3) << 3 | v >> 5); });
+    };
+    const auto any = [](UInt32) { return true; };
+    const struct {
+        const char* mode;
+        UInt32 red, green;  // the rectangle's and the rounded rectangle's fill
+        std::function<bool(UInt32)> holds;
+    } cases[] = {
+        {"bw", 0x000000, 0xFFFFFF, bw},
+        {"256", 0xFF3333, 0xCCFFCC, systemcolour},
+        {"thousands", 0xFF3131, 0xCEFFCE, fivebits},
+        {"millions", 0xFF3333, 0xCCFFCC, any},
+    };
+    write("steps.txt", "wait 5\nscreenshot shot.png\n");
+    for (const auto& c : cases)
+        for (const bool before : {false, true}) {
+            SCOPED_TRACE(std::string(c.mode) + (before ? ", set before going to the card" : ", set on the card"));
+            fs::copy_file(demo, dir / "Demo.vl45", fs::copy_options::overwrite_existing);
+            const std::string set = std::string("'set the bufferMode to \"") + c.mode + "\"'";
+            const std::string out = run("--headless --quit --messages --script steps.txt Demo.vl45 " +
+                                        (before ? set + " 'go to card 2'" : "'go to card 2' " + set) +
+                                        " 'put the rect of window 1'");
+            int left = 0, top = 0;
+            ASSERT_EQ(std::sscanf(out.c_str(), "%d,%d", &left, &top), 2) << out;
+            images::PixelBuffer shot;
+            ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+            EXPECT_EQ(shot.at(left + 60, top + 90) & 0xFFFFFF, c.red);
+            EXPECT_EQ(shot.at(left + 160, top + 90) & 0xFFFFFF, c.green);
+            // The graphics and the text below them, every pixel a colour of that depth.
+            int others = 0;
+            for (int v = top + 64; v < top + 284; ++v)
+                for (int h = left + 24; h < left + 504; ++h) others += !c.holds(shot.at(h, v) & 0xFFFFFF);
+            EXPECT_EQ(others, 0);
+        }
 }
 
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
