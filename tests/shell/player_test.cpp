@@ -1143,6 +1143,15 @@ TEST_F(Player, CardsShowAtTheDepthOfTheBufferMode) {
         }
 }
 
+// The application menu holds Quit alone (the player has no preferences to
+// set): its first item quits, so the steps after that click never run.
+TEST_F(Player, TheApplicationMenusFirstItemQuits) {
+    project("Menu.vl45", "on quitVelmora\r  put \"quitting\"\rend quitVelmora\r");
+    write("steps.txt", "wait 5\nclick 100 9\nwait 5\nclick 100 30\nwait 5\nscreenshot after.png\n");
+    EXPECT_EQ(run("--headless --quit --messages --script steps.txt Menu.vl45"), "quitting\nexit 0\n");
+    EXPECT_FALSE(fs::exists(dir / "after.png"));
+}
+
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
     // A statement never runs without a window.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
