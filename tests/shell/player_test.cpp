@@ -1152,6 +1152,34 @@ TEST_F(Player, TheApplicationMenusFirstItemQuits) {
     EXPECT_FALSE(fs::exists(dir / "after.png"));
 }
 
+// A "minimumSize" wider than any window grows the window only to the
+// offscreen buffer's size (the screen's, 1024 wide), whichever way the card
+// is shown, and the project keeps that rectangle: the grown corner never
+// wraps past the largest coordinate into a window of no width.
+TEST_F(Player, ALargeMinimumSizeGrowsTheWindowToTheBuffer) {
+    const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
+    ASSERT_TRUE(fs::exists(demo));
+    const auto rect = [](const std::string& text) {
+        std::array<int, 4> r{};
+        EXPECT_EQ(std::sscanf(text.c_str(), "%d,%d,%d,%d", &r[0], &r[1], &r[2], &r[3]), 4) << text;
+        return r;
+    };
+    for (const char* show : {"'go next'", "'open card 2'"})
+        for (const char* size : {"40000,300", "32767,300"}) {
+            SCOPED_TRACE(std::string(show) + " " + size);
+            fs::copy_file(demo, dir / "Demo.vl45", fs::copy_options::overwrite_existing);
+            const auto before = rect(run("--headless --quit --messages Demo.vl45 'put the rect of window 1'"));
+            const auto grown = rect(run(std::string("--headless --quit --messages Demo.vl45 "
+                                                    "'define minimumSize of background \"Pages\"' "
+                                                    "'set the minimumSize of background \"Pages\" to \"") +
+                                        size + "\"' " + show + " 'put the rect of window 1'"));
+            EXPECT_EQ(grown[0], before[0]);
+            EXPECT_EQ(grown[2] - grown[0], 1024);
+            EXPECT_EQ(grown[3] - grown[1], std::max(300, before[3] - before[1]));
+            EXPECT_EQ(rect(run("--headless --quit --messages Demo.vl45 'put the rect of window 1'")), grown);
+        }
+}
+
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
     // A statement never runs without a window.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
