@@ -1180,6 +1180,30 @@ TEST_F(Player, ALargeMinimumSizeGrowsTheWindowToTheBuffer) {
         }
 }
 
+// A save commits what it writes: killed at once after it, the player leaves
+// a project that holds the change.
+TEST_F(Player, WhatASaveWritesOutlivesAKill) {
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "before";
+    for (const char* save : {"save", "save all"}) {
+        SCOPED_TRACE(save);
+        fs::remove(dir / "Saved.vl45");
+        project("Saved.vl45", projectbuilder::onecard({field}));
+        int out = -1;
+        const pid_t pid = start({"--headless", "--messages", "Saved.vl45", "put \"after\" into card field 1", save,
+                                 "put \"saved\""},
+                                &out);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(waitforline(out, "saved"));
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(ending(pid, 60), "signal 9");
+        ::close(out);
+        EXPECT_EQ(run("--headless --quit --messages Saved.vl45 'put card field 1'"), "after\nexit 0\n");
+    }
+}
+
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
     // A statement never runs without a window.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
