@@ -105,7 +105,8 @@ SInt16 shutdown(SInt16 showcard) {
     }
     resetprinting();
     (void)MyKillSpellChecker();  // answers 0
-    quitfile();
+    endplayer();
+    return 0;
 }
 
 SInt16 comquit(hier*, atom*, const UInt8*, Handle) { return shutdown(0); }

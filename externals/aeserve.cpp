@@ -86,12 +86,6 @@ void quitstopped(SInt16 err) {
     closeallandquit(false);
 }
 
-// While an event of another program is served its sender waits for the
-// reply, which goes out only once the event is done: a quit it asks for
-// ends the player after that (servebus), not inside the event.
-bool servingbus = false;
-bool quitafterreply = false;
-
 // Clears quitmode on every way out of the quit sequence.
 struct quitting {
     explicit quitting(SInt16 mode) { mainglobals.quitmode = mode; }
@@ -207,13 +201,7 @@ SInt16 aevtquit(SInt16 mode) {
             dumpcurrent();
         }
     }
-    if (mode == 1) {
-        if (servingbus) {
-            quitafterreply = true;  // servebus ends the player once the reply is sent
-            return 0;
-        }
-        quitfile();
-    }
+    if (mode == 1) endplayer();
     return 0;
 }
 
@@ -313,10 +301,8 @@ std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string&
         (void)AEPutAttributePtr(&event, keyEventSourceAttr, typeSInt16, &source, 2);
         (void)AEPutAttributePtr(&event, keyAddressAttr, typeProcessSerialNumber, &from, sizeof from);
         (void)AEPutAttributePtr(&event, keyOriginalAddressAttr, typeProcessSerialNumber, &from, sizeof from);
-        const bool outer = servingbus;
-        servingbus = true;
+        ServedEvent serving;
         err = AEDispatchEvent(&event, &reply);
-        servingbus = outer;
     }
     if (err) {
         const SInt16 n = err;
@@ -337,7 +323,7 @@ void servebus() {
         installed = true;
     }
     bus->pump(0);
-    if (quitafterreply) {
+    if (quitpending()) {
         // The reply of the event that asked for the quit is on its way first.
         bus->flush();
         quitfile();

@@ -175,7 +175,8 @@ SInt16 closewindow() {
         sendxrtnevent(0, hookquit, nullptr);
         if (mainglobals.restoring && !standalone()) setuptran(0);
         dumpcurrent();
-        quitfile();
+        endplayer();
+        return 0;
     }
     dumpcurrent();
     return 0;
@@ -292,6 +293,21 @@ void closeallandquit(bool splash) {
     }
     quitfile(splash);
 }
+
+namespace {
+bool serving = false;
+bool pending = false;
+} // namespace
+
+ServedEvent::ServedEvent() : outer_(serving) { serving = true; }
+ServedEvent::~ServedEvent() { serving = outer_; }
+
+void endplayer() {
+    if (!serving) quitfile();
+    pending = true;
+}
+
+bool quitpending() { return pending; }
 
 void quitfile(bool splash) {
     const bool alone = standalone(), restored = mainglobals.restoring != 0;
