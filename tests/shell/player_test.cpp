@@ -1205,8 +1205,12 @@ TEST_F(Player, WhatASaveWritesOutlivesAKill) {
 }
 
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
-    // A statement never runs without a window.
+    // A statement never runs without a window, and the run says so; a run
+    // given none has nothing to say.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
+    EXPECT_EQ(runerrors("--headless --quit 'put 1'"),
+              "velmoraplayer: No window was opened, so the statements given were not run.\nexit 0\n");
+    EXPECT_EQ(runerrors("--headless --quit"), "exit 0\n");
 }
 
 // A bare file name stands in the desktop folder; without one, in the
