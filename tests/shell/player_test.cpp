@@ -84,6 +84,13 @@ protected:
     // Its standard error alone, and its exit status.
     std::string runerrors(const std::string& arguments) { return run(arguments, " 2>&1 >/dev/null"); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    // A PNG file of the test's folder (a screenshot) as pixels; a file that
+    // does not read fails the test.
+    images::PixelBuffer image(const std::string& name) {
+        images::PixelBuffer b;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), b), noErr) << name;
+        return b;
+    }
     void project(const std::string& name) {
         prepareglobals(0, nullptr);
         shelltest::writeproject(dir / name);
@@ -974,11 +981,6 @@ TEST_F(Player, TheLastScreenshotShowsTheWindowsBeforeTheyClose) {
         {"wait 20\nscreenshot before.png\nkey q\n", ""},
         {"wait 20\nscreenshot before.png\nkey c\n", ""},
     };
-    const auto image = [&](const char* name) {
-        images::PixelBuffer b;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), b), noErr) << name;
-        return b;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         write("steps.txt", c.steps);
@@ -1067,12 +1069,8 @@ TEST_F(Player, HidingTheMenuBarTakesItOffTheScreen) {
     write("steps.txt", "wait 5\nscreenshot up.png\nkey h\nwait 5\nscreenshot hidden.png\nkey s\nwait 5\n"
                        "screenshot shown.png\n");
     EXPECT_EQ(run("--headless --quit --script steps.txt Bar.vl45"), "exit 0\n");
-    const auto image = [&](const char* name) {
-        images::PixelBuffer b;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), b), noErr) << name;
-        return b;
-    };
     const images::PixelBuffer up = image("up.png"), hidden = image("hidden.png"), shown = image("shown.png");
+    ASSERT_GT(up.width, 200);
     ASSERT_EQ(hidden.width, up.width);
     ASSERT_EQ(shown.width, up.width);
     const UInt32 desktop = up.at(up.width - 1, up.height - 1);
@@ -1131,8 +1129,8 @@ TEST_F(Player, CardsShowAtTheDepthOfTheBufferMode) {
                                         " 'put the rect of window 1'");
             int left = 0, top = 0;
             ASSERT_EQ(std::sscanf(out.c_str(), "%d,%d", &left, &top), 2) << out;
-            images::PixelBuffer shot;
-            ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+            const images::PixelBuffer shot = image("shot.png");
+            ASSERT_GT(shot.width, left + 504);
             EXPECT_EQ(shot.at(left + 60, top + 90) & 0xFFFFFF, c.red);
             EXPECT_EQ(shot.at(left + 160, top + 90) & 0xFFFFFF, c.green);
             // The graphics and the text below them, every pixel a colour of that depth.
