@@ -262,7 +262,17 @@ int main(int argc, char** argv) {
     }
     veltermination::setprocedure([](int) { closeallandquit(false); });
     velinput::openfiles(files);
+    // Statements run once the first window is open: a run that ends before
+    // one opened (no project named, the project chooser cancelled, a
+    // terminating signal) says that they never ran.
+    static bool statementswait = launchargswaiting();
+    std::at_quick_exit([] {
+        if (!statementswait) return;
+        static const char text[] = "velmoraplayer: No window was opened, so the statements given were not run.\n";
+        (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    });
     waitforfirstwindow();
+    statementswait = false;
     // A headless run whose statements failed ends with a failure status.
     bool failed;
     try {

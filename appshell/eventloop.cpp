@@ -378,7 +378,7 @@ void eventpass(looppass& state) {
     if (g.lockmenus && front) {
         g.lockmenus = 0;
         buildmenubar();
-        DrawMenuBar();
+        drawmenubar();  // the application menu loses its Preferences item
     }
     repairpens();
     if (soundisplaying()) checksound(now);

@@ -677,6 +677,25 @@ void waitforfirstwindow() {
     }
 }
 
+namespace {
+// The launch argument i as the statement it runs, or null when it is
+// skipped: an empty one, and a process serial number in first place.
+const char* launchstatement(SInt32 i) {
+    const char* argument = mainglobals.argv[i];
+    if (!argument || !*argument) return nullptr;
+    if (i == 1 && std::strncmp(argument, "-psn_", 5) == 0) return nullptr;
+    return argument;
+}
+} // namespace
+
+bool launchargswaiting() {
+    const mainglobalsrec& g = mainglobals;
+    if (g.argc < 2 || !g.allowlaunchargs || !g.argv) return false;
+    for (SInt32 i = 1; i < g.argc; ++i)
+        if (launchstatement(i)) return true;
+    return false;
+}
+
 OSErr runlaunchargs() {
     mainglobalsrec& g = mainglobals;
     if (g.argc < 2 || !g.allowlaunchargs || !g.argv) return 0;
@@ -689,9 +708,8 @@ OSErr runlaunchargs() {
     readymenubar();
     DrawMenuBar();
     for (SInt32 i = 1; i < g.argc; ++i) {
-        const char* argument = g.argv[i];
-        if (!argument || !*argument) continue;
-        if (i == 1 && std::strncmp(argument, "-psn_", 5) == 0) continue;
+        const char* argument = launchstatement(i);
+        if (!argument) continue;
         std::string text;
         Utf8ToMacRoman(argument, text, '?');
         SetHandleSize(statement, Size(text.size()));

@@ -27,6 +27,9 @@ int startplayer(int argc, char** argv);
 void prepareglobals(int argc, char** argv);
 // Waits until a window is open, serving inter-application events meanwhile.
 void waitforfirstwindow();
+// True when launch arguments wait to run as statements (runlaunchargs would
+// run one).
+bool launchargswaiting();
 // Runs the launch arguments as statements against the current card; the
 // first failure is reported and stops the rest. Answers that failure, 0
 // when every statement ran.

@@ -281,11 +281,61 @@ namespace {
 const Rect* imagelimit = nullptr;
 } // namespace
 
+namespace {
+// True when the card drawn into the port (the current window's) is to be
+// composed in the offscreen world and copied: the world holds fewer bits a
+// pixel than the window (the bufferMode property asked for them), so that
+// the window shows the card in the world's colours, as a card change does.
+// At the same depth both give the same pixels, and the card is drawn
+// straight into the window.
+bool throughworld(GrafPtr port) {
+    const GWorldPtr world = GetOffScreenWorld();
+    const WindowRef window = mainglobals.curwind.window;
+    return world && port != GrafPtr(world) && IsValidWindowPtr(window) && port == GetWindowPort(window) &&
+           !QDIsPortPictureBeingDefined(port) && GetOffScreenDepth() < portdepth(port);
+}
+} // namespace
+
+bool copycardimage(const Rect& r) {
+    GrafPtr port = GetQDPort();
+    Rect bounds;
+    GetPortBounds(port, &bounds);
+    ScopedRgn clip;
+    GetClip(clip);
+    GWorldPtr world = nullptr;
+    RgnHandle visible;
+    imagedit(&world, &visible);
+    if (visible) DisposeRgn(visible);
+    // imagedit leaves the window's port in card coordinates clipped to the
+    // card area: the caller's origin and clip come back.
+    SetOrigin(bounds.left, bounds.top);
+    SetClip(clip);
+    if (!world) return false;
+    // The world's first pixel is the card area's top-left corner.
+    Rect interior, worldbounds, from = r;
+    lowgetinterior(&interior);
+    GetPortBounds(world, &worldbounds);
+    OffsetRect(&from, SInt16(worldbounds.left - interior.left), SInt16(worldbounds.top - interior.top));
+    // Copied as they are: a copy colours its pixels with the port's colours.
+    DrawStateGuard colours;
+    restcolor();
+    CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(port), &from, &r, srcCopy, RgnHandle{});
+    return true;
+}
+
 void drawcase(SInt16 flush) {
     // The limit is for this drawing only, not for one it may lead to.
     const Rect* limit = std::exchange(imagelimit, nullptr);
     GrafPtr port = GetQDPort();
     if (!port || (flush && !penvisible(port))) return;
+    if (!limit && throughworld(port)) {
+        Rect interior;
+        lowgetinterior(&interior);
+        if (copycardimage(interior)) {
+            if (flush) EconomyFlush(port, RgnHandle{});
+            return;
+        }
+    }
     const windloc& w = mainglobals.curwind;
     ScopedRgn clip;
     GetClip(clip);

@@ -87,6 +87,11 @@ void minidrawedit(const windloc* location, const Rect* rect);
 // visible region; gives the offscreen world and that region (the caller's).
 // Callback slot 80.
 void imagedit(GWorldPtr* world, RgnHandle* region);
+// Composes the current card in the offscreen world (imagedit) and copies R
+// of it (card coordinates) to the same place of the current port, the
+// window's in card coordinates, within its clip; false, with nothing drawn,
+// when there is no offscreen world.
+bool copycardimage(const Rect& r);
 // Places and ranges the scroll bars and draws the card and the scroll bars.
 void drawframe(WindowRef window);
 // Draws the current card within an update of the current port's window.
@@ -98,6 +103,9 @@ void drawmovies(WindowRef window);
 void drawgrow(const windloc* location);
 // Composes the visible card of the current window into its port; with
 // flush, nothing while the window's pen is hidden, and the port is flushed.
+// While the offscreen world holds fewer bits a pixel than the window, the
+// card is composed there and copied (copycardimage), so that the window
+// shows it at the depth of the bufferMode property.
 void drawcase(SInt16 flush);
 
 // Card coordinates (origin at the scroll bars' values, clipped to the card

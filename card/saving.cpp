@@ -132,6 +132,9 @@ SInt16 comsave(hier*, atom* atoms, const UInt8*, Handle) {
     if (!all) {
         packwindow(c);
         for (SInt32 id : {c.cardrec, c.backrec, c.windrec}) keepfirst(first, savevir(c.proj, id));
+        // Committed, so that the file holds the change from now on (a copy
+        // taken, a run killed), not only once something else flushes it.
+        keepfirst(first, flushvir(c.proj));
         return first;
     }
     const std::vector<windloc> windows = openwindows();

@@ -223,8 +223,7 @@ void applysizerules(windloc& w) {
     const SInt32 minwidth = least.h, minheight = least.v;
     Rect r = windowrecord(w).rect;
     if (minwidth > r.right - r.left || minheight > r.bottom - r.top) {
-        r.right = SInt16(r.left + std::max<SInt32>(minwidth, r.right - r.left));
-        r.bottom = SInt16(r.top + std::max<SInt32>(minheight, r.bottom - r.top));
+        setrectsize(&r, std::max<SInt32>(minwidth, r.right - r.left), std::max<SInt32>(minheight, r.bottom - r.top));
         limitrect(&r);
         limitrectoback(&r, &w);
         takerect(w, r);

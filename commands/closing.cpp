@@ -94,11 +94,10 @@ SInt16 shutdown(SInt16 showcard) {
     if (mainglobals.restoring && !standalone()) setuptran(showcard);
     if (sendxrtnevent(WindowRef(), hookquit, nullptr)) return 0;
     notequitting();
-    static const UInt8 quitmessage[] = "\x0BquitVelmora";
     while (mainglobals.windcount > 0) {
         const SInt16 before = mainglobals.windcount;
         takewindow(0);
-        if (before == 1 && cardsend(quitmessage, 0, mainglobals.curwind.window) == statexittop) return 0;
+        if (before == 1 && quitrefused(mainglobals.curwind.window)) return 0;
         const SInt16 err = closefirst();
         if (err && err != statmoved) return err;
         dumpcurrent();
@@ -106,7 +105,8 @@ SInt16 shutdown(SInt16 showcard) {
     }
     resetprinting();
     (void)MyKillSpellChecker();  // answers 0
-    quitfile();
+    endplayer();
+    return 0;
 }
 
 SInt16 comquit(hier*, atom*, const UInt8*, Handle) { return shutdown(0); }

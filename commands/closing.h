@@ -8,7 +8,9 @@
 // to the card of the last window before it closes. 0 when the quit was
 // cancelled (an external took it, or "quitVelmora" answered -998; the windows
 // closed so far stay closed), the status of a close sequence that failed;
-// otherwise the player ends and nothing returns. With showcard the hand-over
+// otherwise the player ends (endplayer): nothing returns, but for a quit
+// asked for by another program's event, which answers 0 with every window
+// closed and ends once the reply is written. With showcard the hand-over
 // preferences keep the current card.
 [[nodiscard]] SInt16 shutdown(SInt16 showcard);
 

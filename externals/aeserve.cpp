@@ -86,12 +86,6 @@ void quitstopped(SInt16 err) {
     closeallandquit(false);
 }
 
-// While an event of another program is served its sender waits for the
-// reply, which goes out only once the event is done: a quit it asks for
-// ends the player after that (servebus), not inside the event.
-bool servingbus = false;
-bool quitafterreply = false;
-
 // Clears quitmode on every way out of the quit sequence.
 struct quitting {
     explicit quitting(SInt16 mode) { mainglobals.quitmode = mode; }
@@ -199,24 +193,15 @@ SInt16 aevtquit(SInt16 mode) {
             if (mainglobals.windlist && GetHandleSize(mainglobals.windlist) >= Size(sizeof first))
                 std::memcpy(&first, derefread(mainglobals.windlist), sizeof first);
             mainglobals.curwind = first;
-            if (mainglobals.windcount == 1) {
-                // A handler that exits to the player (-998) cancels the quit,
-                // as it does when the last window is closed.
-                static const UInt8 message[] = "\x0bquitVelmora";
-                if (cardsend(message, 0, mainglobals.curwind.window) == -998) return 0;
-            }
+            // A handler that exits to the player cancels the quit, as it does
+            // when the last window is closed.
+            if (mainglobals.windcount == 1 && quitrefused(mainglobals.curwind.window)) return 0;
             const SInt16 err = closefirst();
             if (err != 0 && err != -991) return err;
             dumpcurrent();
         }
     }
-    if (mode == 1) {
-        if (servingbus) {
-            quitafterreply = true;  // servebus ends the player once the reply is sent
-            return 0;
-        }
-        quitfile();
-    }
+    if (mode == 1) endplayer();
     return 0;
 }
 
@@ -316,10 +301,8 @@ std::vector<UInt8> serveevent(const std::vector<UInt8>& flat, const std::string&
         (void)AEPutAttributePtr(&event, keyEventSourceAttr, typeSInt16, &source, 2);
         (void)AEPutAttributePtr(&event, keyAddressAttr, typeProcessSerialNumber, &from, sizeof from);
         (void)AEPutAttributePtr(&event, keyOriginalAddressAttr, typeProcessSerialNumber, &from, sizeof from);
-        const bool outer = servingbus;
-        servingbus = true;
+        ServedEvent serving;
         err = AEDispatchEvent(&event, &reply);
-        servingbus = outer;
     }
     if (err) {
         const SInt16 n = err;
@@ -340,7 +323,7 @@ void servebus() {
         installed = true;
     }
     bus->pump(0);
-    if (quitafterreply) {
+    if (quitpending()) {
         // The reply of the event that asked for the quit is on its way first.
         bus->flush();
         quitfile();

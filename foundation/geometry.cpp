@@ -84,6 +84,11 @@ void clampRect(Rect* rect, const Rect* bounds) {
     if (rect->bottom > bounds->bottom) OffsetRect(rect, 0, SInt16(bounds->bottom - rect->bottom));
 }
 
+void setrectsize(Rect* r, SInt32 width, SInt32 height) {
+    r->right = SInt16(std::clamp<SInt32>(r->left + width, -32768, 32767));
+    r->bottom = SInt16(std::clamp<SInt32>(r->top + height, -32768, 32767));
+}
+
 void MyCenterRectInRect(Rect* inner, const Rect* outer) {
     const SInt32 iw = inner->right - inner->left, ih = inner->bottom - inner->top;
     if (outer->right - outer->left > iw) {

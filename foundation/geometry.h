@@ -21,6 +21,11 @@ RgnHandle polytorgn(PolyHandle poly);
 // Scales width and height by one factor so that they fit inside the box
 // (fit set) or cover it (fit clear).
 void MyProportionallyScale(SInt32* width, SInt32* height, SInt32 boxwidth, SInt32 boxheight, Boolean fit);
+// Gives the rectangle the width and height at its top-left, worked out in
+// 32 bits: an edge past the largest coordinate stops there, so that limits
+// taken afterwards cut it as they would the wider rectangle, never a
+// wrapped one.
+void setrectsize(Rect* r, SInt32 width, SInt32 height);
 // Centres inner in outer on each axis where outer is larger.
 void MyCenterRectInRect(Rect* inner, const Rect* outer);
 // Moves the rectangle, keeping its size, into the bounds: right when its

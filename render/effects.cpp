@@ -144,20 +144,9 @@ void drawtarget(UInt16 target, GrafPtr port, const Rect& r, const Rect& interior
 // The card composed over R straight into the window's port (the current
 // port, clipped to the card area): from the offscreen world when there is
 // one, else drawn in the window itself.
-void drawcard(GrafPtr port, const Rect& r, const Rect& interior) {
-    GWorldPtr off = nullptr;
-    RgnHandle visible;
-    imagedit(&off, &visible);
+void drawcard(GrafPtr port, const Rect& r) {
     lowclipup();
-    if (visible) DisposeRgn(visible);
-    if (off) {
-        Rect from = r, offbounds;
-        GetPortBounds(off, &offbounds);
-        OffsetRect(&from, SInt16(offbounds.left - interior.left), SInt16(offbounds.top - interior.top));
-        copyout(GetPortBitMapForCopyBits(off), port, from, r);
-    } else {
-        drawcase(0);
-    }
+    if (!copycardimage(r)) drawcase(0);
     QDFlushPortBuffer(port, RgnHandle{});
 }
 
@@ -341,7 +330,7 @@ void draweffect(SInt16 full, RgnHandle region) {
         // No effect to run: the card goes to the window as it is, with no
         // image of what the window showed before.
         emptyqueue();
-        drawcard(port, r, interior);
+        drawcard(port, r);
         if (framewatcher) {
             worldimage frame;
             if (frame.make(r)) {

@@ -31,6 +31,7 @@
 #include "script/destination.h"
 #include "script/hier.h"
 #include "script/run.h"
+#include "script/scripterrors.h"
 #include "shell/layering.h"
 #include "shell/menubar.h"
 #include "shell/messagebox.h"
@@ -188,19 +189,28 @@ SInt16 lowopen(ConstStr255Param name, SInt16 volume, SInt32 folder, SInt16 flag)
     return err;
 }
 
+bool quitrefused(WindowRef window) {
+    const SInt16 answer = sendcard("quitVelmora", window);
+    if (answer == statexittop) return true;
+    if (answer > 0 && interp().messages.sending > 0) {
+        doerror(answer);
+        interp().errors.offset = -1;  // told: an error after it is a new one, with its own place
+    }
+    return false;
+}
+
 SInt16 closewindow() {
     ++mainglobals.layerserial;
     const bool last = mainglobals.windcount <= 1 && !mainglobals.windstyled;
-    if (last && !mainglobals.curwind.plugin &&
-        sendcard("quitVelmora", mainglobals.curwind.window) == statexittop)
-        return 0;
+    if (last && !mainglobals.curwind.plugin && quitrefused(mainglobals.curwind.window)) return 0;
     if (last) notequitting();
     if (SInt16 err = closefirst()) return err;
     if (last) {
         sendxrtnevent(0, hookquit, nullptr);
         if (mainglobals.restoring && !standalone()) setuptran(0);
         dumpcurrent();
-        quitfile();
+        endplayer();
+        return 0;
     }
     dumpcurrent();
     return 0;
@@ -317,6 +327,21 @@ void closeallandquit(bool splash) {
     }
     quitfile(splash);
 }
+
+namespace {
+bool serving = false;
+bool pending = false;
+} // namespace
+
+ServedEvent::ServedEvent() : outer_(serving) { serving = true; }
+ServedEvent::~ServedEvent() { serving = outer_; }
+
+void endplayer() {
+    if (!serving) quitfile();
+    pending = true;
+}
+
+bool quitpending() { return pending; }
 
 void quitfile(bool splash) {
     const bool alone = standalone(), restored = mainglobals.restoring != 0;

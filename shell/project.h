@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "platform/refs.h"
 #include "storage/noted.h"
 
 // The fatal error of string list 1001 item n (with text as its parameter),
@@ -31,10 +32,18 @@
 // choice cannot be split into a name and a folder.
 [[nodiscard]] SInt16 openfile();
 
+// Sends "quitVelmora" to the window: true when a handler refused the quit
+// (statexittop). Any other answer lets the quit go on; a script error of its
+// handler is told here when the send runs inside another one (the quit
+// asked for by a statement or by an event handed to the scripts), since the
+// player ends before that one could tell it.
+[[nodiscard]] bool quitrefused(WindowRef window);
 // Closes the current window: "quitVelmora" first for the last window (a
 // result of statexittop keeps it open), the close sequence, the release of
-// its records and window, and the end of the player after its last window.
-// 0, or the status of the close sequence (the window then stays open).
+// its records and window, and the end of the player after its last window
+// (endplayer: while another program's event is served, 0 comes back and the
+// player ends once the reply is written). 0, or the status of the close
+// sequence (the window then stays open).
 [[nodiscard]] SInt16 closewindow();
 // The close sequence of the current window ("closeCard", "closeBackground",
 // "closeWindow", "closeProject" for the project's last window) and the
@@ -51,6 +60,27 @@ void notequitting();
 // Ends the player; does not return. The splash shows while the player lets
 // go of what it holds, unless splash is false.
 [[noreturn]] void quitfile(bool splash = true);
+// While an event of another program is served its sender waits for the
+// reply, which goes out only once the event is done: a quit the event asks
+// for (an 'aevt' 'quit', the close of the last window, a quit statement)
+// ends the player after that (servebus), not inside the event. A
+// ServedEvent marks the serving for its scope.
+class ServedEvent {
+public:
+    ServedEvent();
+    ~ServedEvent();
+    ServedEvent(const ServedEvent&) = delete;
+    ServedEvent& operator=(const ServedEvent&) = delete;
+
+private:
+    bool outer_;
+};
+// Ends the player once its windows are closed: at once (quitfile), or,
+// while another program's event is served, after the reply is written
+// (quitpending); the caller then returns as a quit that is done.
+void endplayer();
+// True once the player is to end after the reply of the event being served.
+bool quitpending();
 // Closes every window with messages locked (no handler can keep one open or
 // hold the end up) and ends the player: the Quit of the error alert, and a
 // terminating signal (ended, without the splash).

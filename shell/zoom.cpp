@@ -6,6 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/sequence.h"
 #include "foundation/flush.h"
+#include "foundation/geometry.h"
 #include "platform/controls.h"
 #include "script/path.h"
 #include "script/run.h"
@@ -134,8 +135,7 @@ void doCustomZoom(WindowRef window) {
         if (user.right - user.left == standard.right - standard.left &&
             user.bottom - user.top == standard.bottom - standard.top &&
             windowsizeproperty(w, reinterpret_cast<ConstStr255Param>("\013minimumSize"), &least)) {
-            user.right = SInt16(user.left + least.h);
-            user.bottom = SInt16(user.top + least.v);
+            setrectsize(&user, least.h, least.v);
             SetWindowUserState(window, &user);
         }
         Rect z = user;

@@ -103,13 +103,14 @@ std::string shortcut(const Item& it) {
 struct Bar final : velscreen::Layer {
     GWorldPtr world;
     SInt16 width = 0;
-    bool visible = true;
     std::vector<Title> titles;
     void paint(const Rect& area, velscreen::Canvas& out) const override {
         velscreen::Canvas c = canvasof(world);
         velscreen::copypixels(out, area, c.pixels, c.rowpixels, 0, 0);
     }
-    Rect extent() const override { return visible ? Rect{0, 0, barheight, width} : Rect{0, 0, 0, 0}; }
+    // The strip it covers while it is in the screen's band, so that taking it
+    // out (a hidden bar) repaints that strip with what lies under it.
+    Rect extent() const override { return Rect{0, 0, barheight, width}; }
     ~Bar() override {
         if (world) DisposeGWorld(world);
     }
@@ -133,9 +134,8 @@ const std::vector<Title>& titles() { return bar().titles; }
 
 void drawbar() {
     Bar& b = bar();
-    b.visible = IsMenuBarVisible();
     b.titles.clear();
-    if (!b.visible) {
+    if (!IsMenuBarVisible()) {
         velscreen::setlayers(velscreen::Band::menubar, {});
         return;
     }

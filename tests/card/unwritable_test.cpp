@@ -79,15 +79,9 @@ TEST_F(UnwritableProject, AChangeThatCannotBeWrittenFailsWithAnErrorAndIsWritten
         {"a sync that fails", {0, EIO}, errrecord, true},
     };
     // Card One's new field holds a text the card has not written yet. Each
-    // statement commits what it changed but "save", which only writes the
-    // card's records (a sync that fails does not meet it).
-    const struct {
-        const char* statement;
-        bool commits;
-    } statements[] = {
-        {"new card", true}, {"new background", true}, {"new window", true}, {"new menu \"Extra\"", true},
-        {"go next", true},  {"save", false},          {"save all", true},
-    };
+    // statement commits what it changed, "save" too.
+    const char* const statements[] = {"new card", "new background", "new window", "new menu \"Extra\"",
+                                       "go next", "save", "save all"};
     for (const auto& d : disks) {
         SCOPED_TRACE(d.what);
         for (const auto& path : {tourpath(), otherpath()}) std::filesystem::remove(path);
@@ -95,14 +89,14 @@ TEST_F(UnwritableProject, AChangeThatCannotBeWrittenFailsWithAnErrorAndIsWritten
         ASSERT_EQ(run("new field"), noErr);
         ASSERT_EQ(run("put \"typed\" into card field 1"), noErr);
         failing = d.how;
-        for (const auto& s : statements) {
-            EXPECT_EQ(run(s.statement), s.commits || d.how.writes ? d.error : SInt16(noErr)) << s.statement;
-            EXPECT_EQ(where(), "Tour 1") << s.statement;
+        for (const char* statement : statements) {
+            EXPECT_EQ(run(statement), d.error) << statement;
+            EXPECT_EQ(where(), "Tour 1") << statement;
         }
         EXPECT_EQ(value("card field 1"), "typed");
         // The disk is back: the same statements go on, and the file is whole.
         failing = {};
-        for (const auto& s : statements) EXPECT_EQ(run(s.statement), noErr) << s.statement;
+        for (const char* statement : statements) EXPECT_EQ(run(statement), noErr) << statement;
         EXPECT_EQ(run("compact"), noErr);
         EXPECT_EQ(starcheck(mainglobals.curwind.proj), noErr);
         releaseall();

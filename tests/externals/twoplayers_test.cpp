@@ -102,7 +102,11 @@ TEST(TwoPlayers, EventsTheirSendersAndFilesGoBetweenThem) {
 
 // A player asked by another to quit answers before it goes: the sender's
 // send ends with an empty result, not a time-out, and the other player ends
-// as a quit ends it. The same for a send that waits for no reply.
+// as a quit ends it; whether it is asked to quit, to close its last window
+// or to run a quit statement. The same for a send that waits for no reply.
+// The sender stays until the other has ended: a player checks the user of
+// an event's sender with the bus daemon, which no longer knows a sender
+// that has gone.
 TEST(TwoPlayers, APlayerAskedToQuitAnswersThenQuits) {
     privatebus bus;
     if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
@@ -112,28 +116,35 @@ TEST(TwoPlayers, APlayerAskedToQuitAnswersThenQuits) {
     const std::vector<std::pair<std::string, std::string>> environment = {
         {"VELMORA_HOST", ""}, {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temporary.path().string()},
         {"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
-    for (const char* how : {"", " without reply"}) {
-        SCOPED_TRACE(std::string("send") + how);
-        int alphaout = -1;
-        const pid_t alpha = testsupport::startplayer(
-            dir.path(), {"--headless", "--messages", "--program-name", "Alpha", "Alpha.vl45", "put \"ready\""},
-            &alphaout, environment);
-        ASSERT_GT(alpha, 0);
-        ASSERT_EQ(testsupport::waitforline(alphaout, "ready"), "ready");
-        ASSERT_TRUE(testsupport::waitforidle(alpha));
-        int betaout = -1;
-        const pid_t beta = testsupport::startplayer(
-            dir.path(),
-            {"--headless", "--quit", "--messages", "--program-name", "Beta", "Beta.vl45",
-             std::string("send empty to program \"Alpha\" with \"aevtquit\"") + how,
-             "put \"result [\" & the result & \"]\""},
-            &betaout, environment);
-        ASSERT_GT(beta, 0);
-        EXPECT_EQ(testsupport::waitforline(betaout, "result"), "result []");
-        EXPECT_EQ(testsupport::ending(beta, 60), "exit 0");
-        EXPECT_EQ(testsupport::ending(alpha, 60), "exit 0");
-        ::close(alphaout);
-        ::close(betaout);
+    const std::string sends[] = {
+        "send empty to program \"Alpha\" with \"aevtquit\"",
+        "send empty to program \"Alpha\" with \"aevtclos\"",
+        "send \"quit\" to program \"Alpha\"",
+    };
+    for (const std::string& send : sends) {
+        for (const char* how : {"", " without reply"}) {
+            SCOPED_TRACE(send + how);
+            int alphaout = -1;
+            const pid_t alpha = testsupport::startplayer(
+                dir.path(), {"--headless", "--messages", "--program-name", "Alpha", "Alpha.vl45", "put \"ready\""},
+                &alphaout, environment);
+            ASSERT_GT(alpha, 0);
+            ASSERT_EQ(testsupport::waitforline(alphaout, "ready"), "ready");
+            ASSERT_TRUE(testsupport::waitforidle(alpha));
+            int betaout = -1;
+            const pid_t beta = testsupport::startplayer(
+                dir.path(),
+                {"--headless", "--messages", "--program-name", "Beta", "Beta.vl45", send + how,
+                 "put \"result [\" & the result & \"]\""},
+                &betaout, environment);
+            ASSERT_GT(beta, 0);
+            EXPECT_EQ(testsupport::waitforline(betaout, "result"), "result []");
+            EXPECT_EQ(testsupport::ending(alpha, 60), "exit 0");
+            ::kill(beta, SIGTERM);
+            EXPECT_EQ(testsupport::ending(beta, 60), "exit 0");
+            ::close(alphaout);
+            ::close(betaout);
+        }
     }
 }
 

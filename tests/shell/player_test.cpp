@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -83,6 +84,13 @@ protected:
     // Its standard error alone, and its exit status.
     std::string runerrors(const std::string& arguments) { return run(arguments, " 2>&1 >/dev/null"); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    // A PNG file of the test's folder (a screenshot) as pixels; a file that
+    // does not read fails the test.
+    images::PixelBuffer image(const std::string& name) {
+        images::PixelBuffer b;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), b), noErr) << name;
+        return b;
+    }
     void project(const std::string& name) {
         prepareglobals(0, nullptr);
         shelltest::writeproject(dir / name);
@@ -1118,11 +1126,6 @@ TEST_F(Player, TheLastScreenshotShowsTheWindowsBeforeTheyClose) {
         {"wait 20\nscreenshot before.png\nkey q\n", ""},
         {"wait 20\nscreenshot before.png\nkey c\n", ""},
     };
-    const auto image = [&](const char* name) {
-        images::PixelBuffer b;
-        EXPECT_EQ(images::readpng(testsupport::readfile(dir / name), b), noErr) << name;
-        return b;
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
         write("steps.txt", c.steps);
@@ -1203,9 +1206,154 @@ TEST_F(Player, TheMenuBarShowsWhileAStatementsDialogWaits) {
     }
 }
 
+// "hide menuBar" takes the bar off the screen, leaving the desktop in its
+// strip, and "show menuBar" brings it back as it was.
+TEST_F(Player, HidingTheMenuBarTakesItOffTheScreen) {
+    project("Bar.vl45", "on keyStroke k\r  if k is \"s\" then show menuBar\r  if k is \"h\" then hide menuBar\r"
+                        "end keyStroke\r");
+    write("steps.txt", "wait 5\nscreenshot up.png\nkey h\nwait 5\nscreenshot hidden.png\nkey s\nwait 5\n"
+                       "screenshot shown.png\n");
+    EXPECT_EQ(run("--headless --quit --script steps.txt Bar.vl45"), "exit 0\n");
+    const images::PixelBuffer up = image("up.png"), hidden = image("hidden.png"), shown = image("shown.png");
+    ASSERT_GT(up.width, 200);
+    ASSERT_EQ(hidden.width, up.width);
+    ASSERT_EQ(shown.width, up.width);
+    const UInt32 desktop = up.at(up.width - 1, up.height - 1);
+    int bar = 0, desk = 0, differ = 0;
+    for (int v = 0; v < 20; ++v)
+        for (int h = up.width - 200; h < up.width; ++h) {
+            bar += up.at(h, v) != desktop;
+            desk += hidden.at(h, v) == desktop;
+            differ += shown.at(h, v) != up.at(h, v);
+        }
+    EXPECT_EQ(bar, 4000);
+    EXPECT_EQ(desk, 4000);
+    EXPECT_EQ(differ, 0);
+}
+
+// The bufferMode property sets the depth at which cards are composed: the
+// window shows the demo's Graphics card in the colours that depth holds
+// (black and white, the 8-bit system colours, 5 bits a channel), whether the
+// card came after the change or was on screen before it.
+TEST_F(Player, CardsShowAtTheDepthOfTheBufferMode) {
+    const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
+    ASSERT_TRUE(fs::exists(demo));
+    const auto channels = [](UInt32 p) { return std::array<UInt32, 3>{p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF}; };
+    const auto bw = [](UInt32 p) { return p == 0 || p == 0xFFFFFF; };
+    // The 6 x 6 x 6 cube and the ramps of red, green, blue and grey.
+    const auto systemcolour = [&](UInt32 p) {
+        const auto c = channels(p);
+        if (std::all_of(c.begin(), c.end(), [](UInt32 v) { return v % 0x33 == 0; })) return true;
+        const int zeros = int(std::count(c.begin(), c.end(), 0u));
+        return std::all_of(c.begin(), c.end(), [](UInt32 v) { return v % 0x11 == 0; }) &&
+               (zeros == 2 || (c[0] == c[1] && c[1] == c[2]));
+    };
+    const auto fivebits = [&](UInt32 p) {
+        const auto c = channels(p);
+        return std::all_of(c.begin(), c.end(), [](UInt32 v) { return v == ((v >> 3) << 3 | v >> 5); });
+    };
+    const auto any = [](UInt32) { return true; };
+    const struct {
+        const char* mode;
+        UInt32 red, green;  // the rectangle's and the rounded rectangle's fill
+        std::function<bool(UInt32)> holds;
+    } cases[] = {
+        {"bw", 0x000000, 0xFFFFFF, bw},
+        {"256", 0xFF3333, 0xCCFFCC, systemcolour},
+        {"thousands", 0xFF3131, 0xCEFFCE, fivebits},
+        {"millions", 0xFF3333, 0xCCFFCC, any},
+    };
+    write("steps.txt", "wait 5\nscreenshot shot.png\n");
+    for (const auto& c : cases)
+        for (const bool before : {false, true}) {
+            SCOPED_TRACE(std::string(c.mode) + (before ? ", set before going to the card" : ", set on the card"));
+            fs::copy_file(demo, dir / "Demo.vl45", fs::copy_options::overwrite_existing);
+            const std::string set = std::string("'set the bufferMode to \"") + c.mode + "\"'";
+            const std::string out = run("--headless --quit --messages --script steps.txt Demo.vl45 " +
+                                        (before ? set + " 'go to card 2'" : "'go to card 2' " + set) +
+                                        " 'put the rect of window 1'");
+            int left = 0, top = 0;
+            ASSERT_EQ(std::sscanf(out.c_str(), "%d,%d", &left, &top), 2) << out;
+            const images::PixelBuffer shot = image("shot.png");
+            ASSERT_GT(shot.width, left + 504);
+            EXPECT_EQ(shot.at(left + 60, top + 90) & 0xFFFFFF, c.red);
+            EXPECT_EQ(shot.at(left + 160, top + 90) & 0xFFFFFF, c.green);
+            // The graphics and the text below them, every pixel a colour of that depth.
+            int others = 0;
+            for (int v = top + 64; v < top + 284; ++v)
+                for (int h = left + 24; h < left + 504; ++h) others += !c.holds(shot.at(h, v) & 0xFFFFFF);
+            EXPECT_EQ(others, 0);
+        }
+}
+
+// The application menu holds Quit alone (the player has no preferences to
+// set): its first item quits, so the steps after that click never run.
+TEST_F(Player, TheApplicationMenusFirstItemQuits) {
+    project("Menu.vl45", "on quitVelmora\r  put \"quitting\"\rend quitVelmora\r");
+    write("steps.txt", "wait 5\nclick 100 9\nwait 5\nclick 100 30\nwait 5\nscreenshot after.png\n");
+    EXPECT_EQ(run("--headless --quit --messages --script steps.txt Menu.vl45"), "quitting\nexit 0\n");
+    EXPECT_FALSE(fs::exists(dir / "after.png"));
+}
+
+// A "minimumSize" wider than any window grows the window only to the
+// offscreen buffer's size (the screen's, 1024 wide), whichever way the card
+// is shown, and the project keeps that rectangle: the grown corner never
+// wraps past the largest coordinate into a window of no width.
+TEST_F(Player, ALargeMinimumSizeGrowsTheWindowToTheBuffer) {
+    const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
+    ASSERT_TRUE(fs::exists(demo));
+    const auto rect = [](const std::string& text) {
+        std::array<int, 4> r{};
+        EXPECT_EQ(std::sscanf(text.c_str(), "%d,%d,%d,%d", &r[0], &r[1], &r[2], &r[3]), 4) << text;
+        return r;
+    };
+    for (const char* show : {"'go next'", "'open card 2'"})
+        for (const char* size : {"40000,300", "32767,300"}) {
+            SCOPED_TRACE(std::string(show) + " " + size);
+            fs::copy_file(demo, dir / "Demo.vl45", fs::copy_options::overwrite_existing);
+            const auto before = rect(run("--headless --quit --messages Demo.vl45 'put the rect of window 1'"));
+            const auto grown = rect(run(std::string("--headless --quit --messages Demo.vl45 "
+                                                    "'define minimumSize of background \"Pages\"' "
+                                                    "'set the minimumSize of background \"Pages\" to \"") +
+                                        size + "\"' " + show + " 'put the rect of window 1'"));
+            EXPECT_EQ(grown[0], before[0]);
+            EXPECT_EQ(grown[2] - grown[0], 1024);
+            EXPECT_EQ(grown[3] - grown[1], std::max(300, before[3] - before[1]));
+            EXPECT_EQ(rect(run("--headless --quit --messages Demo.vl45 'put the rect of window 1'")), grown);
+        }
+}
+
+// A save commits what it writes: killed at once after it, the player leaves
+// a project that holds the change.
+TEST_F(Player, WhatASaveWritesOutlivesAKill) {
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "before";
+    for (const char* save : {"save", "save all"}) {
+        SCOPED_TRACE(save);
+        fs::remove(dir / "Saved.vl45");
+        project("Saved.vl45", projectbuilder::onecard({field}));
+        int out = -1;
+        const pid_t pid = start({"--headless", "--messages", "Saved.vl45", "put \"after\" into card field 1", save,
+                                 "put \"saved\""},
+                                &out);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(waitforline(out, "saved"));
+        ::kill(pid, SIGKILL);
+        EXPECT_EQ(ending(pid, 60), "signal 9");
+        ::close(out);
+        EXPECT_EQ(run("--headless --quit --messages Saved.vl45 'put card field 1'"), "after\nexit 0\n");
+    }
+}
+
 TEST_F(Player, WithoutAProjectItWaitsForOne) {
-    // A statement never runs without a window.
+    // A statement never runs without a window, and the run says so; a run
+    // given none has nothing to say.
     EXPECT_EQ(run("--headless --quit --messages 'put 1'"), "exit 0\n");
+    EXPECT_EQ(runerrors("--headless --quit 'put 1'"),
+              "velmoraplayer: No window was opened, so the statements given were not run.\nexit 0\n");
+    EXPECT_EQ(runerrors("--headless --quit"), "exit 0\n");
 }
 
 // A bare file name stands in the desktop folder; without one, in the
@@ -1501,6 +1649,23 @@ TEST_F(Player, AHeadlessRunWhoseQuitFailsSaysSoAndEnds) {
     const std::string out = runerrors("--headless --quit Fails.vl45");
     EXPECT_NE(out.find("Velscript Error Number 18"), std::string::npos) << out;
     EXPECT_NE(out.find("exit 1\n"), std::string::npos) << out;
+}
+
+// A script error in "quitVelmora" is told as every script error is, once,
+// whichever way the quit came (the quit of --quit, a quit statement, the
+// closing of the last window); it does not stop the quit, which ends the run
+// as a quit does.
+TEST_F(Player, AScriptErrorWhileQuittingIsTold) {
+    project("Fails.vl45", "on quitVelmora\r  put 1 into\rend quitVelmora\r");
+    for (const char* statements : {"", "quit", "'close this window'"}) {
+        SCOPED_TRACE(statements);
+        const std::string out = runerrors(std::string("--headless --quit Fails.vl45 ") + statements);
+        const std::string error = "Velscript Error Number 18";
+        const std::size_t at = out.find(error);
+        EXPECT_NE(at, std::string::npos) << out;
+        EXPECT_EQ(out.find(error, at + 1), std::string::npos) << out;
+        EXPECT_NE(out.find("exit 0\n"), std::string::npos) << out;
+    }
 }
 
 // A request to an address no program has ends at the address, before "it"
