@@ -540,6 +540,9 @@ namespace {
     if (t1 == tkof && isfunction(t0)) return sysfun(h, tokens, text, vars, count, value);
     if (isnameform(t0) && (t1 == tkname || t1 == tkid)) return property(h, tokens, text, vars, count, value);
     if (t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
+    // A global property written alone goes to its getter, which wants "the";
+    // other property words alone stay words (the values of setters).
+    if (isproperty(t0) && globalword(t0)) return property(h, tokens, text, vars, count, value);
     if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
     if (t0 == tktarget) {
         if (referencetext(h, interp().messages.mehand, vars, value) == 0) return 0;
@@ -555,7 +558,9 @@ namespace {
 } // namespace
 
 OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    SInt16 err = factor(h, tokens, text, vars, count, value);
+    // A property word alone is a word here too: a key or a value word.
+    const bool alone = isproperty(tokens[0].token) && tokens[1].token != tkof;
+    SInt16 err = alone ? SInt16(errnovariable) : factor(h, tokens, text, vars, count, value);
     if (err != errnovariable) return err;
     *count = 1;
     return atomtonewfred(tokens, text, value);
