@@ -49,6 +49,29 @@ inline bool isoperator(UInt16 t) { return t >= tkminus && t <= tkends; }
 inline bool isproperty(UInt16 t) { return t >= tkfirstproperty && t <= tklastproperty; }
 inline bool isfunction(UInt16 t) { return t >= tkfirstfunction && t <= tklastfunction; }
 inline bool isnameform(UInt16 t) { return t >= tkfirstnameform && t <= tklastnameform; }
+// A token that begins an operand of its own and can end none: a literal, a
+// variable, "the", a chunk word or the first word of an object.
+inline bool beginsoperand(UInt16 t) {
+    switch (t) {
+    case tkstring:
+    case tknumber:
+    case tkvariable:
+    case tkthe:
+    case tkwindow:
+    case tkcard:
+    case tkbackground:
+    case tkbutton:
+    case tkfield:
+    case tkpart:
+    case tkgraphic:
+    case tkmenu:
+    case tkproject:
+    case tkme:
+    case tkthis:
+    case tkobject: return true;
+    default: return ischunkword(t);
+    }
+}
 inline bool isfieldword(const atom* a) {
     return a[0].token == tkfield || ((a[0].token == tkcard || a[0].token == tkbackground) && a[1].token == tkfield);
 }
@@ -543,6 +566,10 @@ namespace {
     // A global property written alone goes to its getter, which wants "the";
     // other property words alone stay words (the values of setters).
     if (isproperty(t0) && globalword(t0)) return property(h, tokens, text, vars, count, value);
+    // A function word followed at once by another operand is a call that
+    // lacks its "of" or "(": the function refuses the form. Alone, or before
+    // an operator, it stays a word (the options of describe).
+    if (isfunction(t0) && beginsoperand(t1)) return sysfun(h, tokens, text, vars, count, value);
     if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
     if (t0 == tktarget) {
         if (referencetext(h, interp().messages.mehand, vars, value) == 0) return 0;
