@@ -87,3 +87,18 @@ set the scroll of card field "Log" to 0
 set the scroll of card field "Log" to 10000
 put the scroll of card field "Log" into x -- expect x: 139
 put the maximumScroll of card field "Log" into x -- expect x: 139
+
+--@ test tabsize
+-- Only a live field takes a tab size: the open field lays its tabs out by
+-- it at once, a field of the card shown keeps it for its record, and the
+-- field of a card not shown keeps its own.
+set the allowTabs of card field "Log" to true
+put "a" & tab & "b" into card field "Log"
+set the tabSize of card field "Log" to 30
+put the tabSize of card field "Log" into x -- expect x: 30
+select text of card field "Log"
+set the tabSize of card field "Log" to 32
+put "\deftab640" is in the rtfText of card field "Log" into x -- expect x: true
+go card 2
+set the tabSize of card field "Log" of card 1 to 50
+put the tabSize of card field "Log" of card 1 into x -- expect x: 32
