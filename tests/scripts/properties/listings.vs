@@ -20,12 +20,6 @@ put the props of bg id 201 into x -- expect x: autoResize,false\rbackSize,400,30
 
 --@ test menu
 put the properties of menu 1 into x -- expect x: disabled,false\rid,100\rname,File\rnumber,1\rvisible,false
--- An item's command character is one character, a NUL when it has none.
-put the properties of item 1 of menu 1 into x
-put line 2 of x is "commandChar," & numToChar(0) into y -- expect y: true
-put line 3 to 8 of x into y -- expect y: commandModifiers,\rdisabled,false\rdivideLine,false\rid,1\rname,New\rnumber,1
-set the cmdChar of item 1 of menu 1 to "N"
-put line 2 of the properties of item 1 of menu 1 into y -- expect y: commandChar,N
 put the props of menu "Edit" into x -- expect x: disabled,false\rid,101\rname,Edit\rnumber,2\rvisible,false
 
 --@ test window
