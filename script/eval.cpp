@@ -566,15 +566,15 @@ namespace {
     // A global property written alone goes to its getter, which wants "the";
     // other property words alone stay words (the values of setters).
     if (isproperty(t0) && globalword(t0)) return property(h, tokens, text, vars, count, value);
-    // A function word followed at once by another operand is a call that
-    // lacks its "of" or "(": the function refuses the form. Alone, or before
-    // an operator, it stays a word (the options of describe).
-    if (isfunction(t0) && beginsoperand(t1)) return sysfun(h, tokens, text, vars, count, value);
     if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
     if (t0 == tktarget) {
         if (referencetext(h, interp().messages.mehand, vars, value) == 0) return 0;
         return handtonewfred(interp().messages.mehand, value);
     }
+    // A function word followed at once by another operand is a call that
+    // lacks its "of" or "(": the function refuses the form. Alone, or before
+    // an operator, it stays a word (the options of describe).
+    if (isfunction(t0) && beginsoperand(t1)) return sysfun(h, tokens, text, vars, count, value);
     if (!vars) return 0;
     varentry e;
     if (SInt16 err = findvars(tokens, text, vars, &e)) return err;
@@ -586,7 +586,8 @@ namespace {
 
 OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     // A property word alone is a word here too: a key or a value word.
-    const bool alone = isproperty(tokens[0].token) && tokens[1].token != tkof;
+    const UInt16 next = tokens[1].token;
+    const bool alone = isproperty(tokens[0].token) && next != tkof && next != tkleftparen;
     SInt16 err = alone ? SInt16(errnovariable) : factor(h, tokens, text, vars, count, value);
     if (err != errnovariable) return err;
     *count = 1;
