@@ -30,6 +30,15 @@ void setfieldtabs(Handle partlist, SInt16 index, WEReference we, bool allowtabs,
     recalcfldscroll(partlist, index, we);
 }
 
+void setfieldtabsize(Handle partlist, SInt16 index, WEReference we, SInt16 tabsize) {
+    if (!we) return;
+    const SInt16 held = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
+    (void)WESetTabSize(tabsize, we);  // fails only for a dead record
+    WEFeatureFlag(weFInhibitRedraw, held ? weBitSet : weBitClear, we);
+    (void)WECalText(we);  // a failed layout keeps the old lines; the scroll range follows them
+    recalcfldscroll(partlist, index, we);
+}
+
 void setinlinehandlers(bool on) { (void)(on ? WEInstallTSMHandlers() : WERemoveTSMHandlers()); }
 
 void resetfieldtabs() { resetglobaltabs(); }

@@ -13,6 +13,9 @@ void setfieldreadonly(WEReference we, bool on);
 void setfieldwrap(Handle partlist, SInt16 index, WEReference we, bool dontwrap, bool allowtabs, SInt16 tabsize);
 // Tabs typed into the text: installed with the tab size, or removed.
 void setfieldtabs(Handle partlist, SInt16 index, WEReference we, bool allowtabs, SInt16 tabsize);
+// The record's tab size (0 the player-wide one), set without drawing; the
+// text is laid out again.
+void setfieldtabsize(Handle partlist, SInt16 index, WEReference we, SInt16 tabsize);
 // Inline input for every field: the engine's input handlers installed (on)
 // or removed.
 void setinlinehandlers(bool on);

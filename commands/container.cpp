@@ -17,7 +17,7 @@
 #include "foundation/tokens.h"
 #include "foundation/variables.h"
 #include "platform/memory.h"
-#include "properties/globals.h"
+#include "properties/properties.h"
 #include "script/chunks.h"
 #include "script/context.h"
 #include "script/eval.h"
@@ -138,11 +138,14 @@ SInt16 comget(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
     fred value{};
     SInt32 used = 0;
-    const int t = a[0].token;
-    if (t >= tkfirstproperty && t <= tklastproperty && atend(a[1].token) && lowglobal(static_cast<SInt16>(t), &value) == 0)
+    const UInt16 t = a[0].token;
+    // "get word" of a global property takes its value as "the word" would.
+    if (t >= tkfirstproperty && t <= tklastproperty && atend(a[1].token) && globalword(t)) {
+        if (SInt16 err = globalvalue(t, &value)) return err;
         used = 1;
-    else if (SInt16 err = evaluate(path, a, text, vars, &used, &value, false))
+    } else if (SInt16 err = evaluate(path, a, text, vars, &used, &value, false)) {
         return err;
+    }
     if (!atend(a[used].token)) {
         disposfred(&value);
         return errextrawords;

@@ -128,7 +128,7 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
 
 // A field without a live record: unstyled text is edited in place, styled
 // text through a record made for the time of the edit.
-SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
+SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end, bool into) {
     if (!(mainglobals.fieldidx >= 0)) mainglobals.fieldwe = WEReference();
     Handle contents = part.contents;
     const UInt8* stored = derefread(contents);
@@ -181,14 +181,16 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
         forcelistload(&part, 1);
         mainglobals.curwind = saved;
     }
-    if (!r->chunkflag && part.style != 303) setfieldscroll(&part, 0);
+    // Text put into the whole field shows from its top; before or after it
+    // the field stays where it was scrolled.
+    if (into && !r->chunkflag && part.style != 303) setfieldscroll(&part, 0);
     storeentry(r->partlist, r->partindex, part);
     drawread(r);
     writeobj(r);
     return err;
 }
 
-SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 end) {
+SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 end, bool into) {
     if (readisfield(r)) return putopenfield(r, t, n, start, end);
     spot part;
     if (!partof(r, &part) || !part.contents) {
@@ -196,7 +198,7 @@ SInt16 putfieldtext(objread* r, const UInt8* t, SInt32 n, SInt32 start, SInt32 e
         return errnullhandle;
     }
     if (usesnewtext(&part) && part.textrec && readhaswerec(r)) return putlivefield(r, part, t, n, start, end);
-    return putstoredfield(r, part, t, n, start, end);
+    return putstoredfield(r, part, t, n, start, end, into);
 }
 
 // A temporary that owns a text in a handle: put into a whole variable, the
@@ -352,7 +354,7 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
         break;
     }
     case contfield:
-        result = putfieldtext(r, t, tsize, start, end);
+        result = putfieldtext(r, t, tsize, start, end, preposition == putinto);
         break;
     default:
         break;

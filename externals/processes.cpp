@@ -96,16 +96,29 @@ namespace {
 
 std::string pascal(ConstStr255Param s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
-// The path of a URL after its host, its leading slashes removed and its escapes decoded.
-std::string programpath(const std::string& url) {
+// The path of a URL after its host, its leading slashes removed.
+std::string_view rawpath(std::string_view url) {
     const std::size_t scheme = url.find("://");
     if (scheme == std::string::npos) return {};
     const std::size_t slash = url.find('/', scheme + 3);
     if (slash == std::string::npos) return {};
     std::size_t at = slash;
     while (at < url.size() && url[at] == '/') ++at;
+    return url.substr(at);
+}
+
+// The program a listed URL names: its path with the escapes replaced.
+std::string programpath(const std::string& url) {
     std::string decoded;
-    (void)percentdecode(std::string_view(url).substr(at), &decoded);  // a stray "%" stands for itself
+    (void)percentdecode(rawpath(url), &decoded);  // a stray "%" stands for itself
+    return decoded;
+}
+
+// The program an address asks for: its path decoded with every "+" a blank
+// and every escape replaced (a stray "%" dropped).
+std::string wantedpath(const std::string& url) {
+    std::string decoded(rawpath(url));
+    decoded.resize(urldecode(decoded));
     return decoded;
 }
 
@@ -115,7 +128,7 @@ bool stringIsValidApplicationURL(ConstStr255Param text) {
     const std::string url = pascal(text);
     if (url.size() < 7 || strncasecmp(url.c_str(), "eppc://", 7) != 0) return false;
     // The wanted name, in UTF-8 as the listed URLs carry it.
-    const std::string wanted = MacRomanToUtf8(programpath(url));
+    const std::string wanted = MacRomanToUtf8(wantedpath(url));
     if (wanted.empty()) return false;
     std::string error;
     const auto listed = velremote::listremote(url, &error);
@@ -128,7 +141,7 @@ bool stringIsValidApplicationURL(ConstStr255Param text) {
 SInt16 urltopsn(ConstStr255Param text, ProcessSerialNumber* psn) {
     const std::string url = pascal(text);
     if (url.size() < 7 || strncasecmp(url.c_str(), "eppc://", 7) != 0 || !velremote::onthismachine(url)) return 1;
-    const std::string name = programpath(url);
+    const std::string name = wantedpath(url);
     if (name.empty() || name.size() > 255) return 1;
     Str255 p;
     p[0] = UInt8(name.size());

@@ -24,11 +24,13 @@ Boolean EqualLongRect(const LongRect* a, const LongRect* b) {
 
 void scalerect(Rect* r, double factor) {
     const double height = r->bottom - r->top, width = r->right - r->left;
-    const double dv = (height - height * factor) / 2, dh = (width - width * factor) / 2;
-    r->top = SInt16(std::trunc(r->top + dv));
-    r->bottom = SInt16(std::trunc(r->bottom - dv));
-    r->left = SInt16(std::trunc(r->left + dh));
-    r->right = SInt16(std::trunc(r->right - dh));
+    // Both sides of an axis move by the same whole number of pixels.
+    const SInt32 dv = SInt32(std::trunc((height - height * factor) / 2));
+    const SInt32 dh = SInt32(std::trunc((width - width * factor) / 2));
+    r->top = SInt16(r->top + dv);
+    r->bottom = SInt16(r->bottom - dv);
+    r->left = SInt16(r->left + dh);
+    r->right = SInt16(r->right - dh);
 }
 
 PolyHandle rotatepoly(PolyHandle poly, SInt16 degrees) {

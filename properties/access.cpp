@@ -1,6 +1,7 @@
 // Property access: the dispatch of getters and setters by token, the shared
 // front parses, the refusal handlers and the constant words.
 #include "properties/properties.h"
+#include "properties/globals.h"
 #include "properties/heldref.h"
 #include "platform/windows.h"
 #include "shell/windowlist.h"
@@ -199,6 +200,22 @@ SInt16 constant(atom* tokens, SInt32* count, fred* value) {
         if (t < tkfirstconstant || t > tklastconstant) return errnotconstant;
         return stringtonewfred(constanttext(SInt16(t)), value);
     }
+}
+
+bool globalword(UInt16 token) {
+    const props::getproc get = props::gettertoken(token);
+    if (get == props::propglobal || get == props::propwind) return true;
+    if (get != props::propspot && get != props::proptext) return false;
+    // A part or text word is global where the player keeps a default of it.
+    fred value{};
+    const SInt16 err = lowglobal(SInt16(token), &value);
+    if (!err) disposfred(&value);
+    return err != errnoproperty;
+}
+
+SInt16 globalvalue(UInt16 token, fred* value) {
+    if (props::gettertoken(token) == props::propwind) return props::currentwindowvalue(token, value);
+    return lowglobal(SInt16(token), value);
 }
 
 SInt16 property(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {

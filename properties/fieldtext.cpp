@@ -96,6 +96,24 @@ struct target {
     SInt32 at = 0; // the atom after "to"
 };
 
+// Names the field of the reference as the one that receives "newFieldObject"
+// for each object a read of rich text makes in it (as a paste does), until
+// the read is over.
+struct objectowner {
+    explicit objectowner(const objread& owner) {
+        mainglobals.newobjdata = owner.partlist;
+        mainglobals.newobjkind = decltype(mainglobals.newobjkind)(owner.partindex);
+        mainglobals.newobjextra = owner.location.window.id;
+    }
+    ~objectowner() {
+        mainglobals.newobjdata = Handle();
+        mainglobals.newobjkind = 0;
+        mainglobals.newobjextra = 0;
+    }
+    objectowner(const objectowner&) = delete;
+    objectowner& operator=(const objectowner&) = delete;
+};
+
 SInt16 resolve(hier* h, atom* tokens, const UInt8* text, Handle vars, target* t) {
     t->held.release();
     if (SInt16 err = dofront(h, tokens, text, vars, &t->at, &t->held.ref, 1)) return err;
@@ -238,11 +256,7 @@ SInt16 readrtffile(target& t, const located& file) {
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(rtf.path.c_str()), &ref, nullptr) != noErr) return errnofolder;
     SInt16 fork = 0;
     if (FSOpenFork(&ref, 0, nullptr, fsRdPerm, &fork) != noErr) return errrichtext;
-    // The field receives "newFieldObject" for each picture read, as for a paste.
-    const objread& owner = t.held.ref;
-    mainglobals.newobjdata = owner.partlist;
-    mainglobals.newobjkind = decltype(mainglobals.newobjkind)(owner.partindex);
-    mainglobals.newobjextra = owner.location.window.id;
+    const objectowner named(t.held.ref);
     const SInt16 err = importrtf(&t.part, Handle(), fork, folder ? &package : nullptr);
     (void)FSCloseFork(fork);  // the fork was only read
     return err;
@@ -666,7 +680,10 @@ SInt16 setrtftext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
     HandleGuard g(rtf);
     if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
     if (SInt16 err = closeiftarget(t)) return err;
-    if (SInt16 err = importrtf(&t.part, rtf, 0, nullptr)) return err;
+    {
+        const objectowner named(t.held.ref);
+        if (SInt16 err = importrtf(&t.part, rtf, 0, nullptr)) return err;
+    }
     storepart(t);
     redraw(t, true);
     return 0;

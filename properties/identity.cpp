@@ -24,6 +24,7 @@
 #include "script/context.h"
 #include "script/hier.h"
 #include "script/objtext.h"
+#include "script/partlookup.h"
 #include "shell/menubar.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
@@ -581,6 +582,10 @@ SInt16 propnumber(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32*
             return err;
         break;
     case objwind: number = ref.location.windid; break;
+    case objiota:
+        number = iotanumber(&ref);
+        if (!number) return errnoiota;
+        break;
     default: return errsyntax;
     }
     return longtonewfred(number, value);

@@ -80,7 +80,8 @@ SInt16 itemprops(const objread& ref, fred* value) {
     listing l;
     l.flag("checkMark", item.flags & 4);
     const UInt8 c = UInt8(item.cmdkey & 0xFF);
-    l.line("commandChar", c ? std::string(1, char(c)) : std::string());
+    // One character, a NUL for an item without a command key.
+    l.line("commandChar", std::string(1, char(c)));
     std::string mods;
     for (auto [bit, word] : {std::pair{0x100u, "shiftKey"}, {0x200u, "optionKey"}, {0x400u, "controlKey"}})
         if (item.flags & bit) mods += (mods.empty() ? "" : ",") + std::string(word);

@@ -8,6 +8,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/fieldflags.h"
 #include "card/objectinventory.h"
 #include "card/painting.h"
 #include "card/rulerinfo.h"
@@ -498,10 +499,16 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
     case tktabsize:
         if (isfieldtext(s)) {
             if (SInt16 err = clampint(value, 0, 255, &n)) return err;
-            // Kept in the part whether or not the field has a live record.
+            // Only a live field takes a tab size: the open field, or one
+            // with a record of its own or on the card its window shows (its
+            // record is made from the part when it is needed). A field of
+            // another card keeps its own.
+            const WEReference we = readisfield(&ref) && mainglobals.fieldwe ? WEReference(mainglobals.fieldwe)
+                                                                               : getreadwerec(&ref);
+            if (!we && !showsref(ref)) return 0;
+            setfieldtabsize(ref.partlist, ref.partindex, we, SInt16(n));
             setspotbyte(s, spotfield::tabsize, UInt8(n));
-            // A live record lays its tabs out from the part: the field is drawn again.
-            if (getreadwerec(&ref)) invalspot(ref.partlist, ref.partindex);
+            invalspot(ref.partlist, ref.partindex);
             return 0;
         }
         [[fallthrough]];

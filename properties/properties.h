@@ -30,6 +30,14 @@ const unsigned char* constanttext(SInt16 token);
 [[nodiscard]] SInt16 userprop(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // The "set" command; atoms at "set".
 [[nodiscard]] SInt16 comset(hier* h, atom* tokens, const UInt8* text, Handle vars);
+// True for a word that "the <word>" reads without an object: a global
+// property, a property of the current window, or a part or text word that
+// has a player-wide default. Written without "the" and without "of", such a
+// word is read by its getter, which refuses it with 55.
+bool globalword(UInt16 token);
+// The value "the <word>" reads for a word of globalword: the short form of
+// get.
+[[nodiscard]] SInt16 globalvalue(UInt16 token, fred* value);
 
 namespace props {
 
@@ -45,6 +53,9 @@ using setproc = SInt16 (*)(hier* h, atom* tokens, const UInt8* text, Handle vars
 #undef WORD
 #undef VELMORA_GETTER
 #undef VELMORA_SETTER
+
+// The current window's value of a window word (lockRecent the player's).
+[[nodiscard]] SInt16 currentwindowvalue(UInt16 word, fred* value);
 
 // The getter and setter of a token; null for a word that has none.
 getproc gettertoken(UInt16 token);

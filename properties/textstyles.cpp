@@ -6,6 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldstyles.h"
+#include "commands/putting.h"
 #include "commands/userprops.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -250,13 +251,25 @@ SInt16 settext(objread& ref, spot& s, UInt16 word, Handle value, SInt32* from) {
 
 // ---- the defaults of new text ------------------------------------------------
 
+// The value of a text setter from the atom at on: expressions separated by
+// commas, their texts joined by commas into one new text (style words given
+// as a list); 19 when words follow.
+SInt16 listvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, Handle* out) {
+    SInt32 used = 0;
+    if (SInt16 err = listonewh(h, tokens + at, text, vars, &used, out)) return err;
+    if (tokens[at + used].token != tkendofline) {
+        DisposeHandle(*out);
+        *out = Handle();
+        return errextrawords;
+    }
+    return 0;
+}
+
 SInt16 setdefault(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
     SInt32 at = tokens[0].token == tkthe ? 2 : 1;
     if (tokens[at].token != tkto) return errnoto;
-    heldvalue value;
-    if (SInt16 err = setvalue(h, tokens, text, vars, at + 1, &value.value)) return err;
     Handle t{};
-    if (SInt16 err = fredtonewh(&value.value, &t)) return err;
+    if (SInt16 err = listvalue(h, tokens, text, vars, at + 1, &t)) return err;
     HandleGuard guard(t);
     mainglobalsrec& g = mainglobals;
     SInt32 n = 0;
@@ -331,20 +344,23 @@ SInt16 proptext(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
 }
 
 SInt16 setextinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word) {
+    Handle t{};
     {
         SInt32 at = 0;
         objread trial{};
         const SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0);
         if (err == errnoof) return setdefault(h, tokens, text, vars, word);
         if (err) return err;
+        if (SInt16 err = listvalue(h, tokens, text, vars, at, &t)) return err;
     }
-    heldvalue value;
-    heldref held;
-    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
-    held.held = true;
-    Handle t{};
-    if (SInt16 err = fredtonewh(&value.value, &t)) return err;
     HandleGuard guard(t);
+    // The value is read before the object is taken, as the setter protocol does.
+    heldref held;
+    {
+        SInt32 again = 0;
+        if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+    }
+    held.held = true;
     objread& ref = held.ref;
     if (ref.kind == objitem) {
         if (word != tktextstyle) return errnoproperty;

@@ -230,6 +230,14 @@ SInt16 settool(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at,
 
 } // namespace
 
+SInt16 currentwindowvalue(UInt16 word, fred* value) {
+    if (word == tklockrecent) return booltonewfred(mainglobals.lockrecent ? 1 : 0, value);
+    objread current{};
+    current.kind = objwind;
+    current.location = mainglobals.curwind;
+    return windowvalue(current, word, value);
+}
+
 SInt16 propwind(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     const bool the = tokens[0].token == tkthe;
     const UInt16 word = tokens[the ? 1 : 0].token;
@@ -239,11 +247,7 @@ SInt16 propwind(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
         // The current window.
         *count = 2;
         if (!the) return errneedthe;
-        if (word == tklockrecent) return booltonewfred(mainglobals.lockrecent ? 1 : 0, value);
-        objread current{};
-        current.kind = objwind;
-        current.location = mainglobals.curwind;
-        return windowvalue(current, word, value);
+        return currentwindowvalue(word, value);
     }
     if (err) return err;
     held.held = true;

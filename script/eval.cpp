@@ -49,6 +49,29 @@ inline bool isoperator(UInt16 t) { return t >= tkminus && t <= tkends; }
 inline bool isproperty(UInt16 t) { return t >= tkfirstproperty && t <= tklastproperty; }
 inline bool isfunction(UInt16 t) { return t >= tkfirstfunction && t <= tklastfunction; }
 inline bool isnameform(UInt16 t) { return t >= tkfirstnameform && t <= tklastnameform; }
+// A token that begins an operand of its own and can end none: a literal, a
+// variable, "the", a chunk word or the first word of an object.
+inline bool beginsoperand(UInt16 t) {
+    switch (t) {
+    case tkstring:
+    case tknumber:
+    case tkvariable:
+    case tkthe:
+    case tkwindow:
+    case tkcard:
+    case tkbackground:
+    case tkbutton:
+    case tkfield:
+    case tkpart:
+    case tkgraphic:
+    case tkmenu:
+    case tkproject:
+    case tkme:
+    case tkthis:
+    case tkobject: return true;
+    default: return ischunkword(t);
+    }
+}
 inline bool isfieldword(const atom* a) {
     return a[0].token == tkfield || ((a[0].token == tkcard || a[0].token == tkbackground) && a[1].token == tkfield);
 }
@@ -540,11 +563,18 @@ namespace {
     if (t1 == tkof && isfunction(t0)) return sysfun(h, tokens, text, vars, count, value);
     if (isnameform(t0) && (t1 == tkname || t1 == tkid)) return property(h, tokens, text, vars, count, value);
     if (t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
+    // A global property written alone goes to its getter, which wants "the";
+    // other property words alone stay words (the values of setters).
+    if (isproperty(t0) && globalword(t0)) return property(h, tokens, text, vars, count, value);
     if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
     if (t0 == tktarget) {
         if (referencetext(h, interp().messages.mehand, vars, value) == 0) return 0;
         return handtonewfred(interp().messages.mehand, value);
     }
+    // A function word followed at once by another operand is a call that
+    // lacks its "of" or "(": the function refuses the form. Alone, or before
+    // an operator, it stays a word (the options of describe).
+    if (isfunction(t0) && beginsoperand(t1)) return sysfun(h, tokens, text, vars, count, value);
     if (!vars) return 0;
     varentry e;
     if (SInt16 err = findvars(tokens, text, vars, &e)) return err;
@@ -555,7 +585,10 @@ namespace {
 } // namespace
 
 OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
-    SInt16 err = factor(h, tokens, text, vars, count, value);
+    // A property word alone is a word here too: a key or a value word.
+    const UInt16 next = tokens[1].token;
+    const bool alone = isproperty(tokens[0].token) && next != tkof && next != tkleftparen;
+    SInt16 err = alone ? SInt16(errnovariable) : factor(h, tokens, text, vars, count, value);
     if (err != errnovariable) return err;
     *count = 1;
     return atomtonewfred(tokens, text, value);

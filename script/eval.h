@@ -64,9 +64,11 @@ constexpr SInt64 exprstackneeded = 32768;
 // the operands lie; false, value untouched, for any other expression, which
 // the caller hands to expression.
 [[nodiscard]] bool variablearithmetic(const atom* tokens, const UInt8* text, Handle vars, fred* value);
-// One operand. A plain word that is no variable gives 16.
+// One operand. A plain word that is no variable gives 16; a global property
+// word without "the" or "of" gives its getter's 55.
 [[nodiscard]] OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
-// One operand, an unknown word giving its own text.
+// One operand, an unknown word or a property word without "of" giving its
+// own text.
 [[nodiscard]] OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // Applies a two-operand operator: the result replaces left; right stays for
 // the caller to release.

@@ -299,6 +299,17 @@ SInt16 getiotaoff(const objread* ref, const formpart* selector, SInt16* index) {
     }
 }
 
+SInt32 iotanumber(const objread* ref) {
+    std::vector<embedded> objects;
+    const SInt32 index = ref->itemindex;
+    if (!fieldobjects(ref, &objects) || index < 0 || index >= SInt32(objects.size()) ||
+        !objects[std::size_t(index)].isiota)
+        return 0;
+    SInt32 n = 0;
+    for (SInt32 i = 0; i <= index; ++i) n += objects[std::size_t(i)].isiota;
+    return n;
+}
+
 bool iotaat(const objread* ref, SInt32 index, UInt32* id, StringPtr name) {
     std::vector<embedded> objects;
     if (!fieldobjects(ref, &objects) || index < 0 || index >= SInt32(objects.size())) return false;

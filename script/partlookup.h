@@ -53,6 +53,9 @@ SInt32 countspots(Handle list, UInt16 cls);
 [[nodiscard]] SInt16 getiotabyid(const objread* ref, UInt32 id, SInt16* index);
 [[nodiscard]] SInt16 getiotabyname(const objread* ref, ConstStr255Param name, SInt16* index);
 SInt32 countiotas(const objread* ref);
+// The 1-based number, among the field objects of its field, of the field
+// object the reference names; 0 when it names none.
+SInt32 iotanumber(const objread* ref);
 // The ID and name of the embedded object at index (0-based among all
 // embedded objects) of the field the reference names; false when it is not
 // a field object or there is none.

@@ -216,7 +216,7 @@ TEST_F(PartProps, WithoutAnObjectTheWordsAreTheDefaultsOfNewParts) {
     EXPECT_EQ(get("lineSize"), "error 55");
 }
 
-TEST_F(PartProps, ATabSizeIsKeptByAFieldWithoutALiveRecord) {
+TEST_F(PartProps, ATabSizeIsKeptByAFieldOfTheCardShownWithoutARecordYet) {
     shape(1, 300);
     ASSERT_EQ(run("set the tabSize of card fld 1 to 12"), 0);
     EXPECT_EQ(spotbyte(part(1), spotfield::tabsize), 12);

@@ -134,6 +134,27 @@ delete line 2 of card field 1
 put "end" into line 34 of card field 1
 put line 2 of card field 1 & "/" & line 32 of card field 1 & "/" & line 33 of card field 1 & "/" & line 34 of card field 1 into x  -- expect x: row 3/row 33//end
 
+--@ test fieldscrollkept
+-- Text put into a whole field shows it from the top; put into a line of it,
+-- or before or after all of it, the field stays where it was scrolled.
+new project "Scrolled.vl45"
+new field
+set the style of card field 1 to scrolling
+repeat with i = 1 to 100
+  put "line" && i & return after lines
+end repeat
+put lines into card field 1
+set the scroll of card field 1 to 200
+put "x" into line 3 of card field 1
+put "x" after card field 1
+put "x" before card field 1
+put the scroll of card field 1 into x -- expect x: 200
+new card
+put "x" after card field 1 of card 1
+put the scroll of card field 1 of card 1 into x -- expect x: 200
+put "x" into card field 1 of card 1
+put the scroll of card field 1 of card 1 into x -- expect x: 0
+
 --@ test putintoachunkofavariable
 -- "put a & b into line k of v" (item, word, char, a chain of them; into,
 -- before, after), k a literal or a variable holding a whole number, writes

@@ -34,6 +34,12 @@ put it into x -- expect x: 2
 request "2+2" from program the address
 put it into x -- expect x: 4
 put the result into x -- expect x:
+-- In an address the name may be written with escapes, a "+" for a blank.
+put char 1 to offset("/Velmora", the address) of the address into base
+request "3+3" from program base & "Velmora+Player"
+put it into x -- expect x: 6
+request "4+4" from program base & "Velmora%20Player"
+put it into x -- expect x: 8
 
 --@ test forms
 request "1" to program "x" -- expect error: 46

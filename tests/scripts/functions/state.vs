@@ -43,6 +43,13 @@ put errorText(8) into x -- expect x: A parenthesis can't go here, or it is never
 put errorText(82) into x -- expect x: This object or this system doesn't support that.
 show help -- expect error: 82
 
+--@ test barefunction
+-- A function word followed at once by an operand is a call without its
+-- "of" or "(", which the function refuses; alone it stays a word.
+put outcome("commonProps window 1") into x -- expect x: error 49
+put outcome("commonProps") into x -- expect x: ok:commonProps
+get commonProps window 1 -- expect error: 49
+
 --@ test hierarchy
 put scriptHierarchy(false, true) into h
 put "beta" & return & "zeta" & return & "Alpha()" is in h into x -- expect x: true

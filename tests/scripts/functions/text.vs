@@ -22,7 +22,7 @@ put the upper of "ab" & "c" into x -- expect x: ABc
 put upper of "ab" & "c" into x -- expect x: ABc
 put upper("ab") & "c" into x -- expect x: ABc
 put outcome("the upper " & quote & "a" & quote) into x -- expect x: error 5
-put outcome("upper " & quote & "a" & quote) into x -- expect x: ok upper "a"
+put outcome("upper " & quote & "a" & quote) into x -- expect x: error 49
 put outcome("the upper") into x -- expect x: error 5
 put the length of "hello" into x -- expect x: 5
 put len("") into x -- expect x: 0

@@ -199,7 +199,10 @@ put the cmdChar of item 1 of menu 1 into x -- expect x: Q
 set the cmdModifiers of item 2 of menu 1 to controlKey, shiftKey
 set the cmdChar of item 2 of menu 1 to "O"
 put the properties of item 2 of menu 1 into x -- expect x: checkMark,false\rcommandChar,O\rcommandModifiers,shiftKey,controlKey\rdisabled,false\rdivideLine,false\rid,2\rname,Open\rnumber,2\rtextStyle,plain\r
-put the props of item 1 of menu 1 into x -- expect x: checkMark,false\rcommandChar,\rcommandModifiers,\rdisabled,false\rdivideLine,false\rid,1\rname,New\rnumber,1\rtextStyle,plain\r
+-- Without a command key the command character is a NUL.
+put the props of item 1 of menu 1 into x
+put line 2 of x is "commandChar," & numToChar(0) into y -- expect y: true
+put line 1 of x & return & line 3 to 10 of x into y -- expect y: checkMark,false\rcommandModifiers,\rdisabled,false\rdivideLine,false\rid,1\rname,New\rnumber,1\rtextStyle,plain\r
 
 --@ test restrictedrefusals
 -- Each refusal of restricted mode, then the same statements with the mode off.

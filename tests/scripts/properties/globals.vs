@@ -26,7 +26,30 @@ put the fillFore && the fillBack into x -- expect x: 1 256
 put the textArrows into x -- expect x: false
 
 --@ test needsthe
-put allowPalettes of card 1 into x -- expect error: 55
+-- A word that "the" reads without an object (a setting of the player, a
+-- part or text word with a player-wide default, a word of the current
+-- window) is refused with 55 when written alone or with "of"; the other
+-- property words written alone stay words, as the values of setters.
+function bare w
+  try
+    do "put" && w && "into v"
+  catch e
+    return e
+  end try
+  return v
+end bare
+put bare("allowPalettes") && bare("(lineSize)") && bare("textStyle") && bare("lockScreen") into x -- expect x: 55 55 55 55
+put bare("allowPalettes & 1") && bare("allowPalettes of card 1") into x -- expect x: 55 55
+put bare("shadow") && bare("right") && bare("center") && bare("name") into x -- expect x: shadow right center name
+
+--@ test getword
+-- "get word" reads a global property as "the word" does.
+get allowPalettes
+put it into x -- expect x: true
+get lineSize
+put it into x -- expect x: 1
+get textStyle
+put it into x -- expect x: plain
 
 --@ test readonly
 set the colorWorld to false -- expect error: 65

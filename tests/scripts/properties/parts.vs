@@ -37,6 +37,23 @@ set the rtfText of card field "Log" to "{\rtf1 a{\pict\pngblip\picw1\pich1 " & p
 put the objects of card field "Log" into x -- expect x: PICT\t1\t100\t<Untitled>\r
 put the objects of card button "OK" into x -- expect x:
 
+--@ test fieldobjectreferences
+-- The field hears "newFieldObject" for each object that rich text set into
+-- it makes; an object is reached by the text of its reference, and tells
+-- its ID, name and number among the objects of its field.
+global heard
+set the script of card field "Log" to "on newFieldObject i, d, k, n" & return & "global heard" & return & "put i && d && k && n & return after heard" & return & "end newFieldObject"
+set the allowObjects of card field "Log" to true
+put "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082" into png
+put "{\pict\pngblip\picw1\pich1 " & png & "}" into pict
+set the rtfText of card field "Log" to "{\rtf1 a" & pict & "b" & pict & "c}"
+put heard into x -- expect x: 1 100 PICT <Untitled>\r2 101 PICT <Untitled>\r
+put "object 2 of card field " & quote & "Log" & quote into o
+put the id of o && the number of o into x -- expect x: object id 101 of card field ID 6 2
+put the short id of o && the name of o into x -- expect x: 101 object id 101 of card field "Log"
+put "object id 100 of card field " & quote & "Log" & quote into o
+put the number of o into x -- expect x: 1
+
 --@ test aspectword
 set the aspect of card graphic "Line" to sideways -- expect error: 2
 
@@ -87,3 +104,18 @@ set the scroll of card field "Log" to 0
 set the scroll of card field "Log" to 10000
 put the scroll of card field "Log" into x -- expect x: 139
 put the maximumScroll of card field "Log" into x -- expect x: 139
+
+--@ test tabsize
+-- Only a live field takes a tab size: the open field lays its tabs out by
+-- it at once, a field of the card shown keeps it for its record, and the
+-- field of a card not shown keeps its own.
+set the allowTabs of card field "Log" to true
+put "a" & tab & "b" into card field "Log"
+set the tabSize of card field "Log" to 30
+put the tabSize of card field "Log" into x -- expect x: 30
+select text of card field "Log"
+set the tabSize of card field "Log" to 32
+put "\deftab640" is in the rtfText of card field "Log" into x -- expect x: true
+go card 2
+set the tabSize of card field "Log" of card 1 to 50
+put the tabSize of card field "Log" of card 1 into x -- expect x: 32

@@ -36,3 +36,11 @@ put heard into x -- expect x: false
 put the maximumRect of window 1 into x -- expect x: 1,42,1023,767
 set the topLeft of window 1 to 300,200
 put the maximumRect of window 1 into x -- expect x: 1,42,1023,767
+
+--@ test getwindowword
+-- "get word" of a window word reads the current window's value, as "the
+-- word" does.
+get lockScreen
+put it into x -- expect x: false
+get tool
+put it into x -- expect x: browse tool
