@@ -76,16 +76,16 @@ TEST(NativeControls, PresetsByStyle) {
 
 TEST(NativeControls, PopupIsMadeAndDisposedAroundEachDrawing) {
     CardWindow window(200, 100);
-    spot popup = native(206, rect(10, 10, 150, 30), "Colour");
+    spot popup = native(206, rect(10, 10, 150, 30), "green");
     popup.uprops = uprops("popupData", "Red;Green\rBlue");
-    setspotctlvalue(popup, 2), setspotctlmaximum(popup, 3);
+    setspotctlvalue(popup, 3), setspotctlmaximum(popup, 3);
     window.add(window.card(), popup);
     for (int drawing = 0; drawing < 2; ++drawing) {
         backspot(0);
         spot after = getspot(window.card(), 0);
         EXPECT_EQ(spotcontrol(after), 0u);
         EXPECT_EQ(spotctlvalue(after), 2);
-        EXPECT_EQ(name(after), "Green");  // the current item names the part
+        EXPECT_EQ(name(after), "green");  // the part's name picks the current item
         EXPECT_FALSE(GetMenuHandle(20000));  // its menu went with it
         EXPECT_EQ(mainglobals.drawnidx, -1);
     }
@@ -258,16 +258,17 @@ TEST(ControlMenus, PopulateMenuFindsTheCurrentItem) {
     s.uprops = uprops("popupData", "Red;Green;Blue");
     setspotctlvalue(s, 2);
     SInt16 selected = 0, id = 0;
-    MenuRef menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "blue"), &selected, &id);
+    MenuRef menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "BLUE"), &selected, &id);
     ASSERT_TRUE(menu);
     EXPECT_EQ(id, 20000);
-    EXPECT_EQ(selected, 2);  // not shared: the value
-    EXPECT_EQ(name(s), "Green");
+    EXPECT_EQ(selected, 3);  // shared: found by its text
+    EXPECT_EQ(name(s), "Blue");
     DeleteMenu(id);
     DisposeMenu(menu);
-    s.flags |= spotsharedhilite;
-    menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "BLUE"), &selected, &id);
-    EXPECT_EQ(selected, 3);  // shared: found by its text
+    s.flags |= spotownhilite;
+    menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "blue"), &selected, &id);
+    EXPECT_EQ(selected, 2);  // kept on each card: the value
+    EXPECT_EQ(name(s), "Green");
     DeleteMenu(id);
     DisposeMenu(menu);
 }
