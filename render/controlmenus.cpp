@@ -210,7 +210,9 @@ MenuRef populateMenu(spot* part, ConstStr255Param itemtext, SInt16* selected, SI
         else
             AppendSanitizedItems(menu, text);
         UInt16 count = CountMenuItems(menu);
-        if (!(part->flags & spotsharedhilite)) {
+        // A hilite kept on each card (sharedHilite false) keeps the value on each
+        // card too: the value picks the item and the shared name follows it.
+        if (part->flags & spotownhilite) {
             *selected = spotctlvalue(*part);
             if (*selected >= 1 && *selected <= count) {
                 Str255 name;
@@ -625,6 +627,10 @@ ControlRef BuildPopup(spot* part, const std::string& title, const std::string& n
     SetControl32BitMaximum(c, menu ? CountMenuItems(menu) : 0);
     if (!menu) SetControlPopupMenuHandle(c, MenuRef{});
     SetControl32BitValue(c, selected);
+    // The part keeps the control's range and its item: the control lives only
+    // while the popup is drawn or clicked.
+    setspotctlminimum(*part, SInt16(GetControl32BitMinimum(c)));
+    setspotctlmaximum(*part, SInt16(GetControl32BitMaximum(c)));
     setspotctlvalue(*part, selected);
     Rect measured;
     CalculateOurOwnControlRect(c, &measured, spottextfont(*part), spottextsize(*part));

@@ -45,8 +45,10 @@ void buttonrect(const spot* part, Rect* out);
 void releasecontrolcontent(const ControlButtonContentInfo& content);
 
 // A new menu (the first free ID from 20000) of the part's "popupData"
-// items; the current item (the part's value, or the item named itemtext
-// when sharedHilite is set) in *selected. 0 when no menu could be made.
+// items; the current item in *selected: the part's value, which names the
+// part after its item, when the part keeps a hilite on each card (its
+// sharedHilite false); else the first item spelt as itemtext (case and
+// accents aside), or item 1. 0 when no menu could be made.
 MenuRef populateMenu(spot* part, ConstStr255Param itemtext, SInt16* selected, SInt16* menuid);
 // Appends the items of the text, split at ";" and return (empty items
 // skipped), with the item meta-characters neutralised except where kept.

@@ -58,12 +58,13 @@ bool showsinvisibles() { return windowrecord(&mainglobals.curwind).flags & 0x80;
 
 bool metalwindow() { return windowrecord(&mainglobals.curwind).short2 == 11; }
 
-std::string titleof(const spot& s) {
-    if (!(s.flags & spotshowname)) return {};
+std::string nameof(const spot& s) {
     Str255 name;
     spotname(s, name);
     return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
 }
+
+std::string titleof(const spot& s) { return (s.flags & spotshowname) ? nameof(s) : std::string(); }
 
 SInt16 clampvalue(const spot& s, SInt16 low) {
     SInt16 lo = low, hi = std::max(lo, spotctlmaximum(s));
@@ -218,10 +219,10 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
             }
             case 204: err = CreateCheckBoxControl(window, &parked, title, value, (part->flags & spotautohilite) != 0, &c); break;
             case 205:
-                c = BuildBevelBtn(part, title, title);
+                c = BuildBevelBtn(part, title, nameof(*part));
                 if (!(part->flags & spotautohilite)) value = clampvalue(*part, spotctlminimum(*part));
                 break;
-            case 206: c = BuildPopup(part, title, title), r = part->rect; break;
+            case 206: c = BuildPopup(part, title, nameof(*part)), r = part->rect; break;
             case 207: {
                 ControlButtonContentInfo content{kControlContentTextOnly, 0, 0};
                 const SInt16 type = getContentType(part);

@@ -14,7 +14,7 @@
 #include <string>
 
 // The autoBackground flag of a button: its control takes its container's background.
-enum : UInt32 { spotautobackground = 0x1000000, spotsharedhilite = 0x800000 };
+enum : UInt32 { spotautobackground = 0x1000000 };
 
 // The four words of a version-4 button.
 inline SInt16 spotctlword(const spot& s, int i) { return loadrec<SInt16>(s.fillpat + 2 * i); }

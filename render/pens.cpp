@@ -84,6 +84,8 @@ void penmode(SInt16 ink) {
         PenMode(ink);
     } else if (ink > 255) {
         PenMode(transparent);
+    } else {
+        PenMode(ink);  // the arithmetic modes and the rest are their own transfer modes
     }
 }
 

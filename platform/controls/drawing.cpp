@@ -56,9 +56,14 @@ void frameround(const Rect& r, int radius, UInt32 c) {
 
 Rect rectof(int top, int left, int bottom, int right) { return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)}; }
 
+// Inset by d on every side. Inset past its middle, a rectangle stays empty
+// where it was: InsetRect would move it to 0,0, and what is drawn in it (a
+// parked control's text and arrows) would land at the port's corner.
 Rect inset(Rect r, int d) {
-    InsetRect(&r, SInt16(d), SInt16(d));
-    return r;
+    Rect out = rectof(r.top + d, r.left + d, r.bottom - d, r.right - d);
+    if (out.bottom < out.top) out.top = out.bottom = SInt16((r.top + r.bottom) / 2);
+    if (out.right < out.left) out.left = out.right = SInt16((r.left + r.right) / 2);
+    return out;
 }
 
 // A solid triangle inside a box, pointing 0 up, 1 down, 2 left, 3 right.
@@ -239,16 +244,29 @@ void drawbevel(const Control& c) {
     text(c, c.title, inner, just, textcolor(c));
 }
 
-void drawpopup(const Control& c, const Rect& bounds, bool withtitle) {
-    Rect r = bounds;
+// Where a popup's title goes, at the left of its bounds (empty without one).
+Rect popuptitle(const Control& c, const Rect& bounds, bool withtitle) {
+    Rect label = bounds;
+    label.right = label.left;
     if (withtitle && !c.title.empty()) {
         usefont(c);
         const int w = TextWidth(c.title.data(), 0, SInt16(std::min<size_t>(c.title.size(), 32767)));
-        Rect label = r;
-        label.right = SInt16(r.left + w + 2);
-        text(c, c.title, label, -2, textcolor(c));
-        r.left = SInt16(label.right + 4);
+        label.right = SInt16(bounds.left + w + 2);
     }
+    return label;
+}
+
+// A popup's button: its bounds right of its title.
+Rect popupbutton(const Rect& bounds, const Rect& title) {
+    Rect r = bounds;
+    if (title.right > title.left) r.left = SInt16(title.right + 4);
+    return r;
+}
+
+void drawpopup(const Control& c, const Rect& bounds, bool withtitle) {
+    const Rect title = popuptitle(c, bounds, withtitle);
+    if (title.right > title.left) text(c, c.title, title, -2, textcolor(c));
+    Rect r = popupbutton(bounds, title);
     const bool pressed = c.hilite != 0;
     fillround(r, 8, pressed ? pressedface : face);
     frameround(r, 8, framecolor(c));
@@ -763,6 +781,32 @@ void redraw(ControlRef control) {
     if (!port) return;
     PortGuard guard(port);
     Draw1Control(control);
+}
+
+void redrawhilite(ControlRef control) {
+    Control* c = find(control);
+    if (!c || c->kind != ControlKindCode::popupbutton || c->title.empty()) {
+        redraw(control);
+        return;
+    }
+    if (!IsControlVisible(control)) return;
+    GrafPtr port = GetWindowPort(c->window);
+    if (!port) return;
+    PortGuard guard(port);
+    Rect button;
+    {
+        ThemeDrawingStateGuard state;  // the font of the measuring goes with it
+        button = popupbutton(c->bounds, popuptitle(*c, c->bounds, true));
+    }
+    // The highlight shows on the button; the title, drawn again over
+    // itself, would only thicken.
+    ScopedRgn saved, box, both;
+    GetClip(saved);
+    RectRgn(box, &button);
+    SectRgn(saved, box, both);
+    SetClip(both);
+    Draw1Control(control);
+    SetClip(saved);
 }
 
 } // namespace velcontrols

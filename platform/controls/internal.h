@@ -136,5 +136,8 @@ ControlRef newlistbox(WindowRef window, const Rect& bounds, bool autosize, SInt1
 void drawcontrol(Control& c);
 // Draws the control again in its owner's port when it is visible.
 void redraw(ControlRef control);
+// The same after its highlight changed: only where the highlight shows
+// (a popup's button, not its title).
+void redrawhilite(ControlRef control);
 
 } // namespace velcontrols

@@ -18,7 +18,7 @@ void sethilite(ControlRef control, ControlPartCode part) {
     Control* c = find(control);
     if (c && c->hilite != part) {
         c->hilite = part;
-        redraw(control);
+        redrawhilite(control);
     }
 }
 

@@ -607,6 +607,10 @@ void PictWriter::bits(const PictBits& b) {
         }
         return;
     }
+    if (width > maxdirectwidth) {
+        bandsof(b);
+        return;
+    }
     op(b.hasmask ? 0x9B : 0x9A);
     longword(0xFF);
     int rb = width * 4;
@@ -643,6 +647,34 @@ void PictWriter::bits(const PictBits& b) {
         std::vector<std::uint8_t> packed = packbits(planes);
         rowcount(rb, packed);
         bytes(packed);
+    }
+}
+
+void PictWriter::bandsof(const PictBits& b) {
+    const int width = b.bounds.right - b.bounds.left, height = b.bounds.bottom - b.bounds.top;
+    const int srcwidth = b.src.right - b.src.left;
+    // A band's edge on the destination, mapped as the source rectangle maps
+    // onto it, so that neighbouring bands meet.
+    auto mapped = [&](int h) {
+        if (srcwidth <= 0) return int(b.dst.left);
+        return int(b.dst.left + std::int64_t(h - b.src.left) * (b.dst.right - b.dst.left) / srcwidth);
+    };
+    for (int left = 0; left < width; left += maxdirectwidth) {
+        const int right = std::min(width, left + maxdirectwidth);
+        PictBits band;
+        band.mono = false;
+        band.bounds = Rect{b.bounds.top, SInt16(b.bounds.left + left), b.bounds.bottom, SInt16(b.bounds.left + right)};
+        band.src = qd::sectrect(b.src, band.bounds);
+        if (qd::emptyrect(band.src)) continue;
+        band.dst = Rect{b.dst.top, SInt16(mapped(band.src.left)), b.dst.bottom, SInt16(mapped(band.src.right))};
+        band.mode = b.mode;
+        band.hasmask = b.hasmask;
+        band.mask = b.mask;
+        band.pixels.resize(std::size_t(right - left) * std::size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::copy_n(&b.pixels[std::size_t(y) * std::size_t(width) + std::size_t(left)], right - left,
+                        &band.pixels[std::size_t(y) * std::size_t(right - left)]);
+        bits(band);
     }
 }
 

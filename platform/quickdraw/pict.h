@@ -100,7 +100,9 @@ public:
     // table when there are more than 256).
     void pixpat(const PixelPattern& p);
     // A bits opcode: mono maps become PackBitsRect, colours DirectBitsRect (32
-    // bits, planes packed per row); with a mask the Rgn variants.
+    // bits, planes packed per row); with a mask the Rgn variants. Colours
+    // wider than a row of the opcode holds (14 bits of row bytes: 4095
+    // pixels) go as bands side by side, one opcode each.
     void bits(const PictBits& b);
     // Ends the picture and returns its data (the size word holds the low 16
     // bits of the length).
@@ -108,6 +110,9 @@ public:
     std::size_t size() const { return out_.size(); }
 
 private:
+    // The widest 32-bit row of one DirectBitsRect opcode.
+    static constexpr int maxdirectwidth = 0x3FFF / 4;
+    void bandsof(const PictBits& b);
     void align() {
         if (out_.size() & 1) out_.push_back(0);
     }

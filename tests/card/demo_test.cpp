@@ -184,6 +184,24 @@ TEST_F(Demo, APartIsRefusedAnOptionItCannotShow) {
     }
 }
 
+// An arc of the source has the rectangle the player gives an arc: the
+// bounds of its wedge within its oval.
+TEST_F(Demo, AnArcsRectangleBoundsItsWedge) {
+    demo::source arcs;
+    std::string error;
+    ASSERT_TRUE(demo::parse("window \"W\" rect 100 100 500 700\nbackground \"B\"\ncard \"C\" background \"B\"\n"
+                            "graphic 107 rect 100 200 200 300 arc 0 90\n"
+                            "graphic 107 rect 100 200 200 300 arc 90 180\n"
+                            "graphic 107 rect 100 200 200 300 arc 180 270\n",
+                            &arcs, &error))
+        << error;
+    ASSERT_TRUE(demo::build(arcs, dir / "Arcs.vl45", &error)) << error;
+    EXPECT_EQ(runplayer("", {"put the rect of card graphic 1", "put the rect of card graphic 2",
+                             "put the rect of card graphic 3"},
+                        "--messages", "Arcs.vl45"),
+              "250,100,300,150\n200,150,300,200\n200,100,300,200\nexit 0\n");
+}
+
 TEST_F(Demo, EveryCardLooksAsItShould) {
     ASSERT_EQ(open(demopath()), 0);
     EXPECT_EQ(windowname(), "Velmora Demo");

@@ -11,10 +11,20 @@
 #include "render/pens.h"
 #include "tests/render/renderfixture.h"
 #include "tests/support/golden.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,16 +86,16 @@ TEST(NativeControls, PresetsByStyle) {
 
 TEST(NativeControls, PopupIsMadeAndDisposedAroundEachDrawing) {
     CardWindow window(200, 100);
-    spot popup = native(206, rect(10, 10, 150, 30), "Colour");
+    spot popup = native(206, rect(10, 10, 150, 30), "green");
     popup.uprops = uprops("popupData", "Red;Green\rBlue");
-    setspotctlvalue(popup, 2), setspotctlmaximum(popup, 3);
+    setspotctlvalue(popup, 3), setspotctlmaximum(popup, 3);
     window.add(window.card(), popup);
     for (int drawing = 0; drawing < 2; ++drawing) {
         backspot(0);
         spot after = getspot(window.card(), 0);
         EXPECT_EQ(spotcontrol(after), 0u);
         EXPECT_EQ(spotctlvalue(after), 2);
-        EXPECT_EQ(name(after), "Green");  // the current item names the part
+        EXPECT_EQ(name(after), "green");  // the part's name picks the current item
         EXPECT_FALSE(GetMenuHandle(20000));  // its menu went with it
         EXPECT_EQ(mainglobals.drawnidx, -1);
     }
@@ -258,16 +268,17 @@ TEST(ControlMenus, PopulateMenuFindsTheCurrentItem) {
     s.uprops = uprops("popupData", "Red;Green;Blue");
     setspotctlvalue(s, 2);
     SInt16 selected = 0, id = 0;
-    MenuRef menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "blue"), &selected, &id);
+    MenuRef menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "BLUE"), &selected, &id);
     ASSERT_TRUE(menu);
     EXPECT_EQ(id, 20000);
-    EXPECT_EQ(selected, 2);  // not shared: the value
-    EXPECT_EQ(name(s), "Green");
+    EXPECT_EQ(selected, 3);  // shared: found by its text
+    EXPECT_EQ(name(s), "Blue");
     DeleteMenu(id);
     DisposeMenu(menu);
-    s.flags |= spotsharedhilite;
-    menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "BLUE"), &selected, &id);
-    EXPECT_EQ(selected, 3);  // shared: found by its text
+    s.flags |= spotownhilite;
+    menu = populateMenu(&s, reinterpret_cast<const UInt8*>("\x04" "blue"), &selected, &id);
+    EXPECT_EQ(selected, 2);  // kept on each card: the value
+    EXPECT_EQ(name(s), "Green");
     DeleteMenu(id);
     DisposeMenu(menu);
 }
@@ -663,6 +674,104 @@ TEST(NativeControls, RadioGroupMembersStackedOrInARow) {
         dumpspotcontrol(&radio);
         EXPECT_FALSE(IsValidControlHandle(group));
     }
+}
+
+// The player in a window under a virtual X server, clicked by xdotool: a
+// popup whose menu closes, an item chosen or not, leaves the card as it was
+// around it: its title is drawn once (not again over itself) and nothing of
+// it lands at the card's corner.
+TEST(PopupsInAWindow, APopupsMenuLeavesTheCardAsItWasAroundThePopup) {
+    if (testsupport::runcommand("command -v xdotool >/dev/null && command -v import").empty())
+        GTEST_FAIL() << "xdotool and ImageMagick's import are needed (tools/setup.sh installs them)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    std::vector<projectbuilder::part> popups(2);
+    for (UInt32 i = 0; i < 2; ++i) popups[i].id = i + 1, popups[i].name = i ? "P3" : "P1";
+    ASSERT_EQ(projectbuilder::write(dir / "Popups.vl45", projectbuilder::onecard(popups)), noErr);
+    releaseglobals();
+    const std::string x = "DISPLAY=" + server.display() + " ";
+    int out = -1;
+    // The card at 100,100 of the screen: popup 1 from 120 to 320 across and
+    // 120 to 140 down, popup 2 from 200 to 220 down.
+    const pid_t pid = testsupport::startplayer(
+        dir.path(),
+        {"--screen", "640x480", "--messages", "Popups.vl45", "set the rect of window 1 to 100,100,500,400",
+         "set the style of card button 1 to popupMenu", "set the style of card button 2 to popupMenu",
+         "set the showName of card button 1 to true", "set the showName of card button 2 to true",
+         "set the popupData of card button 1 to \"Open\" & return & \"Bold<B\" & return & \"Plain\"",
+         "set the popupData of card button 2 to \"Alpha;Beta;Gamma\"",
+         "set the rect of card button 1 to 20,20,220,40", "set the rect of card button 2 to 20,100,220,120",
+         "put \"ready\""},
+        &out, {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_GT(pid, 0);
+    const bool ready = testsupport::waitforline(out, "ready") == "ready";
+    std::string id = ready ? testsupport::runcommand(x + "timeout 30 xdotool search --sync --pid " +
+                                                     std::to_string(pid) + " 2>/dev/null | head -1")
+                           : std::string();
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    // The window as the X server shows it; empty when it cannot be read.
+    auto shot = [&] {
+        const std::filesystem::path file = dir / "shot.png";
+        std::filesystem::remove(file);
+        testsupport::runcommand(x + "import -window " + id + " png:'" + file.string() + "' 2>/dev/null");
+        images::PixelBuffer image;
+        if (!std::filesystem::exists(file) || images::readpng(testsupport::readfile(file), image) != noErr ||
+            image.width < 640 || image.height < 480)
+            return images::PixelBuffer{};
+        return image;
+    };
+    // The window once it no longer changes (two seconds at most), having
+    // first changed from what it was when given.
+    auto settled = [&](const images::PixelBuffer* from) {
+        images::PixelBuffer last = shot();
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            images::PixelBuffer now = shot();
+            const bool same = now.pixels == last.pixels;
+            last = std::move(now);
+            if (same && (!from || last.pixels != from->pixels)) break;
+        }
+        return last;
+    };
+    auto xdotool = [&](const std::string& args) { testsupport::runcommand(x + "xdotool " + args + " 2>/dev/null"); };
+    auto at = [&](int h, int v) { return "mousemove --window " + id + " " + std::to_string(h) + " " + std::to_string(v); };
+    auto pixels = [](const images::PixelBuffer& image, int left, int top, int right, int bottom) {
+        std::vector<UInt32> out;
+        for (int v = top; v < bottom; ++v)
+            for (int h = left; h < right; ++h) out.push_back(image.at(h, v) & 0xFFFFFF);
+        return out;
+    };
+    images::PixelBuffer before, after;
+    if (!id.empty()) {
+        xdotool(at(600, 450));
+        before = settled(nullptr);
+        // Popup 2's menu, which opens under the popup's left end with its
+        // current item over the popup: the second item chosen.
+        xdotool(at(300, 210) + " mousedown 1");
+        images::PixelBuffer open = settled(&before);
+        xdotool(at(150, 228));
+        xdotool("mouseup 1");
+        images::PixelBuffer chosen = settled(&open);
+        // Popup 1's menu: pressed and let go on the popup, then closed by a click away.
+        xdotool(at(300, 130) + " mousedown 1");
+        open = settled(&chosen);
+        xdotool(at(310, 130));
+        xdotool("mouseup 1");
+        open = settled(nullptr);
+        xdotool(at(600, 450) + " click 1");
+        after = settled(&open);
+    }
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testsupport::ending(pid, 30), "exit 0");
+    ::close(out);
+    ASSERT_TRUE(ready) << "the player did not run its statements";
+    ASSERT_FALSE(id.empty()) << "the player's window did not appear";
+    ASSERT_FALSE(before.pixels.empty() || after.pixels.empty()) << "the window could not be read";
+    EXPECT_TRUE(pixels(after, 100, 100, 180, 118) == pixels(before, 100, 100, 180, 118)) << "the card's corner changed";
+    EXPECT_TRUE(pixels(after, 110, 120, 170, 140) == pixels(before, 110, 120, 170, 140)) << "popup 1's title changed";
+    EXPECT_FALSE(pixels(after, 180, 200, 320, 220) == pixels(before, 180, 200, 320, 220)) << "popup 2 shows its item";
 }
 
 } // namespace

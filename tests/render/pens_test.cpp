@@ -5,6 +5,11 @@
 #include "render/compose.h"
 #include "render/pens.h"
 #include "tests/render/renderfixture.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +23,8 @@ TEST(Pens, InkSetsThePenMode) {
         SInt16 ink, colorworld, mode;
     } cases[] = {
         {0, 1, patCopy}, {3, 1, patBic}, {7, 1, notPatBic}, {32, 1, blend}, {33, 1, addPin},
-        {35, 1, subPin}, {300, 1, transparent}, {33, 0, patCopy}, {3, 0, patBic}, {20, 1, patCopy},
+        {35, 1, subPin}, {300, 1, transparent}, {33, 0, patCopy}, {3, 0, patBic}, {36, 1, transparent},
+        {34, 1, addOver}, {38, 1, subOver}, {39, 1, adMin}, {37, 1, addMax}, {64, 1, ditherCopy},
     };
     for (auto c : cases) {
         PenNormal();
@@ -150,6 +156,45 @@ TEST(Pens, GrayOutBoxLightensDarkPixels) {
     EXPECT_EQ(window.pixel(5, 5), 0x7F7F7Fu);
     EXPECT_EQ(window.pixel(15, 5), 0x000000u);
     EXPECT_EQ(GetPortPenMode(window.world()), patCopy);
+}
+
+// The player program run headless: a white rectangle over a red one, in
+// each ink, shows the red through it as the ink's transfer mode says.
+TEST(PensInThePlayer, AShapeIsDrawnInItsInk) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part under, over;
+    under.cls = over.cls = 0;
+    under.id = 1, over.id = 2;
+    ASSERT_EQ(projectbuilder::write(dir / "Inks.orig", projectbuilder::onecard({under, over})), noErr);
+    releaseglobals();
+    const struct {
+        const char* ink;
+        UInt32 shown;  // red FF0000 under white FFFFFF
+    } cases[] = {
+        {"srcCopy", 0xFFFFFF}, {"transparent", 0xFF0000}, {"addMin", 0xFF0000}, {"addMax", 0xFFFFFF},
+        {"addOver", 0xFEFFFF}, {"subOver", 0x000101},  {"srcXor", 0x00FFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ink);
+        std::filesystem::copy_file(dir / "Inks.orig", dir / "Inks.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        std::string statements = "'set the rect of window 1 to 100,100,500,400'";
+        for (const char* g : {"1", "2"})
+            statements += std::string(" 'set the filled of card graphic ") + g + " to true' 'set the fillPat of card graphic " +
+                          g + " to 12' 'set the fillBack of card graphic " + g + " to 1' 'set the fillFore of card graphic " +
+                          g + " to " + (g[0] == '1' ? "36" : "1") + "'";
+        statements += " 'set the rect of card graphic 1 to 20,20,120,80' 'set the rect of card graphic 2 to 40,30,100,70'";
+        statements += std::string(" 'set the ink of card graphic 2 to ") + c.ink + "'";
+        const std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+                                    testsupport::playerprogram().string() +
+                                    "' --headless --quit --screenshot shot.png Inks.vl45 " + statements + " 2>&1; echo \"exit $?\"";
+        ASSERT_EQ(testsupport::runcommand(command), "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        EXPECT_EQ(shot.at(100 + 30, 100 + 50) & 0xFFFFFF, 0xFF0000u);  // the red graphic beside
+        EXPECT_EQ(shot.at(100 + 70, 100 + 50) & 0xFFFFFF, c.shown);
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -493,6 +494,53 @@ TEST(PlayerPictures, APictureKeepsItsColoursOverAFilledGraphic) {
         EXPECT_EQ(shot.at(100 + 30, 100 + 50) & 0xFFFFFF, 0x00FF00u);
         EXPECT_EQ(shot.at(100 + 90, 100 + 50) & 0xFFFFFF, 0x808080u);
     }
+}
+
+// The player program run headless on graphics showing picture files of one
+// colour, 4095 to 9000 pixels wide: each is shown, rendered at the deepest
+// depth whose row fits 16380 bytes (32 bits up to 4095 pixels, 16 bits for
+// 5000, 8 bits for 9000).
+TEST(PlayerPictures, AWidePictureIsShownAtALesserDepth) {
+    testsupport::TempDir dir;
+    constexpr UInt32 colour = 0x123456;
+    for (int width : {4095, 5000, 9000}) {
+        images::PixelBuffer picture;
+        picture.width = width;
+        picture.height = 8;
+        picture.pixels.assign(std::size_t(width) * 8, 0xFF000000u | colour);
+        std::vector<UInt8> png;
+        ASSERT_EQ(images::writepng(picture, png), noErr);
+        testsupport::writefile(dir / ("w" + std::to_string(width) + ".png"), png);
+    }
+    prepareglobals(0, nullptr);
+    projectbuilder::part graphic;
+    graphic.cls = 0;
+    graphic.id = 1;
+    ASSERT_EQ(projectbuilder::write(dir / "Wide.orig", projectbuilder::onecard({graphic})), noErr);
+    releaseglobals();
+    std::map<int, UInt32> shown;
+    for (int width : {4095, 5000, 9000}) {
+        SCOPED_TRACE(width);
+        std::filesystem::copy_file(dir / "Wide.orig", dir / "Wide.vl45", std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        const std::string command =
+            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+            testsupport::playerprogram().string() +
+            "' --headless --quit --screenshot shot.png Wide.vl45 'set the rect of window 1 to 100,100,500,400' "
+            "'set the pictureData of card graphic 1 to reference \"" + (dir / ("w" + std::to_string(width) + ".png")).string() +
+            "\"' 'set the rect of card graphic 1 to 20,20,220,60' 2>&1; echo \"exit $?\"";
+        ASSERT_EQ(testsupport::runcommand(command), "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        shown[width] = shot.at(100 + 120, 100 + 40) & 0xFFFFFF;
+    }
+    EXPECT_EQ(shown[4095], colour);
+    // 16 bits keep the top five bits of each component.
+    EXPECT_NE(shown[5000], colour);
+    EXPECT_EQ(shown[5000] & 0xF8F8F8, colour & 0xF8F8F8);
+    // 8 bits: a colour of the standard table, not white.
+    EXPECT_NE(shown[9000], 0xFFFFFFu);
+    EXPECT_NE(shown[9000] & 0xF8F8F8, colour & 0xF8F8F8);
 }
 
 } // namespace

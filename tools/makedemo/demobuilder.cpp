@@ -5,6 +5,7 @@
 #include "platform/memory.h"
 #include "platform/textedit.h"
 #include "platform/textutils.h"
+#include "render/geometry.h"
 #include "render/spot.h"
 #include "state/mainglobals.h"
 #include "shell/utilities.h"
@@ -225,7 +226,12 @@ public:
                 return fail(p, "unknown option " + w);
             }
         }
-        if (p.style == stylearc && spotoval(s).right == 0) setspotoval(s, s.rect);
+        if (p.style == stylearc) {
+            // The arc's oval is the rectangle given; the part's rectangle bounds its wedge.
+            if (spotoval(s).right == 0) setspotoval(s, s.rect);
+            const Rect oval = spotoval(s);
+            arcbounds(&oval, spotstartangle(s), spotarcangle(s), &s.rect);
+        }
         if (p.style == styleline && spotlinestart(s).h == 0 && spotlineend(s).h == 0)
             setspotline(s, Point{s.rect.top, s.rect.left}, Point{s.rect.bottom, s.rect.right});
         std::string text, name, script;

@@ -119,3 +119,26 @@ put "\deftab640" is in the rtfText of card field "Log" into x -- expect x: true
 go card 2
 set the tabSize of card field "Log" of card 1 to 50
 put the tabSize of card field "Log" of card 1 into x -- expect x: 32
+
+--@ test popupcurrentitem
+-- A popup's current item: with its hilite shared between cards, the first
+-- item spelt as its name (case and accents aside), else item 1, the name
+-- staying as it was set; with a hilite of each card, its value, the name
+-- following the item.
+set the style of bg button "Go" to popupMenu
+set the popupData of bg button 1 to "Alpha;B" & numToChar(144) & "ta;Gamma" -- Mac Roman 144: e with a circumflex
+set the sharedHilite of bg button 1 to true
+set the name of bg button 1 to "BETA"
+put the currentValue of bg button 1 && the short name of bg button 1 into x -- expect x: 2 BETA
+set the name of bg button 1 to "Delta"
+put the currentValue of bg button 1 && the short name of bg button 1 into x -- expect x: 1 Delta
+set the sharedHilite of bg button 1 to false
+set the currentValue of bg button 1 to 3
+set the name of bg button 1 to "Alpha"
+put the currentValue of bg button 1 && the short name of bg button 1 into x -- expect x: 3 Gamma
+
+--@ test popuprange
+-- A popup's range runs from 1 to the number of its items.
+set the style of card button "OK" to popupMenu
+set the popupData of card button 1 to "Alpha;Beta;Gamma" & return & "Delta"
+put the minimumValue of card button 1 && the maximumValue of card button 1 into x -- expect x: 1 4
