@@ -275,6 +275,10 @@ template <int dir> struct Walker {
         if (n < 2) return noErr;  // read as an empty list
         Size count = cv16(d + n - 2, dir);
         if (n <= 9) return noErr;
+        // A count with a zero low byte and a non-zero high byte marks a list
+        // written in native order already: nothing more is converted (the
+        // reader takes the count byte-swapped, storage/partlists.cpp).
+        if (nativealtcount(UInt16(count))) return noErr;
         Nest nest(depth);
         if (nest.toodeep()) return damaged(errrecord);
         Size end = n - 2;
