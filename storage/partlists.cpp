@@ -248,11 +248,13 @@ OSErr readalts(Handle list) {
         SetHandleSize(list, 0);
         return noErr;
     }
-    // A list stored in native order has its count byte-swapped.
+    // A count with a zero low byte that the list cannot hold is one stored
+    // in native order: byte-swapped.
     const Size size = GetHandleSize(list);
     const UInt16 stored = loadrec<UInt16>(derefread(list) + size - 2);
-    const Size count = byteswap::nativealtcount(stored) ? Size(stored >> 8) : Size(stored);
     const Size end = size - 2;
+    const bool swapped = byteswap::nativealtcount(stored) && Size(sizeof(altentry)) * stored > end;
+    const Size count = swapped ? Size(stored >> 8) : Size(stored);
     if (Size(sizeof(altentry)) * count > end) return damaged(errrecord);
     stacklist<altentry, 16> entries;
     Size o = count * Size(sizeof(altentry));

@@ -62,9 +62,9 @@ inline UInt32 cv32(UInt8* p, int direction) {
     return v;
 }
 
-// The native count of an alternate-data list whose low byte is zero and
-// high byte is not: the list was stored in native order already, and its
-// count reads byte-swapped (0x0300 is 3 entries).
+// An alternate-data count whose low byte is zero and high byte is not: when
+// the list cannot hold that many entries, it was stored in native order
+// already, and its count reads byte-swapped (0x0300 is 3 entries).
 inline bool nativealtcount(UInt16 count) { return (count & 0xFF) == 0 && count != 0; }
 
 // Big-endian reads and writes of plain values, for fixed headers.
