@@ -330,10 +330,9 @@ void xtracealert(const char* prefix) {
     pascal(message, text);
     ParamText(text, nullptr, nullptr, nullptr);
     if (!bailoutdlog(204)) return;
-    // The player ends without scripts; every project's changed records are written first.
-    for (starfile* p = mainglobals.projlist; p; p = p->next) noteerr(flushvir(p));
-    notequitting();
-    quitfile();
+    // The player ends as the error alert's Quit ends it: every window closes
+    // with messages locked (no handler runs), its project's changes written.
+    closeallandquit(true);
 }
 
 extern "C" void PxcmdRTcallback(VLXCmdBlock* b) {

@@ -31,6 +31,7 @@
 #include "state/windloc.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -452,15 +453,11 @@ double PGetParamDouble(SInt16 index, VLXRtnBlock* b) {
     return x;
 }
 
+// A whole number of 32 bits, however it is written ("12", "12.0"); 0 for
+// anything else ("3.7", "abc", 2^31), never a truncation.
 SInt32 PGetParamLong(SInt16 index, VLXRtnBlock* b) {
-    const fred* a = argument(index, b);
-    if (!a) return 0;
-    fred f = *a;
-    f.kind = fredborrowed;
-    SInt32 n = 0;
-    if (copyfred(&f) || fredtolong(&f, &n)) n = 0;
-    disposfred(&f);
-    return n;
+    const double x = PGetParamDouble(index, b);
+    return x == std::trunc(x) && x >= -2147483648.0 && x <= 2147483647.0 ? SInt32(x) : 0;
 }
 
 // --- evaluation ------------------------------------------------------------------------

@@ -418,7 +418,15 @@ Boolean bailoutdlog(SInt16 id) {
     notify(108000);
     DialogRef d = GetNewDialog(id, nullptr, kFirstWindowOfClass);
     if (!d) return false;
+    // Told on the terminal too, as every message is; one that no one
+    // answered (a headless run) ends the run with the status of a failure.
+    Str255 s;
+    GetDialogItemText(d, 2, s);
+    const std::string text = paramtextof(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
+    std::fprintf(stderr, "velmoraplayer: %s\n", MacRomanToUtf8(text).c_str());
+    const int before = answeredalone;
     const SInt16 hit = runonce(d);
+    if (answeredalone != before) setquitstatus(1);
     dialogframe::dispose(d);
     SetPort(saved);
     return hit == 1;

@@ -271,10 +271,33 @@ template <int dir> struct Walker {
         return filled(o, end);
     }
 
+    // True when count big-endian entries and the blobs their slots call for
+    // account for the end bytes of a list not yet converted.
+    static bool fitsasstored(const UInt8* d, Size end, Size count) {
+        if (8 * count > end) return false;
+        Size o = 8 * count;
+        for (Size i = 0; i < count; ++i) {
+            if (be32(d + 8 * i + 4) == 0) continue;
+            if (end - o < 4) return false;
+            const UInt32 l = be32(d + o);
+            if (l > UInt32(end - o - 4)) return false;
+            o += 4 + Size(l) + Size(l & 1);
+        }
+        return o == end;
+    }
+
     OSErr alts(UInt8* d, Size n) {
         if (n < 2) return noErr;  // read as an empty list
         Size count = cv16(d + n - 2, dir);
         if (n <= 9) return noErr;
+        // A stored count with a zero low byte and a non-zero high byte that
+        // does not fit the list as stored marks a list written in native
+        // order already: nothing more is converted, and the count is put in
+        // native order too. (A list of 256 entries, which fits, stays whole.)
+        if (dir == tonative && nativealtcount(UInt16(count)) && !fitsasstored(d, n - 2, count)) {
+            wr16(d + n - 2, UInt16(count >> 8));
+            return noErr;
+        }
         Nest nest(depth);
         if (nest.toodeep()) return damaged(errrecord);
         Size end = n - 2;

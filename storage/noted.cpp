@@ -2,7 +2,8 @@
 #include "storage/noted.h"
 
 #include "platform/resources.h"
-#include "storage/records.h"
+#include "foundation/errors.h"
+#include "storage/vir.h"
 
 #include <cstdio>
 
@@ -40,16 +41,20 @@ SInt16 fatalitem(OSErr status) {
     }
 }
 
-OSErr noteerr(OSErr status, codeplace where) {
-    if (status == 0) return 0;
+OSErr noteerr(OSErr status) {
+    // A failure the running command answers is told once, by its error.
+    if (status == 0 || WriteBackWatch::answered(status)) return status;
     Str255 number;
     const int n = std::snprintf(reinterpret_cast<char*>(number + 1), 255, "%d", int(status));
     number[0] = UInt8(n);
-    std::string place = "noted at " + sourceplace(where);
-    if (const damagecheck& check = lastdamage(); check.err == status) {
-        place += "; found by the check at " + sourceplace(check.where);
-        forgetdamage();
+    // An error number that has no fatal text of its own says what it means
+    // with its error text.
+    std::string text = itemtext(1001, fatalitem(status), number);
+    if (fatalitem(status) == fatalitem(-1) && status > 0) {
+        Str255 meaning;
+        GetIndString(meaning, errortexts, status);
+        if (meaning[0]) text.assign(reinterpret_cast<const char*>(meaning + 1), meaning[0]);
     }
-    std::fprintf(stderr, "velmoraplayer: %s [%s]\n", itemtext(1001, fatalitem(status), number).c_str(), place.c_str());
+    std::fprintf(stderr, "velmoraplayer: %s\n", text.c_str());
     return status;
 }

@@ -3,18 +3,16 @@
 #pragma once
 
 #include "platform/mactypes.h"
-#include "platform/sourceplace.h"
 
 #include <string>
 
 // A storage failure where no caller waits for a status (records given back,
 // a project flushed after its changes were made): written to the terminal
-// with the fatal error's text, and the player goes on; the next save or
-// close of the project meets the failure again. The line names where the
-// failure was noted and, when a check of the record store found damage of
-// that error, the check's place (storage/records.h: damaged). Answers the
-// status.
-OSErr noteerr(OSErr status, codeplace where = codeplace::current());
+// with the text of what the error means, and the player goes on; the next
+// save or close of the project meets the failure again. A failure that a
+// running command answers (storage/vir.h, WriteBackWatch) is not written:
+// the command's error tells it. Answers the status.
+OSErr noteerr(OSErr status);
 
 // The item of string list 1001 for a fatal status.
 SInt16 fatalitem(OSErr status);

@@ -8,6 +8,7 @@
 #include "storage/packing.h"
 #include "storage/paint.h"
 #include "storage/records.h"
+#include "storage/swap.h"
 
 #include <algorithm>
 #include <vector>
@@ -247,8 +248,14 @@ OSErr readalts(Handle list) {
         SetHandleSize(list, 0);
         return noErr;
     }
-    Size count, end;
-    if (!listcount(list, sizeof(altentry), count, end)) return damaged(errrecord);
+    // A count with a zero low byte that the list cannot hold is one stored
+    // in native order: byte-swapped.
+    const Size size = GetHandleSize(list);
+    const UInt16 stored = loadrec<UInt16>(derefread(list) + size - 2);
+    const Size end = size - 2;
+    const bool swapped = byteswap::nativealtcount(stored) && Size(sizeof(altentry)) * stored > end;
+    const Size count = swapped ? Size(stored >> 8) : Size(stored);
+    if (Size(sizeof(altentry)) * count > end) return damaged(errrecord);
     stacklist<altentry, 16> entries;
     Size o = count * Size(sizeof(altentry));
     for (Size i = 0; i < count; ++i) {

@@ -38,20 +38,8 @@ enum : UInt16 {
 // or disposing failed; a malformed record).
 //
 // A check that finds the file or a record damaged answers through damaged(),
-// which keeps the check's place (the last one that failed) for the log: the
-// error noted or shown later names the line that found the damage.
-struct damagecheck {
-    OSErr err = noErr;              // the error the check answered; noErr when none failed
-    codeplace where;     // the check's place
-};
-void notedamage(OSErr err, const codeplace& where);
-inline OSErr damaged(OSErr err, codeplace where = codeplace::current()) {
-    notedamage(err, where);
-    return err;
-}
-// The last check that found damage since forgetdamage().
-const damagecheck& lastdamage();
-void forgetdamage();
+// which names the check as one of damage.
+constexpr OSErr damaged(OSErr err) { return err; }
 
 #pragma pack(push, 1)
 

@@ -1038,8 +1038,12 @@ OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name) {
     if (head.version == 0x10000) return verifyoldformat;
     if (head.version != starversion) return verifynotproject;
     if (head.writerversion > starwriter) return verifynewer;
-    if (off_t(head.baseoffset) > size || !soundheader(head, std::uint64_t(size) - head.baseoffset))
-        return verifynotproject;
+    // A file shorter than its header says has lost records. (One longer
+    // holds what a session wrote after its last commit: it opens, see the
+    // top of this file.)
+    if (off_t(head.baseoffset) > size || std::uint64_t(size) - head.baseoffset < head.filelength)
+        return errfilelength;
+    if (!soundheader(head, std::uint64_t(size) - head.baseoffset)) return verifynotproject;
     return verifyok;
 }
 

@@ -126,7 +126,8 @@ constexpr UInt32 starwriter = 0x35000;
 [[nodiscard]] OSErr deletestar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
 [[nodiscard]] OSErr openstar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, starfile* sf);
 [[nodiscard]] OSErr closestar(starfile* sf);
-// A code 1000 (the file can be opened) to 1010, or a system error.
+// A code 1000 (the file can be opened) to 1010, 101 for a file shorter than
+// its header says (records lost), or a system error.
 [[nodiscard]] OSErr verifystar(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name);
 // The error number of a verifystar code (0 for 1000); other values pass through.
 [[nodiscard]] OSErr verifystr(OSErr code);

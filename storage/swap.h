@@ -62,6 +62,11 @@ inline UInt32 cv32(UInt8* p, int direction) {
     return v;
 }
 
+// An alternate-data count whose low byte is zero and high byte is not: when
+// the list cannot hold that many entries, it was stored in native order
+// already, and its count reads byte-swapped (0x0300 is 3 entries).
+inline bool nativealtcount(UInt16 count) { return (count & 0xFF) == 0 && count != 0; }
+
 // Big-endian reads and writes of plain values, for fixed headers.
 inline UInt16 be16(const UInt8* p) { return UInt16((p[0] << 8) | p[1]); }
 inline UInt32 be32(const UInt8* p) {

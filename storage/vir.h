@@ -170,6 +170,13 @@ public:
         if (!w) w = innermost;
         if (w) w->fail(err);
     }
+    // True when a running command has failed with err: it answers the
+    // failure itself, so no note need tell it again.
+    static bool answered(OSErr err) {
+        for (const WriteBackWatch* w = innermost; w; w = w->outer_)
+            if (w->failed_ == err) return true;
+        return false;
+    }
     // The change clock when the innermost running command began (the clock
     // now when none runs).
     static std::uint64_t runningsince() { return innermost ? innermost->since_ : changeclock(); }

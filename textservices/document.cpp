@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <new>
 #include <random>
@@ -607,7 +608,16 @@ bool readrtf(std::string_view rtf, document& doc, const std::filesystem::path* p
     return reader.read(rtf);
 }
 
-std::string writertf(const document& doc, const std::filesystem::path* package) {
+namespace {
+
+// Takes one attachment of the RTF being written (its file name and bytes);
+// false when it cannot be kept, and the picture is then left out.
+using attachmentsink = std::function<bool(const std::string& name, const std::string& bytes)>;
+
+// The RTF of the document. With a sink, every picture is an attachment it
+// keeps, named in the text by \NeXTGraphic; without one, PNG and JPEG
+// pictures go inline and others are left out.
+std::string rtfof(const document& doc, const attachmentsink& attach) {
     std::vector<std::string> fonts{"Helvetica"};
     std::vector<std::int32_t> colors;
     for (const paragraph& p : doc.paragraphs)
@@ -659,13 +669,13 @@ std::string writertf(const document& doc, const std::filesystem::path* package) 
             out += ' ';
             if (r.picture >= 0 && std::size_t(r.picture) < doc.pictures.size()) {
                 const picture& pic = doc.pictures[std::size_t(r.picture)];
-                if (package) {
+                if (attach) {
                     std::string name = validname(pic.name) ? pic.name : std::string();
                     if (!name.empty() && std::find(used.begin(), used.end(), name) != used.end()) name.clear();
                     while (name.empty() || std::find(used.begin(), used.end(), name) != used.end())
                         name = "picture" + std::to_string(++attachment) + "." + extensionof(pic.mime);
                     used.push_back(name);
-                    if (writeall(*package / name, pic.bytes)) {
+                    if (attach(name, pic.bytes)) {
                         out += "{{\\NeXTGraphic ";
                         rtftext(out, name);
                         out += " \\width" + std::to_string(pic.width * 20) + " \\height" +
@@ -687,6 +697,35 @@ std::string writertf(const document& doc, const std::filesystem::path* package) 
         out += "\\par\n"; // every paragraph ends with its mark
     }
     out += "}\n";
+    return out;
+}
+
+void putle32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char(v >> (8 * i) & 0xFF);
+}
+
+} // namespace
+
+std::string writertf(const document& doc, const std::filesystem::path* package) {
+    if (!package) return rtfof(doc, {});
+    return rtfof(doc, [&](const std::string& name, const std::string& bytes) { return writeall(*package / name, bytes); });
+}
+
+std::string writeflatrtfd(const document& doc) {
+    std::vector<std::pair<std::string, std::string>> files{{"TXT.rtf", {}}};
+    files[0].second = rtfof(doc, [&](const std::string& name, const std::string& bytes) {
+        files.emplace_back(name, bytes);
+        return true;
+    });
+    std::string out = "rtfd";
+    putle32(out, 0);
+    putle32(out, std::uint32_t(files.size()));
+    for (const auto& [name, bytes] : files) {
+        putle32(out, std::uint32_t(name.size()));
+        out += name;
+        putle32(out, std::uint32_t(bytes.size()));
+        out += bytes;
+    }
     return out;
 }
 

@@ -72,6 +72,9 @@ std::string mimeofname(const std::string& name);
 // and others are left out.
 bool readrtf(std::string_view rtf, document& doc, const std::filesystem::path* package = nullptr);
 std::string writertf(const document& doc, const std::filesystem::path* package = nullptr);
+// Flattened RTFD: the files of a package in one block of bytes (the form is
+// told in glue.h, CreateRTFDataFromHTML).
+std::string writeflatrtfd(const document& doc);
 
 // HTML. Images are resolved by the callback (the source text to bytes);
 // data: URLs are read directly.

@@ -42,7 +42,18 @@ bool fromword(std::string_view bytes, document& doc) {
     return rtf && readrtf(*rtf, doc);
 }
 bool fromwordxml(std::string_view bytes, document& doc) { return readdocx(bytes, doc); }
-bool fromhtml(std::string_view bytes, document& doc) { return readhtml(bytes, nullptr, doc); }
+// An image given by an absolute file URL is read from its file (a file that
+// holds no image is none); one given by a relative address has no folder to
+// be found in.
+std::optional<std::string> absolutefile(const std::string& source) {
+    if (source.rfind("file:///", 0) != 0) return std::nullopt;
+    const std::string path = percentdecode(std::string_view(source).substr(7));
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    std::optional<std::string> bytes = readfile(path);
+    if (bytes && sniffmime(*bytes).empty()) return std::nullopt;
+    return bytes;
+}
+bool fromhtml(std::string_view bytes, document& doc) { return readhtml(bytes, nullptr, doc, absolutefile); }
 bool fromwebarchive(std::string_view bytes, document& doc) { return readwebarchive(bytes, doc); }
 bool fromrtf(std::string_view bytes, document& doc) { return readrtf(bytes, doc); }
 bool frompdf(std::string_view bytes, document& doc) {
@@ -122,9 +133,11 @@ VELGLUE_EXPORT CFDataRef CreateRTFDataFromWordData(const uint8_t* bytes, uint32_
 VELGLUE_EXPORT CFDataRef CreateRTFDataFromWordXMLData(const uint8_t* bytes, uint32_t count) {
     return tortf(bytes, count, fromwordxml);
 }
-// The flattened form: RTF with its pictures as picture groups.
+// Flattened RTFD: the RTF and its pictures as attachments.
 VELGLUE_EXPORT CFDataRef CreateRTFDataFromHTML(const uint8_t* bytes, uint32_t count) {
-    return tortf(bytes, count, fromhtml);
+    if (!bytes || !count) return nullptr;
+    document doc;
+    return fromhtml(view(bytes, count), doc) ? newdata(writeflatrtfd(doc)) : nullptr;
 }
 VELGLUE_EXPORT CFDataRef CreateRTFDataFromPDFData(const uint8_t* bytes, uint32_t count) {
     return tortf(bytes, count, frompdf);
@@ -180,13 +193,15 @@ VELGLUE_EXPORT CFStringRef CreateRTFDPackageFromWebArcData(const uint8_t* bytes,
     return topackage(bytes, count, fromwebarchive);
 }
 
-// Relative image sources are files under the base folder (never above it).
+// Relative image sources are files under the base folder (never above it);
+// absolute file URLs are read as they are.
 VELGLUE_EXPORT CFStringRef CreateRTFDPackageFromHTMLAndBase(const uint8_t* bytes, uint32_t count,
                                                             const uint8_t* base, uint32_t basecount) {
     if (!bytes || !count) return nullptr;
     std::optional<std::filesystem::path> folder =
         base && basecount ? pathof(base, basecount) : std::optional<std::filesystem::path>();
     resolver resolve = [&](const std::string& source) -> std::optional<std::string> {
+        if (std::optional<std::string> file = absolutefile(source)) return file;
         if (!folder) return std::nullopt;
         std::string relative = source.rfind("file://", 0) == 0 ? source.substr(7) : source;
         if (relative.find("://") != std::string::npos || relative.find('\0') != std::string::npos)

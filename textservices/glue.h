@@ -59,8 +59,15 @@ CFStringRef CreateRawTextFromRTFData(const uint8_t* bytes, uint32_t count);
    package functions give the owned UTF-8 path of a new RTFD package (a folder
    holding TXT.rtf and its pictures) in the player's private temporary folder.
    Path arguments are UTF-8 bytes and a count. Null when the input cannot be
-   read or the result not made; no writer of Word 97-2003 documents exists,
-   so the Word-data results are always null. */
+   read or the result not made. Word 97-2003 documents are read through the
+   system's wvRTF and written through LibreOffice's soffice; without them
+   those conversions give null. An image of HTML is read from a data: URL, an
+   absolute file:// URL, or (CreateRTFDPackageFromHTMLAndBase) a file under
+   the base folder.
+   CreateRTFDataFromHTML gives flattened RTFD, not RTF: the files of a
+   package in one block, all numbers 32-bit little-endian: "rtfd", 0, the
+   count of files, then each file as {name length, name, data length, data};
+   the first file is TXT.rtf, whose \NeXTGraphic groups name the others. */
 CFDataRef CreateRTFDataFromWordData(const uint8_t* bytes, uint32_t count);
 CFDataRef CreateRTFDataFromWordXMLData(const uint8_t* bytes, uint32_t count);
 CFDataRef CreateRTFDataFromHTML(const uint8_t* bytes, uint32_t count);

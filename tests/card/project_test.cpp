@@ -5,7 +5,7 @@
 #include "card/cardstyle.h"
 #include "foundation/nomemory.h"
 #include "platform/controls.h"
-#include "storage/byteorder.h"
+#include "storage/vir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,41 +26,35 @@ TEST(FatalErrors, EachStatusShowsItsItem) {
 
 class Projects : public CardWorld {};
 
-TEST_F(Projects, ANotedFailureIsReportedAndThePlayerGoesOn) {
+// A noted failure says what the error means and nothing of the player's own
+// code, and the player goes on; one that a running command answers is left
+// to the command's error.
+TEST_F(Projects, ANotedFailureSaysWhatItMeansOnce) {
     EXPECT_EQ(noteerr(0), 0);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(noteerr(117), 117);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("(117)"), std::string::npos) << said;
-}
-
-// The line of a noted failure says where it was noted and, when a check of
-// the record store found damage of that error, the check's place; the place
-// is told once, so a later failure of another kind does not borrow it.
-TEST_F(Projects, ANotedDamageNamesTheCheckThatFoundIt) {
-    Handle record = NewHandleClear(6);
-    deref(record)[1] = 9;  // no record kind is 9
-    const OSErr err = endianswapackedstarBtoL(record);
-    DisposeHandle(record);
-    ASSERT_EQ(err, errrecord);
-
-    // The first note names the check; the same error noted again, or another
-    // error, names no check.
     const struct {
         OSErr status;
-        const char* check;
-    } cases[] = {{errrecord, "; found by the check at storage/byteorder.cpp:"}, {errrecord, nullptr}, {117, nullptr}};
+        const char* said;
+    } cases[] = {
+        {errrecord, "velmoraplayer: A record of a project can't be read or written.\n"},
+        {108, "velmoraplayer: The disk or file is locked.\n"},
+        {-36, "velmoraplayer: "},  // a system error: its fatal text
+    };
     for (const auto& c : cases) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(noteerr(c.status), c.status);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("[noted at tests/card/project_test.cpp:"), std::string::npos) << said;
-        if (c.check) {
-            EXPECT_NE(said.find(c.check), std::string::npos) << said;
-        } else {
-            EXPECT_EQ(said.find("found by"), std::string::npos) << said;
-        }
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(said.find(".cpp"), std::string::npos) << said;
     }
+
+    WriteBackWatch running;
+    WriteBackWatch::givenup(108, changeclock() + 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(noteerr(108), 108);
+    EXPECT_EQ(noteerr(107), 107);  // another failure is still told
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "velmoraplayer: There isn't enough room on the disk.\n");
+    EXPECT_EQ(running.failed(), 108);
 }
 
 TEST_F(Projects, AFatalErrorIsReportedAndEndsThePlayer) {

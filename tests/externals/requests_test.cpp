@@ -6,6 +6,9 @@
 #include "externals/xmodules.h"
 #include "render/pictinfo.h"
 #include "tests/card/cardworld.h"
+#include "tests/externals/bundlefolder.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/testsupport.h"
 
 #include <fstream>
 #include <iterator>
@@ -40,6 +43,36 @@ VLXCmdBlock ask(SInt16 request, std::initializer_list<VLWord> in) {
     for (VLWord w : in) b.inargs[i++] = w;
     PxcmdRTcallback(&b);
     return b;
+}
+
+// A request in a form the player does not give shows the trace alert, whose
+// one button quits: the player ends as the error alert's Quit ends it, the
+// change to the current card written, and a headless run, in which no one
+// answered the alert, ends with the status of a failure. Refused forms of
+// the other requests of the kind answer result 3 before that.
+TEST(RequestsInThePlayer, TheTraceAlertQuitsWithTheChangesWritten) {
+    testsupport::TempDir dir;
+    const std::filesystem::path bundle = bundlefolder::make(dir / "Trace.bundle", "XCmd", "xt", VELMORA_TESTEXTERNAL);
+    pb::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "field one text";
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(pb::write(dir / "Trace.vl45", pb::onecard({field}, "on t1\r  xt \"request\", 4502, 7\r  put \"after\"\rend t1\r")),
+              noErr);
+    releaseglobals();
+    const std::string player = "cd '" + dir.path().string() + "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                               testsupport::playerprogram().string() + "' --headless --quit --messages Trace.vl45 ";
+    EXPECT_EQ(testsupport::runcommand(player + "'put \"CHANGED\" into card field 1' 'load external \"" + bundle.string() +
+                                      "\"' t1 2>errors.txt; echo \"exit $?\""),
+              "exit 1\n");
+    const auto errors = testsupport::readfile(dir / "errors.txt");
+    const std::string said(errors.begin(), errors.end());
+    EXPECT_NE(said.find("velmoraplayer: An external command (XCMD xt) asked for what it cannot have. Velmora Player must "
+                        "quit; your changes are saved.\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(testsupport::runcommand(player + "'put card field 1' 2>/dev/null; echo \"exit $?\""), "CHANGED\nexit 0\n");
 }
 
 TEST(Requests, ConversionsAndTexts) {

@@ -11,6 +11,7 @@
 #include "platform/windows.h"
 #include "tests/card/cardworld.h"
 #include "tests/externals/bundlefolder.h"
+#include "tests/support/playerprocess.h"
 #include "tests/support/testsupport.h"
 
 #include <cstdlib>
@@ -220,6 +221,34 @@ TEST(ResidentInThePlayer, PostedEventsArriveThroughTheMainLoop) {
                                       player.string() + "' --headless --quit --messages --script steps.txt " +
                                       "Resident.vl45 " + statements + " 2>/dev/null; echo \"exit $?\""),
               "log A2027 A2027 A2027 A2027 A2027\nexit 0\n");
+}
+
+// Slot 38 answers an argument as a whole number of 32 bits, and 0 for one
+// that is no such number: never a fraction cut short.
+TEST(ResidentInThePlayer, SlotThirtyEightAnswersOnlyWholeNumbers) {
+    testsupport::TempDir dir;
+    const std::filesystem::path bundle = bundlefolder::make(dir / "Resident.bundle", "XRtn", "xres", VELMORA_TESTRESIDENT);
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(pb::write(dir / "Args.vl45", pb::onecard({}, "")), noErr);
+    releaseglobals();
+    const struct {
+        const char* argument;
+        const char* answer;  // the text, slot 37's double and slot 38's integer
+    } cases[] = {
+        {"3.7", "2:3.7/3.7/0"},      {"-3.5", "2:-3.5/-3.5/0"},   {"12", "2:12/12/12"},
+        {"\"12.0\"", "2:12.0/12/12"}, {"\"abc\"", "2:abc/0/0"},    {"-2147483648", "2:-2147483648/-2.14748e+09/-2147483648"},
+        {"2147483648", "2:2147483648/2.14748e+09/0"},
+    };
+    std::string statements = "'load external \"" + bundle.string() + "\"'", expected;
+    for (const auto& c : cases) {
+        statements += " 'put xres(\"args\", " + std::string(c.argument) + ")'";
+        expected += std::string(c.answer) + "\n";
+    }
+    EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() +
+                                      "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                                      testsupport::playerprogram().string() + "' --headless --quit --messages Args.vl45 " +
+                                      statements + " 2>/dev/null; echo \"exit $?\""),
+              expected + "exit 0\n");
 }
 
 TEST_F(Resident, UnloadOnRequestSendsTheNoticeFirst) {

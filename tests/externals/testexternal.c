@@ -13,6 +13,8 @@
  *   "message", text  sends the message along the card's path (request 1): the same
  *   "global", name answers the global's value (request 18)
  *   "setglobal", name, value   sets it (request 19)
+ *   "request", code, form      makes the request with the form as its first
+ *                  argument: answers "result" and the request's result
  * When VELMORA_TEST_LOADMARK names a file, loading the code appends a line
  * "loaded" to it: the tests of consent see whether any of it ran. */
 #include "externals/velmora_external.h"
@@ -107,6 +109,13 @@ void main(VLXCmdBlock *b) {
         b->inargs[0] = (VLWord)s1;
         b->entry(b);
         answerhandle(b, b->outargs[0]);
+    } else if (!strcmp(what, "request")) {
+        char text[32];
+        b->request = (int16_t)number(arg(b, 1));
+        b->inargs[0] = (VLWord)number(arg(b, 2));
+        b->entry(b);
+        snprintf(text, sizeof text, "result %d", (int)b->result);
+        answer(b, text);
     } else if (!strcmp(what, "setglobal")) {
         pstr(s1, arg(b, 1));
         b->request = xreqsetglobal;

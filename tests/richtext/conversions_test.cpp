@@ -12,6 +12,7 @@
 #include "tests/richtext/rtftarget_fake.h"
 #include "richtext/export.h"
 #include "tests/support/testsupport.h"
+#include "tests/textservices/plugins.h"
 #include "tests/textengine/wefixture.h"
 
 #include <gtest/gtest.h>
@@ -66,15 +67,19 @@ TEST(Conversions, PlainTextResultsAreMacRomanWithReturns) {
     }
 }
 
-// glueone's RTF is read by the player's reader.
+// HTML becomes flattened RTFD; glueone's RTF in it is read by the player's
+// reader.
 TEST(Conversions, RtfFromHtmlReadsInThePlayer) {
     Held h(html);
     Handle before = h.h;
     ASSERT_EQ(converthtmltortf(&h.h), noErr);
     EXPECT_NE(h.h, before);
-    EXPECT_EQ(h.text().substr(0, 5), "{\\rtf");
+    const auto files = plugintest::flatfiles(h.text());
+    ASSERT_EQ(files.size(), 1u) << h.text();
+    EXPECT_EQ(files[0].first, "TXT.rtf");
+    Held rtf(files[0].second);
     rtftest::FakeTarget target;
-    ASSERT_EQ(RTFReadHandleCrutch(0, 0, target, h.h), 0);
+    ASSERT_EQ(RTFReadHandleCrutch(0, 0, target, rtf.h), 0);
     EXPECT_NE(target.text.find("Caf\x8E"), std::string::npos) << target.text;
     EXPECT_NE(target.text.find("two"), std::string::npos) << target.text;
 

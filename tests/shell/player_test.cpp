@@ -945,6 +945,44 @@ TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
               "before 310\nSecond\nexit 0\n");
 }
 
+// A project the user cannot write opens read-only; renaming one of its
+// objects fails with the locked file's error, told once, by the statement's
+// own error alone: nothing of where in the player the failure was seen.
+TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
+    if (::geteuid() == 0 && testsupport::runcommand("command -v setpriv").empty())
+        GTEST_SKIP() << "setpriv is needed as root";
+    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
+    const struct {
+        const char* what;
+        const char* statement;
+    } cases[] = {
+        {"the current card", "'set the name of this card to \"Zed\"'"},
+        {"the background", "'set the name of this background to \"Zed\"'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir / "ReadOnly.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
+        fs::permissions(dir / "ReadOnly.vl45", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        std::string as;
+        if (::geteuid() == 0) {
+            // Root writes every file: the run goes on as another user.
+            fs::permissions(dir.path(), fs::perms::all);
+            fs::permissions(temporary.path(), fs::perms::all);
+            ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
+            as = "HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        }
+        const std::string out =
+            run(std::string("--headless --quit --messages ReadOnly.vl45 ") + c.statement + " 'put \"went on\"'",
+                " 2>errors.txt", as);
+        if (::geteuid() == 0 && out == "exit 126\n") GTEST_SKIP() << "the player cannot run as another user here";
+        EXPECT_EQ(out, "exit 1\n");
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(errors, "velmoraplayer: Velscript Error Number 108: The disk or file is locked.\n");
+    }
+}
+
 // Another program replaces the project file while the player has it open
 // (as a save that writes a new file and renames it over the old one does).
 // The player sees that its path leads to another file now: a change made

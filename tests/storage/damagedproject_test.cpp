@@ -442,4 +442,130 @@ TEST_F(DamagedProject, CountingThePartsOfAnUnreadableCardSaysWhy) {
     EXPECT_EQ(run({"put the number of card buttons of card 1"}), "1\nexit 0\n");
 }
 
+// The stored form of an alternate-data list has its count last; a list
+// written in native order (the count's low byte 0, its high byte not) is read
+// as it lies, its count byte-swapped. A card holding one graphic whose list
+// is stored big-endian, or in native order with one or two entries, reads in
+// all three forms.
+TEST_F(DamagedProject, AnAlternateDataListInNativeOrderReads) {
+    using byteswap::putbe16;
+    using byteswap::putbe32;
+    auto blob = [](const bytes& data, bool big) {
+        bytes out(4);
+        const UInt32 n = UInt32(data.size());
+        if (big) putbe32(out.data(), n); else std::memcpy(out.data(), &n, 4);
+        out.insert(out.end(), data.begin(), data.end());
+        if (n & 1) out.push_back(0);
+        return out;
+    };
+    auto word32 = [](UInt32 v, bool big) {
+        bytes out(4);
+        if (big) putbe32(out.data(), v); else std::memcpy(out.data(), &v, 4);
+        return out;
+    };
+    auto word16 = [](UInt16 v, bool big) {
+        bytes out(2);
+        if (big) putbe16(out.data(), v); else std::memcpy(out.data(), &v, 2);
+        return out;
+    };
+    auto join = [](std::initializer_list<bytes> parts) {
+        bytes out;
+        for (const bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    // Entries of type 106 (kept as bytes), then their data, then the count.
+    auto alts = [&](int entries, bool big) {
+        bytes out;
+        for (int i = 0; i < entries; ++i) out = join({out, word32(106, big), word32(1, big)});
+        for (int i = 0; i < entries; ++i) out = join({out, blob(bytes(std::size_t(4 + 2 * i), UInt8('A' + i)), big)});
+        return join({out, word16(UInt16(entries), big)});
+    };
+    // A card of one oval graphic "GA" with the list, stored big-endian.
+    auto card = [&](const bytes& list) {
+        bytes part(98, 0);
+        putbe16(&part[0], 102);
+        putbe32(&part[6], 30);
+        putbe32(&part[10], 0x08000007);
+        const SInt16 rect[] = {120, 200, 160, 260};
+        for (int i = 0; i < 4; ++i) putbe16(&part[14 + 2 * i], UInt16(rect[i]));
+        const UInt8 pens[] = {0, 1, 0, 1, 0, 255, 0, 255, 0, 0, 0, 0};
+        std::copy(std::begin(pens), std::end(pens), part.begin() + 22);
+        std::fill(part.begin() + 42, part.begin() + 50, UInt8(0xFF));
+        putbe16(&part[50], 1);
+        putbe16(&part[52], 1);
+        putbe32(&part[58], 1);  // a name
+        putbe32(&part[94], 1);  // alternate data
+        const bytes parts = join({part, blob({'G', 'A'}, true), blob(list, true), word16(1, true)});
+        bytes fixed(56, 0);
+        putbe16(&fixed[0], 7);
+        const SInt16 bounds[] = {44, 4, 337, 500};
+        for (int i = 0; i < 4; ++i) putbe16(&fixed[6 + 2 * i], UInt16(bounds[i]));
+        for (int i = 0; i < 4; ++i) putbe32(&fixed[24 + 4 * i], 1);
+        return join({fixed, blob({}, true), blob(parts, true), blob({}, true), blob({'C', '2'}, true)});
+    };
+    const std::vector<storedcard> stored = cards();
+    ASSERT_GE(stored.size(), 2u);
+    const bytes demo = filebytes();
+    const struct {
+        const char* form;
+        bytes list;
+    } cases[] = {
+        {"big-endian", alts(1, true)},
+        {"native, count 0x0100", alts(1, false)},
+        {"native, count 0x0200", alts(2, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        // The second card's record goes to a new block at the file's end.
+        bytes changed = demo;
+        const bytes record = card(c.list);
+        const UInt32 at = UInt32(changed.size()), length = UInt32(record.size()), size = (length + 75) & ~63u;
+        changed.resize(at + size, 0);
+        putbe32(&changed[at], UInt32(stored[1].record));
+        putbe32(&changed[at + 4], length);
+        putbe32(&changed[at + 8], size);
+        std::copy(record.begin(), record.end(), changed.begin() + at + 12);
+        putbe32(&changed[1024 + 4 * std::size_t(stored[1].record)], at);
+        putbe32(&changed[4], at + size);
+        testsupport::writefile(file.path, changed);
+        EXPECT_EQ(run({"go card 2", "put the name of card graphic 1"}), "card graphic \"GA\"\nexit 0\n");
+    }
+}
+
+// A project file shorter than its header says has lost records: opening it
+// is refused with 101, opened as the project or named by a reference. One
+// longer than its header says holds what a session wrote after its last
+// commit before it ended (killed, say): it opens as of that commit.
+TEST_F(DamagedProject, AFileShorterThanItsHeaderSaysIsRefusedWith101) {
+    const bytes demo = filebytes();
+    const fs::path other = fs::path(file.path).parent_path() / "Other.vl45";
+    bytes shorter = demo;
+    byteswap::putbe32(&shorter[4], byteswap::be32(&shorter[4]) + 64);
+    bytes longer = demo;
+    longer.resize(demo.size() + 64, 0);
+    const struct {
+        const char* what;
+        bytes project, other;
+        std::vector<std::string> statements;
+        const char* out;
+        const char* error;  // in its standard error
+    } cases[] = {
+        {"opened, shorter", shorter, demo, {"put 1"}, "exit 1\n", "This project is damaged (its length doesn't match its header)"},
+        {"named, shorter", demo, shorter, {"get the name of card 2 of project \"Other.vl45\"", "put \"read\""},
+         "exit 1\n", "Velscript Error Number 101: This project is damaged (its length doesn't match its header)"},
+        {"opened, longer", longer, demo, {"put 1"}, "1\nexit 0\n", ""},
+        {"named, longer", demo, longer, {"get the name of card 2 of project \"Other.vl45\"", "put \"read\""},
+         "read\nexit 0\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writefile(file.path, c.project);
+        testsupport::writefile(other, c.other);
+        std::string errors;
+        EXPECT_EQ(run(c.statements, &errors), c.out);
+        if (*c.error) EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        else EXPECT_EQ(errors, "");
+    }
+}
+
 } // namespace

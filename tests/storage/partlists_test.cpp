@@ -172,14 +172,18 @@ TEST(AlternateData, ALongListReadsBackWithItsWholeCount) {
     (void)dump(stored.release());
     (void)dump(card.release());
 
-    // A stored count of 0x0200 is 512 entries, more than the list holds.
+    // A stored count of 0x0200 would be 512 entries, more than the list
+    // holds: it is a list stored in native order, of 2 entries.
     bytes small = longs({1, storedslot, 2, storedslot});
-    bytes tail = longs({1, 7, 1, 8});
+    bytes tail = longs({4, 7, 4, 8});
     small.insert(small.end(), tail.begin(), tail.end());
     bytes count = words({0x0200});
     small.insert(small.end(), count.begin(), count.end());
     HandleGuard h(handleof(small));
-    EXPECT_EQ(unpackalt(h.get()), errrecord);
+    ASSERT_EQ(unpackalt(h.get()), noErr);
+    ASSERT_EQ(numberalthandles(h.get()), 2);
+    EXPECT_EQ(bytesof(getaltdata(h.get(), 2)), longs({8}));
+    dumpalt(h.release());
 }
 
 TEST(AlternateData, Accessors) {

@@ -461,7 +461,8 @@ TEST(Container, DamagedFilesAreRefused) {
         OSErr err;
         EXPECT_FALSE(p.open(&err)) << c.what;
         EXPECT_EQ(err, c.error) << c.what;
-        EXPECT_EQ(verifystr(p.verify()), 57) << c.what;
+        // A file shorter than its header says has lost records: 101.
+        EXPECT_EQ(verifystr(p.verify()), c.error == errfilelength ? errfilelength : 57) << c.what;
     }
 
     // Headers that open but whose later writes would destroy intact records:

@@ -134,24 +134,38 @@ TEST_F(Documents, RtfReadsAsPlainText) {
 }
 
 // Each format written from RTF and read back keeps the text, the styles, the
-// alignment, the link and the picture.
+// alignment, the link and the picture. HTML reads back as flattened RTFD: its
+// TXT.rtf names the picture, which follows it as a file of its own.
 TEST_F(Documents, RoundTripsThroughEachFormat) {
     const struct {
         const char* writer;
         const char* reader;
+        bool flat;
     } formats[] = {
-        {"CreateHTMLFromRTFData", "CreateRTFDataFromHTML"},
-        {"CreateWordXMLFromRTFData", "CreateRTFDataFromWordXMLData"},
+        {"CreateHTMLFromRTFData", "CreateRTFDataFromHTML", true},
+        {"CreateWordXMLFromRTFData", "CreateRTFDataFromWordXMLData", false},
     };
     for (const auto& f : formats) {
         std::string written = rtfto(f.writer, sample());
         ASSERT_NE(written, "<null>") << f.writer;
         std::string back = rtfto(f.reader, written);
+        if (f.flat) {
+            const auto files = plugintest::flatfiles(back);
+            ASSERT_EQ(files.size(), 2u) << back;
+            EXPECT_EQ(files[0].first, "TXT.rtf");
+            EXPECT_EQ(files[1].first, "picture1.png");
+            EXPECT_EQ(vec(files[1].second), std::vector<unsigned char>(std::begin(pngbytes), std::end(pngbytes)));
+            back = files[0].second;
+        }
         EXPECT_EQ(plain(back), sampletext) << f.reader;
         for (const char* part : {"\\qc", "\\b", "\\i", "\\ul", "\\fs36", "Times", "\\red255\\green0\\blue0",
-                                 "HYPERLINK \"https://example.org/a?b=1&c=2\"", "\\pngblip"})
+                                 "HYPERLINK \"https://example.org/a?b=1&c=2\""})
             EXPECT_NE(back.find(part), std::string::npos) << f.reader << " lost " << part << "\n" << back;
-        EXPECT_NE(back.find(pnghex().substr(0, 60)), std::string::npos) << f.reader;
+        if (f.flat)
+            EXPECT_NE(back.find("\\NeXTGraphic picture1.png"), std::string::npos) << back;
+        else
+            for (const std::string& part : {std::string("\\pngblip"), pnghex().substr(0, 60)})
+                EXPECT_NE(back.find(part), std::string::npos) << f.reader << " lost " << part << "\n" << back;
     }
 
     // A web archive goes to RTFD: through a package.
@@ -275,6 +289,38 @@ TEST_F(Documents, HtmlImagesResolveAgainstTheBase) {
         ASSERT_TRUE(std::filesystem::is_directory(p)) << c.html;
         EXPECT_EQ(std::filesystem::exists(p / "dot.png") || std::filesystem::exists(p / "secret.png"), c.picture)
             << c.html;
+    }
+}
+
+// An image given by an absolute file URL is read from its file by each HTML
+// reader: flattened RTFD carries it as a file after TXT.rtf, a package holds
+// it. A file that is no image is no picture.
+TEST_F(Documents, HtmlImagesOfAbsoluteFileUrlsAreRead) {
+    const std::vector<unsigned char> png(std::begin(pngbytes), std::end(pngbytes));
+    testsupport::writefile(work->path() / "dot.png", png);
+    testsupport::writefile(work->path() / "notes.png", vec("no image here"));
+    auto based = fn<CFStringRef (*)(const uint8_t*, uint32_t, const uint8_t*, uint32_t)>("CreateRTFDPackageFromHTMLAndBase");
+    const std::string elsewhere = (work->path() / "site").string();
+    std::filesystem::create_directories(elsewhere);
+    for (const char* file : {"dot.png", "notes.png"}) {
+        SCOPED_TRACE(file);
+        const bool image = std::string(file) == "dot.png";
+        const std::string html = "<p>Pic:</p><img src=\"file://" + (work->path() / file).string() + "\">";
+        const auto files = plugintest::flatfiles(call<dataconversion>("CreateRTFDataFromHTML", html));
+        ASSERT_EQ(files.size(), image ? 2u : 1u);
+        EXPECT_EQ(files[0].first, "TXT.rtf");
+        EXPECT_EQ(plain(files[0].second).rfind("Pic:", 0), 0u);
+        if (image) {
+            EXPECT_EQ(files[1].first, "dot.png");
+            EXPECT_EQ(vec(files[1].second), png);
+            EXPECT_NE(files[0].second.find("\\NeXTGraphic dot.png"), std::string::npos) << files[0].second;
+        }
+        const std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromHTML", html);
+        EXPECT_EQ(std::filesystem::exists(package / "dot.png"), image) << package;
+        const std::filesystem::path withbase =
+            take(based(reinterpret_cast<const uint8_t*>(html.data()), uint32_t(html.size()),
+                       reinterpret_cast<const uint8_t*>(elsewhere.data()), uint32_t(elsewhere.size())));
+        EXPECT_EQ(std::filesystem::exists(withbase / "dot.png"), image) << withbase;
     }
 }
 
