@@ -9,6 +9,7 @@
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
 #include "tests/support/golden.h"
+#include "tests/media/sinesound.h"
 #include "tests/media/touchtones.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
@@ -174,6 +175,41 @@ TEST_F(PlayerRuns, SoundsAloneAreHeardFromTheirStart) {
         for (std::size_t at = start; at + 4500 <= left.size(); at += 7350) heard += touchtones::keyat(left, at + 500, 4000);
         while (!heard.empty() && heard.back() == ' ') heard.pop_back();
         EXPECT_EQ(heard, c.keys);
+    }
+}
+
+// The looping forms play on by themselves: a headless run with input steps
+// writes them to the audio file all through its four seconds, each pass
+// after the other (a 'snd ' resource, a tune, a sound file).
+TEST_F(PlayerRuns, LoopingSoundsAreHeardHeadlessUntilTheRunEnds) {
+    projectbuilder::project p = projectbuilder::onecard({});
+    const std::vector<std::uint8_t> hum = sinesound::resource(523, 22050, 22050 / 4);
+    p.resources = {{8000, "hum", FOUR_CHAR_CODE("snd "), std::string(hum.begin(), hum.end())}};
+    fs::remove(dir / "Demo.vl45");
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", p), noErr);
+    releaseglobals();
+    testsupport::writesinewav(dir / "tone.wav", 880, 22050, 0.5);
+    const char* statements[] = {"'play forever \"hum\"'", "'play forever instrument 74 \"c d\"'",
+                                "'play forever file \"tone.wav\"'"};
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        const fs::path audio = dir / "out.raw";
+        fs::remove(audio);
+        EXPECT_EQ(run("wait 240\n", statement, "VELMORA_AUDIO_FILE='" + audio.string() + "'"), "exit 0\n");
+        const std::vector<short> left = fs::exists(audio) ? leftchannel(audio) : std::vector<short>();
+        if (left.size() < std::size_t(44100 * 4)) {
+            ADD_FAILURE() << "four seconds were not heard, only " << left.size() << " frames";
+            continue;
+        }
+        // Every quarter of a second holds sound.
+        std::string quiet;
+        for (std::size_t at = 0; at + 11025 <= std::size_t(44100 * 4); at += 11025) {
+            const bool loud = std::any_of(left.begin() + long(at), left.begin() + long(at + 11025),
+                                          [](short v) { return std::abs(int(v)) > 300; });
+            if (!loud) quiet += std::to_string(double(at) / 44100) + " ";
+        }
+        EXPECT_EQ(quiet, "") << "silent quarters from these seconds on";
     }
 }
 
