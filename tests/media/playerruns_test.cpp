@@ -451,6 +451,39 @@ TEST_F(PlayerRuns, RecordedFramesHoldWhatTheCardShows) {
     }
 }
 
+// A modal movie plays its segment, the part between "from" and "to", from
+// its first pass on, and at the rate its words give: the ticks a play of a
+// two-second movie takes.
+TEST_F(PlayerRuns, AModalMoviePlaysItsSegmentAtItsRate) {
+    const std::string movie = (dir / "two.mov").string();
+    {
+        auto w = velmovies::writer::create(movie, 16, 16);
+        ASSERT_TRUE(w);
+        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));  // 1/15 s each
+        ASSERT_TRUE(w->finish());
+    }
+    const struct {
+        const char* options;
+        int ticks;
+    } cases[] = {
+        {"", 120},           {"slow", 160},           {"very slow", 240},
+        {"very fast", 60},   {"from 30 to 45", 30},   {"from 30", 60},
+        {"to 45", 90},       {"from 30 to 45 repeat 2 times", 60}, {"speed -1 from 30", 60},
+    };
+    std::string statements;
+    for (const auto& c : cases)
+        statements += " 'do \"put the ticks into t\" & return & \"play movie\" && quote & \"" + movie +
+                      "\" & quote && \"" + c.options + "\" & return & \"put the ticks - t\"'";
+    std::istringstream out(run("", statements));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::string line;
+        ASSERT_TRUE(std::getline(out, line));
+        EXPECT_NEAR(std::atoi(line.c_str()), c.ticks, 2) << line;
+    }
+}
+
 // Movies show no panoramas in this player: it says it has no panorama
 // manager, and the panorama verbs of the movie function answer that
 // panoramas are not available (not that the movie is no panorama).
