@@ -118,6 +118,23 @@ protected:
     static constexpr const char* controlplaces[] = {"set the rect of window 1 to 100,140,500,440",
                                                     "set the rect of button 1 to 20,20,140,50",
                                                     "set the rect of card field 1 to 20,80,300,200"};
+    // Writes the project anew with one empty card and a 'snd ' resource
+    // "hum": a quarter of a second of a sine at 523 Hz.
+    void writesoundproject() {
+        projectbuilder::project p = projectbuilder::onecard({});
+        const std::vector<std::uint8_t> hum = sinesound::resource(523, 22050, 22050 / 4);
+        p.resources = {{8000, "hum", FOUR_CHAR_CODE("snd "), std::string(hum.begin(), hum.end())}};
+        fs::remove(dir / "Demo.vl45");
+        prepareglobals(0, nullptr);
+        ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", p), noErr);
+        releaseglobals();
+    }
+    // Whether the samples from one second to another hold sound.
+    static bool loudbetween(const std::vector<short>& left, double from, double to) {
+        const std::size_t a = std::min(left.size(), std::size_t(from * 44100)),
+                          b = std::min(left.size(), std::size_t(to * 44100));
+        return std::any_of(left.begin() + long(a), left.begin() + long(b), [](short v) { return std::abs(int(v)) > 300; });
+    }
     // The left channel of a raw 16-bit stereo file.
     static std::vector<short> leftchannel(const fs::path& path) {
         const std::vector<unsigned char> bytes = testsupport::readfile(path);
@@ -182,13 +199,7 @@ TEST_F(PlayerRuns, SoundsAloneAreHeardFromTheirStart) {
 // writes them to the audio file all through its four seconds, each pass
 // after the other (a 'snd ' resource, a tune, a sound file).
 TEST_F(PlayerRuns, LoopingSoundsAreHeardHeadlessUntilTheRunEnds) {
-    projectbuilder::project p = projectbuilder::onecard({});
-    const std::vector<std::uint8_t> hum = sinesound::resource(523, 22050, 22050 / 4);
-    p.resources = {{8000, "hum", FOUR_CHAR_CODE("snd "), std::string(hum.begin(), hum.end())}};
-    fs::remove(dir / "Demo.vl45");
-    prepareglobals(0, nullptr);
-    ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", p), noErr);
-    releaseglobals();
+    writesoundproject();
     testsupport::writesinewav(dir / "tone.wav", 880, 22050, 0.5);
     const char* statements[] = {"'play forever \"hum\"'", "'play forever instrument 74 \"c d\"'",
                                 "'play forever file \"tone.wav\"'"};
@@ -204,12 +215,45 @@ TEST_F(PlayerRuns, LoopingSoundsAreHeardHeadlessUntilTheRunEnds) {
         }
         // Every quarter of a second holds sound.
         std::string quiet;
-        for (std::size_t at = 0; at + 11025 <= std::size_t(44100 * 4); at += 11025) {
-            const bool loud = std::any_of(left.begin() + long(at), left.begin() + long(at + 11025),
-                                          [](short v) { return std::abs(int(v)) > 300; });
-            if (!loud) quiet += std::to_string(double(at) / 44100) + " ";
-        }
+        for (double at = 0; at < 4; at += 0.25)
+            if (!loudbetween(left, at, at + 0.25)) quiet += std::to_string(at) + " ";
         EXPECT_EQ(quiet, "") << "silent quarters from these seconds on";
+    }
+}
+
+// A film's up sound plays as each pass starts, its down sound after the
+// pause frame, without holding the film up: a film of four frames a second
+// played twice over, its quarter-second sounds heard at 0 and 1 s (up), or
+// at 0 and after the second frame (up, then down).
+TEST_F(PlayerRuns, AFilmPlaysItsSoundsAsItsPassesGo) {
+    writesoundproject();
+    {
+        images::PixelBuffer strip;  // four cells of 10 by 10
+        strip.width = 40;
+        strip.height = 10;
+        strip.pixels.assign(400, 0xFF336699);
+        std::vector<UInt8> png;
+        ASSERT_EQ(images::writepng(strip, png), noErr);
+        std::ofstream(dir / "strip.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+    }
+    const struct {
+        const char* options;
+        std::vector<std::pair<double, double>> loud, quiet;  // seconds
+    } cases[] = {
+        {"repeat 2 times sound up \"hum\"", {{0, 0.2}, {1.0, 1.2}}, {{0.4, 0.9}, {1.4, 1.9}}},
+        {"sound up \"hum\" pause 2 sound down \"hum\"", {{0, 0.2}, {0.5, 0.7}}, {{0.3, 0.45}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const fs::path audio = dir / "out.raw";
+        fs::remove(audio);
+        EXPECT_EQ(run("", std::string("'open film file \"strip.png\" using 10,10' 'play film \"strip.png\" frame 1 to 4 "
+                                      "wait 15 ticks ") + c.options + "' 'put the result'",
+                      "VELMORA_AUDIO_FILE='" + audio.string() + "'"),
+                  "\nexit 0\n");
+        const std::vector<short> left = fs::exists(audio) ? leftchannel(audio) : std::vector<short>();
+        for (const auto& [from, to] : c.loud) EXPECT_TRUE(loudbetween(left, from, to)) << "silent from " << from;
+        for (const auto& [from, to] : c.quiet) EXPECT_FALSE(loudbetween(left, from, to)) << "heard from " << from;
     }
 }
 
