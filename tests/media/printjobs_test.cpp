@@ -201,6 +201,18 @@ TEST_F(PrintJobs, RasterizedCardsKeepTheirFinerPixels) {
     }
 }
 
+// The standard label of a printed card names its window and card, then the
+// card's place and the project's file.
+TEST_F(PrintJobs, TheStandardLabelNamesTheProjectsFile) {
+    const std::string pdf = (dir / "label.pdf").string();
+    const std::string out = testsupport::runcommand(
+        "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" + testsupport::playerprogram().string() +
+        "' --headless --quit Print.vl45 'set the name of this window to \"Shown\"' 'print card to file \"" + pdf +
+        "\" label' 2>&1 && pdftotext -layout '" + pdf + "' - 2>&1");
+    EXPECT_NE(out.find("Shown: Untitled"), std::string::npos) << out;
+    EXPECT_NE(out.find("Card 1 ID 300 of wd 1 of project \"Print.vl45\""), std::string::npos) << out;
+}
+
 // The page-setup and print dialogs are answered with the arrow, whatever
 // cursor the script showed before it asked for them: the screen while each
 // dialog is up is the same after "set cursor to watch" as after "set cursor
