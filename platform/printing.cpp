@@ -1,7 +1,8 @@
 // Printing: page formats and settings as plain records in one table, pages
 // drawn into ports over pixel buffers and turned into PDF pages with cairo
-// (the pixels as an image, the text drawn through the port's text procedure
-// as real text), the document handed to CUPS, written to a file or opened.
+// (the pixels as an image, pixels copied there from finer ones as images of
+// their own resolution, the text drawn through the port's text procedure as
+// real text), the document handed to CUPS, written to a file or opened.
 #include "platform/printing.h"
 
 #include "platform/atomicfile.h"

@@ -1,7 +1,8 @@
 // Print jobs in the player program: the PDF of a preview (or of a print to
 // the printer) is written into the player's own temporary folder, which no
 // one else can have made or entered before it, and which goes with all it
-// holds when the player ends, by a quit or by a terminating signal.
+// holds when the player ends, by a quit or by a terminating signal; what a
+// rasterized card and the standard label put into the PDF.
 #include "appshell/startup.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
