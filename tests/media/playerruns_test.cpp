@@ -528,6 +528,27 @@ TEST_F(PlayerRuns, AModalMoviePlaysItsSegmentAtItsRate) {
     }
 }
 
+// A movie recording closed after no frames leaves a file without a movie
+// in it, and says nothing of it; one frame makes a movie.
+TEST_F(PlayerRuns, ARecordingOfNoFramesKeepsNoMovie) {
+    const struct {
+        int frames;
+        bool movie;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const fs::path movie = dir / "rec.mov";
+        fs::remove(movie);
+        std::string statements = "'open movie file \"" + movie.string() + "\"'";
+        for (int i = 0; i < c.frames; ++i) statements += " 'record movie'";
+        EXPECT_EQ(run("", statements + " 'close movie' 'put \"closed:\" & the result'"), "closed:\nbusy 0\nexit 0\n");
+        const std::vector<unsigned char> bytes = testsupport::readfile(movie);
+        ASSERT_FALSE(bytes.empty());
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("moov") != std::string::npos, c.movie);
+    }
+}
+
 // Movies show no panoramas in this player: it says it has no panorama
 // manager, and the panorama verbs of the movie function answer that
 // panoramas are not available (not that the movie is no panorama).
