@@ -549,6 +549,37 @@ TEST_F(PlayerRuns, ARecordingOfNoFramesKeepsNoMovie) {
     }
 }
 
+// A movie under a controller takes the clicks the event loop offers it
+// while movieIdle is true: its controller's play button starts it, and a
+// click in its box sends "movieClick" to the card, neither reaching the
+// card as a click. With movieIdle false (as at start) the card has them.
+TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
+    const std::string movie = (dir / "two.mov").string();
+    {
+        auto w = velmovies::writer::create(movie, 16, 16);
+        ASSERT_TRUE(w);
+        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));
+        ASSERT_TRUE(w->finish());
+    }
+    fs::remove(dir / "Demo.vl45");
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45",
+                                    projectbuilder::onecard({}, "on mouseUp\r  put \"mouseUp\"\rend mouseUp\r"
+                                                                "on movieClick m, t, p\r  put \"movieClick\" && (t > \"00:00:00:00\") && p\r"
+                                                                "end movieClick\r")),
+              noErr);
+    releaseglobals();
+    // The card's content lies at 100,140 on the screen; the movie's box at
+    // 20,20 to 84,84 in it, the controller's bar under it, its play button
+    // at its left end.
+    const std::string steps = "wait 5\nclick 124 228\nwait 30\nclick 150 190\nwait 5\n";
+    const std::string statements = std::string("'set the rect of window 1 to 100,140,500,440' ") +
+                                   "'play movie \"" + movie + "\" with controller within 20,20,84,84'";
+    EXPECT_EQ(run(steps, statements), "mouseUp\nmouseUp\nexit 0\n");
+    EXPECT_EQ(run(steps, "'set movieIdle to true' " + statements), "movieClick true 30,30\nexit 0\n");
+}
+
 // Movies show no panoramas in this player: it says it has no panorama
 // manager, and the panorama verbs of the movie function answer that
 // panoramas are not available (not that the movie is no panorama).
