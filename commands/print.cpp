@@ -33,6 +33,7 @@
 #include "script/run.h"
 #include "state/mainglobals.h"
 #include "storage/recfields.h"
+#include "storage/star.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,8 +135,9 @@ void labeltext(std::vector<std::string>* lines, SInt16* height) {
     TimeString(now, true, time);
     DateString(now, abbrevDate, date);
     lines->push_back(wname + ": " + card + "\t" + pstr(time));
+    const std::string project = w.proj ? pstr(w.proj->name) : std::string();
     lines->push_back("Card " + std::to_string(w.cardpos) + " ID " + std::to_string(w.cardid) + " of wd " +
-                     std::to_string(w.windid) + " of project \"" + wname + "\"\t" + pstr(date));
+                     std::to_string(w.windid) + " of project \"" + project + "\"\t" + pstr(date));
     *height = 33;
 }
 

@@ -273,12 +273,16 @@ void freesound(soundentry& s) {
     s = soundentry{};
 }
 
+// Plays the sound on its channel without waiting: soundCmd installs it,
+// bufferCmd plays its samples. A channel made for the sound takes them.
 void playentry(const soundentry& s) {
     if (!s.channel || !s.data) return;
     SndCommand c;
     c.cmd = soundCmd;
     c.sound = s.data;
     c.header = s.header;
+    if (SndDoCommand(s.channel, &c, true) != noErr) return;
+    c.cmd = bufferCmd;
     (void)SndDoCommand(s.channel, &c, true);
 }
 

@@ -235,7 +235,11 @@ bool tickmovie(moviestate* m, UInt32 now) {
     m->lasttick = now;
     if (m->rate == 0 || elapsed == 0) return false;
     const long before = m->time;
-    long time = m->time + long((double(elapsed) * 10.0 * m->rate) / 65536.0);
+    // The rate's fraction of a unit a tick is kept for the next tick.
+    const long long moved = (long long)elapsed * 10 * m->rate + m->carry;
+    const long long whole = moved >= 0 ? moved / 65536 : -((-moved + 65535) / 65536);
+    m->carry = moved - whole * 65536;
+    long time = m->time + long(whole);
     bool done = false, wrapped = false;
     if (time >= m->segend || time < m->segstart) {
         const bool forward = time >= m->segend;
@@ -255,6 +259,7 @@ bool tickmovie(moviestate* m, UInt32 now) {
             time = forward ? m->segend : m->segstart;
             done = true;
         }
+        m->carry = 0;
     } else if (m->armed && ((before < m->callbacktime && m->callbacktime <= time) ||
                             (before > m->callbacktime && m->callbacktime >= time))) {
         m->armed = false;
@@ -593,6 +598,7 @@ Fixed movierate(const moviestate* m) { return m->rate; }
 
 void setmovietime(moviestate* m, long time) {
     m->time = std::clamp(time, 0L, m->duration);
+    m->carry = 0;
     advanceto(m, std::min(m->time, std::max(0L, m->duration - 1)));
     drawmovie(m);
     if (m->rate) startsound(m);
@@ -601,6 +607,7 @@ void setmovietime(moviestate* m, long time) {
 void setmovierate(moviestate* m, Fixed rate) {
     m->rate = rate;
     m->lasttick = TickCount();
+    m->carry = 0;
     startsound(m);
 }
 
@@ -742,8 +749,10 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (SInt16 err = stringtotimevalue(velmovies::reader::timescale, o.to, &end)) return endplay(id, o, err);
             end = std::clamp(end, start, m->duration);
         }
+        // The movie's time stays within its active segment.
         m->segstart = start;
         m->segend = end;
+        m->time = std::clamp(m->time, start, end);
     }
     const long first = o.rate >= 0 ? m->segstart : m->segend;
     Handle room = NewHandle(120000);

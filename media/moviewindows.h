@@ -62,6 +62,7 @@ struct moviestate {
     bool looping = false, palindrome = false;
     bool controller = false, visible = false;
     UInt32 lasttick = 0;
+    long long carry = 0;            // time moved short of a whole unit, in 1/65536 units
     std::vector<std::uint32_t> frame;  // the picture shown (width x height)
     long frametime = -1;
     std::vector<std::uint32_t> ahead;  // the next picture read, not yet due

@@ -88,9 +88,10 @@ void emptyresult() {
 void updateplaying() {
     const bool speech = mainglobals.hasspeech && mainglobals.speechqueue;
     const bool tunes = tunesasked && queuedtunes() > 0;
-    // The loops play on by themselves on the fake clock; an audio device needs
-    // the idle step to keep its queue filled, so they count while one is open.
-    const bool loops = velsound::deviceopen() && (backsound || foreversndmoov.used || (tunesasked && loopingtune()));
+    // The loops never end by themselves: the idle step must go on running to
+    // queue their next passes and to pump the output (the audio device's
+    // queue, or the clock's sink) while they sound.
+    const bool loops = backsound || foreversndmoov.used || (tunesasked && loopingtune());
     // What only the mixer knows of (beeps, tones, movie sound) counts until
     // it has been heard; the loops' own channels are counted above.
     const bool mixer = velsound::busy({backchannel, foreversndmoov.channel, tunesasked ? looptunechannel() : nullptr});

@@ -18,8 +18,8 @@ struct hier;
 // sound file playing (empty when none).
 [[nodiscard]] SInt16 getmoovfileplaytime(fred* value);
 // Sets velsound::playing from what is queued or looping now: sounds, sound
-// files, tunes, speech requests, listening and whatever the mixer still
-// holds. Whoever queues or removes one calls it, so the event loop and the
+// files, tunes, the looping sound, tune and file, speech requests, listening
+// and whatever the mixer still holds. Whoever queues or removes one calls it, so the event loop and the
 // statement loop run the idle step while anything plays or the recognizer
 // listens.
 void updateplaying();

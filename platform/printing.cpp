@@ -1,7 +1,8 @@
 // Printing: page formats and settings as plain records in one table, pages
 // drawn into ports over pixel buffers and turned into PDF pages with cairo
-// (the pixels as an image, the text drawn through the port's text procedure
-// as real text), the document handed to CUPS, written to a file or opened.
+// (the pixels as an image, pixels copied there from finer ones as images of
+// their own resolution, the text drawn through the port's text procedure as
+// real text), the document handed to CUPS, written to a file or opened.
 #include "platform/printing.h"
 
 #include "platform/atomicfile.h"
@@ -62,6 +63,18 @@ struct textrun {
     RGBColor colour{};
 };
 
+// Pixels copied onto a page from more pixels than the page holds there (a
+// picture rasterized finer than the page), kept at their own resolution:
+// the source's pixels, where they land and the part of that the clip let
+// through (page pixels), and the page's pixels there just after the copy,
+// so that what is drawn over them later still shows over them.
+struct imagerun {
+    Rect dest{}, shown{};
+    int width = 0, height = 0;
+    std::vector<UInt32> pixels;  // width x height, xRGB
+    std::vector<UInt32> after;   // the page's pixels in shown, once copied
+};
+
 struct document {
     std::vector<UInt8> pdf;
     cairo_surface_t* surface = nullptr;
@@ -75,6 +88,7 @@ struct document {
     GWorldPtr port{};
     QDProcs procs{};
     std::vector<textrun> texts;
+    std::vector<imagerun> images;
 };
 
 struct session {
@@ -248,6 +262,97 @@ void pagetext(SInt16 count, const void* buffer, Point numer, Point denom) {
     SetPortClipRegion(port, RgnHandle(clip));
 }
 
+// The page port's bits procedure: a copy from a direct-pixel source larger
+// than where it lands, through a rectangular clip, is also kept as an image
+// of the source's own pixels; every copy is drawn into the page's pixels.
+void pagebits(const BitMap* srcBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode, RgnHandle maskRgn) {
+    StdBits(srcBits, srcRect, dstRect, mode, maskRgn);
+    document* doc = drawing();
+    GrafPtr port;
+    GetPort(&port);
+    GrafPortRecord* r = GetPortRecord(port);
+    if (!doc || !r || !srcBits || !srcRect || !dstRect || mode != srcCopy || maskRgn || r->pnVis < 0) return;
+    const bool direct = (srcBits->rowBytes & 0x8000) && reinterpret_cast<const PixMap*>(srcBits)->pixelSize >= 16;
+    const int sw = srcRect->right - srcRect->left, sh = srcRect->bottom - srcRect->top;
+    const int dw = dstRect->right - dstRect->left, dh = dstRect->bottom - dstRect->top;
+    if (!direct || dw <= 0 || dh <= 0 || (sw <= dw && sh <= dh)) return;
+    ScopedRgn clip, area;
+    GetPortClipRegion(port, RgnHandle(clip));
+    SectRgn(RgnHandle(clip), r->visRgn, RgnHandle(area));
+    if (!IsRegionRectangular(RgnHandle(area))) return;
+    Rect within{}, shown{};
+    GetRegionBounds(RgnHandle(area), &within);
+    if (!SectRect(&within, dstRect, &shown)) return;
+    // Page pixels: the port's coordinates less its corner, within the page.
+    const auto topage = [&](Rect x) {
+        OffsetRect(&x, SInt16(-r->portRect.left), SInt16(-r->portRect.top));
+        return x;
+    };
+    const Rect page{0, 0, SInt16(doc->height), SInt16(doc->width)};
+    imagerun run;
+    run.dest = topage(*dstRect);
+    const Rect local = topage(shown);
+    if (!SectRect(&local, &page, &run.shown)) return;
+    run.width = sw;
+    run.height = sh;
+    run.pixels.resize(size_t(sw) * size_t(sh));
+    const Rect bounds{0, 0, SInt16(sh), SInt16(sw)};
+    GWorldPtr copy{};
+    if (NewGWorldFromPtr(&copy, 32, &bounds, CTabHandle{}, GDHandle{}, kNativeEndianPixMap, Ptr(run.pixels.data()),
+                         sw * 4) != noErr)
+        return;
+    {
+        PortGuard guard(copy);
+        CopyBits(srcBits, GetPortBitMapForCopyBits(copy), srcRect, &bounds, srcCopy, RgnHandle{});
+    }
+    DisposeGWorld(copy);
+    const auto* px = reinterpret_cast<const UInt32*>(doc->pixels.data());
+    for (int v = run.shown.top; v < run.shown.bottom; ++v)
+        for (int h = run.shown.left; h < run.shown.right; ++h) run.after.push_back(px[size_t(v) * size_t(doc->width) + size_t(h)]);
+    doc->images.push_back(std::move(run));
+}
+
+// The kept images over the page's pixels, each within where it was shown,
+// with what was drawn over it afterwards laid on top again.
+void drawimages(document& doc, double m) {
+    cairo_t* cr = doc.cr;
+    const auto* px = reinterpret_cast<const UInt32*>(doc.pixels.data());
+    for (imagerun& run : doc.images) {
+        const int w = run.shown.right - run.shown.left, h = run.shown.bottom - run.shown.top;
+        cairo_save(cr);
+        cairo_rectangle(cr, m + run.shown.left, m + run.shown.top, w, h);
+        cairo_clip(cr);
+        cairo_surface_t* image = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(run.pixels.data()), CAIRO_FORMAT_RGB24, run.width, run.height, run.width * 4);
+        cairo_translate(cr, m + run.dest.left, m + run.dest.top);
+        cairo_scale(cr, double(run.dest.right - run.dest.left) / run.width,
+                    double(run.dest.bottom - run.dest.top) / run.height);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        cairo_surface_destroy(image);
+        cairo_restore(cr);
+        // The page's pixels that changed since: opaque, the rest clear.
+        std::vector<UInt32> over(size_t(w) * size_t(h), 0);
+        bool any = false;
+        for (int v = 0; v < h; ++v)
+            for (int x = 0; x < w; ++x) {
+                const UInt32 now = px[size_t(run.shown.top + v) * size_t(doc.width) + size_t(run.shown.left + x)];
+                if (now != run.after[size_t(v) * size_t(w) + size_t(x)]) {
+                    over[size_t(v) * size_t(w) + size_t(x)] = now | 0xFF000000u;
+                    any = true;
+                }
+            }
+        if (!any) continue;
+        cairo_surface_t* drawn = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(over.data()),
+                                                                     CAIRO_FORMAT_ARGB32, w, h, w * 4);
+        cairo_set_source_surface(cr, drawn, m + run.shown.left, m + run.shown.top);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_paint(cr);
+        cairo_surface_destroy(drawn);
+    }
+}
+
 cairo_status_t collect(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<std::vector<UInt8>*>(closure);
     out->insert(out->end(), data, data + length);
@@ -277,6 +382,7 @@ void drawpage(document& doc) {
         cairo_paint(cr);
         cairo_surface_destroy(image);
     }
+    drawimages(doc, m);
     for (const textrun& t : doc.texts) {
         cairo_set_font_face(cr, pdffont(t.font, t.face));
         cairo_set_font_size(cr, t.size);
@@ -923,6 +1029,7 @@ OSStatus PMSessionBeginPage(PMPrintSession id, PMPageFormat, const PMRect*) {
             return s->error = memFullErr;
         SetStdCProcs(&doc.procs);
         doc.procs.textProc = pagetext;
+        doc.procs.bitsProc = pagebits;
         SetPortGrafProcs(doc.port, &doc.procs);
     } else {
         (void)QDSetPortPixels(doc.port, Ptr(doc.pixels.data()), doc.width * 4, SInt16(doc.width), SInt16(doc.height));
@@ -937,6 +1044,7 @@ OSStatus PMSessionBeginPage(PMPrintSession id, PMPageFormat, const PMRect*) {
         BackColor(whiteColor);
     }
     doc.texts.clear();
+    doc.images.clear();
     doc.inpage = true;
     return noErr;
 }
@@ -954,6 +1062,7 @@ OSStatus PMSessionEndPage(PMPrintSession id) {
     cairo_show_page(doc.cr);
     ++doc.pages;
     doc.texts.clear();
+    doc.images.clear();
     return noErr;
 }
 

@@ -321,6 +321,8 @@ bool writer::addframe(const std::uint32_t* pixels, long duration) {
 bool writer::finish() {
     if (finished_) return true;
     finished_ = true;
+    // A movie of no frames has nothing to index: the file keeps no movie.
+    if (time_ == 0) return true;
     state& s = *s_;
     bool ok = avcodec_send_frame(s.encoder, nullptr) >= 0 && s.flushpackets();
     ok = av_write_trailer(s.format) == 0 && ok;

@@ -57,7 +57,8 @@ public:
     ~writer();
     static std::unique_ptr<writer> create(const std::string& path, int width, int height);
     bool addframe(const std::uint32_t* pixels, long duration);
-    // Writes the index; false when the file could not be finished.
+    // Writes the index (the movie); with no frames added the file keeps
+    // none. False when the file could not be finished.
     bool finish();
 
     struct state;

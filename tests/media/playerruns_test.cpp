@@ -9,6 +9,7 @@
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
 #include "tests/support/golden.h"
+#include "tests/media/sinesound.h"
 #include "tests/media/touchtones.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
@@ -117,6 +118,23 @@ protected:
     static constexpr const char* controlplaces[] = {"set the rect of window 1 to 100,140,500,440",
                                                     "set the rect of button 1 to 20,20,140,50",
                                                     "set the rect of card field 1 to 20,80,300,200"};
+    // Writes the project anew with one empty card and a 'snd ' resource
+    // "hum": a quarter of a second of a sine at 523 Hz.
+    void writesoundproject() {
+        projectbuilder::project p = projectbuilder::onecard({});
+        const std::vector<std::uint8_t> hum = sinesound::resource(523, 22050, 22050 / 4);
+        p.resources = {{8000, "hum", FOUR_CHAR_CODE("snd "), std::string(hum.begin(), hum.end())}};
+        fs::remove(dir / "Demo.vl45");
+        prepareglobals(0, nullptr);
+        ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45", p), noErr);
+        releaseglobals();
+    }
+    // Whether the samples from one second to another hold sound.
+    static bool loudbetween(const std::vector<short>& left, double from, double to) {
+        const std::size_t a = std::min(left.size(), std::size_t(from * 44100)),
+                          b = std::min(left.size(), std::size_t(to * 44100));
+        return std::any_of(left.begin() + long(a), left.begin() + long(b), [](short v) { return std::abs(int(v)) > 300; });
+    }
     // The left channel of a raw 16-bit stereo file.
     static std::vector<short> leftchannel(const fs::path& path) {
         const std::vector<unsigned char> bytes = testsupport::readfile(path);
@@ -174,6 +192,68 @@ TEST_F(PlayerRuns, SoundsAloneAreHeardFromTheirStart) {
         for (std::size_t at = start; at + 4500 <= left.size(); at += 7350) heard += touchtones::keyat(left, at + 500, 4000);
         while (!heard.empty() && heard.back() == ' ') heard.pop_back();
         EXPECT_EQ(heard, c.keys);
+    }
+}
+
+// The looping forms play on by themselves: a headless run with input steps
+// writes them to the audio file all through its four seconds, each pass
+// after the other (a 'snd ' resource, a tune, a sound file).
+TEST_F(PlayerRuns, LoopingSoundsAreHeardHeadlessUntilTheRunEnds) {
+    writesoundproject();
+    testsupport::writesinewav(dir / "tone.wav", 880, 22050, 0.5);
+    const char* statements[] = {"'play forever \"hum\"'", "'play forever instrument 74 \"c d\"'",
+                                "'play forever file \"tone.wav\"'"};
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        const fs::path audio = dir / "out.raw";
+        fs::remove(audio);
+        EXPECT_EQ(run("wait 240\n", statement, "VELMORA_AUDIO_FILE='" + audio.string() + "'"), "exit 0\n");
+        const std::vector<short> left = fs::exists(audio) ? leftchannel(audio) : std::vector<short>();
+        if (left.size() < std::size_t(44100 * 4)) {
+            ADD_FAILURE() << "four seconds were not heard, only " << left.size() << " frames";
+            continue;
+        }
+        // Every quarter of a second holds sound.
+        std::string quiet;
+        for (double at = 0; at < 4; at += 0.25)
+            if (!loudbetween(left, at, at + 0.25)) quiet += std::to_string(at) + " ";
+        EXPECT_EQ(quiet, "") << "silent quarters from these seconds on";
+    }
+}
+
+// A film's up sound plays as each pass starts, its down sound after the
+// pause frame, without holding the film up: a film of four frames a second
+// played twice over, its quarter-second sounds heard at 0 and 1 s (up), or
+// at 0 and after the second frame (up, then down).
+TEST_F(PlayerRuns, AFilmPlaysItsSoundsAsItsPassesGo) {
+    writesoundproject();
+    {
+        images::PixelBuffer strip;  // four cells of 10 by 10
+        strip.width = 40;
+        strip.height = 10;
+        strip.pixels.assign(400, 0xFF336699);
+        std::vector<UInt8> png;
+        ASSERT_EQ(images::writepng(strip, png), noErr);
+        std::ofstream(dir / "strip.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+    }
+    const struct {
+        const char* options;
+        std::vector<std::pair<double, double>> loud, quiet;  // seconds
+    } cases[] = {
+        {"repeat 2 times sound up \"hum\"", {{0, 0.2}, {1.0, 1.2}}, {{0.4, 0.9}, {1.4, 1.9}}},
+        {"sound up \"hum\" pause 2 sound down \"hum\"", {{0, 0.2}, {0.5, 0.7}}, {{0.3, 0.45}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const fs::path audio = dir / "out.raw";
+        fs::remove(audio);
+        EXPECT_EQ(run("", std::string("'open film file \"strip.png\" using 10,10' 'play film \"strip.png\" frame 1 to 4 "
+                                      "wait 15 ticks ") + c.options + "' 'put the result'",
+                      "VELMORA_AUDIO_FILE='" + audio.string() + "'"),
+                  "\nexit 0\n");
+        const std::vector<short> left = fs::exists(audio) ? leftchannel(audio) : std::vector<short>();
+        for (const auto& [from, to] : c.loud) EXPECT_TRUE(loudbetween(left, from, to)) << "silent from " << from;
+        for (const auto& [from, to] : c.quiet) EXPECT_FALSE(loudbetween(left, from, to)) << "heard from " << from;
     }
 }
 
@@ -413,6 +493,91 @@ TEST_F(PlayerRuns, RecordedFramesHoldWhatTheCardShows) {
         ASSERT_TRUE(reader->nextframe(&frame.pixels, &time)) << "movie frame " << card + 1;
         EXPECT_EQ(differing(frame, card), 0) << "movie frame " << card + 1;
     }
+}
+
+// A modal movie plays its segment, the part between "from" and "to", from
+// its first pass on, and at the rate its words give: the ticks a play of a
+// two-second movie takes.
+TEST_F(PlayerRuns, AModalMoviePlaysItsSegmentAtItsRate) {
+    const std::string movie = (dir / "two.mov").string();
+    {
+        auto w = velmovies::writer::create(movie, 16, 16);
+        ASSERT_TRUE(w);
+        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));  // 1/15 s each
+        ASSERT_TRUE(w->finish());
+    }
+    const struct {
+        const char* options;
+        int ticks;
+    } cases[] = {
+        {"", 120},           {"slow", 160},           {"very slow", 240},
+        {"very fast", 60},   {"from 30 to 45", 30},   {"from 30", 60},
+        {"to 45", 90},       {"from 30 to 45 repeat 2 times", 60}, {"speed -1 from 30", 60},
+    };
+    std::string statements;
+    for (const auto& c : cases)
+        statements += " 'do \"put the ticks into t\" & return & \"play movie\" && quote & \"" + movie +
+                      "\" & quote && \"" + c.options + "\" & return & \"put the ticks - t\"'";
+    std::istringstream out(run("", statements));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::string line;
+        ASSERT_TRUE(std::getline(out, line));
+        EXPECT_NEAR(std::atoi(line.c_str()), c.ticks, 2) << line;
+    }
+}
+
+// A movie recording closed after no frames leaves a file without a movie
+// in it, and says nothing of it; one frame makes a movie.
+TEST_F(PlayerRuns, ARecordingOfNoFramesKeepsNoMovie) {
+    const struct {
+        int frames;
+        bool movie;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const fs::path movie = dir / "rec.mov";
+        fs::remove(movie);
+        std::string statements = "'open movie file \"" + movie.string() + "\"'";
+        for (int i = 0; i < c.frames; ++i) statements += " 'record movie'";
+        EXPECT_EQ(run("", statements + " 'close movie' 'put \"closed:\" & the result'"), "closed:\nbusy 0\nexit 0\n");
+        const std::vector<unsigned char> bytes = testsupport::readfile(movie);
+        ASSERT_FALSE(bytes.empty());
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_EQ(text.find("moov") != std::string::npos, c.movie);
+    }
+}
+
+// A movie under a controller takes the clicks the event loop offers it
+// while movieIdle is true: its controller's play button starts it, and a
+// click in its box sends "movieClick" to the card, neither reaching the
+// card as a click. With movieIdle false (as at start) the card has them.
+TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
+    const std::string movie = (dir / "two.mov").string();
+    {
+        auto w = velmovies::writer::create(movie, 16, 16);
+        ASSERT_TRUE(w);
+        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));
+        ASSERT_TRUE(w->finish());
+    }
+    fs::remove(dir / "Demo.vl45");
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45",
+                                    projectbuilder::onecard({}, "on mouseUp\r  put \"mouseUp\"\rend mouseUp\r"
+                                                                "on movieClick m, t, p\r  put \"movieClick\" && (t > \"00:00:00:00\") && p\r"
+                                                                "end movieClick\r")),
+              noErr);
+    releaseglobals();
+    // The card's content lies at 100,140 on the screen; the movie's box at
+    // 20,20 to 84,84 in it, the controller's bar under it, its play button
+    // at its left end.
+    const std::string steps = "wait 5\nclick 124 228\nwait 30\nclick 150 190\nwait 5\n";
+    const std::string statements = std::string("'set the rect of window 1 to 100,140,500,440' ") +
+                                   "'play movie \"" + movie + "\" with controller within 20,20,84,84'";
+    EXPECT_EQ(run(steps, statements), "mouseUp\nmouseUp\nexit 0\n");
+    EXPECT_EQ(run(steps, "'set movieIdle to true' " + statements), "movieClick true 30,30\nexit 0\n");
 }
 
 // Movies show no panoramas in this player: it says it has no panorama

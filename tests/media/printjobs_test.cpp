@@ -1,11 +1,13 @@
 // Print jobs in the player program: the PDF of a preview (or of a print to
 // the printer) is written into the player's own temporary folder, which no
 // one else can have made or entered before it, and which goes with all it
-// holds when the player ends, by a quit or by a terminating signal.
+// holds when the player ends, by a quit or by a terminating signal; what a
+// rasterized card and the standard label put into the PDF.
 #include "appshell/startup.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
+#include "tools/makedemo/demobuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,75 @@ TEST_F(PrintJobs, APrintToABareNameGoesToTheDesktopMadeWhenMissing) {
     EXPECT_EQ(out, "printed\nexit 0\n");
     const std::vector<unsigned char> pdf = testsupport::readfile(home / "Desktop" / "bare.pdf");
     EXPECT_EQ(std::string(pdf.begin(), pdf.begin() + std::min<std::size_t>(pdf.size(), 4)), "%PDF");
+}
+
+// A card printed rasterized, or scaled (which rasterizes it too), is redrawn
+// at eight times its 400 by 300 pixels, and the PDF keeps those pixels, so
+// that the frames of its field and button are there when the page is seen
+// at that resolution: the field's top edge is a dark line at 576 dots an
+// inch.
+TEST_F(PrintJobs, RasterizedCardsKeepTheirFinerPixels) {
+    {
+        // A framed field and a framed button on a card of 400 by 300.
+        demo::source source;
+        std::string error;
+        ASSERT_TRUE(demo::parse("window \"T\" rect 50 50 350 450\nbackground \"B\"\ncard \"C\" background \"B\"\n"
+                                "field 300 \"F\" rect 10 10 60 200 text \"hello\"\n"
+                                "button 200 \"Btn\" rect 100 10 130 100\n",
+                                &source, &error))
+            << error;
+        prepareglobals(0, nullptr);
+        fs::remove(dir / "Print.vl45");
+        const bool built = demo::build(source, dir / "Print.vl45", &error);
+        releaseglobals();
+        ASSERT_TRUE(built) << error;
+    }
+    const struct {
+        const char* statement;
+        double scale;  // of the card on the page
+    } cases[] = {{"print rasterized card to file \"OUT\"", 1}, {"print card to file \"OUT\" scale", 576.0 / 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        fs::remove(dir / "out.pdf");
+        std::string statement = c.statement;
+        statement.replace(statement.find("OUT"), 3, (dir / "out.pdf").string());
+        const std::string out = testsupport::runcommand(
+            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" + testsupport::playerprogram().string() +
+            "' --headless --quit Print.vl45 '" + statement + "' 2>&1; echo \"exit $?\"");
+        ASSERT_EQ(out, "exit 0\n");
+        const std::string images = testsupport::runcommand("pdfimages -list '" + (dir / "out.pdf").string() + "' 2>&1");
+        EXPECT_NE(images.find(" 3200  2400 "), std::string::npos) << images;
+        // The field's top edge, 10 pixels down the card, seen from a fifth
+        // to nine tenths of its width (the page's margin is 18 points).
+        const double top = 18 + 10 * c.scale, left = 18 + 40 * c.scale, right = 18 + 180 * c.scale;
+        const int x = int(left * 8), y = int((top - 2) * 8), w = int((right - left) * 8), h = 32;
+        const std::string render = testsupport::runcommand(
+            "pdftoppm -r 576 -gray -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W " + std::to_string(w) +
+            " -H " + std::to_string(h) + " '" + (dir / "out.pdf").string() + "' '" + (dir / "edge").string() +
+            "' && echo made");
+        ASSERT_EQ(render, "made\n");
+        const std::vector<unsigned char> pgm = testsupport::readfile(dir / "edge-1.pgm");
+        fs::remove(dir / "edge-1.pgm");
+        ASSERT_GE(pgm.size(), std::size_t(w * h));
+        const unsigned char* pixels = pgm.data() + pgm.size() - std::size_t(w * h);
+        int darkest = 0;  // the most dark pixels of one row
+        for (int row = 0; row < h; ++row)
+            darkest = std::max(darkest, int(std::count_if(pixels + row * w, pixels + (row + 1) * w,
+                                                          [](unsigned char v) { return v < 128; })));
+        EXPECT_GE(darkest, w * 9 / 10) << "the field's top edge is not there";
+    }
+}
+
+// The standard label of a printed card names its window and card, then the
+// card's place and the project's file.
+TEST_F(PrintJobs, TheStandardLabelNamesTheProjectsFile) {
+    const std::string pdf = (dir / "label.pdf").string();
+    const std::string out = testsupport::runcommand(
+        "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 '" + testsupport::playerprogram().string() +
+        "' --headless --quit Print.vl45 'set the name of this window to \"Shown\"' 'print card to file \"" + pdf +
+        "\" label' 2>&1 && pdftotext -layout '" + pdf + "' - 2>&1");
+    EXPECT_NE(out.find("Shown: Untitled"), std::string::npos) << out;
+    EXPECT_NE(out.find("Card 1 ID 300 of wd 1 of project \"Print.vl45\""), std::string::npos) << out;
 }
 
 // The page-setup and print dialogs are answered with the arrow, whatever

@@ -11,6 +11,7 @@
 #include "platform/sound.h"
 #include "storage/records.h"
 #include "storage/vir.h"
+#include "tests/media/sinesound.h"
 #include "tests/support/testsupport.h"
 
 #include <chrono>
@@ -26,37 +27,6 @@ namespace {
 
 using namespace cardtest;
 
-void put16(std::vector<UInt8>& v, UInt16 x) {
-    v.push_back(UInt8(x >> 8));
-    v.push_back(UInt8(x));
-}
-void put32(std::vector<UInt8>& v, UInt32 x) {
-    put16(v, UInt16(x >> 16));
-    put16(v, UInt16(x));
-}
-
-// A format-2 'snd ' resource as stored (big-endian): one buffer command and
-// a standard header of 8-bit samples of a sine at hz, rate frames a second.
-std::vector<UInt8> sineresource(double hz, UInt32 rate, UInt32 frames, double amplitude = 100) {
-    std::vector<UInt8> v;
-    put16(v, 2);
-    put16(v, 0);
-    put16(v, 1);
-    put16(v, 0x8051);
-    put16(v, 0);
-    put32(v, 14);
-    put32(v, 0);
-    put32(v, frames);
-    put32(v, rate << 16);
-    put32(v, 0);
-    put32(v, 0);
-    v.push_back(0);
-    v.push_back(60);
-    for (UInt32 i = 0; i < frames; ++i)
-        v.push_back(UInt8(128 + std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate))));
-    return v;
-}
-
 // The same in native order, as the player reads it after the byte-order
 // conversion: only the header's five words change.
 std::vector<UInt8> native(std::vector<UInt8> v) {
@@ -69,7 +39,7 @@ std::vector<UInt8> native(std::vector<UInt8> v) {
 }
 
 TEST(SoundHeader, DamagedResourcesAreRefusedWithoutReadingPastThem) {
-    const std::vector<UInt8> good = native(sineresource(440, 22050, 100));
+    const std::vector<UInt8> good = native(sinesound::resource(440, 22050, 100));
     struct Case {
         const char* what;
         std::function<void(std::vector<UInt8>&)> damage;
@@ -144,7 +114,7 @@ mixed playthrough(const std::vector<UInt8>& resource, Size total) {
 
 TEST(Mixer, PitchLevelAndCompletionFollowTheSound) {
     // Half a second of 440 Hz at 22,050 frames a second, amplitude 100 of 127.
-    const mixed m = playthrough(sineresource(440, 22050, 11025), 44100);
+    const mixed m = playthrough(sinesound::resource(440, 22050, 11025), 44100);
     EXPECT_EQ(completions, 1);
     // The completion comes once the half second has been mixed, in the block
     // that reaches its end.
@@ -163,7 +133,7 @@ TEST(Mixer, PitchLevelAndCompletionFollowTheSound) {
 
 TEST(Mixer, OutputVolumeScalesEachSide) {
     ASSERT_EQ(SetDefaultOutputVolume(0x00800000), noErr);  // left half, right off
-    std::vector<UInt8> v = native(sineresource(100, 22050, 2205));
+    std::vector<UInt8> v = native(sinesound::resource(100, 22050, 2205));
     Handle h;
     ASSERT_EQ(PtrToHand(v.data(), &h, Size(v.size())), noErr);
     SndChannelPtr channel = nullptr;
@@ -186,7 +156,7 @@ TEST(Mixer, OutputVolumeScalesEachSide) {
     SndDisposeChannel(channel, true);
     DisposeHandle(h);
     // A damaged header is refused when it is queued.
-    std::vector<UInt8> cut = native(sineresource(100, 22050, 2205));
+    std::vector<UInt8> cut = native(sinesound::resource(100, 22050, 2205));
     cut.resize(cut.size() - 10);
     ASSERT_EQ(PtrToHand(cut.data(), &h, Size(cut.size())), noErr);
     ASSERT_EQ(SndNewChannel(&channel, sampledSynth, 0, nullptr), noErr);
@@ -202,7 +172,7 @@ TEST(Device, SdlsDiskDriverHearsWhatIsMixed) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
     ASSERT_TRUE(velsound::opendevice());
-    std::vector<UInt8> v = native(sineresource(440, 22050, 22050 / 2));
+    std::vector<UInt8> v = native(sinesound::resource(440, 22050, 22050 / 2));
     Handle h;
     ASSERT_EQ(PtrToHand(v.data(), &h, Size(v.size())), noErr);
     SndChannelPtr channel = nullptr;
@@ -250,9 +220,9 @@ protected:
         write();
         starfile* sf = pb::openproject(tourpath());
         ASSERT_TRUE(sf);
-        addsound(sf, 8000, "beep", sineresource(440, 22050, 2205));
-        addsound(sf, 8001, "long", sineresource(440, 22050, 22050 * 5));
-        std::vector<UInt8> cut = sineresource(440, 22050, 2205);
+        addsound(sf, 8000, "beep", sinesound::resource(440, 22050, 2205));
+        addsound(sf, 8001, "long", sinesound::resource(440, 22050, 22050 * 5));
+        std::vector<UInt8> cut = sinesound::resource(440, 22050, 2205);
         cut.resize(cut.size() - 100);
         addsound(sf, 8002, "damaged", cut);
         EXPECT_EQ(flushstar(sf), noErr);
@@ -348,10 +318,12 @@ TEST_F(Play, ResultsOfSoundsThatCannotPlay) {
     ASSERT_EQ(SetDefaultOutputVolume(0x01000100), noErr);
 }
 
-TEST_F(Play, TheBackgroundSoundLoopsAndCountsForNothing) {
+TEST_F(Play, TheBackgroundSoundLoopsUnnamed) {
+    // The loop keeps the idle step running (it pumps the output), while the
+    // function "sound" says "done".
     ASSERT_EQ(run("play forever \"beep\""), 0);
     EXPECT_TRUE(currentsoundstate().background);
-    EXPECT_EQ(soundisplaying(), 0);
+    EXPECT_EQ(soundisplaying(), 1);
     EXPECT_EQ(sound(), "done");
     // A second background sound changes nothing, and the first keeps
     // looping for longer than it lasts.
@@ -449,11 +421,12 @@ TEST_F(Play, SoundFilesQueueLoopAndStop) {
     idle(90);
     EXPECT_EQ(sound(), "tone.wav");
     EXPECT_NE(playtime(), "");
-    EXPECT_EQ(soundisplaying(), 0);
+    EXPECT_EQ(soundisplaying(), 1);
     ASSERT_EQ(run("play stop resources"), 0);
     EXPECT_EQ(sound(), "tone.wav");
     ASSERT_EQ(run("play stop file"), 0);
     EXPECT_EQ(sound(), "done");
+    EXPECT_EQ(soundisplaying(), 0);
 
     EXPECT_EQ(run("play file \"" + notamovie + "\""), 0);
     EXPECT_EQ(result(), resulttext(13));

@@ -172,9 +172,10 @@ TEST_F(PlayTune, TunesQueueAndFinishInTheIdleStep) {
     idle(60);
     EXPECT_EQ(queuedtunes(), 0);
     EXPECT_EQ(sound(), "done");
-    // The looping tune counts for nothing, and plays on past its length.
+    // The looping tune keeps the idle step running, and plays on past its
+    // length.
     ASSERT_EQ(run("play forever instrument 1 \"c\""), 0);
-    EXPECT_EQ(soundisplaying(), 0);
+    EXPECT_EQ(soundisplaying(), 1);
     idle(120);
     EXPECT_TRUE(loopingtune());
     EXPECT_EQ(run("play stop instrument"), 0);
