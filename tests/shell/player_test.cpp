@@ -1087,6 +1087,57 @@ TEST_F(Player, TheLastScreenshotShowsTheWindowsBeforeTheyClose) {
     }
 }
 
+// A drag that has no image (several selected parts, or a part larger than
+// the translucentDragLimit) shows its outline following the pointer: a
+// one-pixel frame of the dragged parts in dots of black and white, moved by
+// as much as the pointer moved, gone once the drag ends.
+TEST_F(Player, ADragWithoutAnImageShowsItsOutlineFollowingThePointer) {
+    projectbuilder::part one, two;
+    one.id = 1;
+    two.id = 2;
+    const struct {
+        const char* script;
+        const char* statements;
+    } cases[] = {
+        {"on mouseDown\r  pick selected\rend mouseDown\r",
+         "'set the selected of card button 1 to true' 'set the selected of card button 2 to true'"},
+        {"on mouseDown\r  pick card button 1\rend mouseDown\r", "'set the translucentDragLimit to 10'"},
+    };
+    // The card window's content covers 0,40 to 500,440 of the screen; button
+    // 1 lies at 20,60 to 120,90 there, and is dragged by 100,200.
+    write("steps.txt", "wait 5\ndown 70 62\nmove 80 80\nmove 120 160\nmove 170 262\nwait 2\n"
+                       "screenshot during.png\nup\nwait 5\nscreenshot after.png\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove(dir / "Drag.vl45");
+        project("Drag.vl45", projectbuilder::onecard({one, two}, c.script));
+        EXPECT_EQ(run(std::string("--headless --quit --messages --script steps.txt Drag.vl45 ") +
+                      "'set the rect of this window to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                      "'set the rect of card button 1 to 20,20,120,50' 'set the rect of card button 2 to 140,20,240,50' "
+                      "'set the allowDrag of card button 1 to true' 'set the allowDrag of card button 2 to true' " +
+                      c.statements),
+                  "exit 0\n");
+        images::PixelBuffer during, after;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "during.png"), during), noErr);
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "after.png"), after), noErr);
+        const UInt32 card = after.at(150, 280) & 0xFFFFFF;
+        const auto dotted = [&](int h, int v) {
+            return (during.at(h, v) & 0xFFFFFF) == (((h + v) & 1) ? 0u : 0xFFFFFFu) &&
+                   (after.at(h, v) & 0xFFFFFF) == card;
+        };
+        // The frame of button 1 where it has moved to, 120,260 to 220,290,
+        // its rounded corners left out.
+        int frame = 0;
+        for (int h = 125; h < 215; ++h) frame += dotted(h, 260) + dotted(h, 289);
+        for (int v = 265; v < 285; ++v) frame += dotted(120, v) + dotted(219, v);
+        EXPECT_EQ(frame, 2 * 90 + 2 * 20);
+        // Inside it the card shows.
+        EXPECT_EQ(during.at(150, 280) & 0xFFFFFF, card);
+        fs::remove(dir / "during.png");
+        fs::remove(dir / "after.png");
+    }
+}
+
 // A metal window draws its own grow box: grey lines on the metal background
 // in the corner, with no white left under them and no standard grow box
 // over them, also once "resizable" is set again.
