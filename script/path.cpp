@@ -540,6 +540,10 @@ OSErr spotsend(SInt16 mode, Handle partlist, SInt16 index, ConstStr255Param mess
         return spoteval(partlist, index, a, t, v, nullptr, window, sendwrapper);
     });
 }
+// The sends inside count one more, so that none of them is the outermost.
+heldreports::heldreports() { ++interp().messages.sending; }
+heldreports::~heldreports() { --interp().messages.sending; }
+
 OSErr cardsendat(const windloc& location, ConstStr255Param message) {
     return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
         const cardlevelspath card;

@@ -77,6 +77,16 @@ constexpr int pathlength = 27;
 [[nodiscard]] OSErr dockmenuitemsend(Handle menu, SInt16 item, ConstStr255Param message, WindowRef window);
 [[nodiscard]] OSErr dockmenuitemsendlong(Handle menu, SInt16 item, Handle message, WindowRef window);
 
+// While one lives, a send that is the outermost one reports no script error
+// of its own: its caller reports what the send answers, or not.
+class heldreports {
+public:
+    heldreports();
+    ~heldreports();
+    heldreports(const heldreports&) = delete;
+    heldreports& operator=(const heldreports&) = delete;
+};
+
 // --- generic senders -----------------------------------------------------
 // The current card of the current window, for externals, inter-application
 // events, do-as-message and subroutine calls; no error report.
