@@ -680,15 +680,19 @@ SInt16 editingtool(SInt16 tool, Point where) {
 }
 
 // The message of a new part of the list ("newButton", "newField", "newGraphic").
+// The new-part message of a part's class, false for a class that has none.
+bool newpartmessage(const spot& s, Str255 m) {
+    const char* message = s.cls == classbutton ? "newButton" : s.cls == classfield ? "newField"
+                          : s.cls == classgraphic ? "newGraphic" : nullptr;
+    if (message) pstring(message, m);
+    return message;
+}
+
 SInt16 sendnew(Handle parts, WindowRef window) {
     const SInt16 last = SInt16(spotcount(parts) - 1);
     if (last < 0) return 0;
-    const spot s = getspot(parts, last);
-    const char* message = s.cls == classbutton ? "newButton" : s.cls == classfield ? "newField"
-                          : s.cls == classgraphic ? "newGraphic" : nullptr;
-    if (!message) return 0;
     Str255 m;
-    pstring(message, m);
+    if (!newpartmessage(getspot(parts, last), m)) return 0;
     return SInt16(spotsend(0, parts, last, m, window));
 }
 
@@ -948,8 +952,8 @@ SInt16 cardpaintmessage(Handle parts, SInt16 result) {
 SInt16 sendnewspotmessage(const windloc* location, Handle parts) {
     if (!location || mainglobals.lockmessages || !parts || spotcount(parts) == 0) return 0;
     const SInt16 last = SInt16(spotcount(parts) - 1);
-    const UInt16 cls = getspot(parts, last).cls;
-    if (cls != classbutton && cls != classfield && cls != classgraphic) return 0;
+    Str255 m;
+    if (!newpartmessage(getspot(parts, last), m)) return 0;
     const windloc saved = mainglobals.curwind;
     GrafPtr port = GetQDPort();
     mainglobals.curwind = *location;
@@ -960,7 +964,9 @@ SInt16 sendnewspotmessage(const windloc* location, Handle parts) {
         markhier(2, name);
         DisposeHandle(name);
     }
-    const SInt16 status = sendnew(parts, location->window);
+    // The location's card is the current one for the send, also when no
+    // window shows it (a clone onto another card).
+    const SInt16 status = SInt16(spotsendat(*location, parts, last, m));
     mainglobals.curwind = saved;
     if (port) SetPort(port);
     return status;

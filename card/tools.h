@@ -47,7 +47,7 @@ SInt16 PtoolsRTfalseproc();
 // "openPaint" to the new bitmap graphic; -993 gives 0.
 [[nodiscard]] SInt16 cardpaintmessage(Handle parts, SInt16 result);
 // "newButton", "newField" or "newGraphic" to the last part of the list, as if
-// the window of the record were current.
+// the window record were current: its card, shown in a window or not.
 [[nodiscard]] SInt16 sendnewspotmessage(const windloc* location, Handle parts);
 // Removes part n from the list with everything it owns.
 void squashutil(Handle parts, SInt16 n);

@@ -210,21 +210,9 @@ bool resultistrue(Handle result) {
            std::tolower(p[3]) == 'e';
 }
 
-// A script error of a "mouseDrop" handler goes to the script-error path.
-dropverdict reported(dropverdict verdict, OSErr status) {
-    if (verdict == dropverdict::scripterror) doerror(status);
-    return verdict;
-}
-
-void emptyresult() {
-    if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
-}
-
 // Sends "mouseDrop" to the background while it is edited, else the card.
 dropverdict cardverdict(WindowRef window) {
-    emptyresult();
-    const OSErr status = gDrag.targetdesk.editback ? backsend(mousedrop, window) : cardsend(mousedrop, 0, window);
-    return reported(readverdict(status, mainglobals.result), status);
+    return askdrop([&] { return gDrag.targetdesk.editback ? backsend(mousedrop, window) : cardsend(mousedrop, 0, window); });
 }
 
 // The drop on a pointer-tool window: each item becomes a part of the card.
@@ -254,20 +242,17 @@ bool pointerdrop(WindowRef window, DragRef drag) {
 // The drop of a favourite flavour: "mouseDrop" (with the insertion offset
 // for a field that has one) to the target, or the card.
 bool favoritedrop(WindowRef window) {
-    emptyresult();
-    OSErr status;
-    if (gDrag.targetrec && gDrag.targetq && gDrag.targetidx >= 0) {
-        const std::string text = "mouseDrop " + std::to_string(gDrag.insertposition);
-        Str255 message;
-        message[0] = UInt8(text.size());
-        std::memcpy(message + 1, text.data(), text.size());
-        status = spotsend(0, gDrag.targetq, gDrag.targetidx, message, window);
-    } else if (gDrag.targetq && gDrag.targetidx >= 0) {
-        status = spotsend(0, gDrag.targetq, gDrag.targetidx, mousedrop, window);
-    } else {
-        status = cardsend(mousedrop, 0, window);
-    }
-    return favoritetaken(reported(readverdict(status, mainglobals.result), status));
+    return favoritetaken(askdrop([&] {
+        if (gDrag.targetrec && gDrag.targetq && gDrag.targetidx >= 0) {
+            const std::string text = "mouseDrop " + std::to_string(gDrag.insertposition);
+            Str255 message;
+            message[0] = UInt8(text.size());
+            std::memcpy(message + 1, text.data(), text.size());
+            return spotsend(0, gDrag.targetq, gDrag.targetidx, message, window);
+        }
+        if (gDrag.targetq && gDrag.targetidx >= 0) return spotsend(0, gDrag.targetq, gDrag.targetidx, mousedrop, window);
+        return cardsend(mousedrop, 0, window);
+    }));
 }
 
 bool browsedrop(WindowRef window, DragRef drag) {
@@ -291,6 +276,18 @@ dropverdict readverdict(OSErr status, Handle result) {
     }
     if (status) return dropverdict::scripterror;
     return resultistrue(result) ? dropverdict::taken : dropverdict::perform;
+}
+
+dropverdict askdrop(const std::function<OSErr()>& send, bool report) {
+    if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
+    OSErr status;
+    {
+        const heldreports held;
+        status = send();
+    }
+    const dropverdict verdict = readverdict(status, mainglobals.result);
+    if (verdict == dropverdict::scripterror && report) doerror(status);
+    return verdict;
 }
 
 bool favoritetaken(dropverdict verdict) { return verdict == dropverdict::perform || verdict == dropverdict::taken; }

@@ -5,6 +5,8 @@
 #include "platform/drag.h"
 #include "platform/mactypes.h"
 
+#include <functional>
+
 // The application-wide tracking handler (answers 0) and receive handler
 // (0 when the drop was taken, -1857 to send the drag back).
 [[nodiscard]] OSErr MyDefaultTrackingHandler(DragTrackingMessage message, WindowRef window, void* refcon, DragRef drag);
@@ -15,6 +17,12 @@
 // without it, or refuse it (a script error among the refusals).
 enum class dropverdict { perform, taken, refused, scripterror };
 dropverdict readverdict(OSErr status, Handle result);
+// Asks the target's script about a drop: empties the result, sends
+// "mouseDrop" (by the send given) and reads the verdict. A script error is
+// reported once, by this call, when report is set, and not at all otherwise
+// (image and picture files dropped into fields); the send reports none of
+// its own, also when it is the outermost one (a drop from another program).
+dropverdict askdrop(const std::function<OSErr()>& send, bool report = true);
 // As scripts see a favourite-flavour drop, which has no built-in action:
 // taken or refused.
 bool favoritetaken(dropverdict verdict);

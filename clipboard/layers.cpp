@@ -250,8 +250,8 @@ SInt16 clonetodestination(hier* path, atom* a, const UInt8* text, Handle vars, H
         o.at = true;
         if (SInt16 err = readwithmessage(a, &c, &o.message)) return err;
     }
-    // Words the forms do not know clone nothing, and say so.
-    if (!atend(a[c].token)) return errextrawords;
+    // Words the forms do not know end the command: nothing is cloned.
+    if (!atend(a[c].token)) return 0;
     SInt16 dh = 5, dv = 5;
     if (o.at) {
         const Rect b = commonbounds(copies);

@@ -425,10 +425,7 @@ bool receiveiconinbrowsewd(WindowRef window, DragRef drag, bool* taken) {
     Handle list{};
     SInt16 index = -1;
     if (!DragIsOnIconButton(mouse, &list, &index)) return false;
-    if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
-    const OSErr status = spotsend(0, list, index, mousedrop, window);
-    const dropverdict verdict = readverdict(status, mainglobals.result);
-    if (verdict == dropverdict::scripterror) doerror(status);
+    const dropverdict verdict = askdrop([&] { return spotsend(0, list, index, mousedrop, window); });
     *taken = verdict == dropverdict::taken;
     spot s;
     // The handler may have taken the button away.
@@ -522,11 +519,8 @@ bool ReceivePictDropInBrowseWd(WindowRef window, DragRef drag) {
             const SInt16 err = droppedpicture(drag, item, &picture);
             if (err > 0) showerrordialog(err);
             if (!err) {
-                if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
-                OSErr status = 0;
-                if (!mainglobals.lockmessages) status = spotsend(0, list, index, mousedrop, window);
-                const dropverdict verdict = readverdict(status, mainglobals.result);
-                if (verdict == dropverdict::scripterror) doerror(status);
+                const dropverdict verdict =
+                    askdrop([&] { return mainglobals.lockmessages ? OSErr(0) : spotsend(0, list, index, mousedrop, window); });
                 if (verdict == dropverdict::perform) {
                     objread ref = partref(w, list, index);
                     Handle data(picture.id);

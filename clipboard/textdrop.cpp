@@ -504,23 +504,15 @@ OSErr gather(DragRef drag, bool rich, const spot& target, transfer* out) {
     return err;
 }
 
-void emptyresult() {
-    if (mainglobals.result) SetHandleSize(mainglobals.result, 0);
-}
-
 // "mouseDrop " and the insertion offset to the target field; a script
 // error is reported when report is set.
 dropverdict askfield(Handle list, SInt16 index, SInt32 offset, WindowRef window, bool report = true) {
     if (mainglobals.lockmessages) return dropverdict::perform;
-    emptyresult();
     const std::string text = "mouseDrop " + std::to_string(offset);
     Str255 message;
     message[0] = UInt8(text.size());
     std::memcpy(message + 1, text.data(), text.size());
-    const OSErr status = spotsend(0, list, index, message, window);
-    const dropverdict verdict = readverdict(status, mainglobals.result);
-    if (verdict == dropverdict::scripterror && report) doerror(status);
-    return verdict;
+    return askdrop([&] { return spotsend(0, list, index, message, window); }, report);
 }
 
 // What a drop into a field brings: text, rich text, or the picture of its

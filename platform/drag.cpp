@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/quickdraw.h"
+#include "platform/quickdraw/regionhandle.h"
 #include "platform/scrap.h"
 #include "platform/screen.h"
 #include "platform/textutils.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +50,20 @@ struct imagelayer final : velscreen::Layer {
     Rect extent() const override {
         return Rect{at.v, at.h, SInt16(at.v + height), SInt16(at.h + width)};
     }
+};
+
+// Where a drag has no image, its region (an outline, as the drag's sender
+// gives it) in dots of black and white, following the pointer.
+struct regionlayer final : velscreen::Layer {
+    qd::Region shape;  // global, where it lies now
+    void paint(const Rect& area, velscreen::Canvas& out) const override {
+        qd::sect(shape, qd::Region(area)).forbands([&](int top, int bottom, std::span<const SInt16> xs) {
+            for (int v = top; v < bottom; ++v)
+                for (std::size_t i = 0; i + 1 < xs.size(); i += 2)
+                    for (int h = xs[i]; h < xs[i + 1]; ++h) out.at(h, v) = ((h + v) & 1) ? 0xFF000000 : 0xFFFFFFFF;
+        });
+    }
+    Rect extent() const override { return shape.bounds(); }
 };
 
 struct drag {
@@ -471,7 +487,7 @@ OSErr RemoveReceiveHandler(DragReceiveHandlerProcPtr proc, WindowRef window) {
     return removehandler(state().receivers, proc, window);
 }
 
-OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
+OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle region) {
     drag* d = find(ref);
     if (!d || !event) return d ? OSErr(paramErr) : OSErr(badDragRefErr);
     d->origin = d->mouse = event->where;
@@ -483,12 +499,19 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
     std::vector<WindowRef> entered;  // windows whose handlers heard the enter-handler message
     WindowRef current;
     bool down = true;
-    // The image follows the pointer from where it was given.
+    // The image follows the pointer from where it was given; without one,
+    // the region does.
     imagelayer image = d->shown;
     const Point start = image.at;
+    regionlayer outline;
+    if (image.pixels.empty() && region) outline.shape = qd::getregion(region);
+    const regionlayer still = outline;
+    const velscreen::Layer* feedback = !image.pixels.empty() ? static_cast<const velscreen::Layer*>(&image)
+                                       : !outline.shape.empty() ? &outline
+                                                                : nullptr;
     const auto showimage = [&](bool show) {
-        if (image.pixels.empty()) return;
-        velscreen::setlayers(velscreen::Band::overlay, show ? std::vector<const velscreen::Layer*>{&image}
+        if (!feedback) return;
+        velscreen::setlayers(velscreen::Band::overlay, show ? std::vector<const velscreen::Layer*>{feedback}
                                                             : std::vector<const velscreen::Layer*>{});
         velscreen::update();
     };
@@ -509,8 +532,9 @@ OSErr TrackDrag(DragRef ref, const EventRecord* event, RgnHandle) {
         const Point at{SInt16(start.v + mouse.v - d->origin.v), SInt16(start.h + mouse.h - d->origin.h)};
         if (at.v != image.at.v || at.h != image.at.h) {
             // What the image covered shows again once it has moved on.
-            if (!image.pixels.empty()) velscreen::invalidate(image.extent());
+            if (feedback) velscreen::invalidate(feedback->extent());
             image.at = at;
+            outline.shape = qd::offset(still.shape, mouse.h - d->origin.h, mouse.v - d->origin.v);
         }
         if (!forms.empty()) outside = host->dragoutside(forms);
         showimage(down && !outside);

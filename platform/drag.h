@@ -138,8 +138,9 @@ OSErr InstallReceiveHandler(DragReceiveHandlerProcPtr proc, WindowRef window, vo
 OSErr RemoveTrackingHandler(DragTrackingHandlerProcPtr proc, WindowRef window);
 OSErr RemoveReceiveHandler(DragReceiveHandlerProcPtr proc, WindowRef window);
 
-// Follows the pointer while the button is down, sending the tracking
-// messages of each window it enters, moves in and leaves; on release hands
+// Follows the pointer while the button is down, showing the drag's image
+// under it, or, for a drag without one, the region (global) moved with it;
+// sends the tracking messages of each window it enters, moves in and leaves; on release hands
 // the drop to the receive handlers of the window under the pointer, which
 // take it by answering 0. Answers 0 for a taken drop, -128 when released
 // over no window, -1857 when no handler took it.

@@ -209,29 +209,36 @@ OSErr pixelsof(PicHandle picture, images::PixelBuffer& out) {
     const SInt32 w = SInt32(frame.right) - frame.left, h = SInt32(frame.bottom) - frame.top;
     if (w <= 0 || h <= 0) return paramErr;
     if (SInt64(w) * h > images::maxpixels()) return memFullErr;
-    const Rect bounds{0, 0, SInt16(h), SInt16(w)};
-    GWorldPtr world;
-    if (OSErr err = NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0)) return err;
-    CGrafPtr savedport;
-    GDHandle saveddevice;
-    GetGWorld(&savedport, &saveddevice);
-    SetGWorld(world, GDHandle());
-    DrawPicture(picture, &bounds);
-    SetGWorld(savedport, saveddevice);
-    PixMapHandle map = GetGWorldPixMap(world);
-    LockPixels(map);
-    const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(map));
-    const SInt32 rowbytes = GetPixRowBytes(map);
     out.width = w;
     out.height = h;
     out.pixels.resize(size_t(w) * size_t(h));
-    for (SInt32 y = 0; y < h; ++y) {
-        const UInt32* row = reinterpret_cast<const UInt32*>(base + ptrdiff_t(y) * rowbytes);
-        for (SInt32 x = 0; x < w; ++x)
-            out.pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFF000000u | row[x];
+    // A 32-bit world's rows hold at most 4095 pixels: a wider picture is
+    // drawn in strips side by side, each the picture moved left by its start.
+    constexpr SInt32 widest = 0x3FFE / 4;
+    for (SInt32 left = 0; left < w; left += widest) {
+        const SInt32 width = std::min(widest, w - left);
+        const Rect bounds{0, 0, SInt16(h), SInt16(width)};
+        GWorldPtr world;
+        if (OSErr err = NewGWorld(&world, 32, &bounds, CTabHandle(), GDHandle(), 0)) return err;
+        CGrafPtr savedport;
+        GDHandle saveddevice;
+        GetGWorld(&savedport, &saveddevice);
+        SetGWorld(world, GDHandle());
+        const Rect placed{0, SInt16(-left), SInt16(h), SInt16(w - left)};
+        DrawPicture(picture, &placed);
+        SetGWorld(savedport, saveddevice);
+        PixMapHandle map = GetGWorldPixMap(world);
+        LockPixels(map);
+        const UInt8* base = reinterpret_cast<const UInt8*>(GetPixBaseAddr(map));
+        const SInt32 rowbytes = GetPixRowBytes(map);
+        for (SInt32 y = 0; y < h; ++y) {
+            const UInt32* row = reinterpret_cast<const UInt32*>(base + ptrdiff_t(y) * rowbytes);
+            for (SInt32 x = 0; x < width; ++x)
+                out.pixels[size_t(y) * size_t(w) + size_t(left + x)] = 0xFF000000u | row[x];
+        }
+        UnlockPixels(map);
+        DisposeGWorld(world);
     }
-    UnlockPixels(map);
-    DisposeGWorld(world);
     return noErr;
 }
 

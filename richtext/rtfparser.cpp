@@ -1453,13 +1453,14 @@ void RTFParser::PutPicture() {
 void RTFParser::PutNeXTGraphics() {
     if (!basedirectory || textcount < 7) return;
     // The name, less the space that ends it, lower-cased.
-    std::string name(reinterpret_cast<const char*>(textbuffer), textcount - 1);
+    const std::string written(reinterpret_cast<const char*>(textbuffer), textcount - 1);
+    std::string name = written;
     for (char& c : name)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     if (instructioncomplete && haslinkaddress)
         PutImageLink(name);
     else
-        PutAttachmentPicture(name);
+        PutAttachmentPicture(name, written);
 }
 
 void RTFParser::PutImageLink(const std::string& name) {
@@ -1502,15 +1503,16 @@ void RTFParser::PutImageLink(const std::string& name) {
     RTFException::ThrowIfError(err);
 }
 
-void RTFParser::PutAttachmentPicture(const std::string& name) {
+void RTFParser::PutAttachmentPicture(const std::string& name, const std::string& written) {
     static const struct {
         const char* ending;
         const char* type;
     } endings[] = {{".tiff", "TIFF"}, {".jpeg", "JPEG"}, {".jpg", "JPEG"}, {".gif", "GIFf"},
                    {".png", "PNGf"},  {".psd", "8BPS"},  {".pict", "PICT"}};
+    // The ending as written: one in capitals is none of these.
     OSType type = 0;
     for (const auto& row : endings)
-        if (endswith(name, row.ending)) type = bigtype(row.type);
+        if (endswith(written, row.ending)) type = bigtype(row.type);
     if (!type) return;
     std::string path;
     FSSpec spec;

@@ -143,7 +143,9 @@ class RTFParser {
     void PutPicture();
     void PutNeXTGraphics();
     void PutImageLink(const std::string& name);
-    void PutAttachmentPicture(const std::string& name);
+    // name: lower-cased; written: as the document writes it, whose ending
+    // tells the picture's type.
+    void PutAttachmentPicture(const std::string& name, const std::string& written);
     void PutLink();
     void InstructionChar(int byte);
     void EndInstruction();

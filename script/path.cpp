@@ -192,10 +192,8 @@ OSErr evaluatemessage(hier* path, atom* atoms, const UInt8* text, fred* result, 
 // between the front and the back scripts. With evaluate, the message is
 // first tried as an expression, as the message box does.
 template <class Name, class Levels>
-OSErr windowsend(WindowRef window, atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode,
-                 evaluation evaluate, Name name, Levels levels) {
-    windloc target;
-    if (!getwind(window, &target)) return errcantdo;
+OSErr locationsend(const windloc& target, atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode,
+                   evaluation evaluate, Name name, Levels levels) {
     sendscope scope(true);
     mainglobals.curwind = target;
     hier path[pathlength];
@@ -217,17 +215,30 @@ OSErr windowsend(WindowRef window, atom* atoms, const UInt8* text, Handle vars, 
     return err;
 }
 
+// The same for the window's current card: 118 when the window is not open.
+template <class Name, class Levels>
+OSErr windowsend(WindowRef window, atom* atoms, const UInt8* text, Handle vars, fred* result, SInt16 mode,
+                 evaluation evaluate, Name name, Levels levels) {
+    windloc target;
+    if (!getwind(window, &target)) return errcantdo;
+    return locationsend(target, atoms, text, vars, result, mode, evaluate, name, levels);
+}
+
+// The target and the levels of the current card.
+struct cardlevelspath {
+    objread operator()() const {
+        objread ref = locationref(objcard);
+        buildcardid(&ref, formlong, interp().paths.targhand);
+        return ref;
+    }
+    void operator()(pathbuilder& b) const { b.cardlevels(); }
+};
+
 // Sends or evaluates along the path of the current card of a window.
 OSErr cardpath(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode,
                evaluation evaluate) {
-    return windowsend(
-        window, atoms, text, vars, result, mode, evaluate,
-        [] {
-            objread ref = locationref(objcard);
-            buildcardid(&ref, formlong, interp().paths.targhand);
-            return ref;
-        },
-        [](pathbuilder& b) { b.cardlevels(); });
+    const cardlevelspath card;
+    return windowsend(window, atoms, text, vars, result, mode, evaluate, card, card);
 }
 
 // A tokenized message for the send wrappers: the stop handle, its atoms and
@@ -384,31 +395,41 @@ OSErr messageboxline(Handle line, WindowRef window) {
                     sendmessagebox, evaluation::typedline);
 }
 
+namespace {
+
+// The target and the levels of a part of the current card: the part, then
+// the levels of its card.
+struct partpath {
+    Handle partlist;
+    SInt16 index;
+    objread operator()() const {
+        objread ref = locationref(objpart);
+        ref.partlist = partlist;
+        ref.partindex = index;
+        buildspotid(&ref, formlong, interp().paths.targhand);
+        return ref;
+    }
+    void operator()(pathbuilder& b) const {
+        spot part{};
+        b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart, interp().paths.targhand);
+        if (GetHandleSize(interp().paths.targhand) > 0 && deref(interp().paths.targhand)[0] == 'c') {
+            dropwords(interp().paths.targhand, 5);
+        } else {
+            cleartarget();
+            objread card = locationref(objcard);
+            buildcardid(&card, formlong, interp().paths.targhand);
+            setranloctoread(&card);
+        }
+        b.cardlevels();
+    }
+};
+
+} // namespace
+
 OSErr spoteval(Handle partlist, SInt16 index, atom* atoms, const UInt8* text, Handle vars, fred* result,
                WindowRef window, SInt16 mode) {
-    return windowsend(
-        window, atoms, text, vars, result, mode, evaluation::none,
-        [&] {
-            objread ref = locationref(objpart);
-            ref.partlist = partlist;
-            ref.partindex = index;
-            buildspotid(&ref, formlong, interp().paths.targhand);
-            return ref;
-        },
-        [&](pathbuilder& b) {
-            spot part{};
-            b.level(getspot(partlist, index, &part) ? Handle(part.script) : Handle(), hierpart,
-                    interp().paths.targhand);
-            if (GetHandleSize(interp().paths.targhand) > 0 && deref(interp().paths.targhand)[0] == 'c') {
-                dropwords(interp().paths.targhand, 5);
-            } else {
-                cleartarget();
-                objread card = locationref(objcard);
-                buildcardid(&card, formlong, interp().paths.targhand);
-                setranloctoread(&card);
-            }
-            b.cardlevels();
-        });
+    const partpath part{partlist, index};
+    return windowsend(window, atoms, text, vars, result, mode, evaluation::none, part, part);
 }
 
 OSErr backeval(atom* atoms, const UInt8* text, Handle vars, fred* result, WindowRef window, SInt16 mode) {
@@ -517,6 +538,22 @@ OSErr spotsend(SInt16 mode, Handle partlist, SInt16 index, ConstStr255Param mess
     if (locked(mode)) return 0;
     return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
         return spoteval(partlist, index, a, t, v, nullptr, window, sendwrapper);
+    });
+}
+// The sends inside count one more, so that none of them is the outermost.
+heldreports::heldreports() { ++interp().messages.sending; }
+heldreports::~heldreports() { --interp().messages.sending; }
+
+OSErr cardsendat(const windloc& location, ConstStr255Param message) {
+    return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
+        const cardlevelspath card;
+        return locationsend(location, a, t, v, nullptr, sendwrapper, evaluation::none, card, card);
+    });
+}
+OSErr spotsendat(const windloc& location, Handle partlist, SInt16 index, ConstStr255Param message) {
+    return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
+        const partpath part{partlist, index};
+        return locationsend(location, a, t, v, nullptr, sendwrapper, evaluation::none, part, part);
     });
 }
 OSErr spotsendlong(SInt16 mode, Handle partlist, SInt16 index, Handle message, WindowRef window) {

@@ -23,6 +23,7 @@
 struct hier;
 struct level;
 struct objread;
+struct windloc;
 
 // The number of elements of a message path: 4 + 6 front slots, up to six
 // object levels plus the run-handler level, 4 + 6 back slots and the shared
@@ -54,6 +55,11 @@ constexpr int pathlength = 27;
 [[nodiscard]] OSErr cardsendlong(Handle message, SInt16 mode, WindowRef window);
 [[nodiscard]] OSErr spotsend(SInt16 mode, Handle partlist, SInt16 index, ConstStr255Param message, WindowRef window);
 [[nodiscard]] OSErr spotsendlong(SInt16 mode, Handle partlist, SInt16 index, Handle message, WindowRef window);
+// The same along the path of the card a window record names, made the
+// current window record for the send, whether or not a window shows that
+// card (a part just made on another card); messages locked or not.
+[[nodiscard]] OSErr cardsendat(const windloc& location, ConstStr255Param message);
+[[nodiscard]] OSErr spotsendat(const windloc& location, Handle partlist, SInt16 index, ConstStr255Param message);
 [[nodiscard]] OSErr backsend(ConstStr255Param message, WindowRef window);
 [[nodiscard]] OSErr backsendlong(Handle message, WindowRef window);
 [[nodiscard]] OSErr windsend(ConstStr255Param message, WindowRef window);
@@ -70,6 +76,16 @@ constexpr int pathlength = 27;
 [[nodiscard]] OSErr itemsendlong(Handle menu, SInt16 item, Handle message, WindowRef window);
 [[nodiscard]] OSErr dockmenuitemsend(Handle menu, SInt16 item, ConstStr255Param message, WindowRef window);
 [[nodiscard]] OSErr dockmenuitemsendlong(Handle menu, SInt16 item, Handle message, WindowRef window);
+
+// While one lives, a send that is the outermost one reports no script error
+// of its own: its caller reports what the send answers, or not.
+class heldreports {
+public:
+    heldreports();
+    ~heldreports();
+    heldreports(const heldreports&) = delete;
+    heldreports& operator=(const heldreports&) = delete;
+};
 
 // --- generic senders -----------------------------------------------------
 // The current card of the current window, for externals, inter-application

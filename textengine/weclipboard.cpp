@@ -67,6 +67,19 @@ OSErr pasteobject(SInt16 temp, WEReference we) {
     return -102;
 }
 
+// A selection of exactly one object character: the object streamed for the
+// clipboard, under the kind its stream handler reports, and nothing else.
+OSErr copyobject(Handle object) {
+    Handle data = NewHandle(0);
+    if (!data) return memFullErr;
+    FlavorType kind = 0;
+    Boolean dispose = true;
+    OSErr err = _WEStreamObject(0, &kind, &data, &dispose, object);
+    if (!err) err = _WEPutScrapHandle(kind, data);
+    if (dispose && data) DisposeHandle(data);
+    return err;
+}
+
 } // namespace
 
 const WEPasteLookup _wePasteLookupTable[] = {{tag("WEcf"), 1, 2}, {tag("WEst"), 4, 2}, {tag("styl"), 3, 4},
@@ -106,8 +119,7 @@ OSErr WECopy(WEReference we) {
     if (!r) return nilHandleErr;
     if (r->selStart == r->selEnd) return weEmptySelectionErr;
     if (OSStatus err = ClearCurrentScrap()) return OSErr(err);
-    // A selection of one object character would put only the object: no
-    // object kinds are registered yet.
+    if (Handle object; WEGetSelectedObject(&object, we) == noErr) return copyobject(object);
     static Handle temphand;
     if (!temphand) temphand = NewHandle(0);
     if (!temphand) return memFullErr;

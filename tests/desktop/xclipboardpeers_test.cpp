@@ -7,9 +7,10 @@
 // stopping or vanishing in the middle. The player outlives them all, gives up
 // on the silent one within its time, ends at once on a terminating signal
 // meanwhile, reads another program's text once while that program holds it,
-// and gives and takes large texts whole. Skipped only when Xvfb cannot
-// start.
+// and gives and takes large texts whole, and pictures of objects of any
+// width. Skipped only when Xvfb cannot start.
 #include "appshell/startup.h"
+#include "platform/images.h"
 #include "tests/desktop/clipboardpeer.h"
 #include "tests/desktop/xclipprocess.h"
 #include "tests/support/playerprocess.h"
@@ -39,6 +40,14 @@ constexpr const char* cardscript =
     "  copy\r"
     "  put \"copied\"\r"
     "end copyfield\r"
+    // A field 4100 pixels wide, copied as an object: its picture is made
+    // at 16 bits a pixel.
+    "on copywide\r"
+    "  set the rect of card field 1 to 0,0,4100,40\r"
+    "  set the textAlign of card field 1 to right\r"
+    "  copy card field 1\r"
+    "  put \"copied\" && the clipboard && the scrapFlavors\r"
+    "end copywide\r"
     "on readtext\r"
     "  put \"read\" && clipboard(text)\r"
     "end readtext\r"
@@ -157,6 +166,39 @@ protected:
     pid_t pid = 0;
     int out = -1;
 };
+
+// An object copied in the player goes out as a PNG of its full size, also
+// one 4096 pixels wide or more, whose picture holds 16-bit pixels.
+TEST_F(XClipboardPeers, AWideObjectCopiedGoesOutAsAPicture) {
+    if (testsupport::runcommand("command -v xclip 2>/dev/null").empty())
+        GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
+    start("copywide");
+    ASSERT_EQ(testsupport::waitforline(out, "copied"), "copied objects PICT");
+    const fs::path pasted = dir / "wide.png";
+    testsupport::Xclip xclip({"-o", "-selection", "clipboard", "-t", "image/png"}, "", pasted.string(),
+                             server.display());
+    ASSERT_TRUE(xclip.started());
+    for (int i = 0; i < 1200 && !xclip.ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(xclip.ended());
+    EXPECT_EQ(xclip.status(), 0);
+    images::PixelBuffer image;
+    ASSERT_EQ(images::readpng(testsupport::readfile(pasted), image), noErr);
+    // The objects' picture has a margin of 4 pixels around them.
+    EXPECT_EQ(image.width, 4108);
+    EXPECT_EQ(image.height, 48);
+    // The field's text, set against its right edge, is drawn on both sides
+    // of the 4095th pixel: "player" ends there.
+    const auto dark = [&](int from, int to) {
+        int n = 0;
+        for (int v = 0; v < image.height; ++v)
+            for (int h = from; h < to; ++h) n += (image.at(h, v) & 0xFF) < 0x80;
+        return n;
+    };
+    EXPECT_GT(dark(4050, 4095), 40);
+    EXPECT_GT(dark(4095, image.width), 5);
+    EXPECT_EQ(dark(0, 3900), 0);
+    EXPECT_EQ(terminate(), "exit 0");
+}
 
 // An owner whose target list names an atom that does not exist: its text
 // still pastes, and the player lives on.

@@ -238,6 +238,7 @@ TEST(RTFAttachments, PicturesOfThePackageByName) {
     package.put("shot.png", encoded(images::Format::png, 4, 2));
     package.put("lower.tif", encoded(images::Format::tiff));
     package.put("caps.TIFF", encoded(images::Format::tiff));
+    package.put("caps.tiff", encoded(images::Format::tiff));  // what the lower-cased name finds
     const struct {
         const char* name;
         SInt16 height, width; // 0: nothing inserted

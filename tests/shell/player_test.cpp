@@ -1185,6 +1185,109 @@ TEST_F(Player, TheLastScreenshotShowsTheWindowsBeforeTheyClose) {
     }
 }
 
+// A drag that has no image (several selected parts, or a part larger than
+// the translucentDragLimit) shows its outline following the pointer: a
+// one-pixel frame of the dragged parts in dots of black and white, moved by
+// as much as the pointer moved, gone once the drag ends.
+TEST_F(Player, ADragWithoutAnImageShowsItsOutlineFollowingThePointer) {
+    projectbuilder::part one, two;
+    one.id = 1;
+    two.id = 2;
+    const struct {
+        const char* script;
+        const char* statements;
+    } cases[] = {
+        {"on mouseDown\r  pick selected\rend mouseDown\r",
+         "'set the selected of card button 1 to true' 'set the selected of card button 2 to true'"},
+        {"on mouseDown\r  pick card button 1\rend mouseDown\r", "'set the translucentDragLimit to 10'"},
+    };
+    // The card window's content covers 0,40 to 500,440 of the screen; button
+    // 1 lies at 20,60 to 120,90 there, and is dragged by 100,200.
+    write("steps.txt", "wait 5\ndown 70 62\nmove 80 80\nmove 120 160\nmove 170 262\nwait 2\n"
+                       "screenshot during.png\nup\nwait 5\nscreenshot after.png\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove(dir / "Drag.vl45");
+        project("Drag.vl45", projectbuilder::onecard({one, two}, c.script));
+        EXPECT_EQ(run(std::string("--headless --quit --messages --script steps.txt Drag.vl45 ") +
+                      "'set the rect of this window to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                      "'set the rect of card button 1 to 20,20,120,50' 'set the rect of card button 2 to 140,20,240,50' "
+                      "'set the allowDrag of card button 1 to true' 'set the allowDrag of card button 2 to true' " +
+                      c.statements),
+                  "exit 0\n");
+        images::PixelBuffer during, after;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "during.png"), during), noErr);
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "after.png"), after), noErr);
+        const UInt32 card = after.at(150, 280) & 0xFFFFFF;
+        const auto dotted = [&](int h, int v) {
+            return (during.at(h, v) & 0xFFFFFF) == (((h + v) & 1) ? 0u : 0xFFFFFFu) &&
+                   (after.at(h, v) & 0xFFFFFF) == card;
+        };
+        // The frame of button 1 where it has moved to, 120,260 to 220,290,
+        // its rounded corners left out.
+        int frame = 0;
+        for (int h = 125; h < 215; ++h) frame += dotted(h, 260) + dotted(h, 289);
+        for (int v = 265; v < 285; ++v) frame += dotted(120, v) + dotted(219, v);
+        EXPECT_EQ(frame, 2 * 90 + 2 * 20);
+        // Inside it the card shows.
+        EXPECT_EQ(during.at(150, 280) & 0xFFFFFF, card);
+        fs::remove(dir / "during.png");
+        fs::remove(dir / "after.png");
+    }
+}
+
+// A script error of a "mouseDrop" handler, in a drop from another program,
+// refuses the drop and is reported once (one alert, one line on standard
+// error); an image file dropped into a field is refused without a report.
+TEST_F(Player, AScriptErrorInADropFromAnotherProgramIsReportedOnce) {
+    projectbuilder::part field, graphic;
+    field.cls = 2;
+    field.id = 1;
+    graphic.cls = 0;
+    graphic.id = 2;
+    project("Drops.vl45", projectbuilder::onecard({field, graphic},
+                                                   "on mouseDrop\r  put \"dropped\"\r  xyzzyUnknown\rend mouseDrop\r"));
+    write("t.txt", "hello\r\n");
+    images::PixelBuffer blue;
+    blue.width = 20;
+    blue.height = 10;
+    blue.pixels.assign(200, 0xFF0000FF);
+    std::vector<UInt8> png;
+    ASSERT_EQ(images::writepng(images::PixelView(blue.pixels.data(), blue.width, blue.height), png), noErr);
+    write("ok.png", std::string(png.begin(), png.end()));
+    // The card window's content covers 0,40 to 500,440 of the screen: the
+    // field lies at 20,60 to 220,160 there, the graphic at 20,240 to 120,300.
+    const std::string setup = "'set the rect of this window to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                              "'set the rect of card field 1 to 20,20,220,120' 'set the allowDrop of card field 1 to true' "
+                              "'set the rect of card graphic 1 to 20,200,120,260' 'set the allowDrop of card graphic 1 to true' ";
+    const struct {
+        const char* what;
+        const char* file;
+        const char* at;
+        const char* statements;
+        int reports;
+    } cases[] = {
+        {"text into a field", "t.txt", "100 100", "", 1},
+        {"a picture onto a graphic", "ok.png", "70 270", "", 1},
+        {"text in the pointer tool", "t.txt", "300 300", "'choose pointer tool'", 1},
+        {"an image file into a field", "ok.png", "100 100", "'set the allowObjects of card field 1 to true'", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("steps.txt", std::string("wait 5\nmove ") + c.at + "\ndrop " + (dir / c.file).string() + "\nwait 5\n");
+        const std::string errors =
+            run("--headless --quit --messages --script steps.txt Drops.vl45 " + setup + c.statements, " 2>&1");
+        EXPECT_EQ(errors.rfind("dropped"), errors.find("dropped")) << errors;
+        ASSERT_NE(errors.find("dropped"), std::string::npos) << errors;
+        int reports = 0;
+        for (std::size_t at = errors.find("Error Number 1:"); at != std::string::npos;
+             at = errors.find("Error Number 1:", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, c.reports) << errors;
+        EXPECT_EQ(errors.substr(errors.rfind("exit")), "exit 0\n") << errors;
+    }
+}
+
 // A metal window draws its own grow box: grey lines on the metal background
 // in the corner, with no white left under them and no standard grow box
 // over them, also once "resizable" is set again.

@@ -107,6 +107,24 @@ cut empty
 put the clipBoard into x -- expect x: empty
 put clipBoard(text) into x -- expect x: 
 
+--@ test loneobject
+-- "ab", a 20 by 10 picture, "cd"
+set the allowObjects of card field "Log" to true
+put "{\rtf1\mac ab{\pict\pngblip 89504e470d0a1a0a0000000d49484452000000140000000a08020000003b37e9b10000001449444154789c636060f84f011ad53caa99000200a2b6c73989d0bfcc0000000049454e44ae426082}cd}" into r
+set the rtfText of card field "Log" to r
+put the number of chars of card field "Log" into x -- expect x: 5
+-- the picture alone goes out as the picture, and becomes a clipboard object
+select char 3 to 3 of card field "Log"
+copy
+put the scrapFlavors into x -- expect x: PICT
+put the clipBoard into x -- expect x: objects
+put clipBoard(objects, number) into x -- expect x: 1
+-- with text around it, the text flavors
+select char 2 to 3 of card field "Log"
+copy
+put item 1 to 3 of the scrapFlavors into x -- expect x: TEXT,styl,FISH
+put the clipBoard into x -- expect x: text
+
 --@ test cleartext
 put "abc def" into card field "Log"
 select word 1 of card field "Log"

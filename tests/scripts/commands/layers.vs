@@ -23,9 +23,13 @@ function outcome s
   return "ok"
 end outcome
 
+
+--@ script project
+-- the new part's ID and the ID of its card
 on newButton
   global trail
-  put "new" && the id of the target & "," after trail
+  put "new" && the id of the target && "on" && word 8 of the long id of the target & "," after trail
+  put the id of the target
 end newButton
 
 on selectonly ids
@@ -109,9 +113,20 @@ global trail
 put empty into trail
 choose pointer tool
 clone card button "OK" with message
-put trail into x -- expect x: new 100,
+put trail into x -- expect x: new 100 on 300,
 clone card button "OK"
-put trail into x -- expect x: new 100,
+put trail into x -- expect x: new 100 on 300,
+-- to another card, of this window or of another, the message reaches the
+-- new part there, and its handler may show what it likes
+put empty into trail
+clone card button "OK" to card 3 with message
+put trail into x -- expect x: new 5 on 302,
+put the number of lines of the result into x -- expect x: 1
+put empty into trail
+select card button "OK"
+clone selected to window 2 with message
+put trail into x -- expect x: new 5 on 310,
+put the number of card buttons of card 1 of window 2 into x -- expect x: 1
 
 --@ test cloneto
 choose pointer tool
@@ -128,8 +143,8 @@ put the number of lines of the result into x -- expect x: 2
 put outcome("clone objects now") into x -- expect x: error 2
 put outcome("clone card 2") into x -- expect x: error 2
 put outcome("clone card button 1 to card button 2") into x -- expect x: error 2
--- words after the destination are refused, and nothing is cloned
-put outcome("clone card button 1 to card 2 sideways") into x -- expect x: error 19
+-- words after the destination end the command quietly: nothing is cloned
+put outcome("clone card button 1 to card 2 sideways") into x -- expect x: ok
 put the number of card buttons of card 2 into x -- expect x: 0
 put outcome("clone card button 1 sideways") into x -- expect x: error 2
 put outcome("clone objects at 1") into x -- expect x: error 39

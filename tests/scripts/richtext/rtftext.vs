@@ -49,3 +49,30 @@ close file "tabs"
 rtfMerge "tabs" into r
 put "\deftab360" & numToChar(10) is in r into x -- expect x: true
 put "\tx360\tx720\tx1080" is in r into x -- expect x: true
+
+--@ test attachmentendings
+-- A package whose attachments are pictures of the card: an attachment
+-- becomes a picture by the ending of its name as the document writes it
+-- (one in capitals is none); inside a link the ending's case does not matter.
+open file "one"
+write "{\rtf1\ansi one}" to file "one"
+close file "one"
+rtfMerge "one" to rtfd file "pkg.rtfd"
+export card from 0,0 to 20,10 to tiff file ":pkg.rtfd:shot.tiff"
+export card from 0,0 to 20,10 to png file ":pkg.rtfd:pic.png"
+put "{\rtf1 1{{\NeXTGraphic shot.tiff \width400\height200}" & numToChar(172) & "}" into doc
+put "2{{\NeXTGraphic Shot.TIFF \width400\height200}" & numToChar(172) & "}" after doc
+put "3{{\NeXTGraphic SHOT.tiff \width400\height200}" & numToChar(172) & "}" after doc
+put "4{\field{\*\fldinst{HYPERLINK " & quote & "x" & quote & "}}{\fldrslt{{\NeXTGraphic PIC.PNG \width400\height200}" & numToChar(172) & "}}}5}" after doc
+open file ":pkg.rtfd:TXT.rtf"
+write doc to file ":pkg.rtfd:TXT.rtf"
+close file ":pkg.rtfd:TXT.rtf"
+set the allowObjects of field 1 to true
+set the text of field 1 to rtfd file "pkg.rtfd"
+put the number of chars of field 1 into x -- expect x: 8
+put the number of lines of the objects of field 1 into x -- expect x: 3
+set the itemDelimiter to tab
+put item 1 of line 1 of the objects of field 1 into x -- expect x: PICT
+put item 1 of line 2 of the objects of field 1 into x -- expect x: PICT
+-- the link shows the image by its file name
+put item 1 of line 3 of the objects of field 1 & "," & item 4 of line 3 of the objects of field 1 into x -- expect x: HLnk,pic.png
