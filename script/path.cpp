@@ -37,8 +37,9 @@ constexpr int targetroom = 4096;
 // Removes the first n words of the target name: everything up to and
 // including its n-th blank.
 void dropwords(Handle h, int n) {
-    UInt8* t = deref(h);
     Size size = GetHandleSize(h);
+    if (size == 0) return;
+    UInt8* t = deref(h);
     Size i = 0;
     for (int blanks = 0; i < size; ++i)
         if (t[i] == ' ' && ++blanks == n) {

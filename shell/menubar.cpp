@@ -419,24 +419,33 @@ void buildmenubar() {
     if (!mainglobals.lockmenus) makemenubar();
 }
 
+namespace {
+
+// The application menu holds no Preferences item, nor the separator after it.
+void droppreferences() {
+    MenuRef app = 0;
+    MenuItemIndex index = 0;
+    if (GetIndMenuItemWithCommandID(MenuRef(), kHICommandPreferences, 1, &app, &index) != noErr || !app) return;
+    DeleteMenuItem(app, index);
+    while (CountMenuItems(app) > 0) {
+        Str255 first;
+        GetMenuItemText(app, 1, first);
+        if (!(first[0] == 1 && first[1] == '-')) break;
+        DeleteMenuItem(app, 1);
+    }
+}
+
+} // namespace
+
 void readymenubar() {
     // Unlocked, every change of the set has rebuilt the bar already.
     if (mainglobals.lockmenus) makemenubar();
+    droppreferences();
 }
 
 void drawmenubar() {
     if (!mainglobals.menubar || mainglobals.lockmenus || !velprocess::front()) return;
-    MenuRef app = 0;
-    MenuItemIndex index = 0;
-    if (GetIndMenuItemWithCommandID(MenuRef(), kHICommandPreferences, 1, &app, &index) == noErr && app) {
-        DeleteMenuItem(app, index);
-        while (CountMenuItems(app) > 0) {
-            Str255 first;
-            GetMenuItemText(app, 1, first);
-            if (!(first[0] == 1 && first[1] == '-')) break;
-            DeleteMenuItem(app, 1);
-        }
-    }
+    droppreferences();
     EventRecord event = mainglobals.event;
     if (sendxrtnevent(WindowRef(), hookshowmenubar, &event)) return;
     ShowMenuBar();

@@ -23,7 +23,8 @@ void buildmenubar();
 // Brings the bar's menus in step with the current set also while lockMenus
 // holds back rebuilding (before the event loop's first pass, or a script's
 // lock), so that a choice a script makes by an item's text or command key
-// finds the set's items; the bar is not drawn for it.
+// finds the set's items; the bar is not drawn for it. The application menu
+// loses its Preferences item, as whenever the bar is drawn.
 void readymenubar();
 // Shows and draws the menu bar when it is wanted and the player is in front.
 void drawmenubar();
