@@ -4,9 +4,15 @@
 #include "render/graphics.h"
 #include "storage/fieldtext.h"
 #include "tests/render/renderfixture.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +107,46 @@ TEST(FieldText, TheVisibleLinesAloneDrawAsTheWholeText) {
         EXPECT_GT(layouts[1].height, scroll + 110) << "scrolled " << scroll;
     }
     DisposeHandle(field.contents);
+}
+
+// The player run headless: a run's text background colour fills the cells
+// of its characters when its ink is not the "or" ink; a colour given alone
+// brings the copy ink with it.
+TEST(FieldTextInThePlayer, ARunsBackgroundColourFillsItsCells) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "some text here";
+    ASSERT_EQ(projectbuilder::write(dir / "Colours.orig", projectbuilder::onecard({field})), noErr);
+    releaseglobals();
+    const struct {
+        const char* ink;  // none: the colour alone
+        bool filled;
+    } cases[] = {{"", true}, {"srcCopy", true}, {"srcOr", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ink ") + c.ink);
+        std::filesystem::copy_file(dir / "Colours.orig", dir / "Colours.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        std::vector<std::string> arguments = {"--screenshot", "shot.png", "Colours.vl45",
+                                              "set the rect of window 1 to 100,100,500,400",
+                                              "set the rect of card field 1 to 10,10,300,60",
+                                              "set the textBGColor of char 1 to 9 of card field 1 to 36"};
+        if (*c.ink) arguments.push_back(std::string("set the textInk of char 1 to 9 of card field 1 to ") + c.ink);
+        ASSERT_EQ(testsupport::runheadless(dir.path(), arguments), "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        int red = 0;
+        for (int v = 110; v < 160; ++v)
+            for (int h = 110; h < 400; ++h) red += (shot.at(h, v) & 0xFFFFFF) == 0xFF0000;
+        if (c.filled) {
+            EXPECT_GT(red, 300);  // the cells of "some text", less what the glyphs cover
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+    }
 }
 
 } // namespace
