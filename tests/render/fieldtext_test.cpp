@@ -149,4 +149,39 @@ TEST(FieldTextInThePlayer, ARunsBackgroundColourFillsItsCells) {
     }
 }
 
+// The player run headless: a field already drawn is drawn again with the
+// player's new tab size, as one drawn after the change is.
+TEST(FieldTextInThePlayer, TheTabSizeRedrawsTheFields) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    ASSERT_EQ(projectbuilder::write(dir / "Tabs.orig", projectbuilder::onecard({field})), noErr);
+    releaseglobals();
+    const std::vector<std::string> before = {"set the rect of card field 1 to 10,10,300,40",
+                                             "set the allowTabs of card field 1 to true"};
+    const std::string text = "put \"a\" & tab & \"b\" into card field 1";
+    auto shot = [&](std::vector<std::string> statements) {
+        std::filesystem::copy_file(dir / "Tabs.orig", dir / "Tabs.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        statements.insert(statements.begin(), {"--screenshot", "shot.png", "Tabs.vl45"});
+        EXPECT_EQ(testsupport::runheadless(dir.path(), statements), "exit 0\n");
+        images::PixelBuffer pixels;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), pixels), noErr);
+        return pixels.pixels;
+    };
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = before;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const auto first = shot(with({"set the tabSize to 50", text}));
+    const auto after = shot(with({text, "set the tabSize to 50"}));
+    const auto plain = shot(with({text}));
+    EXPECT_TRUE(after == first);
+    EXPECT_FALSE(plain == first);
+}
+
 } // namespace
