@@ -9,6 +9,7 @@
 #include "render/fieldconfig.h"
 #include "render/fields.h"
 #include "render/spot.h"
+#include "script/textsearch.h"
 #include "state/mainglobals.h"
 #include "state/werec.h"
 #include "textengine/we.h"
@@ -93,36 +94,45 @@ void selectopenfield(SInt16 mode) {
     drawruler();
 }
 
-// Scrolls the open field so that its selection start shows, in the middle
-// of the view when it did not.
-void scrollopenfield() {
+void selectinopenfield(SInt32 start, SInt32 end, SInt16 mode) {
     const WEReference we = mainglobals.fieldwe;
-    if (!we || mainglobals.fieldidx < 0) return;
-    LongRect view{}, dest{};
-    WEGetViewRect(&view, we);
-    WEGetDestRect(&dest, we);
-    SInt32 start = 0, end = 0;
-    WEGetSelection(&start, &end, we);
-    LongPoint at{};
-    SInt16 height = 0;
-    WEGetPoint(start, 0, &at, &height, we);
-    if (at.v >= view.top && at.v + height <= view.bottom) {
-        drawruler();
+    if (!we || mainglobals.fieldidx < 0) {
+        selectext(start, end, mode);
         return;
     }
     spot part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
     const SInt32 old = getfieldscroll(&part);
-    SInt32 scroll = at.v - (view.top + (view.bottom - view.top) / 2) + old;
+    LongRect before{};
+    WEGetDestRect(&before, we);
+    // Selecting scrolls a field that follows its selection just far enough
+    // to show the selection's end: where the start lay before that decides.
+    selectext(start, end, mode);
+    LongRect view{}, dest{};
+    WEGetViewRect(&view, we);
+    WEGetDestRect(&dest, we);
+    SInt32 from = 0, to = 0;
+    WEGetSelection(&from, &to, we);
+    LongPoint at{};
+    SInt16 height = 0;
+    WEGetPoint(from, 0, &at, &height, we);
+    const SInt32 was = at.v - (dest.top - before.top);
+    auto inview = [&](SInt32 v) { return v >= view.top && v + height <= view.bottom; };
+    if (inview(was) && inview(at.v)) {
+        drawruler();
+        return;
+    }
+    SInt32 scroll = was - (view.top + (view.bottom - view.top) / 2) + old;
     SInt32 most = (dest.bottom - dest.top) - (view.bottom - view.top) + ((part.flags & spotwidemargins) ? 4 : 0);
     if (scroll > most) scroll = most;
     if (scroll < 0) scroll = 0;
-    keepfieldscroll(mainglobals.fieldwind, mainglobals.fieldspots, mainglobals.fieldidx, scroll, old);
     part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
-    WEScroll(0, old - scroll, we);
+    keepfieldscroll(mainglobals.fieldwind, mainglobals.fieldspots, mainglobals.fieldidx, scroll,
+                    getfieldscroll(&part));
+    part = getspot(mainglobals.fieldspots, mainglobals.fieldidx);
+    WEScroll(0, before.top + old - scroll - dest.top, we);
     {
         PortGuard guard(GrafPtr(GetWindowPort(mainglobals.fieldwind)));
         wefakecontrol(&part, we);
     }
     wefakerulercontrol(&part, we);
 }
-

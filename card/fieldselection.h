@@ -19,7 +19,9 @@ void selectgraphictext();
 // 10003 (before) at its start, anything else selects it all; the field and
 // its ruler are redrawn.
 void selectopenfield(SInt16 where);
-// Scrolls the open field so that the start of its selection shows: when it
-// lies outside the view, into the middle of it (the scroll kept within the
-// text), with the scroll bar and ruler redrawn.
-void scrollopenfield();
+// Selects the range in the open field as selectext does (10001 after: the
+// caret at its end, 10003 before: at its start) and scrolls the start of the
+// selection into the middle of the view (the scroll kept within the text)
+// when it lay outside the view before or lies outside it now, with the
+// scroll bar and ruler redrawn.
+void selectinopenfield(SInt32 start, SInt32 end, SInt16 mode);

@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -69,6 +70,9 @@ struct mousesource {
     // taken when the press began: the replayed mouse stays in that window's
     // terms whatever port a handler makes current meanwhile.
     Point toglobal{};
+    // The read that brought a replayed drag to its end: the button is still
+    // held for the next question (see replaydown).
+    bool holding = false;
 };
 mousesource src;
 
@@ -86,10 +90,16 @@ template <class F> auto hostmouse(F&& read) {
     return answer;
 }
 
-bool replaydown() { return stilldown() != 0; }
+// The toolbox's loops (the text engine's, the controls') read the mouse and
+// then ask for the button. A hand lets go only once the mouse has come to the
+// end of its path: the question after the read that reached the end still
+// finds the button down, so that such a loop takes the end point in too.
+bool replaydown() { return stilldown() != 0 || std::exchange(src.holding, false); }
 Point replaywhere() {
+    const SInt16 wasdown = src.butdown;
     Point p;
     getmouse(&p);
+    if (src.sender == sourcedrag && wasdown && !src.butdown) src.holding = true;
     return Point{SInt16(p.v + src.toglobal.v), SInt16(p.h + src.toglobal.h)};
 }
 const velevents::MouseSource replay{replaydown, replaywhere};

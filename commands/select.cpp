@@ -20,7 +20,6 @@
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/operands.h"
-#include "script/textsearch.h"
 #include "script/tokenizer.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
@@ -133,8 +132,7 @@ SInt16 selectchunk(hier* path, atom* a, const UInt8* text, Handle vars, SInt16 m
     bool done = false;
     const SInt16 err = openforselect(ref, &done);
     if (done) return err;
-    selectext(start, end, mode);
-    scrollopenfield();
+    selectinopenfield(start, end, mode);
     return 0;
 }
 

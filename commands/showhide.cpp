@@ -20,6 +20,7 @@
 #include "foundation/geometry.h"
 #include "foundation/tokens.h"
 #include "platform/events.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "properties/windowprops.h"
@@ -203,8 +204,20 @@ SInt16 showcards(hier* path, atom* a, const UInt8* text, Handle vars) {
     SInt16 status = 0;
     bool clicked = false;
     if (a->token == tkcards) {
-        do status = showutil(1, &clicked);
-        while (!status && !clicked);
+        // The loop waits for the user's click: it takes in the input that
+        // waits (on a headless run's clock time passes only so) and the
+        // steps of a headless run reach it. Once no input can come, the
+        // click and cancel polls look at the next pass, the last.
+        const velevents::UserWait waiting;
+        for (bool last = false; !status && !clicked;) {
+            status = showutil(1, &clicked);
+            if (status || clicked || last) break;
+            velevents::pump(0);
+            if (velhost::noinputtocome()) {
+                pollsnow();
+                last = true;
+            }
+        }
         if (status == errabort) {
             FlushEvents(keyDownMask | keyUpMask | autoKeyMask, 0);
             status = 0;

@@ -55,6 +55,8 @@ int FetchEventFromInternalQueue(EventRecord* event) {
 
 namespace {
 bool aborting = false;
+// The ticks after which isabort and isclick look again.
+UInt32 nextabortcheck = 0, nextclickcheck = 0;
 }
 
 bool userabortpending() { return aborting; }
@@ -64,10 +66,9 @@ SInt16 isabort(UInt32 now) {
     // A terminating signal ends the player whatever the time (the headless
     // clock stands still while a script runs).
     veltermination::check();
-    static UInt32 nextcheck = 0;
     UInt32 t = now ? now : TickCount();
-    if (t <= nextcheck) return 0;
-    nextcheck = t + pollinterval;
+    if (t <= nextabortcheck) return 0;
+    nextabortcheck = t + pollinterval;
 
     if (!CheckEventQueueForUserCancel()) return 0;
     mainglobals.interrupted = 1;
@@ -85,11 +86,12 @@ SInt16 isabort(UInt32 now) {
 }
 
 SInt16 isclick() {
-    static UInt32 nextcheck = 0;
     if (mainglobals.suspended) return userabort;
     UInt32 now = TickCount();
-    if (now <= nextcheck) return 0;
-    nextcheck = now + pollinterval;
+    if (now <= nextclickcheck) return 0;
+    nextclickcheck = now + pollinterval;
     if (mainglobals.curdrag) return 0;
     return EventAvail(mDownMask, nullptr) ? userabort : 0;
 }
+
+void pollsnow() { nextabortcheck = nextclickcheck = 0; }

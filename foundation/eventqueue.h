@@ -39,5 +39,9 @@ void clearuserabort();
 // else 0.
 [[nodiscard]] SInt16 isclick();
 
+// The next isabort and isclick look whatever the time since they last did
+// (for a loop that is about to stop looking).
+void pollsnow();
+
 // The wake-up event's message.
 constexpr UInt32 internalqueuewakeup = FOUR_CHAR_CODE("burp");

@@ -223,10 +223,11 @@ void HeadlessHost::deliver(Step& s) {
     }
 }
 
-void HeadlessHost::move(Point where) {
+void HeadlessHost::move(Point where, UInt16 modifiers) {
     Step s;
     s.kind = Step::Kind::move;
     s.where = where;
+    s.modifiers = modifiers;
     add(std::move(s));
 }
 
@@ -306,12 +307,13 @@ void HeadlessHost::commit(std::string_view macroman) {
     add(std::move(s));
 }
 
-void HeadlessHost::wheel(Point where, SInt32 delta, UInt16 axis) {
+void HeadlessHost::wheel(Point where, SInt32 delta, UInt16 axis, UInt16 modifiers) {
     Step s;
     s.kind = Step::Kind::wheel;
     s.where = where;
     s.amount = delta;
     s.axis = axis;
+    s.modifiers = modifiers;
     add(std::move(s));
 }
 
@@ -410,7 +412,7 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
         };
         auto pt = [](int h, int v) { return Point{SInt16(v), SInt16(h)}; };
         if (verb == "move" && n == 3 && numbers(1, 2)) {
-            move(pt(nums[0], nums[1]));
+            move(pt(nums[0], nums[1]), mods);
         } else if (verb == "click" && n == 3 && numbers(1, 2)) {
             click(pt(nums[0], nums[1]), mods, button);
         } else if (verb == "down" && n == 3 && numbers(1, 2)) {
@@ -438,7 +440,7 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
             commit(line.substr(at));
         } else if (verb == "wheel" && (n == 4 || n == 5) && numbers(1, 3)) {
             if (n == 5 && w[4] != "horizontal") return fail("bad wheel");
-            wheel(pt(nums[0], nums[1]), nums[2], n == 5 ? 0 : 1);
+            wheel(pt(nums[0], nums[1]), nums[2], n == 5 ? 0 : 1, mods);
         } else if (verb == "wait" && n == 2 && numbers(1, 1) && nums[0] >= 0) {
             wait(UInt32(nums[0]));
         } else if (verb == "screenshot" && n == 2) {

@@ -84,7 +84,7 @@ public:
 
     // --- the script -----------------------------------------------------------------
     void add(Step step) { script_.push_back(std::move(step)); }
-    void move(Point where);
+    void move(Point where, UInt16 modifiers = 0);
     // Button down and up at a point (a double click: two clicks).
     void click(Point where, UInt16 modifiers = 0, UInt16 button = 1);
     void down(Point where, UInt16 modifiers = 0, UInt16 button = 1);
@@ -101,7 +101,7 @@ public:
     // The input method confirms text: the running composition becomes it;
     // without one it is typed as key presses.
     void commit(std::string_view macroman);
-    void wheel(Point where, SInt32 delta, UInt16 axis = 1);
+    void wheel(Point where, SInt32 delta, UInt16 axis = 1, UInt16 modifiers = 0);
     void wait(UInt32 ticks);
     // Writes the screen as PNG when the script reaches it.
     void screenshot(std::string path);
@@ -114,12 +114,13 @@ public:
     // Runs a function when reached (tests look at the state mid-script).
     void call(std::function<void()> fn);
 
-    // A script as text, one step a line: "move H V", "click H V [mods]",
-    // "down H V [mods]", "up", "drag H1 V1 H2 V2 [steps N] [mods]",
-    // "key NAME [mods]", "type TEXT", "compose CARET TEXT", "commit TEXT",
-    // "wheel H V DELTA [horizontal]", "wait TICKS", "screenshot FILE",
-    // "focus on|off", "drop PATH...", "droptext TEXT", "quit";
-    // mods are words cmd, shift, option, control, right (the secondary
+    // A script as text, one step a line: "move H V [mods]", "click H V
+    // [mods]", "down H V [mods]", "up [mods]", "drag H1 V1 H2 V2 [steps N]
+    // [mods]", "key NAME [mods]", "type TEXT", "compose CARET TEXT", "commit
+    // TEXT", "wheel H V DELTA [horizontal] [mods]", "wait TICKS", "screenshot
+    // FILE", "focus on|off", "drop PATH...", "droptext TEXT", "quit"; mods
+    // are words cmd, shift, option, control (held for the step: a step of
+    // the mouse or keys without them lets them go), right (the secondary
     // button). Blank lines and lines starting with # are skipped. Relative
     // screenshot paths are taken from base. False with a message in error.
     bool load(std::string_view text, const std::filesystem::path& base, std::string* error);

@@ -182,7 +182,8 @@ const MouseSource* mousesource();
 // WaitMouseUp takes in input (a tracking loop waits on the hand), or a modal
 // loop (a dialog, an alert) holds a UserWait.
 bool waitingforuser();
-// Held by a modal loop while it waits for the user's answer.
+// Held by a loop while it waits for the user: a modal loop for an answer,
+// a command for a click.
 class UserWait {
 public:
     UserWait();

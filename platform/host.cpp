@@ -28,6 +28,11 @@ void install(Host* host) {
     installed = host;
 }
 
+bool noinputtocome() {
+    const Host* host = current();
+    return !host || host->inputended();
+}
+
 void wakecurrent() {
     std::lock_guard guard(waking());
     if (Host* host = installed.load()) host->wake();

@@ -88,6 +88,9 @@ public:
 // run without any: nothing is presented and nothing waits).
 Host* current();
 void install(Host* host);
+// True when no input can come any more: no host is installed, or its input
+// has ended (a headless script that ran out).
+bool noinputtocome();
 // Wakes the installed host's wait, from any thread; a host being installed
 // or uninstalled (the last step of its destructor) is never woken half-made.
 void wakecurrent();

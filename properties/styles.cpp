@@ -193,7 +193,9 @@ SInt16 buttonstyle(spot& s, const std::string& w) {
         setspotctlmaximum(s, 2);
         if (row->code == 205) setBevelBtnBehavior(&s, 0);
     }
-    if (const UInt8* name = magicname(row->code); name && row->code != 205) defineprop(s, name);
+    // Popup menus, tabs and segmented views start with the user property
+    // their content is read from, empty; the other styles define none.
+    if (row->code == 206 || row->code == 210 || row->code == 230) defineprop(s, magicname(row->code));
     return 0;
 }
 

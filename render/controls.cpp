@@ -164,6 +164,9 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
     const UInt16 style = part->style;
     const bool hilite = part->flags & spothilite;
     SInt16 value = 0, hilitepart = 1;
+    // The control's range: the part's own, but a radio button's or check
+    // box's control always runs to 2 (mixed) whatever the part keeps.
+    bool rangetwo = false;
     switch (style) {
         case 201: case 207:
             value = hilite ? 10 : 0, hilitepart = 10;
@@ -171,7 +174,7 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
             break;
         case 203: case 204:
             value = !hilite ? 0 : (part->flags & spotmixed) ? 2 : 1;
-            setspotctlmaximum(*part, 2);
+            rangetwo = true;
             break;
         case 205:
             value = hilite, hilitepart = 10;
@@ -328,7 +331,7 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
     const bool ownsvalues = !(style == 206 || style == 203 || (style == 205 && (part->flags & spotautohilite)));
     auto setvalues = [&] {
         SetControl32BitMinimum(c, spotctlminimum(*part));
-        SetControl32BitMaximum(c, spotctlmaximum(*part));
+        SetControl32BitMaximum(c, rangetwo ? 2 : spotctlmaximum(*part));
         SetControl32BitValue(c, value);
     };
     if (ownsvalues) setvalues();

@@ -237,13 +237,14 @@ namespace {
 // What a part's laid-out text was made from: the part's bytes, what its
 // handles hold (by their change counts, which never go back, also across
 // the reuse of a table slot), the rectangles and wrapping, the port the
-// record draws into with its text state and colours, and the faces.
+// record draws into with its text state and colours, the faces, and the
+// player's tab size (a field without one of its own takes it).
 struct layoutkey {
     spot part{};
     Rect dest{}, view{};
     bool wrap = false, visibleonly = false;
     GrafPtr port{};
-    SInt16 font = 0, size = 0, mode = 0;
+    SInt16 font = 0, size = 0, mode = 0, tabs = 0;
     Style face = 0;
     RGBColor fore{}, back{};
     std::uint64_t faces = 0;
@@ -253,7 +254,8 @@ struct layoutkey {
     bool operator==(const layoutkey& o) const {
         return std::memcmp(&part, &o.part, sizeof part) == 0 && std::memcmp(&dest, &o.dest, sizeof dest) == 0 &&
                std::memcmp(&view, &o.view, sizeof view) == 0 && wrap == o.wrap && visibleonly == o.visibleonly &&
-               port == o.port && font == o.font && size == o.size && mode == o.mode && face == o.face &&
+               port == o.port && font == o.font && size == o.size && mode == o.mode && tabs == o.tabs &&
+               face == o.face &&
                std::memcmp(&fore, &o.fore, sizeof fore) == 0 && std::memcmp(&back, &o.back, sizeof back) == 0 &&
                faces == o.faces && contents == o.contents && uprops == o.uprops && alts == o.alts &&
                altdata == o.altdata;
@@ -272,6 +274,7 @@ layoutkey keyof(const spot& s, const Rect& dest, const Rect& view, bool wrap, bo
     k.size = GetPortTextSize(k.port);
     k.mode = GetPortTextMode(k.port);
     k.face = GetPortTextFace(k.port);
+    k.tabs = mainglobals.tabsize;
     GetForeColor(&k.fore);
     GetBackColor(&k.back);
     k.faces = fonts::generation();

@@ -508,8 +508,10 @@ OSErr weunpacktext(Handle contents, Handle* uprops, WEReference we) {
             WEGetDestRect(&dest, we);
             WEOffsetLongRect(&dest, 0, top - dest.top);
             WESetDestRect(&dest, we);
-            if (!deferredlayout) (void)WECalText(we);  // a failed layout keeps the lines laid so far: the text is whole
         }
+        // The text went in with its layout held back: its lines are laid
+        // now, whichever way it came (a plain text's too).
+        if (!deferredlayout) (void)WECalText(we);  // a failed layout keeps the lines laid so far: the text is whole
     }
     const SInt32 end = WEGetTextLength(we);
     WESetSelection(end, end, we);

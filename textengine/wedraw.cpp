@@ -526,7 +526,7 @@ bool sldraw(const WESegment& seg, WEReference we, void* statep) {
     Point p0;
     GetPen(&p0);
     RGBColor savedBack{};
-    const bool mode = style.tsTransferMode != 1 && style.tsTransferMode != 0;
+    const bool mode = style.tsTransferMode != 1;
     if (state->colour) {
         RGBForeColor(&style.tsColor);
         if (mode) {

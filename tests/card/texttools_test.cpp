@@ -10,6 +10,12 @@
 #include "platform/quickdraw.h"
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -183,6 +189,34 @@ TEST_F(TextTools, ATextGraphicsCaretBlinksFromTheEventLoop) {
     EXPECT_GT(pass.sleep, 0u);
     EXPECT_LE(pass.sleep, GetCaretTime());
     nullhandlerseen = seen;
+}
+
+// The player run headless: the text tool's click that opens a list field
+// (plain text of the older form, one line a row) puts the insertion point
+// where it lands, on any row, as a click in the open field does.
+TEST(TextToolInThePlayer, TheClickThatOpensAListPlacesTheInsertionPoint) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    pb::part list{2, 1, "L", "", "Apples\rPears\rPlums", 302};
+    ASSERT_EQ(pb::write(dir / "List.orig",
+                        pb::onecard({list}, "on menuKey\r  repeat with i = 1 to 3\r    put line i of card field 1\r"
+                                            "  end repeat\rend menuKey\r")),
+              noErr);
+    releaseglobals();
+    // The window's content at 100,100 on the screen; the field's rows from
+    // 22 down: a click on the second row, left of its text.
+    std::ofstream(dir / "steps.txt") << "wait 60\nclick 122 143\ntype #\nkey p cmd\n";
+    for (const char* style : {"list", "scrollingList"}) {
+        SCOPED_TRACE(style);
+        std::filesystem::copy_file(dir / "List.orig", dir / "List.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "List.vl45",
+                                                        "set the rect of window 1 to 100,100,500,400",
+                                                        "set the rect of card field 1 to 20,20,160,110",
+                                                        std::string("set the style of card field 1 to ") + style,
+                                                        "choose text tool"}),
+                  "Apples\n#Pears\nPlums\nexit 0\n");
+    }
 }
 
 } // namespace

@@ -7,8 +7,15 @@
 #include "platform/keyboard.h"
 #include "script/context.h"
 #include "tests/card/cardworld.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -65,6 +72,38 @@ TEST_F(ShowCards, FindStopsAtCommandPeriod) {
     velclock::setmode(velclock::Mode::real);
     mainglobals.allowinterrupts = allowed;
     clearuserabort();
+}
+
+// The player run headless: "show cards" takes the click of the input steps
+// (which comes long before the steps end, and reaches no card), and with no
+// input to come it ends at once.
+TEST(ShowCardsInThePlayer, EndsAtTheClickOfTheStepsOrWhenNoneCanCome) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::project p = projectbuilder::onecard({});
+    p.windows[0].script = "on mouseUp\r  put \"clicked\"\rend mouseUp\r";
+    p.windows[0].cards.push_back({301, "", "", 0, {}, {}});
+    p.windows[0].cards.push_back({302, "", "", 0, {}, {}});
+    ASSERT_EQ(projectbuilder::write(dir / "Cards.orig", p), noErr);
+    releaseglobals();
+    std::ofstream(dir / "steps.txt") << "wait 30\nclick 300 250\nwait 300\n";
+    const struct {
+        std::vector<std::string> options;
+        const char* output;
+    } cases[] = {
+        {{"--script", "steps.txt"}, "shown true\nexit 0\n"},
+        {{}, "shown true\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "no steps" : "steps");
+        std::filesystem::copy_file(dir / "Cards.orig", dir / "Cards.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> arguments = c.options;
+        for (const char* a : {"--messages", "Cards.vl45", "set the rect of window 1 to 100,100,500,400", "show cards",
+                              "put \"shown\" && (the ticks < 100)"})
+            arguments.push_back(a);
+        EXPECT_EQ(testsupport::runheadless(dir.path(), arguments), c.output);
+    }
 }
 
 } // namespace

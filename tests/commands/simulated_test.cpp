@@ -1,9 +1,16 @@
+#include "appshell/startup.h"
 #include "commands/syscom.h"
 #include "state/mainglobals.h"
 
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/scriptharness.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +79,41 @@ TEST(Simulated, FieldObjectAndContextClickDefaults) {
     mainglobals.contextclick = 1;
     EXPECT_EQ(h.run("contextClick"), 0);
     EXPECT_EQ(mainglobals.contextclick, 0);
+}
+
+// The player run headless: a drag over a field's text selects the text from
+// the start point to the end point, whichever way it runs and at any drag
+// speed, as a drag of the hand does; a click leaves the insertion point.
+TEST(SimulatedInThePlayer, ADragOverFieldTextSelectsIt) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "hello world";
+    ASSERT_EQ(projectbuilder::write(dir / "Drag.orig", projectbuilder::onecard({field})), noErr);
+    releaseglobals();
+    const struct {
+        const char* speed;
+        const char* mouse;
+        const char* selected;
+    } cases[] = {
+        {"0", "drag from 12,20 to 290,20", "char 1 to 11|hello world"},
+        {"0", "drag from 290,20 to 12,20", "char 1 to 11|hello world"},
+        {"3", "drag from 12,20 to 290,20", "char 1 to 11|hello world"},
+        {"0", "drag from 12,20 to 12,60", "char 1 to 11|hello world"},
+        {"0", "click at 290,20", "char 12 to 11|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mouse) + " at drag speed " + c.speed);
+        std::filesystem::copy_file(dir / "Drag.orig", dir / "Drag.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(testsupport::runheadless(
+                      dir.path(), {"--messages", "Drag.vl45", "set the rect of card field 1 to 10,10,300,40",
+                                   "set the dragSpeed to " + std::string(c.speed), "wait 1 second", c.mouse,
+                                   "put word 1 to 4 of the selectedChunk & \"|\" & the selectedText"}),
+                  std::string(c.selected) + "\nexit 0\n");
+    }
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // before classic ones, contextual clicks, the wheel, keys, drops; the host's
 // command-line options.
 #include "tests/desktop/desktoptest.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
+
+#include "appshell/startup.h"
 
 #include "host/host.h"
 #include "platform/clock.h"
@@ -418,6 +422,41 @@ TEST(HostOptions, TakenOutOfTheCommandLine) {
         bv.push_back(nullptr);
         int bc = int(b.size());
         EXPECT_FALSE(velhost::parseoptions(bc, bv.data(), o, &error)) << bad;
+    }
+}
+
+// The player run headless: a step holds the modifier keys it names while
+// it plays, a move of the held button and a turn of the wheel as much as a
+// press, and a step without them lets them go.
+TEST(InputInThePlayer, StepsHoldTheModifiersTheyName) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::project p = projectbuilder::onecard({});
+    p.windows[0].script =
+        "on mouseStillDown\r  global seen\r  put the optionKey && the commandKey into seen\rend mouseStillDown\r"
+        "on mouseUp\r  global seen\r  put \"still\" && seen\rend mouseUp\r"
+        "on mouseWheel\r  put \"wheel\" && the optionKey && the commandKey\rend mouseWheel\r";
+    ASSERT_EQ(projectbuilder::write(dir / "Keys.orig", p), noErr);
+    releaseglobals();
+    const struct {
+        const char* steps;
+        const char* output;
+    } cases[] = {
+        {"down 300 250 option\nmove 310 250 option\nwait 5\nup option\n", "still down up\n"},
+        {"down 300 250 option\nmove 310 250 option cmd\nwait 5\nup\n", "still down down\n"},
+        {"down 300 250 option\nmove 310 250\nwait 5\nup\n", "still up up\n"},
+        {"wheel 300 250 -3 option cmd\n", "wheel down down\n"},
+        {"wheel 300 250 -3 horizontal cmd\n", "wheel up down\n"},
+        {"wheel 300 250 -3\n", "wheel up up\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::filesystem::copy_file(dir / "Keys.orig", dir / "Keys.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 5\n" << c.steps << "wait 5\n";
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Keys.vl45",
+                                                        "set the rect of window 1 to 100,100,500,400"}),
+                  std::string(c.output) + "exit 0\n");
     }
 }
 

@@ -4,9 +4,15 @@
 #include "render/graphics.h"
 #include "storage/fieldtext.h"
 #include "tests/render/renderfixture.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +107,81 @@ TEST(FieldText, TheVisibleLinesAloneDrawAsTheWholeText) {
         EXPECT_GT(layouts[1].height, scroll + 110) << "scrolled " << scroll;
     }
     DisposeHandle(field.contents);
+}
+
+// The player run headless: a run's text background colour fills the cells
+// of its characters when its ink is not the "or" ink; a colour given alone
+// brings the copy ink with it.
+TEST(FieldTextInThePlayer, ARunsBackgroundColourFillsItsCells) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "some text here";
+    ASSERT_EQ(projectbuilder::write(dir / "Colours.orig", projectbuilder::onecard({field})), noErr);
+    releaseglobals();
+    const struct {
+        const char* ink;  // none: the colour alone
+        bool filled;
+    } cases[] = {{"", true}, {"srcCopy", true}, {"srcOr", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ink ") + c.ink);
+        std::filesystem::copy_file(dir / "Colours.orig", dir / "Colours.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        std::vector<std::string> arguments = {"--screenshot", "shot.png", "Colours.vl45",
+                                              "set the rect of window 1 to 100,100,500,400",
+                                              "set the rect of card field 1 to 10,10,300,60",
+                                              "set the textBGColor of char 1 to 9 of card field 1 to 36"};
+        if (*c.ink) arguments.push_back(std::string("set the textInk of char 1 to 9 of card field 1 to ") + c.ink);
+        ASSERT_EQ(testsupport::runheadless(dir.path(), arguments), "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        int red = 0;
+        for (int v = 110; v < 160; ++v)
+            for (int h = 110; h < 400; ++h) red += (shot.at(h, v) & 0xFFFFFF) == 0xFF0000;
+        if (c.filled) {
+            EXPECT_GT(red, 300);  // the cells of "some text", less what the glyphs cover
+        } else {
+            EXPECT_EQ(red, 0);
+        }
+    }
+}
+
+// The player run headless: a field already drawn is drawn again with the
+// player's new tab size, as one drawn after the change is.
+TEST(FieldTextInThePlayer, TheTabSizeRedrawsTheFields) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    ASSERT_EQ(projectbuilder::write(dir / "Tabs.orig", projectbuilder::onecard({field})), noErr);
+    releaseglobals();
+    const std::vector<std::string> before = {"set the rect of card field 1 to 10,10,300,40",
+                                             "set the allowTabs of card field 1 to true"};
+    const std::string text = "put \"a\" & tab & \"b\" into card field 1";
+    auto shot = [&](std::vector<std::string> statements) {
+        std::filesystem::copy_file(dir / "Tabs.orig", dir / "Tabs.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        statements.insert(statements.begin(), {"--screenshot", "shot.png", "Tabs.vl45"});
+        EXPECT_EQ(testsupport::runheadless(dir.path(), statements), "exit 0\n");
+        images::PixelBuffer pixels;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), pixels), noErr);
+        return pixels.pixels;
+    };
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = before;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const auto first = shot(with({"set the tabSize to 50", text}));
+    const auto after = shot(with({text, "set the tabSize to 50"}));
+    const auto plain = shot(with({text}));
+    EXPECT_TRUE(after == first);
+    EXPECT_FALSE(plain == first);
 }
 
 } // namespace

@@ -76,6 +76,22 @@ inline pid_t startplayer(const std::filesystem::path& folder, const std::vector<
     return pid;
 }
 
+// Runs the player headless in the folder with the arguments (options,
+// project files, statements; each passed as one word), ending when its
+// steps are done: what it printed and "exit N" ("exit 124" when it did not
+// end within two minutes).
+inline std::string runheadless(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
+    auto quoted = [](const std::string& word) {
+        std::string q = "'";
+        for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
+    };
+    std::string command = "cd " + quoted(folder.string()) + " && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 " +
+                          quoted(playerprogram().string()) + " --headless --quit";
+    for (const std::string& a : arguments) command += " " + quoted(a);
+    return runcommand(command + " 2>/dev/null; echo \"exit $?\"");
+}
+
 // Reads the output until a line that begins with the text comes: that line
 // (without its end); empty when the output ends first or the seconds pass.
 inline std::string waitforline(int fd, const std::string& start, int seconds = 60) {

@@ -80,3 +80,17 @@ define shade this card -- expect error: 5
 --@ test plainwordundefine
 undefine shade of me
 put the result into n -- expect n: Not defined.
+
+--@ test radiodata
+-- A radio button made by script keeps no user property of its own; defining
+-- the name its style reserves starts its control over at value 1 in the
+-- range 0 to 1, and so does taking it away again.
+set the style of card button "OK" to radioButton
+put the userProperties of card button 1 into a -- expect a: 
+put the currentValue of card button 1 && the maximumValue of card button 1 into b -- expect b: 0 2
+define "radioData" of card button 1
+put the result into c -- expect c: 
+put the currentValue of card button 1 && the minimumValue of card button 1 && the maximumValue of card button 1 into d -- expect d: 1 0 1
+set the currentValue of card button 1 to 0
+undefine "radioData" of card button 1
+put the currentValue of card button 1 into e -- expect e: 1

@@ -68,3 +68,24 @@ select card button "OK" now -- expect error: 16
 --@ test notpart
 put "this card" into r
 select r -- expect error: 2
+
+--@ test centres
+-- A line outside the view of a scrolling field comes into the middle of it,
+-- where find puts a match on the same line; a line in view stays where it is.
+set the style of card field "Log" to scrolling
+set the rect of card field "Log" to 0,0,180,60
+repeat with i = 1 to 30
+  put "row" & i & return after rows
+end repeat
+put "target" into line 20 of rows
+put rows into card field "Log"
+find "target"
+put the scroll of card field "Log" into found
+select empty
+set the scroll of card field "Log" to 0
+select line 20 of card field "Log"
+put the scroll of card field "Log" = found and found > 0 into a -- expect a: true
+select line 19 of card field "Log"
+put the scroll of card field "Log" = found into b -- expect b: true
+select line 2 of card field "Log"
+put the scroll of card field "Log" into c -- expect c: 0

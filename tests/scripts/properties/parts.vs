@@ -64,6 +64,7 @@ set the pictureInfo of card graphic "Line" to settings -- expect error: 2
 --@ test radiotitle
 -- The title of a radio group is its chosen line; empty lines are no items.
 set the style of card button "OK" to radioButton
+define "radioData" of card button 1
 set the radioData of card button 1 to "one" & return & return & "two" & return & "three"
 set the currentValue of card button 1 to 2
 put the short name of card button 1 into x -- expect x: two
@@ -142,3 +143,23 @@ put the currentValue of bg button 1 && the short name of bg button 1 into x -- e
 set the style of card button "OK" to popupMenu
 set the popupData of card button 1 to "Alpha;Beta;Gamma" & return & "Delta"
 put the minimumValue of card button 1 && the maximumValue of card button 1 into x -- expect x: 1 4
+
+--@ test stylesdefine
+-- Only the styles whose content is a list of lines start with that list
+-- defined, empty: popup menus, tabs and segmented views.
+set the style of card button "OK" to radioButton
+put the userProperties of card button 1 into a -- expect a: 
+set the style of card button 1 to popupArrow
+put the userProperties of card button 1 into b -- expect b: 
+set the style of card button 1 to tabs
+put the userProperties of card button 1 into c -- expect c: tabData
+set the style of card button 1 to segmented
+put the userProperties of card button 1 into d -- expect d: segmentData
+set the style of card button 1 to popupMenu
+put the userProperties of card button 1 into e -- expect e: popupData
+
+--@ test radiorange
+-- The range a script gives a radio button is what it reads back.
+set the style of card button "OK" to radioButton
+set the maximumValue of card button 1 to 5
+put the maximumValue of card button 1 into x -- expect x: 5
