@@ -634,6 +634,16 @@ OSErr resolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* plac
             place->vref = volume->vref;
             return noErr;
         }
+    } else if (dirid == 1) {
+        // The parent of the volumes' root folders: the first component names
+        // the volume (the one given, when one is).
+        if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
+        const std::size_t end = rest.find(':');
+        const fsvolume* named = fsvolumebyname(rest.substr(0, end));
+        const fsvolume* volume = vref != 0 ? fsvolumebyref(vref) : named;
+        if (!named || !volume || named->name != volume->name) return nsvErr;
+        folder = volume->mountpoint;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     } else {
         if (vref == 0 && dirid == 0) {
             char cwd[4096];

@@ -71,3 +71,14 @@ TEST(DialogsInThePlayer, AnErasedUserItemLeavesATerminatingSignalItsWay) {
     EXPECT_EQ(testsupport::ending(pid, 20), "exit 0");
     ::close(out);
 }
+
+// Choosing the first volume (the system's, at the top of the list) answers
+// its path.
+TEST(DialogsInThePlayer, AnswerVolumeAnswersTheChosenVolumesPath) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45",
+                 "on t1\r  answer volume \"Which volume?\"\r"
+                 "  put \"it=\" & it & \" result=\" & the result & \" root=\" & posixToHFS(\"/\")\rend t1\r");
+    const std::string out = runplayer(dir.path(), "click 310 237\nkey return\n", "t1");
+    EXPECT_EQ(out, "it=Linux: result= root=Linux:\nexit 0\n");
+}
