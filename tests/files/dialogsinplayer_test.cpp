@@ -82,3 +82,21 @@ TEST(DialogsInThePlayer, AnswerVolumeAnswersTheChosenVolumesPath) {
     const std::string out = runplayer(dir.path(), "click 310 237\nkey return\n", "t1");
     EXPECT_EQ(out, "it=Linux: result= root=Linux:\nexit 0\n");
 }
+
+// The question for a project that is not there opens in the default folder,
+// for a bare name and for a relative path alike: the first item there is the
+// project the user points to.
+TEST(DialogsInThePlayer, WhereIsOpensInTheDefaultFolder) {
+    for (const char* missing : {"Missing.vl45", ":nope:Missing.vl45"}) {
+        SCOPED_TRACE(missing);
+        testsupport::TempDir dir;
+        fs::create_directories(dir / "folder");
+        writeproject(dir / "folder" / "Target.vl45", "");
+        writeproject(dir / "Dialogs.vl45",
+                     "on t1 p\r  set the defaultFolder to posixToHFS(\"" + (dir / "folder").string() +
+                         "\") & \":\"\r  go to project p\r"
+                         "  put \"result=\" & the result & \" project=\" & the short name of this project\rend t1\r");
+        EXPECT_EQ(runplayer(dir.path(), "click 310 237\nkey return\n", std::string("'t1 \"") + missing + "\"'"),
+                  "result= project=Target.vl45\nexit 0\n");
+    }
+}
