@@ -100,3 +100,10 @@ TEST(DialogsInThePlayer, WhereIsOpensInTheDefaultFolder) {
                   "result= project=Target.vl45\nexit 0\n");
     }
 }
+
+// The text of a type step is UTF-8, as the steps are written.
+TEST(DialogsInThePlayer, ATypedStepTypesTheCharactersItNames) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45", "on t1\r  ask \"Name?\"\r  put \"it=\" & it\rend t1\r");
+    EXPECT_EQ(runplayer(dir.path(), "type \xC3\xA0" "bc \xC3\x87\nkey return\n", "t1"), "it=\xC3\xA0" "bc \xC3\x87\nexit 0\n");
+}
