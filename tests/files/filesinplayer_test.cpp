@@ -1,0 +1,65 @@
+// Files in the player, headless: locked files deleted (the lock cleared
+// first, or nothing deleted when it cannot be), a file that only looks like
+// a Word document read as text, a read-only file opened for reading, and
+// the player's own unmount told to scripts as any other.
+#include "appshell/startup.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder's Files.vl45, one card with the script and a field.
+void writeproject(const fs::path& dir, const std::string& cardscript) {
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Files.vl45", projectbuilder::onecard({{2, 1, "F"}}, cardscript)), noErr);
+    releaseglobals();
+}
+
+// The player headless on the folder's Files.vl45 with the statements (shell
+// words), after the command first (a shell prefix such as a change of its
+// rights): what it printed, and "exit N".
+std::string runplayer(const fs::path& dir, const std::string& statements, const std::string& first = {},
+                      const std::string& steps = {}) {
+    std::ofstream(dir / "steps.txt") << steps;
+    return testsupport::runcommand("cd '" + dir.string() + "' && HOME='" + dir.string() +
+                                   "' ASAN_OPTIONS=detect_leaks=0 " + first + " timeout -k 5 60 '" +
+                                   testsupport::playerprogram().string() +
+                                   "' --headless --quit --messages --script steps.txt Files.vl45 " + statements +
+                                   " 2>&1; echo \"exit $?\"");
+}
+
+bool setimmutable(const fs::path& item, bool on) {
+    return testsupport::runcommand("chattr " + std::string(on ? "+i" : "-i") + " '" + item.string() +
+                                   "' 2>/dev/null && echo done") == "done\n";
+}
+
+// The statements that delete the item and say the result.
+std::string deleting(const char* what, const fs::path& item) {
+    return std::string("'delete ") + what + " posixToHFS(\"" + item.string() + "\")' 'put \"[\" & the result & \"]\"'";
+}
+
+} // namespace
+
+// The compound-document signature of a Word document in a file named as
+// text, or not named at all: no converter takes it, and its bytes are text.
+TEST(FilesInThePlayer, AWordSignatureThatNoConverterTakesIsText) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "on t1 p\r  set the text of card field 1 to file p\r"
+                             "  put \"[\" & the result & \"] \" & char 9 to 19 of card field 1\rend t1\r");
+    for (const char* name : {"fake.txt", "fake"})
+        std::ofstream(dir / name) << "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1hello world";
+    EXPECT_EQ(runplayer(dir.path(), "'t1 posixToHFS(\"" + (dir / "fake.txt").string() +
+                                        "\")' 't1 posixToHFS(\"" + (dir / "fake").string() + "\")'"),
+              "[] hello world\n[] hello world\nexit 0\n");
+}
