@@ -51,6 +51,38 @@ std::string deleting(const char* what, const fs::path& item) {
 
 } // namespace
 
+// A locked (immutable) file, and a folder holding one in a locked subfolder,
+// are deleted whole: the locks are cleared first. That takes the right to
+// clear the attribute; without it nothing is deleted: the file stays with
+// error 227, the folder with all it holds and error -54.
+TEST(FilesInThePlayer, LockedFilesAreUnlockedToBeDeleted) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    const fs::path file = dir / "locked.txt", folder = dir / "folder";
+    std::ofstream(file) << "x";
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "plain") << "b";
+    std::ofstream(folder / "sub" / "held") << "a";
+    if (::geteuid() != 0 || !setimmutable(file, true)) GTEST_SKIP() << "the immutable attribute cannot be set here";
+    ASSERT_TRUE(setimmutable(folder / "sub" / "held", true));
+    fs::permissions(folder / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+
+    const std::string without = "setpriv --bounding-set=-linux_immutable";
+    if (testsupport::runcommand(without + " true && echo ok") == "ok\n") {
+        EXPECT_EQ(runplayer(dir.path(), deleting("file", file) + " " + deleting("folder", folder), without),
+                  "[The file system reported error 227.]\n[The file system reported error -54.]\nexit 0\n");
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(fs::exists(folder / "plain")) << "nothing of the folder is deleted";
+        EXPECT_TRUE(fs::exists(folder / "sub" / "held"));
+    }
+    EXPECT_EQ(runplayer(dir.path(), deleting("file", file) + " " + deleting("folder", folder)),
+              "[]\n[]\nexit 0\n");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(folder));
+    if (fs::exists(file)) setimmutable(file, false);
+    if (fs::exists(folder / "sub" / "held")) setimmutable(folder / "sub" / "held", false);
+}
+
 // The compound-document signature of a Word document in a file named as
 // text, or not named at all: no converter takes it, and its bytes are text.
 TEST(FilesInThePlayer, AWordSignatureThatNoConverterTakesIsText) {
