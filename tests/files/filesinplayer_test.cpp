@@ -95,3 +95,19 @@ TEST(FilesInThePlayer, AWordSignatureThatNoConverterTakesIsText) {
                                         "\")' 't1 posixToHFS(\"" + (dir / "fake").string() + "\")'"),
               "[] hello world\n[] hello world\nexit 0\n");
 }
+
+// A file nobody may write opens for reading (also for root, who could write
+// it): it is read, and a write to it is refused as write-protected.
+TEST(FilesInThePlayer, AReadOnlyFileOpensForReading) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "on t1 p\r  open file p\r  put \"open [\" & the result & \"]\"\r"
+                             "  read from file p until eof\r  put \"read [\" & it & \"]\"\r"
+                             "  write \"x\" to file p\r  put \"write [\" & the result & \"]\"\r"
+                             "  close file p\rend t1\r");
+    const fs::path file = dir / "notes.txt";
+    std::ofstream(file) << "hello";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(runplayer(dir.path(), "'t1 posixToHFS(\"" + file.string() + "\")'"),
+              "open []\nread [hello]\nwrite [The disk or file is write-protected.]\nexit 0\n");
+    EXPECT_EQ(testsupport::readfile(file).size(), 5u);
+}
