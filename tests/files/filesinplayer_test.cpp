@@ -111,3 +111,22 @@ TEST(FilesInThePlayer, AReadOnlyFileOpensForReading) {
               "open []\nread [hello]\nwrite [The disk or file is write-protected.]\nexit 0\n");
     EXPECT_EQ(testsupport::readfile(file).size(), 5u);
 }
+
+// A volume the player unmounts itself leaves the volumes function, and
+// "volumeUnmount" is sent for it, as for another program's unmount. The
+// volume is a folder bound on another in a mount namespace of the player's
+// own (skipped where none can be made).
+TEST(FilesInThePlayer, ThePlayersOwnUnmountIsToldAsAnyOther) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "on v\r  put return & the volumes & return into x\r"
+                             "  put \"listed: \" & (x contains return & \"stick\" & return)\rend v\r"
+                             "on volumeUnmount n\r  put \"volumeUnmount \" & n\rend volumeUnmount\r"
+                             "on mouseUp\r  v\rend mouseUp\r");
+    fs::create_directories(dir / "source");
+    fs::create_directories(dir / "stick");
+    const std::string bound = "unshare --user --map-root-user --mount sh -c \"mount --make-rprivate / && mount --bind '" +
+                              (dir / "source").string() + "' '" + (dir / "stick").string() + "' && exec \\\"\\$@\\\"\" sh";
+    if (testsupport::runcommand(bound + " true && echo ok") != "ok\n") GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(runplayer(dir.path(), "v 'unmount volume \"stick:\"'", bound, "wait 5\nclick 300 300\n"),
+              "listed: true\nvolumeUnmount stick\nlisted: false\nexit 0\n");
+}
