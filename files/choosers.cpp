@@ -151,17 +151,6 @@ bool isimage(OSType type, const std::string& name) {
     return imageexts.find("," + lower(ext.substr(1)) + ",") != std::string::npos;
 }
 
-// Where the choosers open: the default folder, when one is set.
-std::string defaultlocation() {
-    const AEDesc& d = mainglobals.defaultfolder;
-    if (!d.dataHandle || GetHandleSize(d.dataHandle) < Size(sizeof(FSSpec))) return {};
-    FSSpec folderid;
-    std::memcpy(&folderid, derefread(d.dataHandle), sizeof folderid);
-    std::string path;
-    if (FSFolderPosixPath(folderid.vRefNum, UInt32(folderid.parID), &path)) return {};
-    return path;
-}
-
 bool optionheld() {
     if (mainglobals.event.modifiers & optionKey) return true;
     return GetCurrentKeyModifiers() & optionKey;
@@ -199,7 +188,7 @@ OSStatus projectchooser(ConstStr255Param prompt, bool previews, NavDialogRef* ou
     const bool option = optionheld();
     options.optionFlags = kNavNoTypePopup | kNavDontAutoTranslate | (previews ? UInt32(kNavAllowPreviews) : 0u);
     if (option) options.optionFlags |= kNavSupportPackages | kNavAllowOpenPackages;
-    options.defaultLocation = defaultlocation();
+    options.defaultLocation = defaultfolderlocation();
     return NavCreateGetFileDialog(&options, nullptr, naveventproc, nullptr, option ? nullptr : myProjectsFilterProc,
                                   nullptr, out);
 }
@@ -313,7 +302,7 @@ SInt16 run(SInt16 kind, SInt16 count, ConstStr255Param b1, ConstStr255Param b2, 
     NavGetDefaultDialogCreationOptions(&options);
     options.message = dialogframe::text(answerstate::with);
     if (h != -1 && v != -1 && kind != 4) options.location = Point{SInt16(v - 130), SInt16(h - 211)};
-    options.defaultLocation = defaultlocation();
+    options.defaultLocation = defaultfolderlocation();
     NavDialogRef d;
     OSStatus err = paramErr;
     NavTypeList typelist;
@@ -386,7 +375,7 @@ SInt16 run(SInt16 kind, SInt16 count, ConstStr255Param b1, ConstStr255Param b2, 
 OSStatus myNavPutFile(NavDialogCreationOptions* options, NavReplyRecord* reply, NavEventUPP eventproc,
                       OSType filetype, OSType creator) {
     options->modality = kWindowModalityAppModal;
-    options->defaultLocation = defaultlocation();
+    options->defaultLocation = defaultfolderlocation();
     NavDialogRef d;
     if (OSStatus err = NavCreatePutFileDialog(options, filetype, creator, eventproc, nullptr, &d)) return err;
     if (mainglobals.saveextension == 1 || mainglobals.saveextension == 2)

@@ -7,17 +7,17 @@
 #include <cstring>
 #include <dirent.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 OSErr hosterror() { return FSErrorFromErrno(errno); }
 
-void unlock(const std::string& path, const struct stat& st) {
-    if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR)) ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR);
-}
-
-// Deletes everything inside the folder, depth first, stopping at the first failure.
-OSErr deletecontents(const std::string& folder, dev_t device) {
+// Visits what a folder holds, depth first: pre for each item, then, for a
+// folder, what it holds, then post for the item. Stops at the first failure;
+// another volume mounted inside fails with fBsyErr.
+template <class Pre, class Post>
+OSErr walk(const std::string& folder, dev_t device, Pre pre, Post post) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return hosterror();
     std::vector<std::string> names;
@@ -31,17 +31,35 @@ OSErr deletecontents(const std::string& folder, dev_t device) {
             if (errno == ENOENT) continue;  // a sidecar that went with its file
             return hosterror();
         }
-        if (S_ISDIR(st.st_mode)) {
-            if (st.st_dev != device) return fBsyErr;  // another volume is mounted here
-            unlock(path, st);
-            if (OSErr err = deletecontents(path, device)) return err;
-            if (::rmdir(path.c_str()) != 0) return hosterror();
-        } else {
-            unlock(path, st);
-            if (::unlink(path.c_str()) != 0 && errno != ENOENT) return hosterror();
-        }
+        if (S_ISDIR(st.st_mode) && st.st_dev != device) return fBsyErr;  // another volume is mounted here
+        if (OSErr err = pre(path, st)) return err;
+        if (S_ISDIR(st.st_mode))
+            if (OSErr err = walk(path, device, pre, post)) return err;
+        if (OSErr err = post(path, st)) return err;
     }
     return noErr;
+}
+
+OSErr nothing(const std::string&, const struct stat&) { return noErr; }
+
+OSErr unlockitem(const std::string& path, const struct stat& st) {
+    return fslocked(path, st) ? fsunlock(path, st) : OSErr(noErr);
+}
+
+// Readies a folder for deletion: it and every item it holds unlocked. An
+// item that cannot be unlocked, or another volume mounted inside, stops it,
+// so that the deletion fails before anything is deleted.
+OSErr unlockfolder(const std::string& path, const struct stat& st) {
+    if (OSErr err = unlockitem(path, st)) return err;
+    return walk(path, st.st_dev, unlockitem, nothing);
+}
+
+// Deletes everything inside an unlocked folder, stopping at the first failure.
+OSErr deletecontents(const std::string& folder, dev_t device) {
+    return walk(folder, device, nothing, [](const std::string& path, const struct stat& st) {
+        if (S_ISDIR(st.st_mode)) return ::rmdir(path.c_str()) == 0 ? OSErr(noErr) : hosterror();
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT ? OSErr(noErr) : hosterror();
+    });
 }
 
 OSErr folderpath(const FSRef* ref, std::string* path, struct stat* st) {
@@ -52,7 +70,7 @@ OSErr folderpath(const FSRef* ref, std::string* path, struct stat* st) {
 }
 
 OSErr deletefolder(const std::string& path, const struct stat& st) {
-    unlock(path, st);
+    if (OSErr err = unlockfolder(path, st)) return err;
     if (OSErr err = deletecontents(path, st.st_dev)) return err;
     const fsvolume* volume = fsvolumeofpath(path);
     if (volume && volume->mountpoint == path) return fBsyErr;
@@ -74,7 +92,7 @@ OSErr FSDeleteContainerContents(const FSRef* container) {
     std::string path;
     struct stat st;
     if (OSErr err = folderpath(container, &path, &st)) return err;
-    unlock(path, st);
+    if (OSErr err = unlockfolder(path, st)) return err;
     return deletecontents(path, st.st_dev);
 }
 
@@ -105,7 +123,8 @@ void DeleteLevel(SInt32 dirid, SInt16 vref, DeleteLevelState* state) {
         state->result = hosterror();
         return;
     }
-    state->result = deletecontents(path, st.st_dev);
+    state->result = unlockfolder(path, st);
+    if (!state->result) state->result = deletecontents(path, st.st_dev);
 }
 
 OSStatus FNNotifyByFolderFSSpec(const FSSpec* folder) {

@@ -584,7 +584,7 @@ int fsiteminfo(SInt16 vref, SInt32 dirid, ConstStr255Param name, bool* locked, O
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return 0;
     if (S_ISDIR(st.st_mode)) return 2;
-    *locked = (st.st_mode & 0222) == 0;
+    *locked = fslocked(path, st);
     UInt8 info[32];
     (void)fsfinderinfo(path, st, info, nullptr);  // finder info that cannot be read is zero
     *type = get32(info);

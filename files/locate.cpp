@@ -142,13 +142,16 @@ void questionevent(NavCBRec* params) {
     }
 }
 
-void ask(std::string_view shown, StringPtr name, FSSpec* spec, NavEventUPP events) {
+// The question; it opens at the location given (a POSIX path), else where
+// its event procedure moves it or the chooser's own place.
+void ask(std::string_view shown, StringPtr name, FSSpec* spec, NavEventUPP events, std::string location = {}) {
     spec->parID = 0;
     InitCursor();
     NavDialogCreationOptions options;
     NavGetDefaultDialogCreationOptions(&options);
     options.message = "Where is " + std::string(shown.substr(0, 255)) + "?";
     options.modality = kWindowModalityAppModal;
+    options.defaultLocation = std::move(location);
     NavDialogRef d;
     if (NavCreateGetFileDialog(&options, nullptr, events, nullptr, nullptr, nullptr, &d)) return;
     NavReplyRecord reply;
@@ -224,7 +227,17 @@ void shortaskusernaveventproc(NavEventCallbackMessage selector, NavCBRec* params
 }
 
 void shortaskuser(ConstStr255Param path, StringPtr name, FSSpec* spec) {
-    ask(view(path), name, spec, shortaskusernaveventproc);
+    ask(view(path), name, spec, shortaskusernaveventproc, defaultfolderlocation());
+}
+
+std::string defaultfolderlocation() {
+    const AEDesc& d = mainglobals.defaultfolder;
+    if (!d.dataHandle || GetHandleSize(d.dataHandle) < Size(sizeof(FSSpec))) return {};
+    FSSpec folderid;
+    std::memcpy(&folderid, derefread(d.dataHandle), sizeof folderid);
+    std::string path;
+    if (FSFolderPosixPath(folderid.vRefNum, UInt32(folderid.parID), &path)) return {};
+    return path;
 }
 
 Boolean shortfindfile(ConstStr255Param path, StringPtr name, SInt16* vref, UInt32* dirid, OSType* type,

@@ -10,6 +10,8 @@
 #include "platform/mactypes.h"
 #include "platform/navigation.h"
 
+#include <string>
+
 // An entry of the remembered folder list.
 using folderuse = dirqueueentry;
 
@@ -32,6 +34,8 @@ void shortaskuser(ConstStr255Param path, StringPtr name, FSSpec* spec);
 // then their window's updates and inter-application events.
 void askusernaveventproc(NavEventCallbackMessage selector, NavCBRec* params, void* data);
 void shortaskusernaveventproc(NavEventCallbackMessage selector, NavCBRec* params, void* data);
+// Where the choosers open: the default folder's POSIX path, empty when none is set.
+std::string defaultfolderlocation();
 void setcodes(OSType* type, OSType* creator);
 // The chooser filter of the search requirement: 255 leaves a file out, 0 keeps it.
 SInt16 PlocateMPthefilter(const FSCatalogInfo* info);

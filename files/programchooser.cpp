@@ -15,6 +15,7 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
+#include "platform/textedit.h"
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "state/mainglobals.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr SInt16 itemlist = 3, itemhost = 4, itemrefresh = 5;
+constexpr SInt16 itemlist = 3, itemhost = 4, itemrefresh = 5, itemprompt = 6;
 const char scheme[] = "eppc://";
 
 Point lastpress{};
@@ -184,6 +185,7 @@ SInt16 runanswerprogramX(ConstStr255Param prompt, StringPtr host) {
     SetDialogDefaultItem(d, 1);
     SetDialogCancelItem(d, 2);
     ParamText(prompt, nullptr, nullptr, nullptr);
+    SetDialogItemJustification(d, itemprompt, teCenter);
     SetDialogItemText(d, itemhost, host);
     SelectDialogItemText(d, itemhost, 0, 32767);
     PortGuard guard(GetDialogPort(d));

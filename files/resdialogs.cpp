@@ -513,6 +513,9 @@ SInt16 update(Handle h) {
     lockscreen();
     PortGuard guard(GetDialogPort(d));
     BringToFront(window);
+    // A dialog not shown yet comes up in front of the others, active: its
+    // controls take the highlight they have in an active window.
+    const bool active = IsWindowHilited(window) || !IsWindowVisible(window);
     SInt16 status = 0;
     for (SInt16 i = 1; i <= r.count; ++i) {
         Str255 desc;
@@ -600,7 +603,7 @@ SInt16 update(Handle h) {
                         TESetSelect(TEGetSelStart(te), TEGetSelEnd(te), te);
             }
         }
-        if (highlight && c) HiliteControl(c, IsWindowHilited(window) && en == 'd' ? 255 : 0);
+        if (highlight && c) HiliteControl(c, active && en == 'd' ? 255 : 0);
         if (value && c) {
             if (kind == kButtonDialogItem)
                 SetControlReference(c, SRefCon(UInt8(st == '-' ? 0 : st)));

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "platform/textservices.h"
+#include "platform/textutils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -43,6 +44,14 @@ std::vector<std::string_view> words(std::string_view line) {
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
+}
+
+// The text of a step (UTF-8, as the script is written) in Mac Roman, as a
+// keyboard gives it; a text that is not UTF-8 of Mac Roman characters is
+// taken as its bytes.
+std::string steptext(std::string_view utf8) {
+    std::string macroman;
+    return Utf8ToMacRoman(utf8, macroman) ? macroman : std::string(utf8);
 }
 
 // A number of a script; points and amounts stay within 16 bits.
@@ -429,15 +438,15 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
         } else if (verb == "type") {
             std::size_t at = line.find("type") + 4;
             if (at < line.size() && line[at] == ' ') ++at;
-            type(line.substr(at));
+            type(steptext(line.substr(at)));
         } else if (verb == "compose" && w.size() >= 2 && number(w[1], nums.emplace_back())) {
             std::size_t at = line.find(w[1], line.find("compose") + 7) + w[1].size();
             if (at < line.size() && line[at] == ' ') ++at;
-            compose(line.substr(at), nums.back());
+            compose(steptext(line.substr(at)), nums.back());
         } else if (verb == "commit") {
             std::size_t at = line.find("commit") + 6;
             if (at < line.size() && line[at] == ' ') ++at;
-            commit(line.substr(at));
+            commit(steptext(line.substr(at)));
         } else if (verb == "wheel" && (n == 4 || n == 5) && numbers(1, 3)) {
             if (n == 5 && w[4] != "horizontal") return fail("bad wheel");
             wheel(pt(nums[0], nums[1]), nums[2], n == 5 ? 0 : 1, mods);

@@ -204,7 +204,7 @@ struct Item {
     ControlRef control;
     TEHandle te = nullptr;
     UserItemProcPtr proc = nullptr;
-    SInt16 justify = 0;  // of static text: 0 left, 1 centre
+    SInt16 justify = 0;  // of static text: teFlushDefault (left) or teCenter
     DialogItemType kind() const { return DialogItemType(type & 0x7F); }
     bool enabled() const { return !(type & kItemDisableBit); }
     bool hidden() const { return bounds.left >= kHiddenItemLeft; }
@@ -651,6 +651,14 @@ void GetDialogItemText(DialogRef dialog, DialogItemIndex item, Str255 text) {
 
 void SetDialogItemText(DialogRef dialog, DialogItemIndex item, ConstStr255Param text) {
     SetDialogItemString(dialog, item, frompascal(text));
+}
+
+void SetDialogItemJustification(DialogRef dialog, DialogItemIndex item, SInt16 just) {
+    Dialog* d = find(dialog);
+    Item* it = itemof(d, item);
+    if (!it || it->kind() != kStaticTextDialogItem || it->justify == just) return;
+    it->justify = just;
+    if (!it->hidden()) InvalWindowRect(d->window, &it->bounds);
 }
 
 void HideDialogItem(DialogRef dialog, DialogItemIndex item) {

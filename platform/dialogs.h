@@ -112,6 +112,8 @@ void GetDialogItemText(DialogRef dialog, DialogItemIndex item, Str255 text);
 void SetDialogItemText(DialogRef dialog, DialogItemIndex item, ConstStr255Param text);
 std::string GetDialogItemString(DialogRef dialog, DialogItemIndex item);
 void SetDialogItemString(DialogRef dialog, DialogItemIndex item, const std::string& text);
+// How a static text item's lines stand: teFlushDefault or teFlushLeft, teCenter.
+void SetDialogItemJustification(DialogRef dialog, DialogItemIndex item, SInt16 just);
 void HideDialogItem(DialogRef dialog, DialogItemIndex item);
 void ShowDialogItem(DialogRef dialog, DialogItemIndex item);
 // Selects characters [start, end) of an edit item and makes it the focus.

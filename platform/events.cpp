@@ -146,11 +146,26 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     // went, whatever the sleep it asked for.
     const Point from = state().mouse;
     bool pumped = false;
+    // Input comes before updates. The update of the window whose update was
+    // answered last comes again only after a look for input: a window that
+    // marks itself for redrawing while it draws would otherwise be answered
+    // for ever, and no key, click, tick or terminating signal would come in.
+    static UInt32 updatedlast = 0;
+    bool held = false;
     for (;;) {
         // Drops from other programs reach their window's handlers here.
         veldrag::runhostdrops();
-        if (take(eventMask, e, true)) return true;
+        if (take(eventMask, e, false)) {
+            const bool again = e->what == updateEvt && e->message == updatedlast && !pumped;
+            if (!again) {
+                take(eventMask, e, true);
+                updatedlast = e->what == updateEvt ? e->message : 0;
+                return true;
+            }
+            held = true;
+        }
         if (mouseRgn && !PtInRgn(state().mouse, mouseRgn) && (eventMask & osMask)) {
+            updatedlast = 0;
             fillnull(e);
             e->what = osEvt;
             e->message = UInt32(mouseMovedMessage) << 24;
@@ -163,12 +178,14 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         velcontrols::idle();
         velhelp::idle();
         // Before a wait, all that was drawn shows: nothing else shows it until the wait ends.
-        const UInt32 wait = pumped ? std::min(sleep - waited, ownidle()) : 0;
+        // A window redrawn again at once waits a tick for input, as a screen refreshes.
+        const UInt32 wait = pumped ? std::min(sleep - waited, ownidle()) : held ? 1 : 0;
         velscreen::update(wait > 0);
         velevents::pump(wait);
         veldrag::runhostdrops();
         pumped = true;
     }
+    updatedlast = 0;
     fillnull(e);
     return false;
 }

@@ -16,10 +16,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -634,6 +636,16 @@ OSErr resolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* plac
             place->vref = volume->vref;
             return noErr;
         }
+    } else if (dirid == 1) {
+        // The parent of the volumes' root folders: the first component names
+        // the volume (the one given, when one is).
+        if (!rest.empty() && rest[0] == ':') rest.remove_prefix(1);
+        const std::size_t end = rest.find(':');
+        const fsvolume* named = fsvolumebyname(rest.substr(0, end));
+        const fsvolume* volume = vref != 0 ? fsvolumebyref(vref) : named;
+        if (!named || !volume || named->name != volume->name) return nsvErr;
+        folder = volume->mountpoint;
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     } else {
         if (vref == 0 && dirid == 0) {
             char cwd[4096];
@@ -1012,9 +1024,43 @@ void setname(const std::string& path, HFSUniStr255* out) {
     std::memcpy(out->unicode, u.data(), out->length * sizeof(UniChar));
 }
 
-bool locked(const struct stat& st) { return !S_ISLNK(st.st_mode) && (st.st_mode & 0222) == 0; }
+bool immutable(const std::string& path, const struct stat& st) {
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &sx) != 0) return false;
+    return sx.stx_attributes_mask & sx.stx_attributes & STATX_ATTR_IMMUTABLE;
+}
+
+// Clears the immutable attribute of a file or folder that has it.
+OSErr clearimmutable(const std::string& path, const struct stat& st) {
+    if (!immutable(path, st)) return noErr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return FSErrorFromErrno(errno);
+    int flags = 0;
+    OSErr err = noErr;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+        err = FSErrorFromErrno(errno);
+    } else if (flags & FS_IMMUTABLE_FL) {
+        flags &= ~FS_IMMUTABLE_FL;
+        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0) err = FSErrorFromErrno(errno);
+    }
+    ::close(fd);
+    return err;
+}
 
 } // namespace
+
+bool fslocked(const std::string& path, const struct stat& st) {
+    return !S_ISLNK(st.st_mode) && ((st.st_mode & 0222) == 0 || immutable(path, st));
+}
+
+OSErr fsunlock(const std::string& path, const struct stat& st) {
+    if (S_ISLNK(st.st_mode)) return noErr;
+    if (OSErr err = clearimmutable(path, st)) return err;
+    if (!(st.st_mode & S_IWUSR) && ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        return FSErrorFromErrno(errno, fnfErr, afpAccessDenied);
+    return noErr;
+}
 
 OSErr fsspecofpath(const std::string& path, FSSpec* spec) {
     struct stat st;
@@ -1054,7 +1100,8 @@ OSErr FSGetCatalogInfo(const FSRef* ref, UInt32 which, FSCatalogInfo* info, HFSU
         SInt16 vref;
         c.nodeID = fsregisternode(path, st, &vref);
         c.volume = vref;
-        c.nodeFlags = UInt16((S_ISDIR(st.st_mode) ? kFSNodeIsDirectoryMask : 0) | (locked(st) ? kFSNodeLockedMask : 0));
+        c.nodeFlags =
+            UInt16((S_ISDIR(st.st_mode) ? kFSNodeIsDirectoryMask : 0) | (fslocked(path, st) ? kFSNodeLockedMask : 0));
         if (c.nodeID == 2) {
             c.parentDirID = 1;
         } else {
@@ -1112,9 +1159,13 @@ OSErr FSSetCatalogInfo(const FSRef* ref, UInt32 which, const FSCatalogInfo* info
     }
     if ((which & kFSCatInfoNodeFlags) && !S_ISLNK(st.st_mode)) {
         const bool lock = info->nodeFlags & kFSNodeLockedMask;
-        if (lock != locked(st)) {
-            const mode_t mode = lock ? (st.st_mode & 07777 & ~mode_t(0222)) : ((st.st_mode & 07777) | S_IWUSR);
-            if (::chmod(path.c_str(), mode) != 0) return FSErrorFromErrno(errno, fnfErr, afpAccessDenied);
+        if (lock != fslocked(path, st)) {
+            if (lock) {
+                if (::chmod(path.c_str(), st.st_mode & 07777 & ~mode_t(0222)) != 0)
+                    return FSErrorFromErrno(errno, fnfErr, afpAccessDenied);
+            } else if (OSErr err = fsunlock(path, st)) {
+                return err;
+            }
             fsmarkvolumechange();
         }
     }
@@ -1252,7 +1303,7 @@ OSErr FSDeleteObject(const FSRef* ref) {
         }
         if (::rmdir(path.c_str()) != 0) return FSErrorFromErrno(errno);
     } else {
-        if (locked(st)) return fLckdErr;
+        if (fslocked(path, st)) return fLckdErr;
         if (::unlink(path.c_str()) != 0) return FSErrorFromErrno(errno);
     }
     if (!S_ISLNK(st.st_mode)) ::unlink(FSSidecarPath(path).c_str());
@@ -1386,12 +1437,17 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     if (!S_ISREG(st.st_mode)) return notAFileErr;
     const bool resource = isresourcefork(forkNameLength, forkName);
     if (!resource && forkNameLength != 0) return errFSForkNotFound;
+    const bool openforwriting = std::any_of(forks().begin(), forks().end(), [&](const auto& open) {
+        const openfork& f = *open.second;
+        return f.writable && f.resource == resource && f.dev == UInt64(st.st_dev) && f.ino == UInt64(st.st_ino);
+    });
     bool write = permissions == 3 || permissions == 2;
-    if (permissions == 0) write = ::access(path.c_str(), W_OK) == 0;
+    // The current permission: writing too where the file may be written (it
+    // is not locked and the process may write it), else reading alone. A
+    // fork open for writing already stays busy.
+    if (permissions == 0) write = (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
     if (write) {
-        for (const auto& [n, f] : forks())
-            if (f->writable && f->resource == resource && f->dev == UInt64(st.st_dev) && f->ino == UInt64(st.st_ino))
-                return opWrErr;
+        if (openforwriting) return opWrErr;
         if ((st.st_mode & 0222) == 0) return permErr;
     }
     auto f = std::make_unique<openfork>();

@@ -66,5 +66,12 @@ std::string fsleafname(const std::string& path);
 [[nodiscard]] OSErr fswritesidecar(const std::string& path, const struct stat& st, const UInt8* finderinfo,
                      const std::vector<UInt8>* fork);
 
+// A locked item (node flag kFSNodeLockedMask): nobody may write it (no write
+// bit), or it has the immutable attribute. Unlocking clears the attribute
+// (which takes the privilege to: permErr without it; nothing else changes
+// then) and gives the owner write permission. Symbolic links are never locked.
+bool fslocked(const std::string& path, const struct stat& st);
+[[nodiscard]] OSErr fsunlock(const std::string& path, const struct stat& st);
+
 std::string fsutf16toutf8(const UniChar* units, std::size_t n, bool swapseparators);
 bool fsutf8toutf16(std::string_view utf8, std::u16string* out, bool swapseparators);

@@ -79,6 +79,13 @@ SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 SInt16 StringWidth(ConstStr255Param s);
 SInt16 CharWidth(SInt16 ch);
 void GetFontInfo(FontInfo* info);
+// Cuts text to width pixels in the port's font, an ellipsis standing for the
+// end that went: notTruncated, truncated (length is the new length), or
+// truncErr when not even the ellipsis fits (length 0).
+using TruncCode = SInt16;
+enum : TruncCode { truncEnd = 0 };
+enum : SInt16 { notTruncated = 0, truncated = 1, truncErr = -1 };
+SInt16 TruncText(SInt16 width, void* textPtr, SInt16* length, TruncCode truncWhere);
 
 // Layout primitives of styled text. A style run position tells where a piece
 // lies on its line; single-direction Roman text does not need it.

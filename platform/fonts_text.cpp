@@ -120,6 +120,24 @@ SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
 
 SInt16 StringWidth(ConstStr255Param s) { return s ? TextWidth(s + 1, 0, s[0]) : 0; }
 
+SInt16 TruncText(SInt16 width, void* textPtr, SInt16* length, TruncCode) {
+    auto* text = static_cast<UInt8*>(textPtr);
+    if (!text || !length || *length <= 0 || TextWidth(text, 0, *length) <= width) return notTruncated;
+    // The longest beginning that fits with the ellipsis after it.
+    const UInt8 ellipsis = 0xC9;
+    for (SInt16 n = SInt16(*length - 1); n >= 0; --n) {
+        const UInt8 was = text[n];
+        text[n] = ellipsis;
+        if (TextWidth(text, 0, SInt16(n + 1)) <= width) {
+            *length = SInt16(n + 1);
+            return truncated;
+        }
+        text[n] = was;
+    }
+    *length = 0;
+    return truncErr;
+}
+
 SInt16 CharWidth(SInt16 ch) { return fonts::portmeasuringstrike().advance(UInt8(ch)); }
 
 void GetFontInfo(FontInfo* info) {

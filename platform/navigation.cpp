@@ -606,9 +606,17 @@ OSStatus NavCustomControl(NavDialogRef dialog, NavCustomControlMessage selector,
         const Handle data = desc->dataHandle;
         Size size = 0;
         const UInt8* bytes = derefreadsize(data, &size);
-        if (type != typeFSRef || !bytes || size != Size(sizeof(FSRef))) return paramErr;
         FSRef ref;
-        std::memcpy(&ref, bytes, sizeof ref);
+        if (type == typeFSRef && bytes && size == Size(sizeof(FSRef))) {
+            std::memcpy(&ref, bytes, sizeof ref);
+        } else if (type == typeFSS && bytes && size == Size(sizeof(FSSpec))) {
+            // A folder's FSSpec (an empty name is the folder its parent ID names).
+            FSSpec spec;
+            std::memcpy(&spec, bytes, sizeof spec);
+            if (FSpMakeFSRef(&spec, &ref) != noErr) return paramErr;
+        } else {
+            return paramErr;
+        }
         UInt8 path[1024];
         if (FSRefMakePath(&ref, path, sizeof path) != noErr) return paramErr;
         c->options.defaultLocation = reinterpret_cast<const char*>(path);

@@ -103,6 +103,8 @@ enum : NavFilterModes {
 };
 // The descriptor type of an item: its FSRef's 80 bytes.
 constexpr DescType typeFSRef = FOUR_CHAR_CODE("fsrf");
+// The descriptor type of an item's FSSpec.
+constexpr DescType typeFSS = FOUR_CHAR_CODE("fss ");
 // Whether an item is shown: true shows it.
 using NavObjectFilterProcPtr = Boolean (*)(const AEDesc* item, const NavFileOrFolderInfo* info, void* userData,
                                            NavFilterModes filterMode);
@@ -145,7 +147,8 @@ void NavDialogDispose(NavDialogRef dialog);
 WindowRef NavDialogGetWindow(NavDialogRef dialog);
 OSStatus NavDialogSetSaveFileExtensionHidden(NavDialogRef dialog, Boolean hidden);
 Boolean NavDialogGetSaveFileExtensionHidden(NavDialogRef dialog);
-// Custom control messages: the folder a chooser shows, as a descriptor of typeFSRef.
+// Custom control messages: the folder a chooser shows, as a descriptor of
+// typeFSRef (kNavCtlSetLocation takes a typeFSS one too).
 using NavCustomControlMessage = SInt32;
 enum : NavCustomControlMessage { kNavCtlGetLocation = 7, kNavCtlSetLocation = 8 };
 // kNavCtlSetLocation (parms: const AEDesc*) moves the chooser to that folder

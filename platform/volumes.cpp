@@ -47,6 +47,8 @@ volumestate& state() {
 // Changes of the mount table the watcher has noted, test tables set and
 // locks changed (FSVolumeMarks).
 std::atomic<unsigned> mountmarks = 0;
+// A change of the mount table not yet delivered as volume events.
+std::atomic<bool> tablechanged = false;
 
 // Mount table fields escape space, tab, newline and backslash as \ooo.
 std::string unescape(std::string_view s) {
@@ -232,7 +234,6 @@ void FSDeliverVolumeEvents() {
     // The system marks the open mount table when a mount comes or goes (poll
     // reports POLLPRI once per change); the watcher thread notes the mark and
     // wakes the loop, and only then is the table read again.
-    static std::atomic<bool> changed = false;
     static int watched = -1;
     static bool unreadable = false;  // no table to watch: nothing is delivered
     if (unreadable) return;
@@ -245,15 +246,15 @@ void FSDeliverVolumeEvents() {
         if (unreadable) return;
         velwakeups::watch(watched, POLLPRI, [] {
             fsmarkvolumechange();
-            changed = true;
+            tablechanged = true;
         });
         if (!s.loaded) {
             volumes();  // the table as it stands when the watch begins
             return;
         }
-        changed = true;  // what changed since it was first read is delivered now
+        tablechanged = true;  // what changed since it was first read is delivered now
     }
-    if (!changed.exchange(false)) return;
+    if (!tablechanged.exchange(false)) return;
     std::vector<SInt16> mounted, unmounted;
     FSCheckVolumeChanges(&mounted, &unmounted);
     auto post = [](UInt32 kind, SInt16 volume) {
@@ -402,7 +403,10 @@ OSErr FSEjectVolume(SInt16 vRefNum, SInt32* holder) {
     }
     if (status != 0) status = run({"umount", mount});
     if (status == 0) {
-        load();
+        // The volume goes from the table, and its unmount is delivered, as
+        // any other program's unmount is (FSDeliverVolumeEvents).
+        fsmarkvolumechange();
+        tablechanged = true;
         return noErr;
     }
     const SInt32 pid = holderof(mount);

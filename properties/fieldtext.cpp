@@ -413,14 +413,22 @@ SInt16 putplain(target& t, Handle bytes, SInt16 kind) {
 }
 
 // RTF data, or what becomes RTF, into the field.
-SInt16 putrich(hier* h, atom* tokens, const UInt8* text, Handle vars, target& t, Handle data, SInt16 kind) {
+// Data known as a document by its signature alone (its file's name told
+// nothing) that no conversion takes goes in as the text of its bytes.
+SInt16 putrich(hier* h, atom* tokens, const UInt8* text, Handle vars, target& t, Handle data, SInt16 kind,
+               bool bysignature) {
     if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
     if (SInt16 err = closeiftarget(t)) return err;
     if (importsViaRTFD(kind)) {
         Handle copy = data;
         if (HandToHand(&copy) != noErr) return errnomemory;
         HandleGuard g(copy);
-        if (documenttortfd(kind, copy) == 0 && GetHandleSize(copy) > 0) return readtemporarypackage(t, copy);
+        // A conversion that makes nothing leaves the bytes as they were.
+        const bool made = documenttortfd(kind, copy) == 0 && GetHandleSize(copy) > 0 &&
+                          !(GetHandleSize(copy) == GetHandleSize(data) &&
+                            std::memcmp(derefread(copy), derefread(data), std::size_t(GetHandleSize(data))) == 0);
+        if (made) return readtemporarypackage(t, copy);
+        if (bysignature) return putplain(t, data, kindtext);
     }
     if (kind == kindpdf) {
         if (GetHandleSize(data) >= 8 && std::memcmp(derefread(data), "%PDF-", 5) == 0) (void)pdftortf(data);
@@ -464,6 +472,7 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
     SInt16 kind = kindtext;
     bool explicittext = false;
     bool fromfile = false;
+    bool bysignature = false;
     if (const SInt16 k = kindofword(tokens[at].token)) {
         if (tokens[at + 1].token != tkdata && tokens[at + 1].token != tkfile) return errnodataorfile;
         kind = k;
@@ -638,6 +647,7 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
                 if (startswith(bytes, "{\\rtf", 5)) kind = kindrtf;
                 else if (GetHandleSize(bytes) >= 8 && startswith(bytes, "%PDF-", 5)) kind = kindpdf;
                 else if (startswith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) kind = kindword;
+                bysignature = kind == kindword;
             }
             if (startswith(bytes, "bplist00", 8) && GetHandleSize(bytes) > 7) (void)convertbinaryplist(bytes, nullptr);
             if (explicittext) kind = kindtext;
@@ -650,7 +660,7 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
     if (kind == kindutf8 && startswith(bytes, "bplist00", 8)) {
         (void)convertbinaryplist(bytes, nullptr);
     } else if (richkind(kind)) {
-        return putrich(h, tokens, text, vars, t, bytes, kind);
+        return putrich(h, tokens, text, vars, t, bytes, kind, bysignature);
     }
     if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
     if (kind == kindtext || kind == kindutf16 || kind == kindutf8 || kind == kindunknown)

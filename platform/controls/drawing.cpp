@@ -166,7 +166,13 @@ void drawpush(const Control& c) {
         }
         content(c.content, icon, live(c));
     }
-    text(c, c.title, inner, 1, pressed ? white : textcolor(c));
+    // A title too long for the button loses its end to an ellipsis.
+    usefont(c);
+    std::string title = c.title;
+    SInt16 length = SInt16(std::min<std::size_t>(title.size(), 32767));
+    (void)TruncText(SInt16(inner.right - inner.left), title.data(), &length, truncEnd);  // what fits is drawn
+    title.resize(std::size_t(length));
+    text(c, title, inner, 1, pressed ? white : textcolor(c));
 }
 
 void drawcheck(const Control& c) {

@@ -1072,11 +1072,20 @@ OSErr SetControlVisibility(ControlRef control, Boolean visible, Boolean draw) {
     Control* c = find(control);
     if (!c) return errInvalidControl;
     if (c->visible == bool(visible)) return noErr;
+    const bool shown = IsControlVisible(control);
     c->visible = visible;
     if (draw) {
-        if (visible) redraw(control);
-        else {
-            Rect b = c->bounds;
+        if (visible) {
+            redraw(control);
+        } else {
+            // The control leaves the window: its place is erased to the
+            // window's background, and what lies under it is drawn again.
+            const Rect b = c->bounds;
+            if (shown)
+                if (GrafPtr port = GetWindowPort(c->window)) {
+                    PortGuard guard(port);
+                    EraseRect(&b);
+                }
             InvalWindowRect(c->window, &b);
         }
     }

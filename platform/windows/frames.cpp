@@ -119,14 +119,12 @@ void drawtitle(Window& w, const Rect& room, bool hilited) {
     RGBForeColor(&fore);
     std::string text = w.title;
     int roomwidth = local.right - local.left;
-    auto width = [](const std::string& t) { return TextWidth(t.data(), 0, SInt16(std::min<std::size_t>(t.size(), 32767))); };
-    if (width(text) > roomwidth) {
-        while (!text.empty() && width(text + "\xC9") > roomwidth) text.pop_back();
-        text += "\xC9";  // the ellipsis
-    }
+    SInt16 length = SInt16(std::min<std::size_t>(text.size(), 32767));
+    (void)TruncText(SInt16(std::min(roomwidth, 32767)), text.data(), &length, truncEnd);  // what fits is drawn
+    text.resize(std::size_t(length));
     FontInfo info;
     GetFontInfo(&info);
-    int textwidth = width(text);
+    int textwidth = TextWidth(text.data(), 0, length);
     int left = local.left + std::max(0, (roomwidth - textwidth) / 2);
     int baseline = local.top + ((local.bottom - local.top) + info.ascent - info.descent) / 2;
     ClipRect(&local);

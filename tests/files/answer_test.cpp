@@ -120,6 +120,31 @@ TEST_F(Answer, ButtonLayout) {
     EXPECT_GE(r1.right - r1.left, 70);
 }
 
+// Titles too long for the buttons shrunk to the room lose their ends: each
+// is drawn within its button, nothing between the buttons or left of them.
+TEST_F(Answer, LongTitlesAreDrawnWithinTheirButtons) {
+    images::PixelBuffer image;
+    Rect r1{}, r2{};
+    look([&](DialogRef d) {
+        image = dialogtest::pixelsof(d);
+        getdlgrect(d, 1, &r1);
+        getdlgrect(d, 2, &r2);
+    });
+    host->key("return");
+    ASSERT_EQ(run("answer \"Two long\" with \"This is a very long button title number one\" or "
+                  "\"This is another very long button title two\""),
+              0);
+    ASSERT_GT(image.width, r1.right);
+    ASSERT_EQ(r2.right, r1.left - 10);
+    // The default ring of item 1 lies 4 pixels around it.
+    const UInt32 background = image.at(2, r1.top);
+    int outside = 0;
+    for (SInt32 y = r1.top; y < r1.bottom; ++y)
+        for (SInt32 x = 0; x < r1.left - 4; ++x)
+            if (x < r2.left || x >= r2.right) outside += image.at(x, y) != background;
+    EXPECT_EQ(outside, 0) << "title pixels outside the buttons";
+}
+
 TEST_F(Answer, NoInputTakesTheDefaultAndXanswer) {
     // Headless with no input left, a dialog answers with its default button.
     EXPECT_EQ(run("answer \"x\" with \"A\" or \"B\""), 0);

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/input.h"
 #include "platform/windows.h"
+#include "tests/support/golden.h"
 #include "tests/support/headlessdesktop.h"
 #include "tests/support/scriptharness.h"
 
@@ -66,6 +67,14 @@ protected:
     std::unique_ptr<velhost::HeadlessHost> host;
     std::unique_ptr<ScriptHarness> harness;
 };
+
+// The pixels of a dialog's window port, as drawn (empty without a dialog).
+inline images::PixelBuffer pixelsof(DialogRef d) {
+    return d ? testsupport::capture(GetWindowPort(GetDialogWindow(d))) : images::PixelBuffer{};
+}
+
+// A pixel of text or of a frame: dark in every channel.
+inline bool dark(UInt32 pixel) { return (pixel & 0xFF) < 0x80 && (pixel >> 8 & 0xFF) < 0x80 && (pixel >> 16 & 0xFF) < 0x80; }
 
 inline Rect windowbounds(DialogRef d) {
     Rect r{};

@@ -48,6 +48,25 @@ TEST_F(Programs, TheLocalProgramsAndTheAnswer) {
     EXPECT_EQ(it(), "eppc://" + local() + "/Velmora Player") << "the scheme once";
 }
 
+// The prompt stands centred in its item (item 6).
+TEST_F(Programs, ThePromptIsCentred) {
+    images::PixelBuffer image;
+    Rect prompt{};
+    look([&](DialogRef d) {
+        image = dialogtest::pixelsof(d);
+        getdlgrect(d, 6, &prompt);
+    });
+    host->key("escape");
+    ASSERT_EQ(run("answer program \"Choose a program\""), 0);
+    ASSERT_GE(image.width, prompt.right);
+    SInt32 left = prompt.right, right = prompt.left;
+    for (SInt32 y = prompt.top; y < std::min<SInt32>(prompt.bottom, image.height); ++y)
+        for (SInt32 x = prompt.left; x < prompt.right; ++x)
+            if (dialogtest::dark(image.at(x, y))) left = std::min(left, x), right = std::max(right, x + 1);
+    ASSERT_LT(left, right) << "no prompt drawn";
+    EXPECT_NEAR(left - prompt.left, prompt.right - right, 2);
+}
+
 TEST_F(Programs, HostsThatGiveNoList) {
     const char* hosts[] = {"10.1.2.3", "example.org", "300.1.1.1"};
     for (const char* h : hosts) {

@@ -181,6 +181,29 @@ TEST_F(ResourceDialogs, SetDialogItemFormsAndErrors) {
     EXPECT_EQ(harness->var("item9"), "uvd-\\") << "a user item reads back with no state";
 }
 
+// What setDialogItem made of the push buttons shows at the first display
+// after the preload: the hidden Cancel leaves the window's background where
+// it was drawn, and the disabled OK is dimmed: Return does not press it.
+TEST_F(ResourceDialogs, HiddenAndDisabledButtonsAtTheFirstDisplay) {
+    preload();
+    ASSERT_EQ(run("setDialogItem 2, invisible, disabled"), 0);
+    ASSERT_EQ(run("setDialogItem 1, disabled"), 0);
+    images::PixelBuffer image;
+    look([&](DialogRef d) { image = dialogtest::pixelsof(d); });
+    host->key("return");
+    clickitem(3);
+    EXPECT_EQ(harness->eval("dialog(display, d)"), "3") << "Return pressed the disabled OK";
+    EXPECT_EQ(harness->var("item1"), "bvd-\\OK");
+    EXPECT_EQ(harness->var("item2"), "bid-\\Cancel");
+    ASSERT_GE(image.width, 260);
+    ASSERT_GE(image.height, 210);
+    const UInt32 background = image.at(175, 175);
+    int drawn = 0;
+    for (SInt32 y = 177; y < 203; ++y)
+        for (SInt32 x = 177; x < 253; ++x) drawn += image.at(x, y) != background;
+    EXPECT_EQ(drawn, 0) << "the hidden Cancel is still drawn";
+}
+
 TEST_F(ResourceDialogs, ViewReturnsAtOnce) {
     preload();
     // The clock jumps between the filter's calls: the view ends all the same.

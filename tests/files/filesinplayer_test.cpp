@@ -1,0 +1,132 @@
+// Files in the player, headless: locked files deleted (the lock cleared
+// first, or nothing deleted when it cannot be), a file that only looks like
+// a Word document read as text, a read-only file opened for reading, and
+// the player's own unmount told to scripts as any other.
+#include "appshell/startup.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder's Files.vl45, one card with the script and a field.
+void writeproject(const fs::path& dir, const std::string& cardscript) {
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Files.vl45", projectbuilder::onecard({{2, 1, "F"}}, cardscript)), noErr);
+    releaseglobals();
+}
+
+// The player headless on the folder's Files.vl45 with the statements (shell
+// words), after the command first (a shell prefix such as a change of its
+// rights): what it printed, and "exit N".
+std::string runplayer(const fs::path& dir, const std::string& statements, const std::string& first = {},
+                      const std::string& steps = {}) {
+    std::ofstream(dir / "steps.txt") << steps;
+    return testsupport::runcommand("cd '" + dir.string() + "' && HOME='" + dir.string() +
+                                   "' ASAN_OPTIONS=detect_leaks=0 " + first + " timeout -k 5 60 '" +
+                                   testsupport::playerprogram().string() +
+                                   "' --headless --quit --messages --script steps.txt Files.vl45 " + statements +
+                                   " 2>&1; echo \"exit $?\"");
+}
+
+bool setimmutable(const fs::path& item, bool on) {
+    return testsupport::runcommand("chattr " + std::string(on ? "+i" : "-i") + " '" + item.string() +
+                                   "' 2>/dev/null && echo done") == "done\n";
+}
+
+// The statements that delete the item and say the result.
+std::string deleting(const char* what, const fs::path& item) {
+    return std::string("'delete ") + what + " posixToHFS(\"" + item.string() + "\")' 'put \"[\" & the result & \"]\"'";
+}
+
+} // namespace
+
+// A locked (immutable) file, and a folder holding one in a locked subfolder,
+// are deleted whole: the locks are cleared first. That takes the right to
+// clear the attribute; without it nothing is deleted: the file stays with
+// error 227, the folder with all it holds and error -54.
+TEST(FilesInThePlayer, LockedFilesAreUnlockedToBeDeleted) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    const fs::path file = dir / "locked.txt", folder = dir / "folder";
+    std::ofstream(file) << "x";
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "plain") << "b";
+    std::ofstream(folder / "sub" / "held") << "a";
+    if (::geteuid() != 0 || !setimmutable(file, true)) GTEST_SKIP() << "the immutable attribute cannot be set here";
+    ASSERT_TRUE(setimmutable(folder / "sub" / "held", true));
+    fs::permissions(folder / "sub", fs::perms::owner_read | fs::perms::owner_exec);
+
+    const std::string without = "setpriv --bounding-set=-linux_immutable";
+    if (testsupport::runcommand(without + " true && echo ok") == "ok\n") {
+        EXPECT_EQ(runplayer(dir.path(), deleting("file", file) + " " + deleting("folder", folder), without),
+                  "[The file system reported error 227.]\n[The file system reported error -54.]\nexit 0\n");
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(fs::exists(folder / "plain")) << "nothing of the folder is deleted";
+        EXPECT_TRUE(fs::exists(folder / "sub" / "held"));
+    }
+    EXPECT_EQ(runplayer(dir.path(), deleting("file", file) + " " + deleting("folder", folder)),
+              "[]\n[]\nexit 0\n");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(folder));
+    if (fs::exists(file)) setimmutable(file, false);
+    if (fs::exists(folder / "sub" / "held")) setimmutable(folder / "sub" / "held", false);
+}
+
+// The compound-document signature of a Word document in a file named as
+// text, or not named at all: no converter takes it, and its bytes are text.
+TEST(FilesInThePlayer, AWordSignatureThatNoConverterTakesIsText) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "on t1 p\r  set the text of card field 1 to file p\r"
+                             "  put \"[\" & the result & \"] \" & char 9 to 19 of card field 1\rend t1\r");
+    for (const char* name : {"fake.txt", "fake"})
+        std::ofstream(dir / name) << "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1hello world";
+    EXPECT_EQ(runplayer(dir.path(), "'t1 posixToHFS(\"" + (dir / "fake.txt").string() +
+                                        "\")' 't1 posixToHFS(\"" + (dir / "fake").string() + "\")'"),
+              "[] hello world\n[] hello world\nexit 0\n");
+}
+
+// A file nobody may write opens for reading (also for root, who could write
+// it): it is read, and a write to it is refused as write-protected.
+TEST(FilesInThePlayer, AReadOnlyFileOpensForReading) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "on t1 p\r  open file p\r  put \"open [\" & the result & \"]\"\r"
+                             "  read from file p until eof\r  put \"read [\" & it & \"]\"\r"
+                             "  write \"x\" to file p\r  put \"write [\" & the result & \"]\"\r"
+                             "  close file p\rend t1\r");
+    const fs::path file = dir / "notes.txt";
+    std::ofstream(file) << "hello";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(runplayer(dir.path(), "'t1 posixToHFS(\"" + file.string() + "\")'"),
+              "open []\nread [hello]\nwrite [The disk or file is write-protected.]\nexit 0\n");
+    EXPECT_EQ(testsupport::readfile(file).size(), 5u);
+}
+
+// A volume the player unmounts itself leaves the volumes function, and
+// "volumeUnmount" is sent for it, as for another program's unmount. The
+// volume is a folder bound on another in a mount namespace of the player's
+// own (skipped where none can be made).
+TEST(FilesInThePlayer, ThePlayersOwnUnmountIsToldAsAnyOther) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "on v\r  put return & the volumes & return into x\r"
+                             "  put \"listed: \" & (x contains return & \"stick\" & return)\rend v\r"
+                             "on volumeUnmount n\r  put \"volumeUnmount \" & n\rend volumeUnmount\r"
+                             "on mouseUp\r  v\rend mouseUp\r");
+    fs::create_directories(dir / "source");
+    fs::create_directories(dir / "stick");
+    const std::string bound = "unshare --user --map-root-user --mount sh -c \"mount --make-rprivate / && mount --bind '" +
+                              (dir / "source").string() + "' '" + (dir / "stick").string() + "' && exec \\\"\\$@\\\"\" sh";
+    if (testsupport::runcommand(bound + " true && echo ok") != "ok\n") GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(runplayer(dir.path(), "v 'unmount volume \"stick:\"'", bound, "wait 5\nclick 300 300\n"),
+              "listed: true\nvolumeUnmount stick\nlisted: false\nexit 0\n");
+}
