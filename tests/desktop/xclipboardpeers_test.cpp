@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <sstream>
@@ -324,11 +325,11 @@ TEST_F(XClipboardPeers, AnotherProgramsTextIsReadOnceWhileItHoldsIt) {
 }
 
 // 20 MB of the player's text, more than one X request carries, goes out in
-// pieces from the event loop: a program that takes the first piece and then
-// waits sees the player run statements meanwhile (it finds another program's
-// text on the clipboard and copies its own again) and then takes the rest
-// whole, in order; a program gone in the middle or stopped is dropped, and
-// xclip takes the text whole after them.
+// pieces from the event loop: a program that takes a piece now and then,
+// slowly, sees the player run statements meanwhile (it finds another
+// program's text on the clipboard and copies its own again) and then takes
+// the rest whole, in order; a program gone in the middle or stopped is
+// dropped, and xclip takes the text whole after them.
 TEST_F(XClipboardPeers, ALargeTextGoesOutInPiecesWhileThePlayerRuns) {
     if (testsupport::runcommand("command -v xclip 2>/dev/null").empty())
         GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
@@ -348,10 +349,28 @@ TEST_F(XClipboardPeers, ALargeTextGoesOutInPiecesWhileThePlayerRuns) {
     ASSERT_TRUE(reader.inpieces());
     ASSERT_TRUE(reader.take(1, 30));
     {
+        // Meanwhile the reader holds each piece two seconds before it takes
+        // it: slow, but within the five the player gives a program to take
+        // one (on a loaded machine the statements below take longer than
+        // that, and a reader holding one piece throughout would be dropped
+        // as a stalled one is).
+        std::atomic<bool> meanwhile{true};
+        bool taking = true;
+        std::thread slowly([&] {
+            while (taking && !reader.ended()) {
+                for (int i = 0; i < 20 && meanwhile; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (!meanwhile) break;
+                taking = reader.take(1, 30);
+            }
+        });
         testsupport::ClipboardOwner other(server.display(), testsupport::ClipboardOwner::Kind::counting, "meanwhile");
-        ASSERT_TRUE(other.owns());
+        EXPECT_TRUE(other.owns());
         EXPECT_EQ(testsupport::waitforline(out, "seen"), "seen meanwhile");
         EXPECT_EQ(testsupport::waitforline(out, "copied"), "copied");
+        meanwhile = false;
+        slowly.join();
+        ASSERT_TRUE(taking);
+        EXPECT_FALSE(reader.ended()) << "the statements ran while the text was still going out";
     }
     ASSERT_TRUE(reader.take(1 << 20, 30));
     EXPECT_TRUE(reader.ended());
