@@ -82,8 +82,8 @@ constexpr wordcode buttontools[] = {
     {"round", 408}, {"slider", 410}, {"tabs", 411}, {"imageWell", 412}, {"disclosure", 413},
     {"scrollBar", 414}, {"progressBar", 415}, {"indeterminateBar", 416}, {"relevanceBar", 417},
     {"littleArrows", 418}, {"chasingArrows", 419}, {"indeterminateRound", 419}, {"disclosureTriangle", 420},
-    {"primaryGroup", 421}, {"secondaryGroup", 422}, {"placard", 423}, {"separator", 428},
-    {"dataBrowser", 429}, {"segmented", 430},
+    {"primaryGroup", 421}, {"secondaryGroup", 422}, {"placard", 423}, {"listHeader", 425},
+    {"windowHeader", 426}, {"browser", 427}, {"separator", 428}, {"dataBrowser", 429}, {"segmented", 430},
 };
 constexpr wordcode fieldtools[] = {
     {"rect", 500}, {"rectangle", 500}, {"scroll", 501}, {"list", 502}, {"scrollingList", 503},

@@ -121,6 +121,7 @@ TEST(ValueWords, Tools) {
         {"text", 0, 605, 1},             {"text rect", 0, 0, 2},        {"button popupMenu", 0, 406, 2},
         {"btn oval", 2, 0, 0},           {"paint", 0, 606, 1},          {"grc", 0, 604, 1},
         {"control chasingArrows", 0, 419, 2}, {"bogus", 2, 0, 0},       {"draw curve", 0, 208, 2},
+        {"button listHeader", 0, 425, 2}, {"btn windowHeader", 0, 426, 2}, {"control browser", 0, 427, 2},
     };
     for (const row& r : rows) {
         ScriptHarness::Tokens t(r.words);

@@ -50,6 +50,25 @@ choose paint text tool
 put the tool into g -- expect g: paint text tool
 choose field bogus tool -- expect error: 2
 
+--@ test headerandbrowsertools
+-- The header and browser button tools, chosen by their words, make their
+-- buttons by a drag: the browser tool a rectangle button.
+global keep
+put false into keep
+choose button listHeader tool
+put the tool into a -- expect a: button listheader tool
+drag from 10,100 to 110,120
+put the style of last card button && the rect of last card button into b -- expect b: listHeader 10,100,110,120
+choose btn windowHeader tool
+put the tool into c -- expect c: button windowheader tool
+drag from 10,130 to 110,150
+put the style of last card button into d -- expect d: windowHeader
+choose control browser tool
+put the tool into e -- expect e: button browser tool
+put the number of card buttons into n
+drag from 10,160 to 110,200
+put the style of last card button && the number of card buttons - n into f -- expect f: rectangle 1
+
 --@ test choosewrongclass
 choose btn oval tool -- expect error: 2
 
