@@ -24,6 +24,7 @@
 #include "script/operands.h"
 #include "script/run.h"
 #include "script/tokenizer.h"
+#include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 
@@ -267,7 +268,7 @@ SInt16 comsetwindow(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 SInt16 comreset(hier*, atom* atoms, const UInt8*, Handle) {
     const int word = atoms[1].token;
     if (word == tkdblclicktime) {
-        mainglobals.lastclicktime = 0;
+        forgetclicks();
         return 0;
     }
     if (word != tkpaint) return errsyntax;

@@ -134,13 +134,31 @@ void restcolor() {
 
 void showthemecursor(ThemeCursor kind) { SetThemeCursor(kind); }
 
+namespace {
+
+// The click dclick saw last; none at start and after forgetclicks, so that
+// the first click is never the second of a double click, even on a clock that
+// starts at 0 (the headless one).
+struct lastclick {
+    bool seen = false;
+    Point where{0, 0};
+};
+lastclick previousclick;
+
+} // namespace
+
 int dclick(Point point, UInt32 time) {
-    static Point previous{0, 0};
-    int result = localpt(point, previous, 2) && time - mainglobals.lastclicktime <= GetDblTime() ? 1 : 0;
+    const bool near = previousclick.seen && localpt(point, previousclick.where, 2);
+    int result = near && time - mainglobals.lastclicktime <= GetDblTime() ? 1 : 0;
     mainglobals.dblclicked = SInt16(result);
-    previous = point;
+    previousclick = {true, point};
     mainglobals.lastclicktime = time;
     return result;
+}
+
+void forgetclicks() {
+    previousclick = {};
+    mainglobals.lastclicktime = 0;
 }
 
 SInt16 getdepth() {

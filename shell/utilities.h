@@ -74,6 +74,8 @@ void showthemecursor(ThemeCursor kind);
 // The double-click test: 1 when this click follows the last one near it and
 // within the double-click time; keeps the point and time for the next call.
 int dclick(Point point, UInt32 time);
+// Forgets the last click: the next one starts afresh (reset dblClickTime).
+void forgetclicks();
 
 // --- depths and pixel buffers -------------------------------------------------------------
 SInt16 getdepth();

@@ -116,4 +116,40 @@ TEST(SimulatedInThePlayer, ADragOverFieldTextSelectsIt) {
     }
 }
 
+// The player run headless: its clock starts at 0, and the first click of the
+// run, on the start of a field's text or at a part's corner, is a single
+// click, not the second of a double click with a click that never was.
+TEST(SimulatedInThePlayer, TheFirstClickIsASingleClick) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part field, button;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "hello world";
+    button.id = 2;
+    button.script = "on mouseDoubleClick\r  put \"double\"\rend mouseDoubleClick\r"
+                    "on mouseUp\r  put \"single\"\rend mouseUp\r";
+    ASSERT_EQ(projectbuilder::write(dir / "First.orig", projectbuilder::onecard({field, button})), noErr);
+    releaseglobals();
+    const struct {
+        const char* click;
+        const char* after;
+        const char* output;
+    } cases[] = {
+        {"click at 6,10", "put word 1 to 4 of the selectedChunk & \"|\" & the selectedText", "char 1 to 0|"},
+        {"click at 1,1", "put \"\" into x", "single"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        std::filesystem::copy_file(dir / "First.orig", dir / "First.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // The field is left as it was made (80 by 20 at 0,0): a field whose
+        // rectangle a script set has its text laid out before the click.
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "First.vl45",
+                                                        "set the rect of card button 1 to 0,0,8,8",
+                                                        "set the allowDoubleClick to true", c.click, c.after}),
+                  std::string(c.output) + "\nexit 0\n");
+    }
+}
+
 } // namespace
