@@ -418,7 +418,7 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
         if (err && err != memFullErr && storedformats) {
             // Formats that cannot be read (bytes damaged in the file): the
             // text goes in plain, in the style its contents keep, rather
-            // than not at all. They stay stored until the text is changed.
+            // than not at all. They stay stored until the field is changed.
             err = built.get() ? OSErr(noErr) : ownstylescrap(part->contents, stored, built.out());
             if (!err) {
                 const FourCharCode styl = FOUR_CHAR_CODE("styl");
