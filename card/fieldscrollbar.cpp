@@ -341,6 +341,9 @@ void PobjRTwescrollcallbackproc(WEReference we) {
 }
 
 SInt16 handlenavkeys(SInt16 key) {
+    // Only these keys scroll: every other key (a letter among them) is the
+    // field's to type, whether its text fits or not.
+    if (key != 1 && key != 4 && key != 11 && key != 12) return 0;
     const Handle parts = mainglobals.fieldspots;
     if (!mainglobals.textarrows || !openvalid(parts)) return 0;
     const spot part = getspot(parts, mainglobals.fieldidx);
@@ -369,7 +372,6 @@ SInt16 handlenavkeys(SInt16 key) {
         case 4: value = high; break;
         case 11: value -= std::min(page, value); break;
         case 12: value += std::min(page, high - value); break;
-        default: controldown(parts); return 0;
     }
     SetControl32BitValue(globcontrol, value);
     scrolltext();

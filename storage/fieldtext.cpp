@@ -93,6 +93,17 @@ ScrpSTElement tailelement(const fieldtail& t) {
     return e;
 }
 
+// The contents' own styles as a 'styl' scrap: their run table, or one run
+// in the tail's style when they keep none.
+OSErr ownstylescrap(Handle contents, const packedview& stored, Handle* scrap) {
+    if (stored.runs >= 1) return PtrToHand(derefread(contents), scrap, 2 + fieldrunsize * stored.runs);
+    const ScrpSTElement e = tailelement(stored.tail);
+    UInt8 bytes[2 + sizeof e];
+    storerec(bytes, UInt16(1));
+    storerec(bytes + 2, e);
+    return PtrToHand(bytes, scrap, sizeof bytes);
+}
+
 SInt16 alignmentof(WEReference we) {
     FourCharCode code = 0;
     if (WEGetOneAttribute(0, FOUR_CHAR_CODE("pjst"), &code, sizeof code, we) != noErr) return 0;
@@ -382,15 +393,7 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
     HandleGuard built;
     if (!(hascf && hasst) && valid) {
         // Without the copy the text goes in without its runs.
-        if (stored.runs >= 1) {
-            keepfirst(status, PtrToHand(derefread(part->contents), built.out(), 2 + fieldrunsize * stored.runs));
-        } else {
-            const ScrpSTElement e = tailelement(stored.tail);
-            UInt8 scrap[2 + sizeof e];
-            storerec(scrap, UInt16(1));
-            storerec(scrap + 2, e);
-            keepfirst(status, PtrToHand(scrap, built.out(), sizeof scrap));
-        }
+        keepfirst(status, ownstylescrap(part->contents, stored, built.out()));
         if (built.get()) {
             types.push_back(FOUR_CHAR_CODE("styl"));
             handles.push_back(built.get());
@@ -409,10 +412,22 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
         const Size length = upto >= 0 ? std::min<Size>(stored.length, upto) : stored.length;
         const UInt8* p = derefread(part->contents);
         std::vector<UInt8> text(p + offset, p + offset + length);
-        if (OSErr err = WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding,
-                              wePutParagraphs, SInt32(types.size()), types.data(), handles.data(), we);
-            !status)
-            status = err;
+        OSErr err = WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
+                          SInt32(types.size()), types.data(), handles.data(), we);
+        const bool storedformats = types.size() > (built.get() ? 1u : 0u);
+        if (err && err != memFullErr && storedformats) {
+            // Formats that cannot be read (bytes damaged in the file): the
+            // text goes in plain, in the style its contents keep, rather
+            // than not at all. They stay stored until the field is changed.
+            err = built.get() ? OSErr(noErr) : ownstylescrap(part->contents, stored, built.out());
+            if (!err) {
+                const FourCharCode styl = FOUR_CHAR_CODE("styl");
+                const Handle own = built.get();
+                err = WEPut(0, WEGetTextLength(we), text.data(), SInt32(text.size()), perrunencoding, wePutParagraphs,
+                            1, &styl, &own, we);
+            }
+        }
+        keepfirst(status, err);
     }
 
     WEGetDestRect(&dest, we);

@@ -85,7 +85,8 @@ WEReference createwholewerec(const spot* part, const LongRect* dest, const LongR
 WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end);
 // Loads the stored text (contents and flavors) of a styled field: memFullErr
 // when memory runs short, the record then holding only what fitted (a record
-// to pack back is then thrown away).
+// to pack back is then thrown away). Flavors that cannot be read (damaged
+// bytes) leave the whole text in the style of the contents' run table.
 [[nodiscard]] OSErr wenewunpacktext(const spot* part, WEReference we);
 // Loads a packed text of the older form; uprops is the part's property list
 // (its "__textFont" and "__fontTable" name the fonts): memFullErr when memory

@@ -8,6 +8,12 @@
 #include "platform/events.h"
 #include "render/spot.h"
 #include "textengine/we.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -192,6 +198,39 @@ TEST_F(Keys, TypeStopsAtTheFirstError) {
     EXPECT_EQ(takelog(), "keyStroke 97;keyStroke 33;");
     EXPECT_EQ(run("type \"ab\""), 0);
     EXPECT_EQ(takelog(), "keyStroke 97;keyStroke 98;");
+}
+
+// The player run headless, textArrows on: a scrolling field whose text fits
+// scrolls nothing on a page key, which it takes, and types every other key
+// as it comes (the arrows move the insertion point).
+TEST(KeysInThePlayer, AScrollingFieldWhoseTextFitsTypesItsKeys) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    const pb::part field{2, 1, "F", "", "short", 301};
+    ASSERT_EQ(pb::write(dir / "Keys.orig",
+                        pb::onecard({field}, "on menuKey\r  put card field 1 && the scroll of card field 1\r"
+                                             "end menuKey\r")),
+              noErr);
+    releaseglobals();
+    const struct {
+        const char* steps;  // after a click below the text, which puts the insertion point at its end
+        const char* shown;
+    } cases[] = {
+        {"type ab", "shortab 0"},
+        {"key left\ntype x", "shorxt 0"},
+        {"key pagedown\nkey home\ntype x", "shortx 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::filesystem::copy_file(dir / "Keys.orig", dir / "Keys.vl45", std::filesystem::copy_options::overwrite_existing);
+        // The window's content at 100,100 on the screen, the field's at 120,120.
+        std::ofstream(dir / "steps.txt") << "wait 60\nclick 150 190\n" << c.steps << "\nkey p cmd\n";
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Keys.vl45",
+                                                        "set the rect of window 1 to 100,100,500,400",
+                                                        "set the rect of card field 1 to 20,20,160,110",
+                                                        "set the textArrows to true"}),
+                  std::string(c.shown) + "\nexit 0\n");
+    }
 }
 
 } // namespace

@@ -78,6 +78,9 @@ TEST_F(RulerInfo, SetAndRead) {
          "2.0000"},
         {"set the spaceBefore of line 2 of card fld 1 to 6", 0, "the spaceBefore of card fld 1", "mixed"},
         {"set spaceBefore of line 1 of card fld 1 to 6", 0, "the spaceBefore of line 1 to 2 of card fld 1", "6"},
+        {"set the lineSpacing of line 1 of card fld 1 to 1.5", 0, "the rulerInfo of line 1 of card fld 1",
+         "textAlign=center\rtextDirection=default\rborderStyle=none\rleftIndent=36\rrightIndent=0\r"
+         "firstLineIndent=0\rlineSpacing=1.5000\rspaceBefore=6\rspaceAfter=4"},
         {"set the borderStyle of char 1 to 5 of card fld 1 to dotted", 0, "the borderStyle of line 3 of card fld 1",
          "none"},
         {"set the textDirection of card fld 1 to sideways", 2, "the leftIndent of card fld 1", "36"},

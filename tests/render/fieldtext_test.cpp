@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,63 @@ TEST(FieldTextInThePlayer, TheTabSizeRedrawsTheFields) {
     const auto plain = shot(with({text}));
     EXPECT_TRUE(after == first);
     EXPECT_FALSE(plain == first);
+}
+
+// The player run headless on a project whose stored style scrap was damaged
+// by hand: the field shows its text in the style its contents keep, reads
+// its styles and types into its text; a run that changes nothing leaves the
+// file as it was, and one that types stores the text with sound styles.
+TEST(FieldTextInThePlayer, AFieldWhoseStoredStylesCannotBeReadKeepsItsText) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    const projectbuilder::part field{2, 1, "F", "", "Hello styled world", 300};
+    ASSERT_EQ(projectbuilder::write(dir / "Styled.vl45",
+                                    projectbuilder::onecard({field}, "on menuKey\r  put card field 1\rend menuKey\r")),
+              noErr);
+    releaseglobals();
+    // The first run stores the styles as the engine's streams: the style
+    // scrap is the first "list" of the file.
+    ASSERT_EQ(testsupport::runheadless(dir.path(), {"Styled.vl45", "set the rect of window 1 to 100,100,500,400",
+                                                    "set the rect of card field 1 to 20,20,160,110",
+                                                    "set the textStyle of char 1 to 5 of card field 1 to bold"}),
+              "exit 0\n");
+    const std::vector<unsigned char> sound = testsupport::readfile(dir / "Styled.vl45");
+    const std::string list = "list";
+    const auto found = std::search(sound.begin(), sound.end(), list.begin(), list.end());
+    ASSERT_NE(found, sound.end());
+    const std::size_t scrap = std::size_t(found - sound.begin());
+    const struct {
+        const char* damage;
+        std::size_t at;  // from the "list" tag
+        UInt32 word;
+    } damages[] = {
+        {"a count of records past its end", 4, 0x7FFFFFFF},
+        {"a record of no known kind", 12, FOUR_CHAR_CODE("xxxx")},
+        {"a font name before its encoding", 28, FOUR_CHAR_CODE("zzzz")},
+    };
+    const std::vector<std::string> reads = {"--messages", "--screenshot", "shot.png", "Damaged.vl45",
+                                            "put the length of card field 1",
+                                            "put the textStyle of char 7 to 12 of card field 1",
+                                            "put the textFont of char 7 of card field 1"};
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.damage);
+        std::vector<unsigned char> damaged = sound;
+        for (int i = 0; i < 4; ++i) damaged[scrap + d.at + std::size_t(i)] = UInt8(d.word >> (24 - 8 * i));
+        testsupport::writefile(dir / "Damaged.vl45", damaged);
+        EXPECT_EQ(testsupport::runheadless(dir.path(), reads), "18\nbold\nChicago\nexit 0\n");
+        EXPECT_TRUE(testsupport::readfile(dir / "Damaged.vl45") == damaged);
+        // Shown: ink inside the field's frame (its content at 120,120 on the screen).
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        int ink = 0;
+        for (int v = 123; v < 207; ++v)
+            for (int h = 123; h < 257; ++h) ink += (shot.at(h, v) & 0xFFFFFF) == 0;
+        EXPECT_GT(ink, 100);
+        std::ofstream(dir / "steps.txt") << "wait 60\nclick 250 200\ntype XY\nkey p cmd\n";
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Damaged.vl45"}),
+                  "Hello styled worldXY\nexit 0\n");
+        EXPECT_EQ(testsupport::runheadless(dir.path(), reads), "20\nbold\nChicago\nexit 0\n");
+    }
 }
 
 } // namespace
