@@ -145,14 +145,17 @@ void resyncoffscreendepth(SInt16 depth) {
 }
 
 int CreateTempBuffer(SInt16 depth, const Rect* rect, tempbuffer* buffer) {
-    if (!validdepth(depth)) depth = 1;
+    // Depth 4 is the one a picture too wide for 8 bits a pixel is rendered at.
+    if (!validdepth(depth) && depth != 4) depth = 1;
     buffer->depth = depth;
     buffer->bounds = *rect;
     buffer->world = GWorldPtr();
     // The card's colour table, or the background's when the card has none.
+    // A card's table holds the colours of 8 bits a pixel: depth 4 takes the
+    // standard 16 colours.
     const CTabHandle table(mainglobals.curwind.cardclut ? mainglobals.curwind.cardclut : mainglobals.curwind.backclut);
     GWorldPtr world;
-    if (NewGWorld(&world, depth, rect, depth <= 8 ? table : CTabHandle(), GDHandle(),
+    if (NewGWorld(&world, depth, rect, depth <= 8 && depth != 4 ? table : CTabHandle(), GDHandle(),
                   pixelsPurgeable | kNativeEndianPixMap) != noErr)
         return 0;
     buffer->world = world;

@@ -53,9 +53,9 @@ struct tempbuffer {
     PixMapHandle pixmap;
     SInt16 rowlength;  // the row-bytes word's low 14 bits
 };
-// Makes a locked world of the depth (1, 8, 16 or 32; any other depth becomes
-// 1) over the rectangle, with the colour table of the current card: 1, or 0
-// when it cannot be made.
+// Makes a locked world of the depth (1, 4, 8, 16 or 32; any other depth
+// becomes 1) over the rectangle, with the colour table of the current card
+// (at depth 4 the standard 16 colours): 1, or 0 when it cannot be made.
 int CreateTempBuffer(SInt16 depth, const Rect* rect, tempbuffer* buffer);
 void DeleteTempBuffer(tempbuffer* buffer);
 void MoveTempBuffer();

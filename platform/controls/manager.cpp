@@ -62,6 +62,13 @@ void clamp(Control& c) {
     c.value = std::clamp(c.value, c.minimum, c.maximum);
 }
 
+// A segmented view shows its value: the radio segment it numbers is on, the
+// other radio segments are off.
+void showsegmentvalue(Control& c) {
+    for (size_t i = 0; i < c.segments.size(); ++i)
+        if (c.segments[i].behavior == kSegmentBehaviorRadio) c.segments[i].value = SInt32(i + 1) == c.value;
+}
+
 std::string fromp(ConstStr255Param s) { return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : std::string(); }
 
 OSStatus drawhandler(EventHandlerCallRef, EventRef event, void*) {
@@ -939,10 +946,7 @@ template <class Fn> void change(ControlRef control, Fn&& fn) {
             if (Control* m = find(c->children[i]))
                 if (m->kind == ControlKindCode::radiobutton) m->value = SInt32(i + 1) == c->value ? 1 : 0;
     }
-    if (c->kind == ControlKindCode::segmentedview && c->value != value) {
-        for (size_t i = 0; i < c->segments.size(); ++i)
-            if (c->segments[i].behavior == kSegmentBehaviorRadio) c->segments[i].value = SInt32(i + 1) == c->value;
-    }
+    if (c->kind == ControlKindCode::segmentedview && c->value != value) velcontrols::showsegmentvalue(*c);
     if (c->defproc && c->value != value) c->defproc(c->varcode, control, kControlMsgSubValueChanged, 0);
     if (c->value != value || c->minimum != minimum || c->maximum != maximum || c->viewsize != viewsize) redraw(control);
 }
@@ -1667,7 +1671,10 @@ OSStatus HISegmentedViewSetSegmentCount(ControlRef view, UInt32 count) {
     c->segments.resize(count);
     c->minimum = count ? 1 : 0;
     c->maximum = SInt32(count);
+    // The count may move the value (a new view's 0 becomes 1): the segments
+    // show where it is now.
     velcontrols::clamp(*c);
+    velcontrols::showsegmentvalue(*c);
     redraw(view);
     return noErr;
 }

@@ -676,6 +676,64 @@ TEST(NativeControls, RadioGroupMembersStackedOrInARow) {
     }
 }
 
+// The player run headless on a segmented control of three segments: the
+// segment its value names is drawn as the chosen one (in the theme's
+// selection colour), whether the value is the first one the control gets,
+// one set after another, or the last segment.
+TEST(PlayerControls, ASegmentedControlShowsTheSegmentOfItsValue) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part button;
+    button.id = 1;
+    ASSERT_EQ(projectbuilder::write(dir / "Segments.orig", projectbuilder::onecard({button})), noErr);
+    releaseglobals();
+    const struct {
+        const char* statements;
+        int segment;
+    } cases[] = {
+        {"", 1},
+        {"'set the currentValue of card button 1 to 1'", 1},
+        {"'set the currentValue of card button 1 to 2' 'set the currentValue of card button 1 to 1'", 1},
+        {"'set the currentValue of card button 1 to 2'", 2},
+        {"'set the currentValue of card button 1 to 3'", 3},
+    };
+    // Where the chosen segment lies: the mean column of the pixels in the
+    // selection colour (far more blue than red), or -1 when there is none.
+    std::vector<int> column;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        std::filesystem::copy_file(dir / "Segments.orig", dir / "Segments.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(dir / "shot.png");
+        const std::string command =
+            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+            testsupport::playerprogram().string() +
+            "' --headless --quit --screenshot shot.png Segments.vl45 'set the rect of window 1 to 100,100,500,400' "
+            "'set the style of card button 1 to segmented' "
+            "'set the segmentData of card button 1 to \"L1\" & return & \"L2\" & return & \"L3\"' "
+            "'set the rect of card button 1 to 40,40,300,70' " +
+            std::string(c.statements) + " 2>&1; echo \"exit $?\"";
+        ASSERT_EQ(testsupport::runcommand(command), "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        long sum = 0, count = 0;
+        for (int v = 100 + 40; v < 100 + 70; ++v)
+            for (int h = 100 + 40; h < 100 + 300; ++h) {
+                const UInt32 p = shot.at(h, v);
+                if (int(p & 0xFF) > int((p >> 16) & 0xFF) + 64) sum += h, ++count;
+            }
+        EXPECT_GT(count, 100);
+        column.push_back(count ? int(sum / count) : -1);
+    }
+    ASSERT_EQ(column.size(), std::size(cases));
+    // The three ways to value 1 show the same segment, left of segment 2,
+    // which lies left of segment 3.
+    EXPECT_EQ(column[1], column[0]);
+    EXPECT_EQ(column[2], column[0]);
+    EXPECT_LT(column[0], column[3]);
+    EXPECT_LT(column[3], column[4]);
+}
+
 // The player in a window under a virtual X server, clicked by xdotool: a
 // popup whose menu closes, an item chosen or not, leaves the card as it was
 // around it: its title is drawn once (not again over itself) and nothing of

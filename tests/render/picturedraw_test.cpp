@@ -496,42 +496,46 @@ TEST(PlayerPictures, APictureKeepsItsColoursOverAFilledGraphic) {
     }
 }
 
+// The screen of the player program run headless on a graphic showing the
+// picture as a file, in a frame of 200 x 40 at 20,20 of a window at 100,100.
+images::PixelBuffer shownpicture(const images::PixelBuffer& picture) {
+    testsupport::TempDir dir;
+    std::vector<UInt8> png;
+    EXPECT_EQ(images::writepng(picture, png), noErr);
+    testsupport::writefile(dir / "picture.png", png);
+    prepareglobals(0, nullptr);
+    projectbuilder::part graphic;
+    graphic.cls = 0;
+    graphic.id = 1;
+    EXPECT_EQ(projectbuilder::write(dir / "Wide.vl45", projectbuilder::onecard({graphic})), noErr);
+    releaseglobals();
+    const std::string command =
+        "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+        testsupport::playerprogram().string() +
+        "' --headless --quit --screenshot shot.png Wide.vl45 'set the rect of window 1 to 100,100,500,400' "
+        "'set the pictureData of card graphic 1 to reference \"" + (dir / "picture.png").string() +
+        "\"' 'set the rect of card graphic 1 to 20,20,220,60' 2>&1; echo \"exit $?\"";
+    EXPECT_EQ(testsupport::runcommand(command), "exit 0\n");
+    images::PixelBuffer shot;
+    EXPECT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+    return shot;
+}
+
 // The player program run headless on graphics showing picture files of one
 // colour, 4095 to 9000 pixels wide: each is shown, rendered at the deepest
 // depth whose row fits 16380 bytes (32 bits up to 4095 pixels, 16 bits for
 // 5000, 8 bits for 9000).
 TEST(PlayerPictures, AWidePictureIsShownAtALesserDepth) {
-    testsupport::TempDir dir;
     constexpr UInt32 colour = 0x123456;
+    std::map<int, UInt32> shown;
     for (int width : {4095, 5000, 9000}) {
+        SCOPED_TRACE(width);
         images::PixelBuffer picture;
         picture.width = width;
         picture.height = 8;
         picture.pixels.assign(std::size_t(width) * 8, 0xFF000000u | colour);
-        std::vector<UInt8> png;
-        ASSERT_EQ(images::writepng(picture, png), noErr);
-        testsupport::writefile(dir / ("w" + std::to_string(width) + ".png"), png);
-    }
-    prepareglobals(0, nullptr);
-    projectbuilder::part graphic;
-    graphic.cls = 0;
-    graphic.id = 1;
-    ASSERT_EQ(projectbuilder::write(dir / "Wide.orig", projectbuilder::onecard({graphic})), noErr);
-    releaseglobals();
-    std::map<int, UInt32> shown;
-    for (int width : {4095, 5000, 9000}) {
-        SCOPED_TRACE(width);
-        std::filesystem::copy_file(dir / "Wide.orig", dir / "Wide.vl45", std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::remove(dir / "shot.png");
-        const std::string command =
-            "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
-            testsupport::playerprogram().string() +
-            "' --headless --quit --screenshot shot.png Wide.vl45 'set the rect of window 1 to 100,100,500,400' "
-            "'set the pictureData of card graphic 1 to reference \"" + (dir / ("w" + std::to_string(width) + ".png")).string() +
-            "\"' 'set the rect of card graphic 1 to 20,20,220,60' 2>&1; echo \"exit $?\"";
-        ASSERT_EQ(testsupport::runcommand(command), "exit 0\n");
-        images::PixelBuffer shot;
-        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        const images::PixelBuffer shot = shownpicture(picture);
+        ASSERT_GT(shot.width, 100 + 120);
         shown[width] = shot.at(100 + 120, 100 + 40) & 0xFFFFFF;
     }
     EXPECT_EQ(shown[4095], colour);
@@ -541,6 +545,25 @@ TEST(PlayerPictures, AWidePictureIsShownAtALesserDepth) {
     // 8 bits: a colour of the standard table, not white.
     EXPECT_NE(shown[9000], 0xFFFFFFu);
     EXPECT_NE(shown[9000] & 0xF8F8F8, colour & 0xF8F8F8);
+}
+
+// A picture too wide for 8 bits a pixel (16384 and 20000 pixels) is rendered
+// at 4 bits: each of its quarters, red, blue, green and yellow, shows the
+// nearest colour of the standard 16, not black or white.
+TEST(PlayerPictures, APictureTooWideForEightBitsKeepsSixteenColours) {
+    const UInt32 quarters[] = {0xFF0000, 0x0000FF, 0x00C000, 0xFFFF00};
+    const UInt32 expected[] = {0xDD0806, 0x0000D4, 0x1FB714, 0xFCF305};
+    for (int width : {16384, 20000}) {
+        SCOPED_TRACE(width);
+        images::PixelBuffer picture;
+        picture.width = width;
+        picture.height = 8;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < width; ++x) picture.pixels.push_back(0xFF000000u | quarters[x * 4 / width]);
+        const images::PixelBuffer shot = shownpicture(picture);
+        ASSERT_GT(shot.width, 100 + 220);
+        for (int q = 0; q < 4; ++q) EXPECT_EQ(shot.at(100 + 45 + 50 * q, 100 + 40) & 0xFFFFFF, expected[q]) << q;
+    }
 }
 
 } // namespace

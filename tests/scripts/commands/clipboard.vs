@@ -185,3 +185,29 @@ select after text of card field "Log"
 paste text
 put the textStyle of char 23 to 27 of card field "Log" into x -- expect x: bold
 put card field "Log" into x -- expect x: hello world abc world world
+
+--@ test pastedparagraphs
+-- a whole paragraph pasted at the start of another brings its alignment
+-- into a field that allows objects
+set the allowObjects of card field "Log" to true
+put "A" & return & "B" & return & "C" into card field "Log"
+set the textAlign of line 2 of card field "Log" to center
+select char 3 to 4 of card field "Log"
+copy
+select before char 5 of card field "Log"
+paste
+put line 3 of card field "Log" && the textAlign of line 3 of card field "Log" into x -- expect x: B center
+put line 4 of card field "Log" && the textAlign of line 4 of card field "Log" into x -- expect x: C left
+-- pasted inside a paragraph, it leaves that paragraph its own alignment
+select after char 1 of card field "Log"
+paste
+put line 1 of card field "Log" && the textAlign of line 1 of card field "Log" into x -- expect x: AB left
+-- a field that allows no objects takes no paragraph formats from a paste
+set the allowObjects of card field "Log" to false
+put "A" & return & "B" & return & "C" into card field "Log"
+set the textAlign of line 2 of card field "Log" to center
+select char 3 to 4 of card field "Log"
+copy
+select before char 5 of card field "Log"
+paste
+put line 3 of card field "Log" && the textAlign of line 3 of card field "Log" into x -- expect x: B left
