@@ -475,13 +475,30 @@ struct transfer {
     }
 };
 
-OSErr gather(DragRef drag, bool rich, const spot& target, transfer* out) {
+// The items of the drag gathered into a scratch record and copied out.
+// Dropped text that brings no style of its own takes the style of the
+// target's text at the insertion offset (that of the character before it,
+// as typing there would); only what needs another font to be kept (Greek
+// letters, dingbats) carries a font of its own.
+OSErr gather(DragRef drag, bool rich, const spot& target, WEReference targetrecord, SInt32 insertion,
+             transfer* out) {
     WEReference scratch;
     const LongRect none{0, 0, 0, 0};
     if (OSErr err = WENew(&none, &none, 0, &scratch)) return err;
     WEFeatureFlag(weFInhibitRedraw, weBitSet, scratch);
     WEFeatureFlag(weFInhibitRecal, weBitSet, scratch);
+    if (!rich && werec(targetrecord)) {
+        WERunAttributes run;
+        _WEGetExtRunInfo(insertion - 1, &run, targetrecord);
+        WEStyle style = run.runAttrs;
+        style.tsObject = Handle();
+        // Short of memory the scratch keeps its own style.
+        (void)_WESetStyleRange(0, 0, weDoAllStyle, &style, scratch);
+    }
     SetAllowObjectsFlag(scratch, allowsobjects(&target));
+    // Links made while the items are read become field objects here, so that
+    // they reach the field through the object soup (a link record never does).
+    if (allowsobjects(&target)) WEInstallObjectHandlers(scratch);
     UInt16 items = 0;
     (void)CountDragItems(drag, &items);
     OSErr err = noErr;
@@ -585,15 +602,15 @@ bool receivetext(WindowRef window, DragRef drag, dropped kind) {
         move = !optiondrag(drag);
     }
     transfer t;
+    SInt32 insertion = gDrag.insertposition;
+    if (insertion < 0) insertion = WEGetTextLength(target);
     if (picture) {
         const SInt16 err = droppedpicture(drag, item, &image.p);
         if (err > 0) showerrordialog(err);
         if (err) return finish();
-    } else if (gather(drag, rich, targetpart, &t) != noErr || GetHandleSize(t.text) == 0) {
+    } else if (gather(drag, rich, targetpart, target, insertion, &t) != noErr || GetHandleSize(t.text) == 0) {
         return finish();
     }
-    SInt32 insertion = gDrag.insertposition;
-    if (insertion < 0) insertion = WEGetTextLength(target);
     const dropverdict verdict = askfield(list, index, insertion, window, !picture || rawpicture);
     if (open && (mainglobals.fieldwe != target || mainglobals.fieldidx != index)) {
         taken = true;

@@ -94,16 +94,13 @@ double arithmetic(int command, double y, double x) {
 }
 
 // The message box shows the value's text: "putMessage" goes to the current
-// card even while messages are locked, also when no window shows that card
-// (a handler of a part just made on another card).
+// card even while messages are locked.
 SInt16 putmessagebox(fred* value) {
     SInt16 err = 0;
     if (mainglobals.msgtext) err = fredtohand(value, mainglobals.msgtext);
     disposfred(value);
     if (err) return err;
-    static const UInt8 putmessage[] = "\x0AputMessage";
-    if (!mainglobals.curwind.window) return cardsendat(mainglobals.curwind, putmessage);
-    return cardsend(putmessage, 2, mainglobals.curwind.window);
+    return sendputmessage(2);
 }
 
 SInt16 deletepath(hier* path, atom* atoms, const UInt8* text, Handle vars, bool folder) {

@@ -283,6 +283,12 @@ void releasecontainer(objread* r) {
     disposfred(&r->contvalue);
 }
 
+SInt16 sendputmessage(SInt16 mode) {
+    static const UInt8 putmessage[] = "\x0AputMessage";
+    if (!mainglobals.curwind.window) return cardsendat(mainglobals.curwind, putmessage);
+    return cardsend(putmessage, mode, mainglobals.curwind.window);
+}
+
 SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
     if (preposition == putinto && r->contkind == contvariable && !r->chunkflag) return replacevariable(&r->contvalue, v);
     SInt32 tsize;
@@ -339,10 +345,7 @@ SInt16 pututil(objread* r, fred* v, UInt16 preposition) {
             if (MemError() != noErr) result = errnomemory;
             else if (tsize) std::memmove(deref(mainglobals.msgtext), t, std::size_t(tsize));
         }
-        if (!result) {
-            static const UInt8 putmessage[] = "\x0AputMessage";
-            result = cardsend(putmessage, 0, mainglobals.curwind.window);
-        }
+        if (!result) result = sendputmessage(0);
         break;
     }
     case contselection: {

@@ -26,6 +26,10 @@ constexpr SInt32 fieldtextlimit = 600000000;
 // container's value on every path but a memory failure before anything was
 // written (37), where the container's value is left alone.
 [[nodiscard]] SInt16 pututil(objread* r, fred* value, UInt16 preposition);
+// Tells the current card that the message box's text changed ("putMessage",
+// mode as cardsend's), also when no window shows that card: a handler of a
+// part just made on another card runs with that card current.
+[[nodiscard]] SInt16 sendputmessage(SInt16 mode);
 // Gives back a container that destination resolved and that nothing was put
 // into: a field's reference and the container's value.
 void releasecontainer(objread* r);

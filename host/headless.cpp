@@ -47,11 +47,12 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 // The text of a step (UTF-8, as the script is written) in Mac Roman, as a
-// keyboard gives it; a text that is not UTF-8 of Mac Roman characters is
-// taken as its bytes.
+// keyboard gives it and as the Mac Roman text of a paste or a drop holds
+// it: a character Mac Roman lacks is one "?", never the bytes of its UTF-8.
 std::string steptext(std::string_view utf8) {
     std::string macroman;
-    return Utf8ToMacRoman(utf8, macroman) ? macroman : std::string(utf8);
+    Utf8ToMacRoman(utf8, macroman, '?');
+    return macroman;
 }
 
 // A number of a script; points and amounts stay within 16 bits.

@@ -52,6 +52,18 @@ UInt32 objectid(const WEObjectDesc& d) {
     return p && size >= 8 ? loadrec<UInt32>(p + 4) : 0;
 }
 
+// Whether an object of the record's chain holds the id, but for one at the
+// offset, which an object made there replaces.
+bool idtaken(WERec* r, UInt32 id, SInt32 offset) {
+    for (Handle h = r->hObjectChain; h;) {
+        const WEObjectDesc d = loaddesc(h);
+        if (!d.objectNext) break;  // the sentinel
+        if (objectid(d) == id && d.objectOffset != offset) return true;
+        h = d.objectNext;
+    }
+    return false;
+}
+
 void framesize(PicHandle picture, WEObjectPlacement* size) {
     if (!picture) return;
     Rect frame;
@@ -307,6 +319,12 @@ OSErr HandleNewIota(WEObjectPlacement* size, Handle object) {
         if (OSErr err = unpackiota(data)) return err == memFullErr ? err : OSErr(weBadObjectKindErr);
         iotarec iota;
         if (!readiota(data, &iota)) return weBadObjectKindErr;
+        // An object brought from another record (a drop) may come under an
+        // id that another object of this record holds: it takes a new one.
+        if (WERec* owner = werec(d.objectOwner); owner && idtaken(owner, iota.id, d.objectOffset)) {
+            iota.id = _WEHighestObjectId(owner) + 1;
+            if (iotarec* p = derefas<iotarec>(data)) p->id = iota.id;
+        }
         measure(iota, object, size);
         return noErr;
     }

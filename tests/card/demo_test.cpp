@@ -1006,8 +1006,9 @@ TEST_F(Demo, GroupedTextIsMarkedWhileGroupsAreShown) {
 }
 
 // Text another program drops into a field keeps what the player's fonts
-// hold: Greek letters in Symbol, a dingbat in Zapf Dingbats; only what none
-// holds becomes "?". Written out as UTF-8, the field gives the text back.
+// hold: Greek letters in Symbol, a dingbat in Zapf Dingbats, the rest in
+// the field's own font; only what none holds becomes "?". Written out as
+// UTF-8, the field gives the text back.
 TEST_F(Demo, TextDroppedFromAnotherProgramKeepsWhatThePlayersFontsHold) {
     ASSERT_EQ(runplayer("wait 5\nmove 330 250\ndroptext \xC3\xA9 \xCE\xB1\xCE\xB2 \xE2\x9D\x84 \xE4\xB8\xAD\nwait 5\n",
                         {"go to card 4", "put empty into card field 1", "set the lockText of card field 1 to false",
@@ -1019,7 +1020,7 @@ TEST_F(Demo, TextDroppedFromAnotherProgramKeepsWhatThePlayersFontsHold) {
     const std::string out = (dir / "out.txt").string();
     EXPECT_EQ(runplayer("", {"go to card 4", fonts, "export text of card field 1 to utf8 file \"" + out + "\""},
                         "--messages", "Run.vl45"),
-              "Chicago,Chicago,Symbol,Symbol,Symbol,Zapf Dingbats,Zapf Dingbats,Chicago\nexit 0\n");
+              "Helvetica,Helvetica,Symbol,Symbol,Symbol,Zapf Dingbats,Zapf Dingbats,Helvetica\nexit 0\n");
     const std::vector<unsigned char> written = testsupport::readfile(out);
     EXPECT_EQ(std::string(written.begin(), written.end()),
               "\xEF\xBB\xBF\xC3\xA9 \xCE\xB1\xCE\xB2 \xE2\x9D\x84 ?");

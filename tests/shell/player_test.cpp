@@ -1288,6 +1288,121 @@ TEST_F(Player, AScriptErrorInADropFromAnotherProgramIsReportedOnce) {
     }
 }
 
+// The links of rich text dropped on a field become the field's links, as
+// they do when the same text is set as its rtfText: a hyperlink around an
+// attachment of an RTFD package one image link (the image drawn, no text
+// link), a hyperlink with a text result its text, blue and underlined. Both
+// go out again in the rtfText.
+TEST_F(Player, LinksOfDroppedRichTextBecomeTheFieldsLinks) {
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    project("Links.vl45",
+            projectbuilder::onecard(
+                {field}, "on quitVelmora\r  repeat with i = 1 to the length of card field 1\r"
+                         "    put charToNum(char i of card field 1) & \" \" after o\r  end repeat\r"
+                         "  put the rtfText of card field 1 into r\r"
+                         "  put the objects of card field 1 into b\r  set the itemDelimiter to tab\r"
+                         "  repeat with i = 1 to the number of lines of b\r"
+                         "    put item 3 of line i of b & \" \" after ids\r  end repeat\r"
+                         "  put o & \"| image link \" & (r contains \"example.org/x\") & "
+                         "\", text link \" & (r contains \"example.org/t\") & \" | ids \" & ids\r"
+                         "end quitVelmora\r"));
+    images::PixelBuffer red;
+    red.width = 20;
+    red.height = 10;
+    red.pixels.assign(200, 0xFFFF0000);
+    std::vector<UInt8> png;
+    ASSERT_EQ(images::writepng(images::PixelView(red.pixels.data(), red.width, red.height), png), noErr);
+    const std::string imagelink = "{\\field{\\*\\fldinst{HYPERLINK \"http://example.org/x\"}}"
+                                  "{\\fldrslt{{{\\NeXTGraphic lnk.png \\width600 \\height400}\xAC}}}}";
+    const std::string textlink = "{\\field{\\*\\fldinst{HYPERLINK \"http://example.org/t\"}}{\\fldrslt link text}}";
+    auto rtf = [](const std::string& body) {
+        return "{\\rtf1\\mac\\deff0{\\fonttbl{\\f0 Helvetica;}}\\f0\\fs24 " + body + "}";
+    };
+    fs::create_directory(dir / "links.rtfd");
+    write("links.rtfd/TXT.rtf", rtf("L" + imagelink + "Z" + textlink + "E"));
+    write("links.rtfd/lnk.png", std::string(png.begin(), png.end()));
+    write("link.rtf", rtf("L" + textlink + "E"));
+    // The card window's content covers 0,40 to 500,440 of the screen: the
+    // field lies at 20,60 to 420,360 there.
+    const std::string setup = "'set the rect of this window to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                              "'set the rect of card field 1 to 20,20,420,320' "
+                              "'set the allowDrop of card field 1 to true' 'set the allowObjects of card field 1 to true'";
+    const Rect area{60, 20, 360, 420};
+    const struct {
+        const char* file;
+        int drops;
+        const char* printed;
+        int images;
+    } cases[] = {
+        {"links.rtfd", 1, "76 1 90 1 69 | image link true, text link true | ids 100 101 \n", 1},
+        {"link.rtf", 1, "76 1 69 | image link false, text link true | ids 100 \n", 0},
+        // the objects of a second drop take ids of their own
+        {"links.rtfd", 2, "76 1 90 1 69 32 76 1 90 1 69 | image link true, text link true | ids 100 101 102 103 \n",
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + std::string(" x") + std::to_string(c.drops));
+        std::string steps = "wait 5\n";
+        for (int i = 0; i < c.drops; ++i) steps += "move 400 340\ndrop " + (dir / c.file).string() + "\nwait 5\n";
+        write("steps.txt", steps + "screenshot after.png\n");
+        fs::copy_file(dir / "Links.vl45", dir / "Run.vl45", fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt Run.vl45 " + setup),
+                  std::string(c.printed) + "exit 0\n");
+        const images::PixelBuffer after = image("after.png");
+        int reds = 0, blues = 0;
+        for (int v = area.top; v < area.bottom; ++v)
+            for (int h = area.left; h < area.right; ++h) {
+                reds += (after.at(h, v) & 0xFFFFFF) == 0xFF0000;
+                blues += (after.at(h, v) & 0xFFFFFF) == 0x0000FF;
+            }
+        EXPECT_EQ(reds, 200 * c.images);
+        EXPECT_GT(blues, 0) << "no link text drawn";
+    }
+}
+
+// Text that comes into a field from outside the player keeps what the
+// player's fonts hold: dropped text takes the field's style where it goes in
+// (only characters Mac Roman lacks come in another font, Symbol for Greek),
+// and typed text is Mac Roman, a character Mac Roman lacks one "?".
+TEST_F(Player, TextFromOutsideTakesTheFieldsStyle) {
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "xy";
+    project("Text.vl45",
+            projectbuilder::onecard(
+                {field}, "on quitVelmora\r  repeat with i = 1 to the length of card field 1\r"
+                         "    put charToNum(char i of card field 1) & \":\" & the textFont of char i of card field 1 "
+                         "& \":\" & the textSize of char i of card field 1 & \" \" after o\r  end repeat\r"
+                         "  put o\rend quitVelmora\r"));
+    // The field lies at 20,60 to 220,160 of the screen; the point is right
+    // of its first line's text.
+    const std::string setup = "'set the rect of this window to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                              "'set the rect of card field 1 to 20,20,220,120' "
+                              "'set the allowDrop of card field 1 to true' "
+                              "'set the textFont of card field 1 to Times' 'set the textSize of card field 1 to 18'";
+    const struct {
+        const char* steps;
+        const char* printed;
+    } cases[] = {
+        // a dropped word after another is set off by a space
+        {"move 200 68\ndroptext ab", "120:Times:18 121:Times:18 32:Times:18 97:Times:18 98:Times:18 "},
+        {"move 200 68\ndroptext a\xCE\xB1\xC3\xA9",
+         "120:Times:18 121:Times:18 32:Times:18 97:Times:18 97:Symbol:18 142:Times:18 "},
+        {"click 200 68\ntype a\xCE\xB1\xC3\xA9\xE2\x88\x91",
+         "120:Times:18 121:Times:18 97:Times:18 63:Times:18 142:Times:18 183:Times:18 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        write("steps.txt", std::string("wait 5\n") + c.steps + "\nwait 5\n");
+        fs::copy_file(dir / "Text.vl45", dir / "Run.vl45", fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt Run.vl45 " + setup),
+                  std::string(c.printed) + "\nexit 0\n");
+    }
+}
+
 // A metal window draws its own grow box: grey lines on the metal background
 // in the corner, with no white left under them and no standard grow box
 // over them, also once "resizable" is set again.

@@ -30,6 +30,7 @@ on newButton
   global trail
   put "new" && the id of the target && "on" && word 8 of the long id of the target & "," after trail
   put the id of the target
+  put "made" && the id of the target into msg
 end newButton
 
 on selectonly ids
@@ -122,6 +123,7 @@ put empty into trail
 clone card button "OK" to card 3 with message
 put trail into x -- expect x: new 5 on 302,
 put the number of lines of the result into x -- expect x: 1
+put msg into x -- expect x: made 5
 put empty into trail
 select card button "OK"
 clone selected to window 2 with message
