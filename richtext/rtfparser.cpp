@@ -731,17 +731,19 @@ void RTFParser::ChangeDestination(int code, long value) {
         break;
     case 7:
         if (!record.AllowObjects()) {
+            // No picture, and the placeholder character that stands for it
+            // in the rest of the enclosing group is no text either (unless a
+            // link's result holds it, which drops the placeholder itself).
             destination = destskip;
+            if (!(instructioncomplete && haslinkaddress) && states) states->destination = destskip;
             break;
         }
         FlushTextBuffer(); // the buffer now collects the file name
         destination = destattachment;
         break;
     case 8:
-        if (!record.AllowObjects()) {
-            destination = destskip;
-            break;
-        }
+        // A record without objects reads its hyperlink fields too: their
+        // result goes in as plain text when the field ends.
         FlushTextBuffer();
         destination = destfield;
         inputmode = modenormal;
@@ -750,11 +752,10 @@ void RTFParser::ChangeDestination(int code, long value) {
         textcount = 0;
         break;
     case 9:
-        if (!record.AllowObjects()) {
-            destination = destskip;
+        if (destination != destfield) {
+            if (!record.AllowObjects()) destination = destskip;
             break;
         }
-        if (destination != destfield) break;
         linkaddress.clear();
         linkaddress.reserve(256);
         haslinkaddress = true;
@@ -764,11 +765,10 @@ void RTFParser::ChangeDestination(int code, long value) {
         inputmode = modenormal;
         break;
     case 10:
-        if (!record.AllowObjects()) {
-            destination = destskip;
+        if (destination != destfield) {
+            if (!record.AllowObjects()) destination = destskip;
             break;
         }
-        if (destination != destfield) break;
         linkfont = chars.family;
         linksize = chars.size;
         linktext.clear();
@@ -1578,7 +1578,9 @@ void RTFParser::EndInstruction() {
 
 void RTFParser::PutLink() {
     OSErr err = noErr;
-    if (haslinkaddress && instructioncomplete && haslinktext) {
+    if (haslinkaddress && instructioncomplete && haslinktext && !record.AllowObjects()) {
+        PutLinkText();
+    } else if (haslinkaddress && instructioncomplete && haslinktext) {
         LinkRecord link{};
         link.data = newhandle(linktext.data(), linktext.size());
         link.address = newhandle(linkaddress.data(), linkaddress.size());
@@ -1600,6 +1602,21 @@ void RTFParser::PutLink() {
     ForgetLink();
     instructionword = instructioncomplete = resultcomplete = insidequotes = false;
     RTFException::ThrowIfError(err);
+}
+
+void RTFParser::PutLinkText() {
+    // The result's text in the font and size it asked for, converted as
+    // body text is; the field's other attributes stay the text's own.
+    // (A failure ends the whole parse, so the held attributes need no
+    // restoring then.)
+    const CharacterProperties held = chars;
+    chars.family = linkfont;
+    chars.size = linksize;
+    propertieschanged = true;
+    PutText(linktext.data(), linktext.size());
+    FlushTextBuffer();
+    chars = held;
+    propertieschanged = true;
 }
 
 void RTFParser::ForgetLink() {

@@ -147,6 +147,7 @@ class RTFParser {
     // tells the picture's type.
     void PutAttachmentPicture(const std::string& name, const std::string& written);
     void PutLink();
+    void PutLinkText();
     void InstructionChar(int byte);
     void EndInstruction();
     void ForgetLink();

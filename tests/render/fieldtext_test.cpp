@@ -152,7 +152,7 @@ TEST(FieldTextInThePlayer, ARunsBackgroundColourFillsItsCells) {
 }
 
 // The player run headless: a field already drawn is drawn again with the
-// player's new tab size, as one drawn after the change is.
+// player's new tab size, or its own, as one drawn after the change is.
 TEST(FieldTextInThePlayer, TheTabSizeRedrawsTheFields) {
     testsupport::TempDir dir;
     prepareglobals(0, nullptr);
@@ -181,8 +181,10 @@ TEST(FieldTextInThePlayer, TheTabSizeRedrawsTheFields) {
     };
     const auto first = shot(with({"set the tabSize to 50", text}));
     const auto after = shot(with({text, "set the tabSize to 50"}));
+    const auto own = shot(with({text, "set the tabSize of card field 1 to 50"}));
     const auto plain = shot(with({text}));
     EXPECT_TRUE(after == first);
+    EXPECT_TRUE(own == first);
     EXPECT_FALSE(plain == first);
 }
 

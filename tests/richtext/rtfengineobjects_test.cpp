@@ -216,14 +216,14 @@ TEST_F(RTFFieldObjects, WrittenAndReadBackIntoAnotherField) {
 }
 
 // A record that holds no objects reads the text around them and nothing of
-// them (a link's text goes with it); its plain characters are never taken
-// for objects when written.
+// them but a link's visible text; its plain characters are never taken for
+// objects when written.
 TEST_F(RTFFieldObjects, ARecordWithoutObjectsKeepsTheText) {
     fill();
     const std::string rtf = writertf(nullptr);
     WEReference plain = fieldrecord(false);
     ASSERT_EQ(readrtf(rtf, plain, nullptr), 0);
-    EXPECT_EQ(text(plain).substr(0, 3), "abc");
+    EXPECT_EQ(text(plain).substr(0, 7), "abherec");
     EXPECT_EQ(WECountObjects(plain), 0);
     EXPECT_TRUE(announced.empty());
     EngineTextTarget target(plain);

@@ -152,17 +152,63 @@ TEST(RTFPictures, ImportedImagesKeepTheirPixelsAndMacPicturesTheirBytes) {
     EXPECT_EQ(contents(t.objects[1].data), std::string(pict.begin(), pict.end()));
 }
 
-TEST(RTFPictures, RecordsWithoutObjectsSkipTheGroups) {
-    FakeTarget t;
-    // Not even damaged hex data is looked at.
-    EXPECT_EQ(
-        readrtf("{\\rtf1 a{\\pict\\macpict 01 02 zz}{{\\NeXTGraphic x.tiff \\width20}\xAC}b}", t),
-        0);
-    EXPECT_EQ(t.text, "a\xC2"
-                      "b"); // the placeholder of a skipped attachment is text (Mac Roman)
+// A record that holds no objects gets the document's text alone: no
+// picture, and no placeholder character for one; a hyperlink's visible text
+// as plain text.
+TEST(RTFPictures, RecordsWithoutObjectsTakeTheTextAlone) {
+    Package package;
+    package.put("photo.tiff", encoded(images::Format::tiff));
+    const struct {
+        const char* group;
+        const char* text;
+    } cases[] = {
+        // not even damaged hex data is looked at
+        {"{\\pict\\macpict 01 02 zz}", "ab"},
+        {"{{\\NeXTGraphic photo.tiff \\width20}\xAC}", "ab"},
+        {"{{\\NeXTGraphic photo.tiff \\width20}\\'ac}", "ab"},
+        {"{\\field{\\*\\fldinst{HYPERLINK \"http://a.b/\"}}{\\fldrslt click here}} and", "aclick here andb"},
+        // converted as body text is (Windows Latin-1 \'e9 is Mac Roman 0x8E)
+        {"{\\field{\\*\\fldinst{HYPERLINK \"x\"}}{\\fldrslt \\'e9t\\'e9}}", "a\x8Et\x8E" "b"},
+        // other fields keep nothing of their result, as with objects
+        {"{\\field{\\*\\fldinst{PAGE }}{\\fldrslt 12}}", "ab"},
+        // a link whose result is a picture has no text to show
+        {"{\\field{\\*\\fldinst{HYPERLINK \"x\"}}{\\fldrslt {{\\NeXTGraphic photo.tiff }\xAC}}}", "ab"},
+    };
+    const FSSpec* const bases[] = {nullptr, &package.spec};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        for (const FSSpec* base : bases) {
+            FakeTarget t;
+            EXPECT_EQ(readrtf(std::string("{\\rtf1\\ansi a") + c.group + "b}", t, base), 0);
+            EXPECT_EQ(t.text, c.text);
+            EXPECT_TRUE(t.objects.empty());
+        }
+    }
     FakeTarget objects;
     objects.allowobjects = true;
     EXPECT_EQ(readrtf("{\\rtf1 a{\\pict\\macpict 01 02}b}", objects), rtfBadHexDigit);
+}
+
+// The link's text takes the font and size its result asked for; the text
+// after it is back in the document's own.
+TEST(RTFLinks, WithoutObjectsTheTextTakesTheResultsFontAndSize) {
+    FakeTarget t;
+    ASSERT_EQ(readrtf("{\\rtf1{\\fonttbl{\\f0 Times;}{\\f1 Courier;}}\\f0\\fs24 "
+                      "{\\field{\\*\\fldinst{HYPERLINK \"x\"}}{\\fldrslt\\f1\\fs20 link}}after}",
+                      t),
+              0);
+    EXPECT_EQ(t.text, "linkafter");
+    SInt16 courier = 0, times = 0;
+    Str255 c = {7, 'C', 'o', 'u', 'r', 'i', 'e', 'r'}, m = {5, 'T', 'i', 'm', 'e', 's'};
+    GetFNum(c, &courier);
+    GetFNum(m, &times);
+    ASSERT_GE(t.sets.size(), 2u);
+    const rtftest::AttributeSet& link = t.sets[t.sets.size() - 2];
+    const rtftest::AttributeSet& after = t.sets.back();
+    EXPECT_EQ(link.get<SInt16>(F("font")), courier);
+    EXPECT_EQ(link.get<Fixed>(F("ptsz")), 10 << 16);
+    EXPECT_EQ(after.get<SInt16>(F("font")), times);
+    EXPECT_EQ(after.get<Fixed>(F("ptsz")), 12 << 16);
 }
 
 TEST(RTFPictures, DamagedImageDataEndsTheDocument) {

@@ -300,8 +300,8 @@ TEST(RTFParse, TextAndErrors) {
         {"{\\rtf1 \\u233 e}", "e", 0},
         {"{\\rtf1 {\\title T}x}", "x", 0},
         {"{\\rtf1 {\\fldinst x}y}", "y", 0}, // no objects: skipped
-        {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}z}", "z",
-         0},                                             // no objects: skipped
+        {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt y}}z}", "yz",
+         0},                                             // no objects: the link's text
         {"{\\rtf1 {\\pict\\macpict 0011 22}x}", "x", 0}, // pictures are skipped
         {"{\\rtf1 \\fs99999999999999 x}", "x", 0},       // digits wrap
         {"{\\rtf1 \\'41\\'42}", "AB", 0},

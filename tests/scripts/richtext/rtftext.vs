@@ -76,3 +76,37 @@ put item 1 of line 1 of the objects of field 1 into x -- expect x: PICT
 put item 1 of line 2 of the objects of field 1 into x -- expect x: PICT
 -- the link shows the image by its file name
 put item 1 of line 3 of the objects of field 1 & "," & item 4 of line 3 of the objects of field 1 into x -- expect x: HLnk,pic.png
+
+--@ test attachmentswithoutobjects
+-- A package's picture and an HTML page's image from a file: a field that
+-- allows no objects takes the text alone, without the placeholder character
+-- of the picture; one that allows objects shows the picture.
+open file "one"
+write "{\rtf1\ansi one}" to file "one"
+close file "one"
+rtfMerge "one" to rtfd file "pkg.rtfd"
+export card from 0,0 to 20,10 to png file ":pkg.rtfd:pic.png"
+open file ":pkg.rtfd:TXT.rtf"
+write "{\rtf1\ansi Pic: {{\NeXTGraphic pic.png \width800 \height600}\'ac} end}" to file ":pkg.rtfd:TXT.rtf"
+close file ":pkg.rtfd:TXT.rtf"
+put the long name of this project into p
+set the itemDelimiter to quote
+put item 2 of p into p
+set the itemDelimiter to "/"
+delete last item of p
+open file "pic.html"
+write "<p>Pic: <img src=" & quote & "file://" & p & "/pkg.rtfd/pic.png" & quote & "> end</p>" to file "pic.html"
+close file "pic.html"
+set the itemDelimiter to tab
+set the text of field 1 to file "pkg.rtfd"
+put field 1 into x -- expect x: Pic:  end
+put the objects of field 1 into x -- expect x:
+set the text of field 1 to file "pic.html"
+put field 1 into x -- expect x: Pic:  end\r
+put the objects of field 1 into x -- expect x:
+set the allowObjects of field 1 to true
+set the text of field 1 to file "pkg.rtfd"
+put the number of chars of field 1 into x -- expect x: 10
+put item 1 of the objects of field 1 into x -- expect x: PICT
+set the text of field 1 to file "pic.html"
+put item 1 of the objects of field 1 into x -- expect x: PICT

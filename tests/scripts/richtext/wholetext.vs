@@ -20,6 +20,12 @@ set the rtfText of card field "Log" to "{\rtf1 one {\b two}}"
 put card field "Log" into x -- expect x: one two
 put the textStyle of word 2 of card field "Log" into x -- expect x: bold
 
+--@ test linkwithoutobjects
+-- A field that allows no objects keeps a hyperlink's visible text as text.
+set the rtfText of card field "Log" to "{\rtf1\mac {\field{\*\fldinst HYPERLINK " & quote & "http://example.com" & quote & "}{\fldrslt click here}} and more}"
+put card field "Log" into x -- expect x: click here and more
+put the objects of card field "Log" into x -- expect x:
+
 --@ test rulerlines
 set the allowObjects of card field "Log" to true
 put "textAlign = center" & return & "spaceAfter = 4" into settings
