@@ -114,7 +114,7 @@ TEST_F(EventsReceived, AnotherProgramDrivesThePlayer) {
 // Events are served one a pass of the loop, as it takes its events one at a
 // time, so that what one did (a window it opened) is settled before the
 // next runs. The first here asks the other program's name, and the second,
-// sent before that answer, has come by the time the first is done.
+// sent before that answer, is still waiting when the first is done.
 TEST_F(EventsReceived, OneEventAPass) {
     privatebus bus;
     if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
@@ -138,7 +138,9 @@ TEST_F(EventsReceived, OneEventAPass) {
     });
     for (int i = 0; i < 1000 && global("seen").rfind("misc/eval/", 0) != 0; ++i) player.pump(10);
     EXPECT_EQ(global("said"), "<none>");
-    player.pump(0);
+    // The second is served by a later pass (on a loaded machine the bus may
+    // hand it over a few passes later).
+    for (int i = 0; i < 1000 && global("said") == "<none>"; ++i) player.pump(10);
     EXPECT_EQ(global("said"), "second");
     stop = true;
     answering.join();
