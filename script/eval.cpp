@@ -597,7 +597,7 @@ OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* cou
 
 OSErr keywordexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     const UInt16 next = tokens[1].token;
-    if (isproperty(tokens[0].token) && (atend(next) || next == tkcomma)) {
+    if (isproperty(tokens[0].token) && (atend(next) || next == tkcomma || next == tkrightparen)) {
         *count = 1;
         return atomtonewfred(tokens, text, value);
     }

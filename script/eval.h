@@ -70,9 +70,10 @@ constexpr SInt64 exprstackneeded = 32768;
 // One operand, an unknown word or a property word without "of" giving its
 // own text.
 [[nodiscard]] OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
-// An expression that names keywords (a style, text style words): a property
-// word written alone before a comma or the end of the statement is its own
-// text, so that "shadow" names the style and is not read as a property.
+// An expression that names keywords (a style, text style words, what
+// describe lists): a property word written alone before a comma, a closing
+// parenthesis or the end of the statement is its own text, so that "shadow"
+// names the style and is not read as a property.
 [[nodiscard]] OSErr keywordexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
                                       fred* value);
 // Applies a two-operand operator: the result replaces left; right stays for
