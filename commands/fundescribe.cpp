@@ -24,10 +24,11 @@
 
 namespace {
 
-// The token of the first word of the value of the expression at atoms.
+// The token of the first word of the value of the expression at atoms (a
+// keyword: "objects" written alone is that word).
 SInt16 firstword(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* used, int* word) {
     tempfred v;
-    if (SInt16 err = expression(path, atoms, text, vars, used, &v.v)) return err;
+    if (SInt16 err = keywordexpression(path, atoms, text, vars, used, &v.v)) return err;
     Handle list{};
     if (SInt16 err = tokenizefred(&v.v, &list)) return err;
     HandleGuard guard(list);

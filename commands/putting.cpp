@@ -383,7 +383,8 @@ SInt16 getoken(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32*
     return stringtotoken(s + 1, s[0]);
 }
 
-SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out) {
+SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out,
+                 bool keywords) {
     *out = Handle();
     *count = 0;
     HandleGuard list(newcheckedhandle(0));
@@ -392,7 +393,8 @@ SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt3
     for (;;) {
         fred v{};
         SInt32 used = 0;
-        if (SInt16 err = expression(path, tokens + c, text, vars, &used, &v)) return err;
+        if (SInt16 err = (keywords ? keywordexpression : expression)(path, tokens + c, text, vars, &used, &v))
+            return err;
         c += used;
         SInt32 size;
         const UInt8* p = textof(&v, &size);

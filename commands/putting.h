@@ -44,8 +44,10 @@ void releasecontainer(objread* r);
 // and its text looked up. 4 when that fails or names no keyword.
 SInt16 getoken(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count);
 // Expressions separated by commas, their texts joined by commas into a new
-// handle (null on an error); count includes the commas.
-[[nodiscard]] SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out);
+// handle (null on an error); count includes the commas. With keywords each
+// item names keywords (keywordexpression).
+[[nodiscard]] SInt16 listonewh(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out,
+                               bool keywords = false);
 // The same list as a new owned text value (empty on an error).
 [[nodiscard]] SInt16 listonewfred(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* out);
 // A copy of the atoms up to the first "and" outside parentheses (or the end

@@ -101,10 +101,10 @@ SInt16 dofront(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     return 0;
 }
 
-SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value) {
+SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value, bool keywords) {
     SInt32 used = 0;
     *value = fred{};
-    if (SInt16 err = expression(h, tokens + at, text, vars, &used, value)) return err;
+    if (SInt16 err = (keywords ? keywordexpression : expression)(h, tokens + at, text, vars, &used, value)) return err;
     if (tokens[at + used].token != tkendofline) {
         disposfred(value);
         return errextrawords;
@@ -112,11 +112,12 @@ SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at
     return 0;
 }
 
-SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref) {
+SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref,
+                   bool keywords) {
     SInt32 at = 0;
     objread trial{};
     if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
-    if (SInt16 err = setvalue(h, tokens, text, vars, at, value)) return err;
+    if (SInt16 err = setvalue(h, tokens, text, vars, at, value, keywords)) return err;
     SInt32 again = 0;
     if (SInt16 err = dofront(h, tokens, text, vars, &again, ref, 1)) {
         disposfred(value);
@@ -211,6 +212,11 @@ bool globalword(UInt16 token) {
     const SInt16 err = lowglobal(SInt16(token), &value);
     if (!err) disposfred(&value);
     return err != errnoproperty;
+}
+
+bool needsobjectorthe(UInt16 token) {
+    const props::getproc get = props::gettertoken(token);
+    return get == props::propglobal || get == props::propwind || get == props::propspot || get == props::proptext;
 }
 
 SInt16 globalvalue(UInt16 token, fred* value) {

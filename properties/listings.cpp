@@ -14,7 +14,6 @@
 #include "render/controlsettings.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
-#include "script/objtext.h"
 #include "script/prefvalues.h"
 #include "shell/menubar.h"
 #include "state/mainglobals.h"
@@ -394,7 +393,7 @@ SInt16 menuprops(const objread& ref, fred* value) {
     return give(l.last(), value);
 }
 
-SInt16 cardprops(objread& ref, fred* value) {
+SInt16 cardprops(const objread& ref, fred* value) {
     const windloc& w = ref.location;
     if (!w.card) return errnocard;
     const cardrec c = loadrec<cardrec>(derefread(w.card));
@@ -404,13 +403,6 @@ SInt16 cardprops(objread& ref, fred* value) {
     l.number("id", w.cardid);
     l.line("name", handtext(c.name));
     l.number("number", w.cardpos);
-    // The card's background, as its owner property names it.
-    HandleGuard owner(NewHandle(0));
-    if (!owner.get()) return errnomemory;
-    objread back = ref;
-    back.kind = objback;
-    buildbackid(&back, namelong, owner.get());
-    l.line("owner", handtext(owner.get()));
     return give(l.last(), value);
 }
 

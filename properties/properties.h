@@ -35,6 +35,10 @@ const unsigned char* constanttext(SInt16 token);
 // has a player-wide default. Written without "the" and without "of", such a
 // word is read by its getter, which refuses it with 55.
 bool globalword(UInt16 token);
+// True for a property word whose getter refuses it with 55 when it is
+// written without "the" and without "of": the words of globalword and every
+// part or text word, whether or not the player keeps a default of it.
+bool needsobjectorthe(UInt16 token);
 // The value "the <word>" reads for a word of globalword: the short form of
 // get.
 [[nodiscard]] SInt16 globalvalue(UInt16 token, fred* value);
@@ -71,13 +75,16 @@ setproc settertoken(UInt16 token);
                 int formok, UInt16* form);
 
 // Reads a value and checks that the statement ends after it: the setter
-// protocol's value step. On success the caller owns the value.
-[[nodiscard]] SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value);
+// protocol's value step. On success the caller owns the value. With
+// keywords the value names keywords (keywordexpression).
+[[nodiscard]] SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, fred* value,
+                              bool keywords = false);
 
 // The setter protocol: the statement's form is checked without keeping the
 // object, the value is read (19 when words follow it), then the object is
 // parsed again and kept, so that a value that runs handlers cannot change
 // what the reference holds. On success the caller owns both.
-[[nodiscard]] SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref);
+[[nodiscard]] SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref,
+                                 bool keywords = false);
 
 } // namespace props

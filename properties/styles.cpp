@@ -392,7 +392,7 @@ SInt16 propstyle(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
 SInt16 setstyle(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
     heldvalue value;
     heldref held;
-    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref, true)) return err;
     held.held = true;
     std::string word;
     if (SInt16 err = firstword(&value.value, &word)) return err;

@@ -253,10 +253,10 @@ SInt16 settext(objread& ref, spot& s, UInt16 word, Handle value, SInt32* from) {
 
 // The value of a text setter from the atom at on: expressions separated by
 // commas, their texts joined by commas into one new text (style words given
-// as a list); 19 when words follow.
+// as a list, "shadow" among them); 19 when words follow.
 SInt16 listvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at, Handle* out) {
     SInt32 used = 0;
-    if (SInt16 err = listonewh(h, tokens + at, text, vars, &used, out)) return err;
+    if (SInt16 err = listonewh(h, tokens + at, text, vars, &used, out, true)) return err;
     if (tokens[at + used].token != tkendofline) {
         DisposeHandle(*out);
         *out = Handle();

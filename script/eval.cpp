@@ -563,9 +563,10 @@ namespace {
     if (t1 == tkof && isfunction(t0)) return sysfun(h, tokens, text, vars, count, value);
     if (isnameform(t0) && (t1 == tkname || t1 == tkid)) return property(h, tokens, text, vars, count, value);
     if (t1 == tkleftparen) return functioncall(h, tokens, text, vars, count, value);
-    // A global property written alone goes to its getter, which wants "the";
-    // other property words alone stay words (the values of setters).
-    if (isproperty(t0) && globalword(t0)) return property(h, tokens, text, vars, count, value);
+    // A global, window, part or text word written alone goes to its getter,
+    // which wants "the" or "of"; the other property words alone stay words
+    // (the values of setters: left, rectangle, default).
+    if (isproperty(t0) && needsobjectorthe(t0)) return property(h, tokens, text, vars, count, value);
     if (t0 == tkme && h && h->kind == hierpart) return referencetext(h, h->name, vars, value);
     if (t0 == tktarget) {
         if (referencetext(h, interp().messages.mehand, vars, value) == 0) return 0;
@@ -592,6 +593,15 @@ OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* cou
     if (err != errnovariable) return err;
     *count = 1;
     return atomtonewfred(tokens, text, value);
+}
+
+OSErr keywordexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value) {
+    const UInt16 next = tokens[1].token;
+    if (isproperty(tokens[0].token) && (atend(next) || next == tkcomma || next == tkrightparen)) {
+        *count = 1;
+        return atomtonewfred(tokens, text, value);
+    }
+    return expression(h, tokens, text, vars, count, value);
 }
 
 namespace {

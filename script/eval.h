@@ -70,6 +70,12 @@ constexpr SInt64 exprstackneeded = 32768;
 // One operand, an unknown word or a property word without "of" giving its
 // own text.
 [[nodiscard]] OSErr anyfact(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// An expression that names keywords (a style, text style words, what
+// describe lists): a property word written alone before a comma, a closing
+// parenthesis or the end of the statement is its own text, so that "shadow"
+// names the style and is not read as a property.
+[[nodiscard]] OSErr keywordexpression(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
+                                      fred* value);
 // Applies a two-operand operator: the result replaces left; right stays for
 // the caller to release.
 [[nodiscard]] OSErr operate(fred* left, UInt16 op, fred* right);

@@ -15,6 +15,20 @@ put the short name of button 1 into x -- expect x: Yes
 set the name of button 1 to "No"
 put short name of button 1 into x -- expect x: No
 
+--@ test keywordvalues
+-- A part word refused alone as an operand still names a keyword as the
+-- value of a setter whose values are keywords: the style "shadow", the text
+-- style "shadow" (a rectangle field with a shadow); in an expression it is
+-- read as a property.
+set the style of card field "Log" to shadow
+put the style of card field "Log" && the shadow of card field "Log" into x -- expect x: rectangle 2
+set the textStyle of card field "Log" to shadow, bold
+put the textStyle of card field "Log" into x -- expect x: bold,shadow
+set the textStyle to shadow
+put the textStyle into x -- expect x: shadow
+set the textStyle to plain
+set the style of card field "Log" to shadow & "" -- expect error: 55
+
 --@ test cantsetnumber
 set the number of card 2 to 5 -- expect error: 65
 

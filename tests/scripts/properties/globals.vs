@@ -28,8 +28,10 @@ put the textArrows into x -- expect x: false
 --@ test needsthe
 -- A word that "the" reads without an object (a setting of the player, a
 -- part or text word with a player-wide default, a word of the current
--- window) is refused with 55 when written alone or with "of"; the other
--- property words written alone stay words, as the values of setters.
+-- window) is refused with 55 when written alone or with "of"; so is any
+-- other part or text word written alone. Location, flag and identity
+-- words written alone stay words, as the values of setters, and so does
+-- a word that is no property.
 function bare w
   try
     do "put" && w && "into v"
@@ -40,7 +42,9 @@ function bare w
 end bare
 put bare("allowPalettes") && bare("(lineSize)") && bare("textStyle") && bare("lockScreen") into x -- expect x: 55 55 55 55
 put bare("allowPalettes & 1") && bare("allowPalettes of card 1") into x -- expect x: 55 55
-put bare("shadow") && bare("right") && bare("center") && bare("name") into x -- expect x: shadow right center name
+put bare("ink") && bare("shadow") && bare("roundWidth") && bare("icon") && bare("textColor") into x -- expect x: 55 55 55 55 55
+put bare("ink & 1") && bare("(shadow)") && bare("1 + roundWidth") into x -- expect x: 55 55 55
+put bare("right") && bare("rect") && bare("visible") && bare("center") && bare("name") && bare("hello") into x -- expect x: right rect visible center name hello
 
 --@ test getword
 -- "get word" reads a global property as "the word" does.

@@ -7,12 +7,11 @@
 --@ world objects
 
 --@ test card
-put "cantDelete,false" & return & "clut,0" & return & "id,300" & return & "name,Intro" & return & "number,1" & return & "owner," & the long id of bg 1 into want
-put the properties of card 1 = want into x -- expect x: true
+put the properties of card 1 into x -- expect x: cantDelete,false\rclut,0\rid,300\rname,Intro\rnumber,1
 put the last char of the properties of card 1 is return into x -- expect x: false
 
 --@ test unnamedcard
-put line 1 to 5 of the properties of card 2 into x -- expect x: cantDelete,false\rclut,0\rid,301\rname,\rnumber,2
+put the properties of card 2 into x -- expect x: cantDelete,false\rclut,0\rid,301\rname,\rnumber,2
 
 --@ test background
 put the properties of bg 1 into x -- expect x: autoResize,false\rbackSize,400,300\rcantDelete,false\rclut,0\rheight,300\rid,200\rautoBackSize,false\rname,A\rnumber,1\rwidth,400\r
