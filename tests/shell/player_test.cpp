@@ -187,6 +187,28 @@ TEST_F(Player, AStatementThatFailsSaysWhy) {
     }
 }
 
+// An error's text says what went wrong for the statement that met it: 105
+// covers its two meanings (a record that can't be read or written, and the
+// only card of a window, which can't be deleted), 110 is the sort's.
+TEST_F(Player, AnErrorsTextFitsTheStatementThatFailed) {
+    project("One.vl45", "");
+    const struct {
+        const char* statement;
+        const char* said;
+    } cases[] = {
+        {"clear card",
+         "Velscript Error Number 105: A record of this project can't be read or written, or the window's only card "
+         "can't be deleted."},
+        {"sort by card field 1 foo", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
+        {"sort by", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::string errors = runerrors("--headless --quit One.vl45 '" + std::string(c.statement) + "'");
+        EXPECT_EQ(errors, "velmoraplayer: " + std::string(c.said) + "\nexit 1\n");
+    }
+}
+
 // Endless recursion ends with error 50 (the stack guard) whatever the stack
 // may hold: under a stack of 64 MB it runs far deeper than 32767 handlers, as
 // deep as the guard lets it go, through repeat loops and switches too.
