@@ -923,7 +923,7 @@ TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
     // opening is written.
     ASSERT_EQ(run("--headless --quit Whole.vl45"), "exit 0\n");
     const std::string unsaved =
-        "velmoraplayer: Changes to \"Limited.vl45\" can't be saved: A record of this project can't be read or written.";
+        "velmoraplayer: Changes to \"Limited.vl45\" can't be saved: A record of a project can't be read or written.";
     const struct {
         const char* what;
         const char* statements;
