@@ -105,7 +105,7 @@ SInt16 cardclear() {
     windloc& w = mainglobals.curwind;
     starfile* sf = w.proj;
     if (!sf || !w.wind || !w.card || !w.back) return 0;
-    if (fixedpart<windrec>(w.wind).cardcount < 2) return errrecord;
+    if (fixedpart<windrec>(w.wind).cardcount < 2) return erronlycard;
     if (fixedpart<cardrec>(w.card).long2 & 1) return errcantdeletecard;
     if (islocked(sf)) return 0;
     ++mainglobals.newserial;

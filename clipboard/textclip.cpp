@@ -97,7 +97,9 @@ void pastefield() {
     updatefieldbar();
 }
 
-Handle flavorhandle(UInt32 type, bool* nomem) {
+// A new handle of a flavor's bytes: in host order, or with held as the
+// clipboard holds them (big-endian where the flavor is exchanged so).
+Handle flavorhandle(UInt32 type, bool* nomem, bool held = false) {
     *nomem = false;
     ScrapRef scrap{};
     Size size = 0;
@@ -108,7 +110,10 @@ Handle flavorhandle(UInt32 type, bool* nomem) {
         return Handle();
     }
     Size got = size;
-    if (size > 0 && GetScrapFlavorData(scrap, type, &got, deref(h)) != noErr) {
+    const OSStatus err = size == 0 ? noErr
+                         : held    ? GetScrapFlavorDataAsHeld(scrap, type, &got, deref(h))
+                                   : GetScrapFlavorData(scrap, type, &got, deref(h));
+    if (err != noErr) {
         DisposeHandle(h);
         return Handle();
     }
@@ -307,7 +312,7 @@ Handle clipflavor(SInt32 n) {
     const std::vector<ScrapFlavorInfo> list = flavorlist();
     if (std::size_t(n) > list.size()) return Handle();
     bool nomem = false;
-    return flavorhandle(list[std::size_t(n - 1)].flavorType, &nomem);
+    return flavorhandle(list[std::size_t(n - 1)].flavorType, &nomem, true);
 }
 
 Handle clipobject(SInt32 n) {

@@ -14,7 +14,8 @@ Handle cardclip();
 Handle cliptext();
 Handle cliprtf();
 // The types of the system clipboard's flavors separated by commas, their
-// number, and the bytes of the n-th (from 1).
+// number, and the bytes of the n-th (from 1) as the clipboard holds them
+// (the styled-text flavors big-endian, as they are exchanged).
 Handle clipflavors();
 SInt32 clipflavorcount();
 Handle clipflavor(SInt32 n);

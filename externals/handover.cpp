@@ -1,5 +1,8 @@
 // The quick relaunch from the editor: the hand-over preferences and opening
-// the project, window and card they name.
+// the project, window and card they name. The editor writes them into the
+// player's own domain before it starts the player; the player's hand-over
+// back (setuptran) writes the same keys into the editor's domain, where the
+// editor reads them.
 #include "externals/handover.h"
 
 #include "commands/syscom.h"

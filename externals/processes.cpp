@@ -107,13 +107,6 @@ std::string_view rawpath(std::string_view url) {
     return url.substr(at);
 }
 
-// The program a listed URL names: its path with the escapes replaced.
-std::string programpath(const std::string& url) {
-    std::string decoded;
-    (void)percentdecode(rawpath(url), &decoded);  // a stray "%" stands for itself
-    return decoded;
-}
-
 // The program an address asks for: its path decoded with every "+" a blank
 // and every escape replaced (a stray "%" dropped).
 std::string wantedpath(const std::string& url) {
@@ -123,6 +116,12 @@ std::string wantedpath(const std::string& url) {
 }
 
 } // namespace
+
+std::string velprocess::programpath(const std::string& url) {
+    std::string decoded;
+    (void)percentdecode(rawpath(url), &decoded);  // a stray "%" stands for itself
+    return decoded;
+}
 
 bool stringIsValidApplicationURL(ConstStr255Param text) {
     const std::string url = pascal(text);
@@ -134,7 +133,7 @@ bool stringIsValidApplicationURL(ConstStr255Param text) {
     const auto listed = velremote::listremote(url, &error);
     if (!listed) return false;
     for (const std::string& u : *listed)
-        if (strcasecmp(programpath(u).c_str(), wanted.c_str()) == 0) return true;
+        if (strcasecmp(velprocess::programpath(u).c_str(), wanted.c_str()) == 0) return true;
     return false;
 }
 

@@ -46,6 +46,11 @@ std::vector<program> localprograms();
 // itself or an unknown number).
 std::string busnameof(const ProcessSerialNumber& psn);
 
+// The name of the program a listed URL names: its path after the host, its
+// leading slashes removed and its escapes replaced (UTF-8, as the list
+// carries it; a stray "%" stands for itself).
+std::string programpath(const std::string& url);
+
 // The dotted IPv4 address of the interface that the default route leaves
 // by, read from the route table; empty when there is no default route or
 // the interface has no IPv4 address. The table's path is an argument for

@@ -46,11 +46,16 @@ bool sameaddress(const std::string& a, const std::string& b) {
     return x == y;
 }
 
-// The host part of a program-linking URL, when it is four dotted numbers of at most 255.
+// The host part of a program-linking URL, when it is four dotted numbers of
+// at most 255; a port after it (":4031") belongs to the URL, not the host.
 bool dottedhost(const std::string& url, std::string* host) {
     std::string rest = url.substr(7);
     const std::size_t slash = rest.find('/');
     if (slash != std::string::npos) rest.resize(slash);
+    if (const std::size_t colon = rest.find(':'); colon != std::string::npos) {
+        if (rest.find_first_not_of("0123456789", colon + 1) != std::string::npos) return false;
+        rest.resize(colon);
+    }
     unsigned parts[4];
     char tail = 0;
     if (std::sscanf(rest.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4)
@@ -106,19 +111,10 @@ SInt16 populateprocesslist(ListHandle list, StringPtr host, const std::string& l
         std::vector<std::string> programs;
         if (AEListProcessesOnRemoteMachine(url, &programs) != noErr) return 1;
         for (const std::string& p : programs) {
-            const std::size_t slash = p.find('/', 7);
-            std::string name = slash == std::string::npos ? std::string() : p.substr(slash + 1);
+            // The listed path is UTF-8 under its escapes; the row is Mac
+            // Roman, and a name that has no Mac Roman form is left out.
             std::string plain;
-            for (std::size_t i = 0; i < name.size(); ++i) {
-                unsigned v;
-                if (name[i] == '%' && i + 2 < name.size() && std::sscanf(name.c_str() + i + 1, "%2x", &v) == 1) {
-                    plain.push_back(char(v));
-                    i += 2;
-                } else {
-                    plain.push_back(name[i]);
-                }
-            }
-            if (plain.empty()) continue;
+            if (!Utf8ToMacRoman(velprocess::programpath(p), plain) || plain.empty()) continue;
             const SInt32 row = LAddRow(1, 32767, list);
             LSetCell(plain.data(), SInt16(std::min<std::size_t>(plain.size(), 255)), Cell{row, 0}, list);
         }

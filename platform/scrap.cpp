@@ -338,7 +338,9 @@ OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* size) {
     return noErr;
 }
 
-OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data) {
+namespace {
+// Copies a flavor's bytes out, in host order when hostorder is set.
+OSStatus copyflavor(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data, bool hostorder) {
     if (!current(scrap)) return badScrapRefErr;
     const flavor* f = find(type);
     if (!f) {
@@ -347,12 +349,21 @@ OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* size, vo
     }
     std::vector<UInt8> copy = f->bytes;
     const auto conv = state().converters.find(type);
-    if (conv != state().converters.end() && !copy.empty())
+    if (hostorder && conv != state().converters.end() && !copy.empty())
         conv->second(0, type, 0, copy.data(), Size(copy.size()), false);
     const Size n = std::min<Size>(std::max<Size>(*size, 0), Size(copy.size()));
     if (n && data) std::memcpy(data, copy.data(), std::size_t(n));
     *size = n;
     return noErr;
+}
+} // namespace
+
+OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data) {
+    return copyflavor(scrap, type, size, data, true);
+}
+
+OSStatus GetScrapFlavorDataAsHeld(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data) {
+    return copyflavor(scrap, type, size, data, false);
 }
 
 OSStatus GetScrapFlavorCount(ScrapRef scrap, UInt32* count) {

@@ -55,6 +55,9 @@ ScrapFlavorConverter GetScrapFlavorConverter(ScrapFlavorType type);
 [[nodiscard]] OSStatus GetScrapFlavorSize(ScrapRef scrap, ScrapFlavorType type, Size* size);
 // Copies at most *size bytes; *size becomes the number copied.
 [[nodiscard]] OSStatus GetScrapFlavorData(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data);
+// The same, but the bytes as the clipboard holds them: a flavor with a
+// converter stays big-endian, as it is exchanged.
+[[nodiscard]] OSStatus GetScrapFlavorDataAsHeld(ScrapRef scrap, ScrapFlavorType type, Size* size, void* data);
 [[nodiscard]] OSStatus GetScrapFlavorCount(ScrapRef scrap, UInt32* count);
 // Fills at most *count entries; *count becomes the number filled.
 [[nodiscard]] OSStatus GetScrapFlavorInfoList(ScrapRef scrap, UInt32* count, ScrapFlavorInfo* info);

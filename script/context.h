@@ -49,7 +49,8 @@ struct interpcontext {
 
     // The statement stacks. A top or depth of -1 is an empty stack; the event
     // loop empties them at every pass (a handler that failed leaves them as
-    // they were).
+    // they were). The loops, switches and try blocks of a recursion nest as
+    // deep as the stack guard lets it go, more than 16 bits count.
     struct stackstate {
         // Nesting depth of the expression evaluator, also the index of its
         // 60-byte entry in exprstack: a depth above 99 fails (error 111).
@@ -57,14 +58,14 @@ struct interpcontext {
         Ptr exprstack = nullptr; // 60-byte entries, made at start-up
         // The repeat loops being run: the top record's index and the stack of
         // 32-byte records, grown in 8 KB steps.
-        SInt16 repeattop = -1;
+        SInt32 repeattop = -1;
         Handle repeatstack{};
         // The switch statements being run, as the repeat loops.
-        SInt16 switchtop = -1;
+        SInt32 switchtop = -1;
         Handle switchstack{};
         // Depth of try blocks being run: while not 0, script errors are not
         // recorded.
-        SInt16 trydepth = 0;
+        SInt32 trydepth = 0;
     };
 
     // The messages being handled.
@@ -74,10 +75,11 @@ struct interpcontext {
         hier* curhiers = nullptr;
         // The message levels: a handle of 22-byte level records, its capacity
         // in records (grown by the send) and the top record's index, -1 while
-        // no handler runs.
+        // no handler runs. The stack guard bounds recursion, and a large
+        // stack holds more levels than 16 bits count.
         Handle levels{};
-        SInt16 levelcap = 30;
-        SInt16 leveltop = -1;
+        SInt32 levelcap = 30;
+        SInt32 leveltop = -1;
         // Depth of the sends in progress from the event loop.
         SInt16 sending = 0;
         Handle mehand{}; // reference of the object whose script runs ("me")

@@ -34,7 +34,7 @@ void deletelevel(SInt16 flag);
 // The top level, or null when no script runs. Inline: every statement that
 // runs a command notes itself there.
 inline level* toplevel() {
-    const SInt16 top = interp().messages.leveltop;
+    const SInt32 top = interp().messages.leveltop;
     if (top < 0) return nullptr;
     level* all = derefas<level>(interp().messages.levels);
     return all ? all + top : nullptr;

@@ -326,7 +326,7 @@ SInt16 blockrun::pollafter() {
 }
 
 OSErr blockrun::run(atom* first) {
-    const SInt16 repeattop = interp().stacks.repeattop;
+    const SInt32 repeattop = interp().stacks.repeattop;
     atom* current = first;
     for (;;) {
         beforestatement();
@@ -917,14 +917,14 @@ OSErr blockrun::skiploop(atom* body, atom** next) {
 OSErr blockrun::pushrepeat(const repeatrec& record, const atom* at) {
     int top = interp().stacks.repeattop + 1;
     if (!stackroom(&interp().stacks.repeatstack, top, sizeof(repeatrec), repeatstep)) return fail(errrepeatpush, at);
-    interp().stacks.repeattop = SInt16(top);
+    interp().stacks.repeattop = top;
     repeats()[top] = record;
     return 0;
 }
 
 void blockrun::popswitches(int count) {
     int top = interp().stacks.switchtop - count;
-    interp().stacks.switchtop = SInt16(top < -1 ? -1 : top);
+    interp().stacks.switchtop = top < -1 ? -1 : top;
 }
 
 OSErr blockrun::dorepeat(atom* a, atom** next) {
@@ -1191,7 +1191,7 @@ OSErr blockrun::doswitch(atom* a, atom** next) {
     while (endatom->link != -1) endatom = &copy_.tokens[endatom->link];
     int top = interp().stacks.switchtop + 1;
     if (!stackroom(&interp().stacks.switchstack, top, sizeof(atom*), switchstep)) return fail(errswitchpush, a);
-    interp().stacks.switchtop = SInt16(top);
+    interp().stacks.switchtop = top;
     switches()[top] = endatom;
     dispatching_ = true;
     if (a[1].token == tkendofline) {
@@ -1324,10 +1324,10 @@ OSErr globalutil(atom* name, const UInt8* text, Handle vars) {
 OSErr addrepeat() {
     int top = interp().stacks.repeattop + 1;
     if (!stackroom(&interp().stacks.repeatstack, top, sizeof(repeatrec), repeatstep)) {
-        interp().stacks.repeattop = SInt16(top);
+        interp().stacks.repeattop = top;
         return errrepeatpush;
     }
-    interp().stacks.repeattop = SInt16(top);
+    interp().stacks.repeattop = top;
     return 0;
 }
 

@@ -49,7 +49,7 @@ inline level* currentlevel() {
 }
 
 // Grows the level stack to hold level top; false when memory is short.
-[[gnu::noinline]] bool growlevels(SInt16 top) {
+[[gnu::noinline]] bool growlevels(SInt32 top) {
     Size size = Size(top + 1) * Size(sizeof(level));
     if (nomemory(Size(sizeof(level)))) return false;
     if (!interp().messages.levels) {
@@ -59,7 +59,7 @@ inline level* currentlevel() {
         SetHandleSize(interp().messages.levels, size);
         if (MemError() != noErr) return false;
     }
-    interp().messages.levelcap = SInt16(top + 1);
+    interp().messages.levelcap = top + 1;
     return true;
 }
 
@@ -68,7 +68,7 @@ inline level* currentlevel() {
 // pushed) when the stack could not grow.
 [[gnu::always_inline]] inline level* pushlevel(Handle variables, const UInt8* text, hier* hierarchy, atom* atoms,
                                                UInt8 mode) {
-    const SInt16 top = SInt16(interp().messages.leveltop + 1);
+    const SInt32 top = interp().messages.leveltop + 1;
     if (top >= interp().messages.levelcap && !growlevels(top)) [[unlikely]]
         return nullptr;
     level* all = levels();
@@ -514,7 +514,7 @@ SInt32 shapekept(Handle table, SInt32 entries, SInt16 count, int named) {
 
 // Shrinks the repeat and switch stacks back to their tops after a handler
 // during which they grew (growths is the count noted when it began).
-void restoretops(SInt16 repeattop, SInt16 switchtop, UInt32 growths) {
+void restoretops(SInt32 repeattop, SInt32 switchtop, UInt32 growths) {
     interp().stacks.repeattop = repeattop;
     interp().stacks.switchtop = switchtop;
     if (growths == loopstackgrowths) return;
@@ -634,7 +634,7 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
     // without its level: the level would come and go unseen, with the
     // delimiters it sets and the loop stacks as they were, when the stack
     // has room for it without growing.
-    const SInt16 top = SInt16(interp().messages.leveltop + 1);
+    const SInt32 top = interp().messages.leveltop + 1;
     if (value && bodystart < bodyend && body->token == tkreturn && top < interp().messages.levelcap && levels() &&
         returnsarithmetic(element, body, table, value)) {
         err = 0;
@@ -645,8 +645,8 @@ SInt16 runhandler(hier* element, SInt32 nameindex, hier* path, atom* message, co
             value->kind = fredowned;
             value->format = fredstring;
         }
-        const SInt16 repeattop = interp().stacks.repeattop;
-        const SInt16 switchtop = interp().stacks.switchtop;
+        const SInt32 repeattop = interp().stacks.repeattop;
+        const SInt32 switchtop = interp().stacks.switchtop;
         const UInt32 growths = loopstackgrowths;
         const UInt32 given = dialogvarsgiven;
         level* l = pushlevel(table, element->text, element, body, sendstatement);

@@ -41,9 +41,7 @@ SInt16 fatalitem(OSErr status) {
     }
 }
 
-OSErr noteerr(OSErr status) {
-    // A failure the running command answers is told once, by its error.
-    if (status == 0 || WriteBackWatch::answered(status)) return status;
+std::string storagemeaning(OSErr status) {
     Str255 number;
     const int n = std::snprintf(reinterpret_cast<char*>(number + 1), 255, "%d", int(status));
     number[0] = UInt8(n);
@@ -55,6 +53,12 @@ OSErr noteerr(OSErr status) {
         GetIndString(meaning, errortexts, status);
         if (meaning[0]) text.assign(reinterpret_cast<const char*>(meaning + 1), meaning[0]);
     }
-    std::fprintf(stderr, "velmoraplayer: %s\n", text.c_str());
+    return text;
+}
+
+OSErr noteerr(OSErr status) {
+    // A failure the running command answers is told once, by its error.
+    if (status == 0 || WriteBackWatch::answered(status)) return status;
+    std::fprintf(stderr, "velmoraplayer: %s\n", storagemeaning(status).c_str());
     return status;
 }

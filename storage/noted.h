@@ -14,6 +14,11 @@
 // the command's error tells it. Answers the status.
 OSErr noteerr(OSErr status);
 
+// What a failure of the project's storage means, as noteerr writes it: the
+// text of its fatal item, else its error text (an error number whose text
+// covers another meaning too says the storage one here).
+std::string storagemeaning(OSErr status);
+
 // The item of string list 1001 for a fatal status.
 SInt16 fatalitem(OSErr status);
 // A string-list item with ^0 replaced by the parameter (none when null).

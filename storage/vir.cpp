@@ -567,9 +567,10 @@ void droplocked(starfile* sf) {
 void tellunsaved(starfile* sf, OSErr err) {
     if (!err || !sf || sf->unsavedtold) return;
     sf->unsavedtold = true;
+    const std::string meaning = storagemeaning(err);
     Str255 why;
-    GetIndString(why, errortexts, err);
-    if (why[0] == 0) GetIndString(why, errortexts, errcantdo);
+    why[0] = UInt8(std::min<std::size_t>(meaning.size(), 255));
+    std::memcpy(why + 1, meaning.data(), why[0]);
     // The message names the project whose changes are lost, and why.
     ParamText(sf->name, why, nullptr, nullptr);
     domessage(1000, 14, 0);

@@ -1,10 +1,13 @@
 // answer program headless: the local programs under the local address, a
-// remote host that cannot be listed, a host that is no dotted address, typing
-// in the host field, the scheme written once, and the statement's errors.
+// remote host that cannot be listed, a host that is no dotted address, a
+// remote host's list with its port and names, typing in the host field, the
+// scheme written once, and the statement's errors.
+#include "tests/externals/remotepeer.h"
 #include "tests/files/dialogtest.h"
 
 #include "externals/processes.h"
 #include "platform/controls.h"
+#include "platform/lists.h"
 
 namespace {
 
@@ -99,6 +102,36 @@ TEST_F(Programs, HostsThatGiveNoList) {
     ASSERT_EQ(run("answer program \"Which?\""), 0);
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(field, "9");
+}
+
+// A host given with its port is asked at that port; the names it lists (Mac
+// Roman in its records) are the rows, and the answer names the host alone.
+TEST_F(Programs, ARemoteHostAtItsPort) {
+    std::vector<int> counts;
+    remotepeer::peer p(remotepeer::lister(
+        [](int) { return std::vector<std::string>{"B\x90ta", "Two words"}; }, &counts));
+    harness->set("where", "127.0.0.1:" + std::to_string(p.port()));
+    std::vector<std::string> rows;
+    std::string field;
+    look([&](DialogRef d) {
+        const ListHandle list = ListHandle(GetWRefCon(GetDialogWindow(d)));
+        ListBounds b;
+        GetListDataBounds(list, &b);
+        for (SInt16 r = 0; r < b.bottom; ++r) {
+            char cell[256];
+            SInt16 length = sizeof cell;
+            LGetCell(cell, &length, Cell{r, 0}, list);
+            rows.emplace_back(cell, std::size_t(length));
+        }
+        field = GetDialogItemString(d, 4);
+    });
+    host->key("down");
+    host->key("return");
+    ASSERT_EQ(run("answer program \"Which?\" with where"), 0);
+    EXPECT_EQ(counts, std::vector<int>{512}) << "one request, at the port given";
+    EXPECT_EQ(rows, (std::vector<std::string>{"B\x90ta", "Two words"}));
+    EXPECT_EQ(field, "eppc://127.0.0.1");
+    EXPECT_EQ(it(), "eppc://127.0.0.1/B\x90ta");
 }
 
 // With no input to come the chooser answers as a person could: OK waits for

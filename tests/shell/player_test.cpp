@@ -187,6 +187,46 @@ TEST_F(Player, AStatementThatFailsSaysWhy) {
     }
 }
 
+// An error's text says what went wrong for the statement that met it: 105
+// covers its two meanings (a record that can't be read or written, and the
+// only card of a window, which can't be deleted), 110 is the sort's.
+TEST_F(Player, AnErrorsTextFitsTheStatementThatFailed) {
+    project("One.vl45", "");
+    const struct {
+        const char* statement;
+        const char* said;
+    } cases[] = {
+        {"clear card",
+         "Velscript Error Number 105: A record of this project can't be read or written, or the window's only card "
+         "can't be deleted."},
+        {"sort by card field 1 foo", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
+        {"sort by", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        const std::string errors = runerrors("--headless --quit One.vl45 '" + std::string(c.statement) + "'");
+        EXPECT_EQ(errors, "velmoraplayer: " + std::string(c.said) + "\nexit 1\n");
+    }
+}
+
+// Endless recursion ends with error 50 (the stack guard) whatever the stack
+// may hold: under a stack of 64 MB it runs far deeper than 32767 handlers, as
+// deep as the guard lets it go, through repeat loops and switches too.
+TEST_F(Player, EndlessRecursionEndsWithTheStackGuardOnALargeStack) {
+    if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
+    project("Deep.vl45", "on down\r  down\rend down\r"
+                         "function deeper x\r  return deeper(x + 1)\rend deeper\r"
+                         "on inloop\r  repeat 2\r    inloop\r  end repeat\rend inloop\r"
+                         "on inswitch\r  switch 1\r  case 1\r    inswitch\r  end switch\rend inswitch\r");
+    for (const char* statement : {"down", "get deeper(1)", "inloop", "inswitch"}) {
+        SCOPED_TRACE(statement);
+        const std::string errors = run("--headless --quit Deep.vl45 '" + std::string(statement) + "'", " 2>&1 >/dev/null",
+                                       "prlimit --stack=67108864 ");
+        EXPECT_EQ(errors.rfind("velmoraplayer: Velscript Error Number 50: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find("\nexit 1\n"), std::string::npos) << errors;
+    }
+}
+
 // A statement whose handler exits to the top stops the statements after it,
 // as the first one that fails does, and standard error says so; the run has
 // not failed.
@@ -883,7 +923,7 @@ TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
     // opening is written.
     ASSERT_EQ(run("--headless --quit Whole.vl45"), "exit 0\n");
     const std::string unsaved =
-        "velmoraplayer: Changes to \"Limited.vl45\" can't be saved: A record of this project can't be read or written.";
+        "velmoraplayer: Changes to \"Limited.vl45\" can't be saved: A record of a project can't be read or written.";
     const struct {
         const char* what;
         const char* statements;

@@ -200,7 +200,8 @@ TEST_F(DamagedProject, AProjectWhoseFirstCardIsDamagedOpensOnTheFirstItCanShow) 
     ASSERT_GE(before.size(), 4u);
     const std::string last = std::to_string(before.size());
     const std::string unreadable =
-        "velmoraplayer: Velscript Error Number 105: A record of this project can't be read or written.\n";
+        "velmoraplayer: Velscript Error Number 105: A record of this project can't be read or written, or the "
+        "window's only card can't be deleted.\n";
     const struct {
         std::size_t damaged;  // the first cards damaged
         const char* told;

@@ -125,6 +125,28 @@ copy
 put item 1 to 3 of the scrapFlavors into x -- expect x: TEXT,styl,FISH
 put the clipBoard into x -- expect x: text
 
+--@ test flavorbyteorder
+-- the text engine's flavors read as the clipboard holds them: big-endian
+-- (the font table's third word is its entry count), and pasting still reads
+-- them back
+put "hello world" into card field "Log"
+select word 2 of card field "Log"
+copy
+put 0 into n
+repeat with i = 1 to the number of items of the scrapFlavors
+  if item i of the scrapFlavors is "FISH" then put i into n
+end repeat
+put n > 0 into x -- expect x: true
+put clipBoard(scrapFlavor, n) into fish
+put empty into x
+repeat with i = 9 to 12
+  put charToNum(char i of fish) & "," after x
+end repeat
+put x into x -- expect x: 0,0,0,1,
+select after text of card field "Log"
+paste
+put card field "Log" into x -- expect x: hello world world
+
 --@ test cleartext
 put "abc def" into card field "Log"
 select word 1 of card field "Log"
