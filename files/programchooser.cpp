@@ -47,13 +47,15 @@ bool sameaddress(const std::string& a, const std::string& b) {
 }
 
 // The host part of a program-linking URL, when it is four dotted numbers of
-// at most 255; a port after it (":4031") belongs to the URL, not the host.
-bool dottedhost(const std::string& url, std::string* host) {
+// at most 255; a port after it (":4031") is given apart, with its colon.
+bool dottedhost(const std::string& url, std::string* host, std::string* port) {
     std::string rest = url.substr(7);
     const std::size_t slash = rest.find('/');
     if (slash != std::string::npos) rest.resize(slash);
+    port->clear();
     if (const std::size_t colon = rest.find(':'); colon != std::string::npos) {
         if (rest.find_first_not_of("0123456789", colon + 1) != std::string::npos) return false;
+        *port = rest.substr(colon);
         rest.resize(colon);
     }
     unsigned parts[4];
@@ -103,8 +105,8 @@ SInt16 populateprocesslist(ListHandle list, StringPtr host, const std::string& l
     const std::string h = dialogframe::text(host);
     if (!h.empty() && !sameaddress(h, local)) {
         const std::string url = hasscheme(h) ? h : scheme + h;
-        std::string part;
-        if (!dottedhost(url, &part)) {
+        std::string part, port;
+        if (!dottedhost(url, &part, &port)) {
             VLBeep();
             return 2;
         }
@@ -118,7 +120,9 @@ SInt16 populateprocesslist(ListHandle list, StringPtr host, const std::string& l
             const SInt32 row = LAddRow(1, 32767, list);
             LSetCell(plain.data(), SInt16(std::min<std::size_t>(plain.size(), 255)), Cell{row, 0}, list);
         }
-        dialogframe::topascal(scheme + part, host);
+        // The port stays with the host, so that the answer names the
+        // program that was listed.
+        dialogframe::topascal(scheme + part + port, host);
         return 0;
     }
     Handle names = buildprograms();

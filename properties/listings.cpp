@@ -14,6 +14,7 @@
 #include "render/controlsettings.h"
 #include "render/pictinfo.h"
 #include "render/spot.h"
+#include "script/objtext.h"
 #include "script/prefvalues.h"
 #include "shell/menubar.h"
 #include "state/mainglobals.h"
@@ -403,7 +404,17 @@ SInt16 cardprops(const objread& ref, fred* value) {
     l.number("id", w.cardid);
     l.line("name", handtext(c.name));
     l.number("number", w.cardpos);
-    return give(l.last(), value);
+    // The card's background follows its number on the same line, after a
+    // blank, in the long form of its reference.
+    HandleGuard owner(NewHandle(0));
+    if (!owner.get()) return errnomemory;
+    objread back = ref;
+    back.kind = objback;
+    buildbackid(&back, namelong, owner.get());
+    std::string& text = l.last();
+    text += ' ';
+    text += handtext(owner.get());
+    return give(text, value);
 }
 
 SInt16 backprops(objread& ref, fred* value) {

@@ -105,7 +105,8 @@ TEST_F(Programs, HostsThatGiveNoList) {
 }
 
 // A host given with its port is asked at that port; the names it lists (Mac
-// Roman in its records) are the rows, and the answer names the host alone.
+// Roman in its records) are the rows, and the host field and the answer keep
+// the port, so that the answer reaches the program that was listed.
 TEST_F(Programs, ARemoteHostAtItsPort) {
     std::vector<int> counts;
     remotepeer::peer p(remotepeer::lister(
@@ -130,8 +131,9 @@ TEST_F(Programs, ARemoteHostAtItsPort) {
     ASSERT_EQ(run("answer program \"Which?\" with where"), 0);
     EXPECT_EQ(counts, std::vector<int>{512}) << "one request, at the port given";
     EXPECT_EQ(rows, (std::vector<std::string>{"B\x90ta", "Two words"}));
-    EXPECT_EQ(field, "eppc://127.0.0.1");
-    EXPECT_EQ(it(), "eppc://127.0.0.1/B\x90ta");
+    const std::string at = "eppc://127.0.0.1:" + std::to_string(p.port());
+    EXPECT_EQ(field, at);
+    EXPECT_EQ(it(), at + "/B\x90ta");
 }
 
 // With no input to come the chooser answers as a person could: OK waits for

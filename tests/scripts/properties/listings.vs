@@ -7,11 +7,14 @@
 --@ world objects
 
 --@ test card
-put the properties of card 1 into x -- expect x: cantDelete,false\rclut,0\rid,300\rname,Intro\rnumber,1
-put the last char of the properties of card 1 is return into x -- expect x: false
+-- The background's long reference follows the number on its line.
+put "cantDelete,false" & return & "clut,0" & return & "id,300" & return & "name,Intro" & return & "number,1 " & the long id of bg 1 into want
+put the properties of card 1 = want into x -- expect x: true
+put the number of lines of the properties of card 1 into x -- expect x: 5
 
 --@ test unnamedcard
-put the properties of card 2 into x -- expect x: cantDelete,false\rclut,0\rid,301\rname,\rnumber,2
+put "cantDelete,false" & return & "clut,0" & return & "id,301" & return & "name," & return & "number,2 " & the owner of card 2 into want
+put the properties of card 2 = want into x -- expect x: true
 
 --@ test background
 put the properties of bg 1 into x -- expect x: autoResize,false\rbackSize,400,300\rcantDelete,false\rclut,0\rheight,300\rid,200\rautoBackSize,false\rname,A\rnumber,1\rwidth,400\r
