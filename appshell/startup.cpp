@@ -686,11 +686,17 @@ const char* launchstatement(SInt32 i) {
     if (i == 1 && std::strncmp(argument, "-psn_", 5) == 0) return nullptr;
     return argument;
 }
+
+// Whether the command line may hold statements to run at all.
+bool launchargsallowed() {
+    const mainglobalsrec& g = mainglobals;
+    return g.argc >= 2 && g.allowlaunchargs && g.argv;
+}
 } // namespace
 
 bool launchargswaiting() {
     const mainglobalsrec& g = mainglobals;
-    if (g.argc < 2 || !g.allowlaunchargs || !g.argv) return false;
+    if (!launchargsallowed()) return false;
     for (SInt32 i = 1; i < g.argc; ++i)
         if (launchstatement(i)) return true;
     return false;
@@ -698,7 +704,7 @@ bool launchargswaiting() {
 
 OSErr runlaunchargs() {
     mainglobalsrec& g = mainglobals;
-    if (g.argc < 2 || !g.allowlaunchargs || !g.argv) return 0;
+    if (!launchargsallowed()) return 0;
     Handle statement = NewHandle(0);
     if (!statement) return errnomemory;
     HandleGuard guard(statement);

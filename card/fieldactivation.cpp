@@ -256,6 +256,11 @@ WEReference getreadwerec(const objread* ref) {
     return textfield(part) ? WEReference(part.textrec) : WEReference();
 }
 
+WEReference liverecord(const objread* ref) {
+    if (readisfield(ref) && mainglobals.fieldwe) return mainglobals.fieldwe;
+    return getreadwerec(ref);
+}
+
 void putdowngraph() {
     const Handle list = mainglobals.graphspots;
     const SInt16 index = mainglobals.graphidx;

@@ -52,3 +52,6 @@ int readisgraph(const objread* ref);
 // The live styled-text record of a styled field (style 300 or 301 not acting
 // as a list) that the reference names; null otherwise.
 WEReference getreadwerec(const objread* ref);
+// The record a field's text lives in now: the open field's when the
+// reference names it, else its own live record (getreadwerec).
+WEReference liverecord(const objread* ref);

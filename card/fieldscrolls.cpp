@@ -9,15 +9,6 @@
 
 #include <algorithm>
 
-namespace {
-
-WEReference liverecord(const objread* ref) {
-    if (readisfield(ref) && mainglobals.fieldwe) return mainglobals.fieldwe;
-    return getreadwerec(ref);
-}
-
-} // namespace
-
 bool fieldmaxscroll(const objread* ref, const spot* part, SInt32* maximum) {
     WEReference we = liverecord(ref);
     bool temporary = false;

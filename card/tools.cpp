@@ -689,7 +689,6 @@ SInt16 editingtool(SInt16 tool, Point where) {
     }
 }
 
-// The message of a new part of the list ("newButton", "newField", "newGraphic").
 // The new-part message of a part's class, false for a class that has none.
 bool newpartmessage(const spot& s, Str255 m) {
     const char* message = s.cls == classbutton ? "newButton" : s.cls == classfield ? "newField"
@@ -698,6 +697,7 @@ bool newpartmessage(const spot& s, Str255 m) {
     return message;
 }
 
+// The message of a new part of the list ("newButton", "newField", "newGraphic").
 SInt16 sendnew(Handle parts, WindowRef window) {
     const SInt16 last = SInt16(spotcount(parts) - 1);
     if (last < 0) return 0;

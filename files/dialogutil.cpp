@@ -372,15 +372,30 @@ SInt16 runonce(DialogRef d) {
     MovableModalDialog(d, PdialogMPstdialog, &hit);
     return hit;
 }
+
+// Every message is told on the terminal too.
+void tellterminal(const Str255 s) {
+    const std::string text = paramtextof(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
+    std::fprintf(stderr, "velmoraplayer: %s\n", MacRomanToUtf8(text).c_str());
+}
+
+// Runs a message dialog and disposes of it. A message that no one answered
+// (no input could come: a headless run) went unseen; what it tells of went
+// wrong, so the run ends with the status of a failure.
+SInt16 runmessage(DialogRef d) {
+    const int before = answeredalone;
+    const SInt16 hit = runonce(d);
+    if (answeredalone != before) setquitstatus(1);
+    dialogframe::dispose(d);
+    return hit;
+}
 } // namespace
 
 void domessage(SInt16 list, SInt16 index, SInt16 icon) {
     ++messages;
     Str255 s;
     GetIndString(s, list, index);
-    // Told on the terminal too.
-    const std::string text = paramtextof(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
-    std::fprintf(stderr, "velmoraplayer: %s\n", MacRomanToUtf8(text).c_str());
+    tellterminal(s);
     InitCursor();
     GrafPtr saved;
     GetPort(&saved);
@@ -390,13 +405,7 @@ void domessage(SInt16 list, SInt16 index, SInt16 icon) {
     SetDialogItemText(d, 2, s);
     // Item 3 shows the dialog's own icon: the message dialogs of the player all use it.
     (void)icon;
-    // A message that no one answered (no input could come: a headless run)
-    // went unseen; what it tells of went wrong, so the run ends with the
-    // status of a failure.
-    const int before = answeredalone;
-    (void)runonce(d);
-    if (answeredalone != before) setquitstatus(1);
-    dialogframe::dispose(d);
+    (void)runmessage(d);
     SetPort(saved);
 }
 
@@ -418,16 +427,10 @@ Boolean bailoutdlog(SInt16 id) {
     notify(108000);
     DialogRef d = GetNewDialog(id, nullptr, kFirstWindowOfClass);
     if (!d) return false;
-    // Told on the terminal too, as every message is; one that no one
-    // answered (a headless run) ends the run with the status of a failure.
     Str255 s;
     GetDialogItemText(d, 2, s);
-    const std::string text = paramtextof(std::string(reinterpret_cast<const char*>(s + 1), s[0]));
-    std::fprintf(stderr, "velmoraplayer: %s\n", MacRomanToUtf8(text).c_str());
-    const int before = answeredalone;
-    const SInt16 hit = runonce(d);
-    if (answeredalone != before) setquitstatus(1);
-    dialogframe::dispose(d);
+    tellterminal(s);
+    const SInt16 hit = runmessage(d);
     SetPort(saved);
     return hit == 1;
 }

@@ -158,7 +158,9 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
         if (take(eventMask, e, false)) {
             const bool again = e->what == updateEvt && e->message == updatedlast && !pumped;
             if (!again) {
-                take(eventMask, e, true);
+                // An update stays until its window is drawn: only other
+                // events are taken off their queue.
+                if (e->what != updateEvt) take(eventMask, e, true);
                 updatedlast = e->what == updateEvt ? e->message : 0;
                 return true;
             }

@@ -1437,16 +1437,17 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     if (!S_ISREG(st.st_mode)) return notAFileErr;
     const bool resource = isresourcefork(forkNameLength, forkName);
     if (!resource && forkNameLength != 0) return errFSForkNotFound;
-    const bool openforwriting = std::any_of(forks().begin(), forks().end(), [&](const auto& open) {
-        const openfork& f = *open.second;
-        return f.writable && f.resource == resource && f.dev == UInt64(st.st_dev) && f.ino == UInt64(st.st_ino);
-    });
     bool write = permissions == 3 || permissions == 2;
     // The current permission: writing too where the file may be written (it
     // is not locked and the process may write it), else reading alone. A
     // fork open for writing already stays busy.
     if (permissions == 0) write = (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
     if (write) {
+        const bool openforwriting = std::any_of(forks().begin(), forks().end(), [&](const auto& open) {
+            const openfork& f = *open.second;
+            return f.writable && f.resource == resource && f.dev == UInt64(st.st_dev) &&
+                   f.ino == UInt64(st.st_ino);
+        });
         if (openforwriting) return opWrErr;
         if ((st.st_mode & 0222) == 0) return permErr;
     }

@@ -123,19 +123,29 @@ SInt16 StringWidth(ConstStr255Param s) { return s ? TextWidth(s + 1, 0, s[0]) : 
 SInt16 TruncText(SInt16 width, void* textPtr, SInt16* length, TruncCode) {
     auto* text = static_cast<UInt8*>(textPtr);
     if (!text || !length || *length <= 0 || TextWidth(text, 0, *length) <= width) return notTruncated;
-    // The longest beginning that fits with the ellipsis after it.
+    // The longest beginning that fits with the ellipsis after it: the width
+    // grows with the beginning, so a binary search finds it.
     const UInt8 ellipsis = 0xC9;
-    for (SInt16 n = SInt16(*length - 1); n >= 0; --n) {
+    auto fits = [&](SInt16 n) {
         const UInt8 was = text[n];
         text[n] = ellipsis;
-        if (TextWidth(text, 0, SInt16(n + 1)) <= width) {
-            *length = SInt16(n + 1);
-            return truncated;
-        }
+        const bool ok = TextWidth(text, 0, SInt16(n + 1)) <= width;
         text[n] = was;
+        return ok;
+    };
+    if (!fits(0)) {
+        *length = 0;
+        return truncErr;
     }
-    *length = 0;
-    return truncErr;
+    SInt16 lo = 0, hi = SInt16(*length - 1);  // fits(lo) holds; the answer is at most hi
+    while (lo < hi) {
+        const SInt16 mid = SInt16(lo + (hi - lo + 1) / 2);
+        if (fits(mid)) lo = mid;
+        else hi = SInt16(mid - 1);
+    }
+    text[lo] = ellipsis;
+    *length = SInt16(lo + 1);
+    return truncated;
 }
 
 SInt16 CharWidth(SInt16 ch) { return fonts::portmeasuringstrike().advance(UInt8(ch)); }

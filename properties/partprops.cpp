@@ -503,8 +503,7 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
             // with a record of its own or on the card its window shows (its
             // record is made from the part when it is needed). A field of
             // another card keeps its own.
-            const WEReference we = readisfield(&ref) && mainglobals.fieldwe ? WEReference(mainglobals.fieldwe)
-                                                                               : getreadwerec(&ref);
+            const WEReference we = liverecord(&ref);
             if (!we && !showsref(ref)) return 0;
             setfieldtabsize(ref.partlist, ref.partindex, we, SInt16(n));
             setspotbyte(s, spotfield::tabsize, UInt8(n));

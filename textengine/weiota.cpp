@@ -55,6 +55,8 @@ UInt32 objectid(const WEObjectDesc& d) {
 // Whether an object of the record's chain holds the id, but for one at the
 // offset, which an object made there replaces.
 bool idtaken(WERec* r, UInt32 id, SInt32 offset) {
+    // No object of the chain holds an id above the highest one noted.
+    if (id > _WEHighestObjectId(r)) return false;
     for (Handle h = r->hObjectChain; h;) {
         const WEObjectDesc d = loaddesc(h);
         if (!d.objectNext) break;  // the sentinel

@@ -435,6 +435,8 @@ bool weunicodeneedsruns(const void* unicode, Size byteLength) {
     const UInt8* p = static_cast<const UInt8*>(unicode);
     const SInt32 units = p ? SInt32(std::clamp<Size>(byteLength / 2, 0, INT32_MAX)) : 0;
     bool swapped = false;
+    // Symbol and Zapf Dingbats take characters only where a family draws them.
+    const bool symbol = drawn(weSymbolEncoding), dingbats = drawn(weDingbatsEncoding);
     for (SInt32 k = 0; k < units; ++k) {
         UInt16 u;
         std::memcpy(&u, p + 2 * k, 2);
@@ -445,8 +447,7 @@ bool weunicodeneedsruns(const void* unicode, Size byteLength) {
         if (swapped) u = UInt16(u << 8 | u >> 8);
         UInt8 b;
         if (u < 0x80 || UnicodeToMacRoman(u, &b)) continue;
-        if ((bytefor(u, weSymbolEncoding, &b) && drawn(weSymbolEncoding)) ||
-            (bytefor(u, weDingbatsEncoding, &b) && drawn(weDingbatsEncoding)))
+        if ((symbol && bytefor(u, weSymbolEncoding, &b)) || (dingbats && bytefor(u, weDingbatsEncoding, &b)))
             return true;
     }
     return false;
