@@ -220,7 +220,9 @@ std::optional<int> start(int argc, char** argv) {
     std::at_quick_exit([] { host().reset(); });
     if (o.messages)
         setmessagelistener([](std::string_view line, bool status) {
-            std::printf("%s%s\n", status ? "status: " : "", MacRomanToUtf8(line).c_str());
+            // Written whole: a line may hold NUL characters.
+            const std::string text = std::string(status ? "status: " : "") + MacRomanToUtf8(line) + "\n";
+            std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
         });
 

@@ -64,6 +64,13 @@ SInt32 firstselected(ListHandle list) {
     return LGetSelect(true, &c, list) ? c.v : -1;
 }
 
+// Moves the first selected cell to the row: it is deselected and the row
+// selected; any other selected cell stays.
+void movefirstselected(ListHandle list, SInt32 row) {
+    if (const SInt32 first = firstselected(list); first >= 0 && first != row) LSetSelect(false, Cell{first, 0}, list);
+    LSetSelect(true, Cell{row, 0}, list);
+}
+
 void selectonly(ListHandle list, SInt32 row) {
     Cell c{0, 0};
     while (LGetSelect(true, &c, list)) {
@@ -86,8 +93,10 @@ void showrow(ListHandle list, SInt32 row) {
         LScroll(0, row - (visible.top + shown - 1), list);
 }
 
-// Home, end and the page keys scroll; the up and down arrows move the one selection.
-bool navigatelist(ListHandle list, char c) {
+// Home, end and the page keys scroll; the up and down arrows move the first
+// selected row one row (with command to the first or last row), and with no
+// row selected select the last or first row.
+bool navigatelist(ListHandle list, char c, bool command) {
     Rect view;
     GetListViewBounds(list, &view);
     const SInt32 page = std::max(1, (view.bottom - view.top) / rowheight);
@@ -100,12 +109,16 @@ bool navigatelist(ListHandle list, char c) {
     case 30:
     case 31: {
         if (rows == 0) return true;
-        SInt32 row = firstselected(list);
-        if (row < 0)
-            row = c == 30 ? rows - 1 : 0;
+        const bool up = c == 30;
+        const SInt32 first = firstselected(list);
+        SInt32 row;
+        if (command)
+            row = up ? 0 : rows - 1;
+        else if (first < 0)
+            row = up ? rows - 1 : 0;
         else
-            row = std::clamp<SInt32>(row + (c == 30 ? -1 : 1), 0, rows - 1);
-        selectonly(list, row);
+            row = std::clamp<SInt32>(first + (up ? -1 : 1), 0, rows - 1);
+        movefirstselected(list, row);
         showrow(list, row);
         return true;
     }
@@ -158,6 +171,25 @@ void drawlist(DialogRef dialog, ListHandle list) {
 // Where the last press in the list was, for runlist.
 Point lastpress{};
 
+// Moves the window so that its frame lies on the main screen below the menu
+// bar; a frame taller or wider than that room keeps its title bar and left
+// edge on the screen.
+void keeponscreen(WindowRef window) {
+    Rect room, frame;
+    if (GetAvailableWindowPositioningBounds(GetMainDevice(), &room) != noErr ||
+        GetWindowBounds(window, kWindowStructureRgn, &frame) != noErr)
+        return;
+    int dh = 0, dv = 0;
+    if (frame.right > room.right) dh = room.right - frame.right;
+    if (frame.left + dh < room.left) dh = room.left - frame.left;
+    if (frame.bottom > room.bottom) dv = room.bottom - frame.bottom;
+    if (frame.top + dv < room.top) dv = room.top - frame.top;
+    if (dh == 0 && dv == 0) return;
+    Rect content;
+    GetWindowBounds(window, kWindowContentRgn, &content);
+    MoveWindow(window, SInt16(content.left + dh), SInt16(content.top + dv), false);
+}
+
 bool buttonlive(DialogRef d, SInt16 item) {
     ControlRef c;
     if (GetDialogItemAsControl(d, item, &c) != noErr) return false;
@@ -166,7 +198,7 @@ bool buttonlive(DialogRef d, SInt16 item) {
 
 } // namespace
 
-bool listkeys::navigate(ListHandle list, char c) { return navigatelist(list, c); }
+bool listkeys::navigate(ListHandle list, char c, bool command) { return navigatelist(list, c, command); }
 
 void GetMaxRect(WindowRef window, Rect* rect) {
     GetAvailableWindowPositioningBounds(GetMainDevice(), rect);
@@ -275,10 +307,10 @@ Boolean PcomaRTlistdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
     if (done >= 0) return done == 1;
     WindowRef window = GetDialogWindow(dialog);
     const ListHandle list = listof(window);
-    if (list && !(event->modifiers & cmdKey)) {
+    if (list) {
         const char c = char(event->message & 0xFF);
         PortGuard guard(GetWindowPort(window));
-        if (!navigatelist(list, c)) searchlist(list, c);
+        if (!navigatelist(list, c, event->modifiers & cmdKey)) searchlist(list, c);
         event->what = nullEvent;
     }
     return false;
@@ -362,6 +394,7 @@ SInt16 runlist(asklistrec* request, Handle result) {
     const int height = rowheight * visible + 18 * promptlines + (promptlines ? 88 : 70);
     SizeWindow(window, SInt16(width + 41), SInt16(height), false);
     dialogframe::place(d, request->h, request->v);
+    keeponscreen(window);
     // The buttons, from the right, 16 from the edges.
     Rect port;
     GetWindowPortBounds(window, &port);

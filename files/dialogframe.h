@@ -53,9 +53,10 @@ extern SInt16 extensioncount;
 } // namespace answerstate
 
 // The keys of the list dialogs: home, end and the page keys scroll, the up
-// and down arrows move the one selection; true when the key was one of them.
+// and down arrows move the one selection (with command to the first or last
+// row); true when the key was one of them.
 namespace listkeys {
-bool navigate(ListHandle list, char c);
+bool navigate(ListHandle list, char c, bool command);
 }
 
 // The part of the list dialogs' filters that is the same: updates (the list

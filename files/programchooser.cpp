@@ -152,7 +152,7 @@ Boolean PcomaRTPPCdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
     const char c = char(event->message & 0xFF);
     if (list && !(event->modifiers & cmdKey)) {
         PortGuard guard(GetWindowPort(window));
-        if (listkeys::navigate(list, c)) {
+        if (listkeys::navigate(list, c, false)) {
             event->what = nullEvent;
             setok(dialog, selected(list));
             return false;

@@ -24,13 +24,15 @@ Boolean EqualLongRect(const LongRect* a, const LongRect* b) {
 
 void scalerect(Rect* r, double factor) {
     const double height = r->bottom - r->top, width = r->right - r->left;
-    // Both sides of an axis move by the same whole number of pixels.
-    const SInt32 dv = SInt32(std::trunc((height - height * factor) / 2));
-    const SInt32 dh = SInt32(std::trunc((width - width * factor) / 2));
-    r->top = SInt16(r->top + dv);
-    r->bottom = SInt16(r->bottom - dv);
-    r->left = SInt16(r->left + dh);
-    r->right = SInt16(r->right - dh);
+    // Each side moves inward by half the change of its axis; the new side,
+    // not the distance moved, is truncated toward zero (and held to the
+    // coordinates a rectangle can have).
+    const double dv = (height - height * factor) / 2, dh = (width - width * factor) / 2;
+    auto side = [](double x) { return SInt16(std::fmax(-32768.0, std::fmin(32767.0, std::trunc(x)))); };
+    r->top = side(r->top + dv);
+    r->bottom = side(r->bottom - dv);
+    r->left = side(r->left + dh);
+    r->right = side(r->right - dh);
 }
 
 PolyHandle rotatepoly(PolyHandle poly, SInt16 degrees) {

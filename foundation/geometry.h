@@ -10,8 +10,9 @@
 // (halves by arithmetic shift).
 void loctorect(SInt16 h, SInt16 v, Rect* r);
 Boolean EqualLongRect(const LongRect* a, const LongRect* b);
-// Scales the rectangle about its centre by the factor: each side moves by
-// half the change of its width or height, truncated toward zero.
+// Scales the rectangle about its centre by the factor: each side moves
+// inward by half the change of its width or height, and every new side is
+// truncated toward zero.
 void scalerect(Rect* r, double factor);
 // A new polygon: every vertex turned about the centre of the bounding
 // rectangle by the degrees; null when memory is short.

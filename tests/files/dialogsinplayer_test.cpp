@@ -1,7 +1,9 @@
 // Script dialogs in the player, headless with input steps: a dialog whose
 // user item erases itself still takes keys, steps and a terminating signal;
 // answer volume answers the chosen volume's path; the "Where is" questions
-// open in the default folder; a typed step types the characters it names.
+// open in the default folder; a typed step types the characters it names;
+// the list dialog's arrows with and without command, and a list dialog asked
+// for at a place where it would not fit kept on the screen.
 #include "appshell/startup.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
@@ -106,4 +108,59 @@ TEST(DialogsInThePlayer, ATypedStepTypesTheCharactersItNames) {
     testsupport::TempDir dir;
     writeproject(dir / "Dialogs.vl45", "on t1\r  ask \"Name?\"\r  put \"it=\" & it\rend t1\r");
     EXPECT_EQ(runplayer(dir.path(), "type \xC3\xA0" "bc \xC3\x87\nkey return\n", "t1"), "it=\xC3\xA0" "bc \xC3\x87\nexit 0\n");
+}
+
+// The list dialog of rows "row 1" ... "row n", at the place given when one
+// is: the player prints what it answered.
+const char* const picker =
+    "on pick n, place\r  put empty into x\r  repeat with i = 1 to n\r    put \"row\" && i & return after x\r"
+    "  end repeat\r  if place is empty then ask list x using selReset hilitedLines 2,4\r"
+    "  else ask list x at place\r  put \"it=\" & it\rend pick\r";
+
+// The arrows move the first selected row, with command to the first or last
+// row; with none selected they select the last or first.
+TEST(DialogsInThePlayer, TheListDialogsArrowsWithAndWithoutCommand) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45", picker);
+    const struct {
+        const char* statement;
+        const char* steps;
+        const char* it;
+    } cases[] = {
+        {"'pick 6, \"300,300\"'", "key down\nkey down cmd\nkey return\n", "it=6"},
+        {"'pick 6, \"300,300\"'", "key up cmd\nkey return\n", "it=1"},
+        {"'pick 6, \"300,300\"'", "key down cmd\nkey up\nkey return\n", "it=5"},
+        {"'pick 6, \"300,300\"'", "key up\nkey return\n", "it=6"},
+        {"'pick 6, \"300,300\"'", "key down\nkey down\nkey return\n", "it=2"},
+        // Of several selected rows only the first moves.
+        {"'pick 6'", "key down\nkey return\n", "it=3,4"},
+        {"'pick 6'", "key up cmd\nkey return\n", "it=1,4"},
+        {"'pick 6'", "key down cmd\nkey return\n", "it=4,6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runplayer(dir.path(), c.steps, c.statement), std::string(c.it) + "\nexit 0\n")
+            << c.statement << " / " << c.steps;
+}
+
+// A list dialog asked for near the top of the screen, or too tall to fit
+// around its centre, comes down under the menu bar (20 pixels): its title
+// bar (22 pixels) can be dragged and its rows (16 pixels, the first 15 below
+// the title bar) clicked where they show.
+TEST(DialogsInThePlayer, TheListDialogStaysOnTheScreen) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45", picker);
+    const int firstrow = 20 + 22 + 15;
+    const struct {
+        const char* statement;
+        std::string steps;
+        const char* it;
+    } cases[] = {
+        // Two rows centred on v=50 would lie above the screen.
+        {"'pick 2, \"300,50\"'", "click 250 " + std::to_string(firstrow + 16 + 8) + "\nkey return\n", "it=2"},
+        // Sixty rows centred on v=300 would put the title bar under the menu bar.
+        {"'pick 60, \"300,300\"'",
+         "drag 300 30 300 130\nclick 250 " + std::to_string(firstrow + 100 + 8) + "\nkey return\n", "it=1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runplayer(dir.path(), c.steps, c.statement), std::string(c.it) + "\nexit 0\n") << c.statement;
 }

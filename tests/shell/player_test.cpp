@@ -160,11 +160,16 @@ protected:
 
 TEST_F(Player, RunsTheStatementsAfterTheWindowOpensUntilOneFails) {
     project("Demo.vl45");
-    // The failure ends a headless run with status 1, its error on standard error.
-    EXPECT_EQ(run("--headless --quit --messages Demo.vl45 'put 1 + 2' 'put \"two\" && 2' 'put 1 +' 'put 4'"),
-              "3\n"
-              "two 2\n"
-              "exit 1\n");
+    // The failure ends a headless run with status 1, its error on standard
+    // error. A line is printed whole, a NUL character in it too.
+    EXPECT_EQ(run("--headless --quit --messages Demo.vl45 'put 1 + 2' 'put \"two\" && 2' "
+                  "'put \"a\" & numToChar(0) & \"b\"' 'put 1 +' 'put 4'"),
+              std::string("3\n"
+                          "two 2\n"
+                          "a") +
+                  '\0' +
+                  "b\n"
+                  "exit 1\n");
     const std::string errors = runerrors("--headless --quit Demo.vl45 'put 1 + 2' 'put foo(' 'put 4'");
     EXPECT_EQ(errors.rfind("velmoraplayer: Velscript Error Number ", 0), 0u) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << "reported once: " << errors;

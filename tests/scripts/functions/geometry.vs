@@ -33,12 +33,15 @@ put pointIsInRect(r, 10, 20) into x -- expect x: true
 put pointIsInRect(r, 110, 70) into x -- expect x: false
 put pointIsInRect(r, 109, 69) into x -- expect x: true
 put scaleRect(r, 2) into x -- expect x: -40,-5,160,95
--- Both sides of an axis move by half the change, truncated, whatever the
--- halves leave over.
-put scaleRect(r, 0.5) into x -- expect x: 35,32,85,58
-put scaleRect(r, 1.5) into x -- expect x: -15,8,135,82
-put scaleRect("0,0,11,11", 0.5) into x -- expect x: 2,2,9,9
-put scaleRect("-11,-11,0,0", 0.5) into x -- expect x: -9,-9,-2,-2
+-- Each side moves by half the change, and the new side is truncated toward
+-- zero, not the distance moved: the two sides of an axis may move by
+-- different whole numbers.
+put scaleRect(r, 0.5) into x -- expect x: 35,32,85,57
+put scaleRect(r, 1.5) into x -- expect x: -15,7,135,82
+put scaleRect("0,0,11,11", 0.5) into x -- expect x: 2,2,8,8
+put scaleRect("0,0,10,10", 0.33) into x -- expect x: 3,3,6,6
+put scaleRect("-11,-11,0,0", 0.5) into x -- expect x: -8,-8,-2,-2
+put scaleRect("0,0,100,100", 100000) into x -- expect x: -32768,-32768,32767,32767
 put outcome("insetRect(" & quote & "1,2,3,4" & quote & ")") into x -- expect x: error 39
 put outcome("scaleRect(" & quote & "1,2,3,4" & quote & ", 0)") into x -- expect x: error 2
 put outcome("the insetRect of 1") into x -- expect x: error 49
