@@ -608,6 +608,9 @@ bool hfsflavor(const std::string& path, HFSFlavor* out) {
         const UInt8* f = info.finderInfo;
         out->fileType = UInt32(f[0]) << 24 | UInt32(f[1]) << 16 | UInt32(f[2]) << 8 | f[3];
         out->fileCreator = UInt32(f[4]) << 24 | UInt32(f[5]) << 16 | UInt32(f[6]) << 8 | f[7];
+        // The file layer says '????' for a file that has no creator (one
+        // whose type comes from its name alone); the flavor says 0.
+        if (out->fileCreator == FOUR_CHAR_CODE("????")) out->fileCreator = 0;
         out->fdFlags = UInt16(f[8] << 8 | f[9]);
     }
     out->vRefNum = spec.vRefNum;

@@ -152,7 +152,8 @@ Boolean WaitMouseMoved(Point initialGlobalMouse);
 namespace veldrag {
 // A drop from another program at the global point: one item per file (POSIX
 // paths), its 'hfs ' flavor naming it with its type and creator (from its
-// Finder information, else its name's extension; 'fold' for a folder), or
+// Finder information, else its name's extension; 'fold' for a folder; the
+// file layer's '????' for a file without a creator is 0 there), or
 // one item of text (UTF-8) as 'TEXT' (Mac Roman, lines ended by returns) and
 // 'utxt' (UTF-16). The drop waits for the next WaitNextEvent, which hands it
 // to the window's tracking handlers (enter, in, leave) and then to its

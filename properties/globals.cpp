@@ -26,6 +26,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
+#include "platform/textutils.h"
 #include "properties/heldref.h"
 #include "properties/locations.h"
 #include "properties/properties.h"
@@ -46,13 +47,30 @@
 namespace {
 
 constexpr DescType folderdesctype = FOUR_CHAR_CODE("fss ");
-constexpr const char* editorkey = "editorName";
+// The editor application reads and writes the name under this key too.
+constexpr const char* editorkey = "Runtime Editor Name";
+// Players before kept it under this key: moved to the one above the first
+// time the name is read or set, unless that one already holds a name.
+constexpr const char* oldeditorkey = "editorName";
 
-// The authoring editor's name: the player's preference, else the
-// application's string 128, else empty.
+void moveoldeditorname() {
+    const auto old = prefs::get(kVelmoraPreferencesDomain, oldeditorkey);
+    if (!old) return;
+    if (old->kind == prefs::Value::string && !prefs::get(kVelmoraPreferencesDomain, editorkey))
+        prefs::set(kVelmoraPreferencesDomain, editorkey, old);
+    prefs::set(kVelmoraPreferencesDomain, oldeditorkey, std::nullopt);
+    (void)prefs::synchronize(kVelmoraPreferencesDomain);  // unwritten, the move is made again next run
+}
+
+// The authoring editor's name: the player's preference (kept in UTF-8),
+// else the application's string 128, else empty.
 std::string geteditorname() {
-    if (auto v = prefs::get(kVelmoraPreferencesDomain, editorkey); v && v->kind == prefs::Value::string)
-        return v->bytes.substr(0, 255);
+    moveoldeditorname();
+    if (auto v = prefs::get(kVelmoraPreferencesDomain, editorkey); v && v->kind == prefs::Value::string) {
+        std::string name;
+        (void)Utf8ToMacRoman(v->bytes, name, '?');  // a character Mac Roman lacks is a "?"
+        return name.substr(0, 255);
+    }
     if (Handle h = GetString(128)) {
         const UInt8* p = derefread(h);
         return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
@@ -61,11 +79,12 @@ std::string geteditorname() {
 }
 
 void seteditorname(const std::string& name) {
+    moveoldeditorname();
     prefs::Value v;
     v.kind = prefs::Value::string;
-    v.bytes = name.substr(0, 255);
+    v.bytes = MacRomanToUtf8(name.substr(0, 255));
     prefs::set(kVelmoraPreferencesDomain, editorkey, v);
-    prefs::synchronize(kVelmoraPreferencesDomain);
+    (void)prefs::synchronize(kVelmoraPreferencesDomain);  // unwritten, the name holds for this run
 }
 
 void releasefolder() {

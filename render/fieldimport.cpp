@@ -5,6 +5,7 @@
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
 #include "render/rtftext.h"
+#include "render/spot.h"
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
 #include "richtext/rtfengine.h"
@@ -13,6 +14,7 @@
 #include "storage/partpredicates.h"
 #include "textengine/we.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -200,6 +202,11 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) 
     }
     WEFeatureFlag(weFInhibitRecal, weBitClear, we);
     if (fromfile) linefeedstoreturns(we);
+    // The document's default tab width (the new record has one only when the
+    // document gave it) becomes the field's own, which the records made from
+    // the part take again.
+    if (SInt32 tabs = 0; WEGetUserInfo(FOUR_CHAR_CODE("tbsz"), &tabs, we) == noErr)
+        setspotbyte(*part, spotfield::tabsize, UInt8(std::clamp<SInt32>(tabs, 0, 255)));
     droplive(part);
     const OSErr packed = pack(part, we);
     WEDispose(we);

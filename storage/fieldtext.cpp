@@ -48,6 +48,11 @@ constexpr UInt32 perrunencoding = 0xFFF;
 
 constexpr UInt32 altfish = 100, altsoup = 101, altwepf = 102, altweru = 103, altwecf = 104, altwest = 105;
 constexpr UInt32 altfieldextras = 200, altbuttonstates = 201;
+// The properties a document read as rich text gave the record (creator
+// 'Info': title, author ... page and print settings), flattened as
+// wecopyproperties gives them: bytes in any byte order.
+constexpr UInt32 altdocument = 106;
+constexpr OSType documentcreator = FOUR_CHAR_CODE("Info");
 
 constexpr UInt32 spotnowrap = 0x800;
 constexpr UInt32 spottabs = 0x400000;
@@ -429,6 +434,15 @@ OSErr unpackupto(const spot* part, WEReference we, SInt32 upto) {
         }
         keepfirst(status, err);
     }
+    if (Handle document = part->alts ? getaltdata(part->alts, altdocument) : Handle()) {
+        Size n = 0;
+        const UInt8* flat = derefreadsize(document, &n);
+        // A list that does not read whole (damaged bytes) is passed over.
+        if (const OSErr err = wesetproperties(documentcreator, flat, n, we); err != paramErr) keepfirst(status, err);
+    }
+    // A field's own tab width (one a document read into it gave) is the
+    // record's, with tabs laid out or not.
+    if (const UInt8 tabs = part->draw[28 - 22]) keepfirst(status, WESetTabSize(tabs, we));
 
     WEGetDestRect(&dest, we);
     WEOffsetLongRect(&dest, 0, top - dest.top);
@@ -562,6 +576,10 @@ OSErr packnew(spot* part, WEReference we, bool textkept) {
         if (WEStreamRange(0, length, fieldstreams[i].code, fieldstreams[i].options, data[i].get(), we) == memFullErr)
             return memFullErr;
     }
+    HandleGuard document(flavors ? NewHandle(0) : Handle());
+    if (flavors && (!document.get() || wecopyproperties(documentcreator, document.get(), we) != noErr))
+        return memFullErr;
+    const bool hasdocument = flavors && GetHandleSize(document.get()) > 0;
     HandleGuard madecontents(part->contents ? Handle() : NewHandle(0));
     HandleGuard madealts(part->alts || !flavors ? Handle() : NewHandle(0));
     const Handle contents = part->contents ? Handle(part->contents) : madecontents.get();
@@ -578,6 +596,10 @@ OSErr packnew(spot* part, WEReference we, bool textkept) {
         if (countalttype(alts, alttypes[i])) continue;
         setaltdata(alts, Handle(), alttypes[i]);
         if (!countalttype(alts, alttypes[i])) return giveup();
+    }
+    if (hasdocument && !countalttype(alts, altdocument)) {
+        setaltdata(alts, Handle(), altdocument);
+        if (!countalttype(alts, altdocument)) return giveup();
     }
 
     const fieldtail tail = tailof(we, false);
@@ -617,6 +639,10 @@ OSErr packnew(spot* part, WEReference we, bool textkept) {
     part->alts = alts;
     madealts.release();
     for (std::size_t i = 0; i < data.size(); ++i) setaltdata(alts, data[i].release(), alttypes[i]);
+    if (hasdocument)
+        setaltdata(alts, document.release(), altdocument);
+    else
+        deletealt(alts, altdocument);
     return noErr;
 }
 

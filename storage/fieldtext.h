@@ -11,7 +11,10 @@
 // An empty text is 16 bytes. Styled fields (300, 301) keep only the style of
 // their first character in the run table and their complete styling in the
 // part's alternate data as the text engine's flavors (104 'WEcf', 105 'WEst',
-// 102 'WEpf', 103 'WEru'; older files also 100 'FISH' and 101 'SOUP').
+// 102 'WEpf', 103 'WEru'; older files also 100 'FISH' and 101 'SOUP'), and
+// under 106 the properties that a document read as rich text gave the text
+// (title, author ..., page and print settings: the record's properties of
+// creator 'Info' as wecopyproperties flattens them).
 //
 // A background's field texts for one card (the card's backtext): for every
 // field part of the background, {u32 part ID, u32 length L, L bytes of packed
@@ -83,10 +86,12 @@ WEReference createwholewerec(const spot* part, const LongRect* dest, const LongR
 // field without objects; other texts whole): enough to lay out and draw the
 // paragraphs before end, which break as they would in the whole text.
 WEReference createwerecupto(const spot* part, const LongRect* dest, const LongRect* view, SInt32 end);
-// Loads the stored text (contents and flavors) of a styled field: memFullErr
-// when memory runs short, the record then holding only what fitted (a record
-// to pack back is then thrown away). Flavors that cannot be read (damaged
-// bytes) leave the whole text in the style of the contents' run table.
+// Loads the stored text (contents, flavors and document properties) of a
+// styled field, and gives the record the field's own tab width when it has
+// one: memFullErr when memory runs short, the record then holding only what
+// fitted (a record to pack back is then thrown away). Flavors that cannot be
+// read (damaged bytes) leave the whole text in the style of the contents' run
+// table.
 [[nodiscard]] OSErr wenewunpacktext(const spot* part, WEReference we);
 // Loads a packed text of the older form; uprops is the part's property list
 // (its "__textFont" and "__fontTable" name the fonts): memFullErr when memory
@@ -103,7 +108,8 @@ inline constexpr fieldstream fieldstreams[] = {{FOUR_CHAR_CODE("WEcf"), 2},
                                                {FOUR_CHAR_CODE("WEpf"), 2},
                                                {FOUR_CHAR_CODE("WEru"), 2}};
 // Packs the record into the part: contents and, for styles 300 and 301, the
-// flavors in its alternate data. Short of memory the part keeps what it had.
+// flavors and document properties in its alternate data. Short of memory the
+// part keeps what it had.
 void wenewpacktext(spot* part, WEReference we);
 // The same, answering memFullErr when memory runs short. With textkept the
 // record's text is the part's stored text, only its styles changed: the

@@ -63,6 +63,13 @@ OSErr WERemoveUserInfo(FourCharCode tag, WEReference we);
 // size. -5751 when the record has no property of that name.
 [[nodiscard]] OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we);
 OSErr WERemoveProperty(OSType creator, OSType tag, WEReference we);
+// The properties of one creator, flattened and appended to out: for each,
+// in the record's order, its tag and size (32 bits each, big-endian) and its
+// bytes; nothing for none. memFullErr when out cannot grow.
+[[nodiscard]] OSErr wecopyproperties(OSType creator, Handle out, WEReference we);
+// Sets the properties of such a flattened list under the creator; paramErr,
+// and none set, when the list does not hold whole items to its end.
+[[nodiscard]] OSErr wesetproperties(OSType creator, const UInt8* flat, Size size, WEReference we);
 SInt32 WEGetModCount(WEReference we);
 void WEResetModCount(WEReference we);
 SInt32 WEGetReference(WEReference we);

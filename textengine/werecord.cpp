@@ -5,6 +5,7 @@
 #include "platform/events.h"
 #include "platform/textservices.h"
 #include "state/mainglobals.h"
+#include "storage/swap.h"
 #include "textengine/weprivate.h"
 
 #include <algorithm>
@@ -637,6 +638,42 @@ OSErr WERemoveProperty(OSType creator, OSType tag, WEReference we) {
     const SInt32 at = findproperty(r->properties, creator, tag, &itemsize);
     if (at < 0) return wePropertyNotFoundErr;
     return _WESplice(r->properties, nullptr, -SInt32(sizeof(propertyheader) + itemsize), at);
+}
+
+OSErr wecopyproperties(OSType creator, Handle out, WEReference we) {
+    WERec* r = werec(we);
+    if (!r || !out) return paramErr;
+    std::vector<UInt8> flat;
+    Size total = 0;
+    const UInt8* p = r->properties ? derefreadsize(r->properties, &total) : nullptr;
+    for (Size at = 0; p && at + Size(sizeof(wepropertyheader)) <= total;) {
+        wepropertyheader h;
+        std::memcpy(&h, p + at, sizeof h);
+        if (Size(h.size) > total - at - Size(sizeof h)) break;  // a damaged list ends here
+        if (h.creator == creator) {
+            UInt8 head[8];
+            byteswap::putbe32(head, h.tag);
+            byteswap::putbe32(head + 4, h.size);
+            flat.insert(flat.end(), head, head + 8);
+            flat.insert(flat.end(), p + at + sizeof h, p + at + sizeof h + h.size);
+        }
+        at += Size(sizeof h) + Size(h.size);
+    }
+    return flat.empty() ? OSErr(noErr) : PtrAndHand(flat.data(), out, Size(flat.size()));
+}
+
+OSErr wesetproperties(OSType creator, const UInt8* flat, Size size, WEReference we) {
+    if (!werec(we) || size < 0 || (size > 0 && !flat)) return paramErr;
+    for (Size at = 0; at < size;) {
+        if (size - at < 8 || Size(byteswap::be32(flat + at + 4)) > size - at - 8) return paramErr;
+        at += 8 + Size(byteswap::be32(flat + at + 4));
+    }
+    for (Size at = 0; at < size;) {
+        const Size length = Size(byteswap::be32(flat + at + 4));
+        if (OSErr err = WESetProperty(creator, byteswap::be32(flat + at), length, flat + at + 8, we)) return err;
+        at += 8 + length;
+    }
+    return noErr;
 }
 
 // --- small fields -----------------------------------------------------------------------------

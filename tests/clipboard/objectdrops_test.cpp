@@ -640,7 +640,7 @@ TEST_F(ObjectDrops, DragDataOfFilesAndObjects) {
         DisposeHandle(h);
         return s;
     };
-    EXPECT_EQ(data(1, "hfs ", true), "TEXT,????");
+    EXPECT_EQ(data(1, "hfs ", true), "TEXT,");  // a file of no creator
     const std::string full = data(1, "hfs ");
     EXPECT_EQ(full.substr(full.size() - 10), ":notes.txt");
     EXPECT_EQ(data(2, "MDOX"), "card graphic ID 20 of card ID 101 of window ID 100 of project \"" + tourpath().string() + "\"");

@@ -286,11 +286,12 @@ TEST_F(Input, QuitBecomesAHighLevelEventAndDropsOpenNothing) {
 
 // Files and text dropped by other programs arrive as drags from another
 // program over the window under the pointer: the tracking messages, then
-// the receive handler, which sees an 'hfs ' item per file that exists and
-// one item of text.
+// the receive handler, which sees an 'hfs ' item per file that exists (a
+// file whose type comes from its name has creator 0, written "0") and one
+// item of text.
 namespace hostdrops {
 std::vector<std::string> seen;
-std::string fourcc(UInt32 c) { return {char(c >> 24), char(c >> 16), char(c >> 8), char(c)}; }
+std::string fourcc(UInt32 c) { return c ? std::string{char(c >> 24), char(c >> 16), char(c >> 8), char(c)} : "0"; }
 OSErr track(DragTrackingMessage message, WindowRef, void*, DragRef) {
     seen.push_back("track " + std::to_string(message));
     return noErr;
@@ -345,7 +346,7 @@ TEST_F(Input, DropsArriveAsDragsFromAnotherProgram) {
     veldrag::runhostdrops();
     EXPECT_EQ(hostdrops::seen,
               (std::vector<std::string>{"track 1", "track 2", "track 3",
-                                        "drop attributes 0 | TEXT/?\?\?\? notes.txt | fold/MACS pictures | ?\?\?\?/?\?\?\? raw",
+                                        "drop attributes 0 | TEXT/0 notes.txt | fold/MACS pictures | ?\?\?\?/0 raw",
                                         "track 4", "track 5", "track 1", "track 2", "track 3",
                                         "drop attributes 0 | TEXT a\rb\x8E utxt 10", "track 4", "track 5"}));
     EXPECT_TRUE(velinput::takeopenfiles().empty());

@@ -7,8 +7,13 @@
 #include "properties/globals.h"
 #include "tests/objects/world.h"
 #include "tests/support/configfolder.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
 
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,54 @@ TEST_F(EditorName, KeptInThePreferencesAcrossARestart) {
     EXPECT_EQ(read(), "Studio");
     ASSERT_EQ(run("set the editorName to \"" + std::string(300, 'e') + "\""), 0);
     EXPECT_EQ(read(), std::string(255, 'e'));
+}
+
+// The player run headless: the editor's name is the preference "Runtime
+// Editor Name" of the player's domain (in UTF-8), read and written under
+// that key; a name an earlier player kept under "editorName" is moved there
+// once.
+TEST(EditorNameInThePlayer, IsThePreferenceRuntimeEditorName) {
+    testsupport::ConfigFolder config;
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Names.vl45", projectbuilder::onecard({})), noErr);
+    releaseglobals();
+    const std::filesystem::path file = config.path() / "velmora" / "org.velmora.player.prefs";
+    const std::string key = "\"Runtime Editor Name\" = string ";
+    const struct {
+        const char* what;
+        std::string stored;  // the file before the run ("" none)
+        const char* statement;
+        const char* printed;
+        std::string after;   // the lines the file holds after it
+    } cases[] = {
+        {"none set", "", "", "Velmora Editor\n", ""},
+        {"set", "", "set the editorName to \"My Editor\"", "My Editor\n", key + "\"My Editor\"\n"},
+        {"set by the editor", key + "\"Studio X\"\n", "", "Studio X\n", key + "\"Studio X\"\n"},
+        {"not Mac Roman", key + "\"Caf\xC3\xA9 \xE2\x98\x83\"\n", "", "Caf\xC3\xA9 ?\n", key + "\"Caf\xC3\xA9 \xE2\x98\x83\"\n"},
+        {"set in Mac Roman", "", "set the editorName to \"Caf\" & numToChar(142)", "Caf\xC3\xA9\n",
+         key + "\"Caf\xC3\xA9\"\n"},
+        {"kept by an earlier player", "\"editorName\" = string \"Old Editor\"\n", "", "Old Editor\n",
+         key + "\"Old Editor\"\n"},
+        {"both", key + "\"New\"\n\"editorName\" = string \"Old\"\n", "", "New\n", key + "\"New\"\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(config.path() / "velmora");
+        if (!c.stored.empty()) {
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << c.stored;
+        }
+        std::vector<std::string> arguments = {"--messages", "Names.vl45"};
+        if (*c.statement) arguments.push_back(c.statement);
+        arguments.push_back("put the editorName");
+        EXPECT_EQ(testsupport::runheadless(dir.path(), arguments), std::string(c.printed) + "exit 0\n");
+        std::string after;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind('#', 0) != 0) after += line + "\n";
+        EXPECT_EQ(after, c.after);
+    }
 }
 
 using CursorLocation = ObjectWorld;

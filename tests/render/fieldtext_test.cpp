@@ -188,6 +188,58 @@ TEST(FieldTextInThePlayer, TheTabSizeRedrawsTheFields) {
     EXPECT_FALSE(plain == first);
 }
 
+// The player run headless: the settings of a document read as a field's
+// rtfText (its information, page and default tab) are the field's, written
+// out again with its text and kept in the saved project, through changes of
+// the text, until another document replaces them. Each step is a run of its
+// own on the project the one before saved.
+TEST(FieldTextInThePlayer, TheDocumentSettingsOfRichTextStayWithTheField) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    const projectbuilder::part field{2, 1, "F", "", "", 300};
+    ASSERT_EQ(projectbuilder::write(dir / "Settings.vl45", projectbuilder::onecard({field})), noErr);
+    releaseglobals();
+    const struct {
+        const char* what;
+        const char* statement;
+        std::string settings;  // the rtfText from its information group to its first paragraph
+        const char* tabsize;
+    } steps[] = {
+        {"a document with settings",
+         "set the rtfText of card field 1 to \"{\\rtf1\\mac{\\info{\\title My Title}{\\author Ann}}"
+         "\\paperw12240\\paperh15840\\margl1800\\margr1800\\margt1440\\margb1440\\gutter360\\pgnstart3"
+         "\\deftab360 Hello}\"",
+         "{\\info{\\title My Title}\n{\\author Ann}\n}\n\\paperw12240\\paperh15840\\margl1800\\margr1800"
+         "\\margt1440\\margb1440\\gutter360\\pgnstart3\\deftab360\n",
+         "18"},
+        {"the saved project", "",
+         "{\\info{\\title My Title}\n{\\author Ann}\n}\n\\paperw12240\\paperh15840\\margl1800\\margr1800"
+         "\\margt1440\\margb1440\\gutter360\\pgnstart3\\deftab360\n",
+         "18"},
+        {"its text changed", "put \"Bye\" into card field 1",
+         "{\\info{\\title My Title}\n{\\author Ann}\n}\n\\paperw12240\\paperh15840\\margl1800\\margr1800"
+         "\\margt1440\\margb1440\\gutter360\\pgnstart3\\deftab360\n",
+         "18"},
+        // A document without settings has the reader's page, and leaves the
+        // field its tab width.
+        {"another document", "set the rtfText of card field 1 to \"{\\rtf1\\mac Plain}\"",
+         "{\\info}\n\\paperw12240\\paperh15840\\margl1080\\margr1080\\margt1080\\margb1080\\deftab360\n", "18"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<std::string> arguments = {"--messages", "Settings.vl45"};
+        if (*step.statement) arguments.push_back(step.statement);
+        arguments.push_back("put the rtfText of card field 1");
+        arguments.push_back("put the tabSize of card field 1");
+        const std::string printed = testsupport::runheadless(dir.path(), arguments);
+        const std::size_t from = printed.find("{\\info"), to = printed.find("{\\pard");
+        ASSERT_LT(from, to) << printed;
+        EXPECT_EQ(printed.substr(from, to - from), step.settings);
+        EXPECT_NE(printed.find("\\tx360\\tx720\\tx1080"), std::string::npos) << printed;
+        EXPECT_EQ(printed.substr(printed.rfind('}') + 1), std::string("\n") + step.tabsize + "\nexit 0\n");
+    }
+}
+
 // The player run headless on a project whose stored style scrap was damaged
 // by hand: the field shows its text in the style its contents keep, reads
 // its styles and types into its text; a run that changes nothing leaves the

@@ -708,6 +708,42 @@ TEST_F(Player, DragDataIsEmptyWhereTheDragHoldsNone) {
               "[]\nhello,,,TEXT,utxt\nexit 0\n");
 }
 
+// A file dropped from another program names its type and creator to
+// dragData's "type" form: a file whose type comes from its name alone has no
+// creator, and the answer ends with the comma; one a script wrote with a
+// creator names it. The field lies at 20,60 to 220,160 of the screen.
+TEST_F(Player, DragDataNamesTheTypeAndCreatorOfADroppedFile) {
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    project("Drops.vl45", projectbuilder::onecard({field}, "on mouseDrop\r"
+                                                           "  put dragData(1, \"hfs \", type) & \"|\" & "
+                                                           "dragData(1, \"hfs \", \"TYPE\")\r"
+                                                           "end mouseDrop\r"));
+    write("notes.txt", "hello\n");
+    const std::string setup = "'set the rect of this window to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                              "'set the rect of card field 1 to 20,20,220,120' "
+                              "'set the allowDrop of card field 1 to true' ";
+    const std::string written = "\"" + (dir / "written.txt").string() + "\"";
+    const struct {
+        const char* file;
+        std::string statements;
+        const char* printed;
+    } cases[] = {
+        {"notes.txt", "", "TEXT,|TEXT,\n"},
+        {"written.txt",
+         "'set the fileType to \"TEXTttxt\"' 'open file " + written + "' 'write \"x\" to file " + written +
+             "' 'close file " + written + "'",
+         "TEXT,ttxt|TEXT,ttxt\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write("steps.txt", std::string("wait 5\nmove 100 100\ndrop ") + (dir / c.file).string() + "\nwait 5\n");
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt Drops.vl45 " + setup + c.statements),
+                  std::string(c.printed) + "exit 0\n");
+    }
+}
+
 // Another program cuts the project file short while the player has it open,
 // between the opening and the statements that read what the cut took: a
 // card whose record is gone is an error that says the project is damaged

@@ -109,6 +109,38 @@ TEST_F(Record, PropertiesAreKeyedByCreatorAndTag) {
     EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("XXXX"), FOUR_CHAR_CODE("scrl"), &size, &value, we), noErr);
 }
 
+// The properties of one creator leave a record as one flat list and come back
+// from it; a list cut short or longer than its items sets none.
+TEST_F(Record, PropertiesOfOneCreatorTravelAsAFlatList) {
+    const OSType info = FOUR_CHAR_CODE("Info");
+    ASSERT_EQ(WESetProperty(info, FOUR_CHAR_CODE("Titl"), 3, "Tea", we), noErr);
+    ASSERT_EQ(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), 1, "z", we), noErr);
+    ASSERT_EQ(WESetProperty(info, FOUR_CHAR_CODE("PRec"), 0, nullptr, we), noErr);
+    Handle flat = NewHandle(0);
+    ASSERT_EQ(wecopyproperties(info, flat, we), noErr);
+    const std::string bytes(reinterpret_cast<const char*>(derefread(flat)), std::size_t(GetHandleSize(flat)));
+    EXPECT_EQ(bytes, std::string("Titl\0\0\0\3TeaPRec\0\0\0\0", 19));
+    for (OSType tag : {FOUR_CHAR_CODE("Titl"), FOUR_CHAR_CODE("PRec")}) (void)WERemoveProperty(info, tag, we);
+    const struct {
+        Size size;
+        OSErr answer;
+    } lists[] = {{10, paramErr}, {18, paramErr}, {19, noErr}};
+    for (const auto& l : lists) {
+        EXPECT_EQ(wesetproperties(info, derefread(flat), l.size, we), l.answer) << l.size;
+        Size size = 8;
+        char value[8] = {};
+        EXPECT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("Titl"), &size, value, we),
+                  l.answer ? OSErr(wePropertyNotFoundErr) : OSErr(noErr)) << l.size;
+    }
+    Size size = 8;
+    char value[8] = {};
+    ASSERT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("Titl"), &size, value, we), noErr);
+    EXPECT_EQ(std::string(value, std::size_t(size)), "Tea");
+    EXPECT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("PRec"), &size, value, we), noErr);
+    EXPECT_EQ(size, 0);
+    DisposeHandle(flat);
+}
+
 TEST(WEUtilities, NarrowingPinsTo32767) {
     const LongRect l{-40000, 5, 70000, -32768};
     Rect r;
