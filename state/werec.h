@@ -196,6 +196,11 @@ struct WERec {
     // order of the objects' offsets, so the objects past an offset are found
     // from here backwards (set by WENew).
     Handle objectSentinel;
+    // The offset of the object whose click handler took the last click, -1
+    // when the last click went to the text: a click on the same object
+    // within the double-click time reaches its handler as a repeated one,
+    // although it is no repeat for the selection (clickOffset is -1 then).
+    SInt32 objectClickOffset;
 };
 #pragma pack(pop)
 

@@ -222,6 +222,9 @@ Boolean WEIsTyping(WEReference we);
 // --- clicks (weclick.cpp) -----------------------------------------------------------------
 // A mouse-down at a point of the port: caret, word (double click) or
 // paragraph (triple click), shift extends; tracks while the button is held.
+// A click that an embedded object's handler takes leaves the selection, and
+// a second click on that object within the double-click time reaches its
+// handler as a double click.
 void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we);
 UInt16 WEGetClickCount(WEReference we);
 

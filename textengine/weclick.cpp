@@ -25,21 +25,26 @@ namespace {
 SInt32 hitat(Point p, SInt8* edge, WEReference we) { return _WEHitWithIndentation(p, edge, we); }
 
 // A plain click that would select one embedded object goes to the object's
-// click handler while the mouse is over the object: true when the handler
-// took it. The handler hears 2 in the modifiers when the click is on the
-// object itself.
-bool clickobject(SInt32 anchor, SInt32 end, SInt8 edge, Point mouse, UInt16 modifiers, UInt32 clickTime,
-                 WEReference we) {
+// click handler while the mouse is over the object: the object's offset when
+// the handler took it, else -1. The handler hears 2 in the modifiers when the
+// click is on the object itself, and 1 when it repeats a click the object
+// took (again: the offset of that object, -1 for none), so that a link hears
+// a double click although its first click left the selection alone.
+SInt32 clickobject(SInt32 anchor, SInt32 end, SInt8 edge, Point mouse, UInt16 modifiers, UInt32 clickTime,
+                   SInt32 again, WEReference we) {
     const SInt32 s = edge == kTrailingEdge ? anchor - 1 : anchor;
     const SInt32 e = edge == kLeadingEdge ? end + 1 : end;
-    if (s < 0 || e > WEGetTextLength(we) || e - s != 1) return false;
+    if (s < 0 || e > WEGetTextLength(we) || e - s != 1) return -1;
     Handle object;
     LongRect frame;
-    if (WEGetObjectAtOffset(s, &object, we) != noErr || WEGetObjectFrame(object, &frame) != noErr) return false;
+    if (WEGetObjectAtOffset(s, &object, we) != noErr || WEGetObjectFrame(object, &frame) != noErr) return -1;
     LongPoint p;
     WEPointToLongPoint(mouse, &p);
-    if (!WELongPointInLongRect(&p, &frame)) return false;
-    return _WEClickObject(mouse, UInt16(anchor + 1 == end ? modifiers | 2 : modifiers), clickTime, object);
+    if (!WELongPointInLongRect(&p, &frame)) return -1;
+    UInt16 told = modifiers;
+    if (anchor + 1 == end) told |= 2;
+    if (s == again) told |= 1;
+    return _WEClickObject(mouse, told, clickTime, object) ? s : -1;
 }
 
 } // namespace
@@ -58,7 +63,10 @@ void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we)
     SInt8 edge;
     SInt32 offset = hitat(hitPoint, &edge, we);
     r = werec(we);
-    const bool repeated = clickTime - r->clickTime < GetDblTime() && offset == r->clickOffset;
+    const bool soon = clickTime - r->clickTime < GetDblTime();
+    const bool repeated = soon && offset == r->clickOffset;
+    // The object that took the click before, when this one follows it soon.
+    const SInt32 again = soon ? r->objectClickOffset : -1;
     // A click on the one selected object goes to the object first.
     Handle object;
     if (WEGetSelectedObject(&object, we) == noErr && WEGetObjectType(object) != FOUR_CHAR_CODE("Link") &&
@@ -69,6 +77,7 @@ void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we)
     r->clickTime = clickTime;
     r->clickOffset = offset;
     r->clickEdge = edge;
+    r->objectClickOffset = -1;
     const bool shift = modifiers & 0x200;
     const bool plain = !shift && !repeated;
     SInt32 anchor;
@@ -120,11 +129,17 @@ void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we)
                 end = e;
             }
         }
-        if (plain && clickobject(anchor, end, edge, mouse, modifiers, clickTime, we)) {
-            // The object took the click: the selection stays, and the next
-            // click is no repeat of this one.
-            werec(we)->clickOffset = -1;
-            break;
+        if (plain) {
+            const SInt32 taken = clickobject(anchor, end, edge, mouse, modifiers, clickTime, again, we);
+            if (taken >= 0) {
+                // The object took the click: the selection stays, and the
+                // next click is no repeat of this one for the selection; it
+                // is one for the object, when it comes soon.
+                r = werec(we);
+                r->clickOffset = -1;
+                r->objectClickOffset = taken;
+                break;
+            }
         }
         WESetSelection(from, end, we);
         r = werec(we);

@@ -311,7 +311,7 @@ OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features,
     if (destRect) r->destRect = *destRect;
     r->inputAreaStart = r->inputAreaEnd = r->dragCaretOffset = -1;
     // No click yet: the first one cannot repeat it, however early the clock.
-    r->clickOffset = -1;
+    r->clickOffset = r->objectClickOffset = -1;
     r->features = features;
     _WESetStandardHooks(h);
     r = werec(h);

@@ -573,10 +573,11 @@ namespace {
 
 // A click on a link in a field being edited goes to the link: released over
 // it, the field hears "clickFieldObject" with the link's place, id, kind,
-// target and text at once; let go of elsewhere, or beside the link, it hears
-// nothing. The demo's rectangle field "Lined" (on the screen 280-440 across,
-// 180-270 down) is given the text "ab go cd" with "go" a link to "x", which
-// stands on its first line at 304-318 across.
+// target and text at once, and a second click on it within the double-click
+// time (half a second) "doubleClickFieldObject"; let go of elsewhere, or
+// beside the link, it hears nothing. The demo's rectangle field "Lined" (on
+// the screen 280-440 across, 180-270 down) is given the text "ab go cd" with
+// "go" a link to "x", which stands on its first line at 304-318 across.
 TEST_F(Demo, AClickOnALinkInAFieldGoesToTheLink) {
     auto handler = [](const std::string& message) {
         return "\"on " + message + "\" & return & \"put the params\" & return & \"end " + message + "\"";
@@ -591,6 +592,12 @@ TEST_F(Demo, AClickOnALinkInAFieldGoesToTheLink) {
         const char* heard;
     } cases[] = {
         {"a click on the link", "click 310 190\n", "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"},
+        {"a double click on the link", "click 310 190\nclick 310 190\n",
+         "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"
+         "doubleClickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"},
+        {"two clicks on the link further apart", "click 310 190\nwait 40\nclick 310 190\n",
+         "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"
+         "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"},
         {"a press on the link let go of away from it", "drag 310 190 420 250\n", ""},
         {"a click beside the link", "click 290 190\n", ""},
     };
