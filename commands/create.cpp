@@ -338,15 +338,16 @@ SInt16 newfoldercommand(hier* path, atom* tokens, const UInt8* text, Handle vars
     HandleGuard h;
     if (SInt16 err = exprhandle(path, tokens, text, vars, &used, h.out())) return err;
     if (!atend(tokens[used].token)) return errextrawords;
-    SInt16 vref = 0;
-    SInt32 dirid = 0;
-    Str255 name;
-    OSErr err = decomposepath(h.get(), name, &vref, &dirid);
+    // The whole path goes to the file layer, so that a name too long for a
+    // folder fails as a folder that cannot be made, not as a name the path
+    // splitter cannot hold.
+    std::string full;
+    SInt16 err = scripthfspath(h.get(), &full);
     if (err == errnofolder) err = errfilesystem;
     // Any folder that cannot be made (a file of its name is there, the folder
-    // to hold it is missing) is the one result text; the system's own code
-    // stays in lastsyserr.
-    if (!err) err = fspcreatedir(vref, dirid, name, nullptr, nullptr);
+    // to hold it is missing, its name is empty or too long) is the one result
+    // text; the system's own code stays in lastsyserr.
+    if (!err) err = fscreatedir(full.c_str());
     if (err == errfilesystem) {
         const UInt8* s = resultstr(resultnofolder);
         setresulttext(std::string(reinterpret_cast<const char*>(s + 1), s[0]));

@@ -58,6 +58,17 @@ OSErr identity(const std::string& folder, SInt16* vref, SInt32* dirid) {
 
 bool ispositext(std::string_view t) { return !t.empty() && (t[0] == '/' || t == "~" || t.rfind("~/", 0) == 0); }
 
+// The full HFS path of a folder, without its trailing ":".
+SInt16 folderhfspath(SInt16 vref, SInt32 dirid, std::string* full) {
+    Handle folder;
+    if (SInt16 err = newgetlongpath(reinterpret_cast<ConstStr255Param>("\0"), vref, dirid, &folder, 0, nullptr))
+        return err;
+    *full = textof(folder);
+    DisposeHandle(folder);
+    if (!full->empty() && full->back() == ':') full->pop_back();
+    return 0;
+}
+
 // A POSIX path: its folder must exist; the name is its last component.
 SInt16 decomposeposix(const std::string& text, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url) {
     Handle h;
@@ -127,12 +138,7 @@ SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, C
         SInt16 v = *vref;
         SInt32 d = *dirid;
         if (v == 0 && d == 0) projectfolder(&v, &d);
-        Handle folder;
-        if (SInt16 err = newgetlongpath(reinterpret_cast<ConstStr255Param>("\0"), v, d, &folder, 0, nullptr))
-            return err;
-        full = textof(folder);
-        DisposeHandle(folder);
-        if (!full.empty() && full.back() == ':') full.pop_back();
+        if (SInt16 err = folderhfspath(v, d, &full)) return err;
         full += text;
     } else {
         full = text;
@@ -168,6 +174,31 @@ SInt16 scriptpathref(Handle path, FSRef* ref) {
     SInt32 dirid = 0;
     if (SInt16 err = decomposepath(path, name, &vref, &dirid)) return err;
     return FSMakeFSRef(vref, dirid, name, ref);
+}
+
+SInt16 scripthfspath(Handle path, std::string* full) {
+    full->clear();
+    const std::string text = textof(path);
+    if (text.empty()) return 0;
+    if (ispositext(text)) {
+        Handle h;
+        if (PtrToHand(text.data(), &h, Size(text.size()))) return errnomemory;
+        posix2hfs(h);
+        *full = textof(h);
+        DisposeHandle(h);
+        return 0;
+    }
+    const bool bare = text.find(':') == std::string::npos;
+    if (!bare && text[0] != ':') {
+        *full = text;
+        return 0;
+    }
+    SInt16 vref = mainglobals.defvol;
+    SInt32 dirid = mainglobals.defdir;
+    if (!bare) projectfolder(&vref, &dirid);
+    if (SInt16 err = folderhfspath(vref, dirid, full)) return err;
+    *full += bare ? ":" + text : text;
+    return 0;
 }
 
 std::string scriptposixpath(Handle path) {

@@ -20,6 +20,13 @@
 // (either path form, or a bare name): 0 with its reference, -43 when nothing
 // is there, or decomposepath's code when the text names no folder.
 [[nodiscard]] SInt16 scriptpathref(Handle path, FSRef* ref);
+// The full HFS path of the item a script's path text names, made as
+// decomposepath finds it (a bare name in the default folder, a relative path
+// in the current project's folder, a POSIX path written in HFS style) with
+// its last component whole, however long: the item and its folder need not
+// exist. 0 (an empty text gives an empty path), or the code of finding the
+// folder the text is taken from.
+[[nodiscard]] SInt16 scripthfspath(Handle path, std::string* full);
 // The POSIX path (UTF-8) of the item a script's path text names, found the
 // same way: the item need not exist. A full path whose folder is missing is
 // given as written (made absolute); empty when no path can be made.

@@ -1,6 +1,7 @@
 // Atomic replacement of a file: temporary file, flush, rename.
 #include "platform/atomicfile.h"
 #include "platform/files.h"
+#include "platform/filesystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -76,3 +77,21 @@ OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<co
     return noErr;
 }
 
+OSErr FSReplaceFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type, OSType creator) {
+    const std::string file = path.string();
+    struct stat st;
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && fslocked(file, st))
+        if (OSErr err = fsunlock(file, st)) return err;
+    if (OSErr err = WriteFileAtomically(path, bytes)) return err;
+    // The Finder information and resource fork of the file replaced went with it.
+    ::unlink(FSSidecarPath(file).c_str());
+    FSRef ref;
+    if (OSErr err = fsmakeref(file, &ref, nullptr)) return err;
+    constexpr OSType unknown = FOUR_CHAR_CODE("????");
+    FSCatalogInfo info{};
+    for (int i = 0; i < 4; ++i) {
+        info.finderInfo[i] = UInt8((type ? type : unknown) >> (24 - 8 * i));
+        info.finderInfo[4 + i] = UInt8((creator ? creator : unknown) >> (24 - 8 * i));
+    }
+    return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info);
+}

@@ -17,6 +17,15 @@
 // (FSIsPrivatePath): the files the scripts ask for never go there.
 [[nodiscard]] OSErr WriteFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,
                           unsigned newFileMode = 0644);
+// Puts new contents in the place of the file at a path (absolute, UTF-8),
+// leaving what deleting it and creating it anew would leave: an existing
+// file's lock is cleared first, as deleting clears it; the bytes go in whole
+// or not at all, as above (on failure the old contents stay; the replaced
+// file's permissions are kept); the file then has the type and creator
+// ('????' for 0) and no other Finder information or resource fork. noErr,
+// the status of clearing the lock, or of writing.
+[[nodiscard]] OSErr FSReplaceFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type,
+                                  OSType creator);
 // The same for the player's own stores in its configuration folder (the
 // preferences, the learned words), which only the player writes.
 [[nodiscard]] OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,

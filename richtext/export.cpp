@@ -31,10 +31,6 @@
 
 namespace {
 
-SInt16 writebytes(const std::string& path, const UInt8* data, size_t size) {
-    return SInt16(WriteFileAtomically(path, std::span<const UInt8>(data, size)));
-}
-
 std::string handlebytes(Handle h) {
     Size n = 0;
     const UInt8* p = derefreadsize(h, &n);
@@ -204,7 +200,14 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         DisposeHandle(out);
         return err == memFullErr ? errnomemory : SInt16(err);
     }
-    err = OSErr(writebytes(path, derefread(out), size_t(GetHandleSize(out))));
+    // An HTML document or web archive goes into a file of the name that is
+    // there already, which keeps its type; every other document replaces it.
+    const std::span<const UInt8> bytes(derefread(out), size_t(GetHandleSize(out)));
+    struct stat there;
+    if ((format == FOUR_CHAR_CODE("HTML") || format == FOUR_CHAR_CODE("weba")) && ::stat(path.c_str(), &there) == 0)
+        err = WriteFileAtomically(path, bytes);
+    else
+        err = FSReplaceFile(path, bytes, format, 0);
     DisposeHandle(out);
     return SInt16(err);
 }
@@ -239,7 +242,7 @@ SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UIn
     const size_t header = type == FOUR_CHAR_CODE("PICT") ? 512 : 0;
     std::vector<UInt8> bytes(header + size, 0);
     if (size) std::memcpy(bytes.data() + header, data, size);
-    return writebytes(path, bytes.data(), bytes.size()) ? errnohorv : 0;
+    return FSReplaceFile(path, bytes, type, 0) ? errnohorv : 0;
 }
 
 SInt16 pictoscrap(PicHandle picture) {

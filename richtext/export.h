@@ -11,7 +11,10 @@
 // Writes the range of a record as a document of the format ('TEXT', 'utxt',
 // 'UTF8', 'RTF ', 'RTFD', 'DOCX', 'HTML', 'weba', 'W8BN'; 'WDBN', 'OSIS',
 // 'OXML' as 'TEXT') at the path. A single file is written beside the target
-// and renamed over it when whole, so a failure keeps the old file. Bit 2 of
+// and renamed over it when whole, so a failure keeps the old file; it is a
+// new file of the format code as type, creator '????' (FSReplaceFile: a
+// locked file there is unlocked first), except that an HTML document or web
+// archive written over a file keeps that file's type. Bit 2 of
 // flags writes 'utxt' big-endian. Word 97-2003 is the RTF converted by the
 // text services; Word XML, HTML and web archives are a temporary RTFD
 // package (with its pictures) converted, the package removed afterwards. 0; 182 for a format
@@ -26,9 +29,10 @@
 // PackBits, JPEG quality 0 .. 1024) into bytes; 226 when the format is not
 // made here.
 [[nodiscard]] SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out);
-// Bytes to a file, a 'PICT' file with its 512-byte header first, written
-// beside the target and renamed over it when whole. 0, or 72 when the file
-// cannot be written (the old one is kept).
+// Bytes to a new file of the type ('????' for 0; creator '????'), a 'PICT'
+// file with its 512-byte header first, written beside the target and renamed
+// over it when whole (FSReplaceFile: a locked file there is unlocked first).
+// 0, or 72 when the file cannot be written (the old one is kept).
 [[nodiscard]] SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UInt32 type);
 // The picture as the clipboard's one 'PICT' flavor; 0.
 SInt16 pictoscrap(PicHandle picture);

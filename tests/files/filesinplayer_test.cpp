@@ -1,8 +1,11 @@
 // Files in the player, headless: locked files deleted (the lock cleared
-// first, or nothing deleted when it cannot be), a file that only looks like
+// first, or nothing deleted when it cannot be) and exported over, exported
+// files given the type of what they hold, a file that only looks like
 // a Word document read as text, a read-only file opened for reading, and
 // the player's own unmount told to scripts as any other.
 #include "appshell/startup.h"
+#include "files/filelayer.h"
+#include "platform/files.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -49,6 +53,25 @@ std::string deleting(const char* what, const fs::path& item) {
     return std::string("'delete ") + what + " posixToHFS(\"" + item.string() + "\")' 'put \"[\" & the result & \"]\"'";
 }
 
+// The statements that export to the file (the statement up to its path) and
+// say the result.
+std::string exporting(const std::string& statement, const fs::path& file) {
+    return "'" + statement + " posixToHFS(\"" + file.string() + "\")' 'put \"[\" & the result & \"]\"'";
+}
+
+// The file's type and creator as "TYPE/CREA".
+std::string typeandcreator(const fs::path& file) {
+    FSRef ref;
+    FSCatalogInfo info;
+    if (posixpath2fsref(file.c_str(), &ref) ||
+        FSGetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info, nullptr, nullptr, nullptr))
+        return "none";
+    return std::string(reinterpret_cast<const char*>(info.finderInfo), 4) + "/" +
+           std::string(reinterpret_cast<const char*>(info.finderInfo + 4), 4);
+}
+
+const char* const textexport = "export text of card field 1 to text file";
+
 } // namespace
 
 // A locked (immutable) file, and a folder holding one in a locked subfolder,
@@ -81,6 +104,80 @@ TEST(FilesInThePlayer, LockedFilesAreUnlockedToBeDeleted) {
     EXPECT_FALSE(fs::exists(folder));
     if (fs::exists(file)) setimmutable(file, false);
     if (fs::exists(folder / "sub" / "held")) setimmutable(folder / "sub" / "held", false);
+}
+
+// export puts a new file in the place of one that is there, as deleting it
+// and making it anew would: a locked file, one that nobody may write or an
+// immutable one, is unlocked first, and what is left is the exported file,
+// which its owner may write.
+TEST(FilesInThePlayer, ExportReplacesALockedFile) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    std::ofstream(dir / "probe") << "x";
+    std::vector<std::string> locks = {"readonly"};
+    if (::geteuid() == 0 && setimmutable(dir / "probe", true)) locks.push_back("immutable");
+    setimmutable(dir / "probe", false);
+    const struct {
+        const char* name;
+        const char* statement;
+    } exports[] = {{"text.txt", textexport}, {"card.pict", "export card to file"}};
+    std::string statements = "'put \"new\" into card field 1'", expected;
+    std::vector<fs::path> files;
+    for (const std::string& lock : locks)
+        for (const auto& e : exports) {
+            const fs::path file = dir / (lock + "-" + e.name);
+            std::ofstream(file) << "old";
+            if (lock == "immutable") ASSERT_TRUE(setimmutable(file, true));
+            else fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            files.push_back(file);
+            statements += " " + exporting(e.statement, file);
+            expected += "[]\n";
+        }
+    EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
+    for (const fs::path& file : files) {
+        const auto bytes = testsupport::readfile(file);
+        const std::string text(bytes.begin(), bytes.end());
+        if (file.extension() == ".txt") EXPECT_EQ(text, "new") << file;
+        else EXPECT_GT(text.size(), 512u) << file;
+        EXPECT_TRUE((fs::status(file).permissions() & fs::perms::owner_write) != fs::perms::none) << file;
+        EXPECT_EQ(::access(file.c_str(), W_OK), 0) << file;
+        setimmutable(file, false);
+    }
+}
+
+// A file that export makes has the type of what it holds, with creator
+// '????', kept beside it only where its name does not give that type; over a
+// file of another type, the old type goes with the old file.
+TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    const struct {
+        const char* name;
+        const char* statement;
+        const char* type;
+        bool sidecar;
+    } cases[] = {
+        {"x.abc", textexport, "TEXT/????", true},
+        {"t.txt", textexport, "TEXT/????", false},
+        {"u.abc", "export text of card field 1 to utf8 file", "UTF8/????", true},
+        {"r.txt", "export text of card field 1 to rtf file", "RTF /????", true},
+        {"c.abc", "export card to file", "PICT/????", true},
+        {"typed.abc", textexport, "TEXT/????", true},
+    };
+    const fs::path typed = dir / "typed.abc";
+    std::string statements = "'put \"new\" into card field 1' 'set the fileType to \"ABCDwxyz\"' 'open file "
+                             "posixToHFS(\"" + typed.string() + "\")' 'close file posixToHFS(\"" + typed.string() +
+                             "\")'";
+    std::string expected;
+    for (const auto& c : cases) {
+        statements += " " + exporting(c.statement, dir / c.name);
+        expected += "[]\n";
+    }
+    EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
+    for (const auto& c : cases) {
+        EXPECT_EQ(typeandcreator(dir / c.name), c.type) << c.name;
+        EXPECT_EQ(fs::exists(dir / ("._" + std::string(c.name))), c.sidecar) << c.name;
+    }
 }
 
 // The compound-document signature of a Word document in a file named as

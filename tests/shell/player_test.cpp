@@ -1726,17 +1726,32 @@ TEST_F(Player, BareFileNamesStandInAFolderTheUserOwns) {
 }
 
 // new folder makes a folder beside the project, or finds it there; a folder
-// that cannot be made, a file of its name being there or the folder to hold
-// it missing, puts the result text that says the item is not available.
+// that cannot be made, a file of its name being there, the folder to hold it
+// missing or a name longer than 255 characters, puts the result text that
+// says the item is not available.
 TEST_F(Player, NewFolderSaysWhenAFolderCannotBeMade) {
     project("Demo.vl45");
     write("notes", "a file");
-    std::string statements;
-    for (const char* path : {":made", ":made", ":notes", ":nowhere:inner"})
-        statements += std::string(" 'new folder \"") + path + "\"' 'put \"[\" & the result & \"]\"'";
-    EXPECT_EQ(run("--headless --quit --messages Demo.vl45" + statements),
-              "[]\n[]\n[The item is not available.]\n[The item is not available.]\nexit 0\n");
+    const std::string longest(255, 'L'), toolong(256, 'L');
+    const struct {
+        std::string path;
+        const char* result;
+    } cases[] = {
+        {":made", ""},
+        {":made", ""},
+        {":" + longest, ""},
+        {":notes", "The item is not available."},
+        {":nowhere:inner", "The item is not available."},
+        {":" + toolong, "The item is not available."},
+    };
+    std::string statements, expected;
+    for (const auto& c : cases) {
+        statements += " 'new folder \"" + c.path + "\"' 'put \"[\" & the result & \"]\"'";
+        expected += std::string("[") + c.result + "]\n";
+    }
+    EXPECT_EQ(run("--headless --quit --messages Demo.vl45" + statements), expected + "exit 0\n");
     EXPECT_TRUE(fs::is_directory(dir / "made"));
+    EXPECT_TRUE(fs::is_directory(dir / longest));
     EXPECT_TRUE(fs::is_regular_file(dir / "notes"));
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
 }
