@@ -79,6 +79,9 @@ TEST_F(Ask, TheInstrumentPicker) {
         {"ask instrument \"Which?\" with 5", [](auto& h) { h.key("escape"); }, "", "Cancel"},
         // Accepted, the result is empty, not what the cancel before left.
         {"ask instrument \"Which?\" with 7", [](auto& h) { h.key("return"); }, "7", ""},
+        // No instrument of that number: nothing is asked, nothing changes.
+        {"ask instrument \"Which?\" with 200", [](auto&) {}, "7", ""},
+        {"ask instrument \"Which?\" with -3", [](auto&) {}, "7", ""},
     };
     for (const Case& c : cases) check(c);
 }
