@@ -38,7 +38,6 @@ struct Sheet {
     WindowRef parent;
     EventHandlerRef handler{};
     EventLoopTimerRef timer{};
-    UInt32 timeout = 0;  // seconds
 };
 std::vector<Sheet> sheets;
 
@@ -108,7 +107,9 @@ void finishsheet(DialogRef dialog, ControlRef button) {
     if (listed) sendsheetbutton(done.parent, title);
 }
 
-void sheetTimer(EventLoopTimerRef timer, void* data) {
+// Presses the default button once the user has been idle for the time-out.
+void sheetTimer(EventLoopTimerRef timer, EventLoopIdleTimerMessage message, void* data) {
+    if (message != kEventLoopIdleTimerStarted) return;
     const DialogRef dialog = DialogRef(UInt32(reinterpret_cast<std::uintptr_t>(data)));
     Sheet* s = sheetof(dialog);
     if (!s) {
@@ -150,10 +151,6 @@ OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata
 
 Boolean sheetevent(EventRecord* event) {
     if (sheets.empty() || !event) return false;
-    // A time-out counts from the user's last input.
-    if (event->what == mouseDown || event->what == keyDown || event->what == autoKey)
-        for (Sheet& s : sheets)
-            if (s.timer) SetEventLoopTimerNextFireTime(s.timer, EventTimerInterval(s.timeout));
     if (event->what != mouseDown && event->what != updateEvt && event->what != keyDown && event->what != autoKey)
         return false;
     DialogRef d;
@@ -222,7 +219,6 @@ SInt16 showalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 
         if (CreateStandardSheet(kAlertPlainAlert, msg, explain, &params, GetWindowEventTarget(parent), &d) == noErr) {
             if (SInt16 icons = iconitems(kind)) AppendDITL(d, icons, overlayDITL);
             Sheet s{d, parent};
-            s.timeout = timeout;
             const EventTypeSpec hit{kEventClassControl, kEventControlHit};
             InstallWindowEventHandler(parent, mySheetHandler, 1, &hit, nullptr, &s.handler);
             ShowSheetWindow(GetDialogWindow(d), parent);
@@ -230,9 +226,9 @@ SInt16 showalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 
             record.flags = UInt16(record.flags | 1);
             putwind(parent, &record);
             if (mainglobals.curwind.window == parent) mainglobals.curwind.flags = record.flags;
-            if (timeout)
-                InstallEventLoopTimer(GetMainEventLoop(), EventTimerInterval(timeout), 0, sheetTimer,
-                                      reinterpret_cast<void*>(std::uintptr_t(d.id)), &s.timer);
+            if (timeout)  // a timer that cannot be made leaves the sheet up until a click
+                (void)InstallEventLoopIdleTimer(GetMainEventLoop(), EventTimerInterval(timeout), 0, sheetTimer,
+                                                reinterpret_cast<void*>(std::uintptr_t(d.id)), &s.timer);
             if (s.timer) {
                 const UInt32 timer = s.timer.id;
                 SetWindowProperty(GetDialogWindow(d), FOUR_CHAR_CODE("MDOx"), FOUR_CHAR_CODE("timr"), 4, &timer);

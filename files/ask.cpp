@@ -211,7 +211,9 @@ SInt16 comask(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     case tkicon: return askiconcommand::run(path, atoms + 1, text, vars);
     case tkinstrument: {
         // The instrument picker: the list dialog of the 128 General MIDI
-        // names, the initial one selected; "it" is the number picked.
+        // names, the initial one selected; "it" is the number picked. An
+        // initial instrument the synthesizer has not (it plays those 128
+        // only) has no tone to start from: nothing is asked or changed.
         ++at;
         asklistrec request{};
         if (SInt16 err = dialogparse::expressiontext(path, atoms, text, vars, &at, request.prompt)) return err;
@@ -221,6 +223,7 @@ SInt16 comask(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (SInt16 err = dialogparse::expressionlong(path, atoms, text, vars, &at, &initial)) return err;
         }
         if (initial == 0) initial = 1;
+        if (initial < 1 || initial > 128) return 0;
         std::string names;
         for (SInt16 i = 1; i <= 128; ++i) {
             Str255 name;
@@ -235,11 +238,9 @@ SInt16 comask(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         pstrcpy(request.title1, upstrsrc(5));
         pstrcpy(request.title2, upstrsrc(1));
         request.selflags = SInt8(lOnlyOne);
-        if (initial >= 1 && initial <= 128) {
-            request.hilited = NewHandle(2);
-            const SInt16 line = SInt16(initial);
-            if (request.hilited) std::memcpy(deref(request.hilited), &line, 2);
-        }
+        request.hilited = NewHandle(2);
+        const SInt16 line = SInt16(initial);
+        if (request.hilited) std::memcpy(deref(request.hilited), &line, 2);
         // Accepted, the result is empty (as after the text forms' OK), not
         // what an earlier command left there, which a script would take for
         // a cancel.

@@ -398,13 +398,15 @@ SInt16 runlist(asklistrec* request, Handle result) {
     // The buttons, from the right, 16 from the edges.
     Rect port;
     GetWindowPortBounds(window, &port);
-    auto placebutton = [&](SInt16 item, int right) {
+    auto bestwidth = [&](SInt16 item) {
         ControlRef c;
         (void)GetDialogItemAsControl(d, item, &c);  // an item that is no control is 0, which measures empty
         Rect best{};
         SInt16 baseline;
         GetBestControlRect(c, &best, &baseline);
-        int w = std::max(70, best.right - best.left);
+        return std::max(70, best.right - best.left);
+    };
+    auto placebutton = [&](SInt16 item, int right, int w) {
         Rect b{SInt16(port.bottom - 16 - 20), SInt16(std::max(16, right - w)), SInt16(port.bottom - 16), SInt16(right)};
         GetDialogItem(d, item, &type, &control, &box);
         SetDialogItem(d, item, type, nullptr, &b);
@@ -412,28 +414,21 @@ SInt16 runlist(asklistrec* request, Handle result) {
     };
     if (request->buttons == 1) {
         SetDialogItemText(d, 1, request->title1);
-        placebutton(1, port.right - 16);
+        placebutton(1, port.right - 16, bestwidth(1));
         HideDialogItem(d, 2);
     } else if (request->buttons == 2) {
         SetDialogItemText(d, 1, request->title2);
         SetDialogItemText(d, 2, request->title1);
-        Rect b1 = placebutton(1, port.right - 16);
-        Rect b2 = placebutton(2, b1.left - 16);
-        const int portw = port.right - port.left;
-        while ((b1.right - b1.left) + (b2.right - b2.left) + 32 > portw - 16) {
-            const int third = (portw - 32) / 3;
-            bool changed = false;
-            if (b1.right - b1.left > third) b1.left = SInt16(b1.left + 2), changed = true;
-            if (b2.right - b2.left > third) b2.right = SInt16(b2.right - 2), changed = true;
-            if (!changed) break;
-            b2.left = SInt16(std::max(16, int(b2.left)));
+        // Two that do not fit side by side both give way: each wider than a
+        // third of the room loses 2 pixels a round until they fit.
+        int w1 = bestwidth(1), w2 = bestwidth(2);
+        const int portw = port.right - port.left, third = (portw - 32) / 3;
+        while (w1 + w2 + 32 > portw - 16 && (w1 > third || w2 > third)) {
+            if (w1 > third) w1 -= 2;
+            if (w2 > third) w2 -= 2;
         }
-        GetDialogItem(d, 1, &type, &control, &box);
-        SetDialogItem(d, 1, type, nullptr, &b1);
-        const int w2 = b2.right - b2.left;
-        b2.right = SInt16(b1.left - 16);
-        b2.left = SInt16(b2.right - w2);
-        SetDialogItem(d, 2, kButtonDialogItem, nullptr, &b2);
+        const Rect b1 = placebutton(1, port.right - 16, w1);
+        placebutton(2, b1.left - 16, w2);
         if (!nocancel) SetDialogCancelItem(d, 2);
     }
     SetDialogDefaultItem(d, 1);

@@ -473,8 +473,9 @@ SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt32 at = 1;
     Str255 prompt;
     if (SInt16 err = dialogparse::expressiontext(path, atoms, text, vars, &at, prompt)) return err;
-    SInt64 wanted = 0;
-    bool badid = false, typed = false;
+    // The wanted id: a number, or the 32 bits of a four-character type.
+    SInt32 wanted = 0;
+    bool badid = false;
     starfile* project = mainglobals.curwind.proj;
     while (!atend(atoms[at].token)) {
         const int t = atoms[at].token;
@@ -486,8 +487,7 @@ SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (stringtolong(id, &n) == 0) {
                 wanted = n;
             } else if (id[0] == 4) {
-                wanted = SInt64(UInt32(id[1]) << 24 | UInt32(id[2]) << 16 | UInt32(id[3]) << 8 | id[4]);
-                typed = true;
+                wanted = SInt32(UInt32(id[1]) << 24 | UInt32(id[2]) << 16 | UInt32(id[3]) << 8 | id[4]);
             } else {
                 badid = true;
             }
@@ -504,18 +504,20 @@ SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     lockscreen();
     picker = Picker{};
-    buildlow(project, typed ? -1 : SInt32(wanted), picker.layers[0]);
+    buildlow(project, wanted, picker.layers[0]);
     starfile* shared = mainglobals.shareproj;
     const bool hasshared = project && !project->isapp && shared && shared != project;
-    if (hasshared) buildlow(shared, typed ? -1 : SInt32(wanted), picker.layers[1]);
+    if (hasshared) buildlow(shared, wanted, picker.layers[1]);
     for (OSType type : systemicontypes()) {
         Entry e;
         e.id = type;
         e.kind = kindicns;
-        if (typed && UInt32(wanted) == type) picker.layers[2].selected = SInt32(picker.layers[2].entries.size());
+        if (UInt32(wanted) == type) picker.layers[2].selected = SInt32(picker.layers[2].entries.size());
         picker.layers[2].entries.push_back(std::move(e));
     }
     const Layer &zero = picker.layers[0], &one = picker.layers[1];
+    // An id beyond 16 bits can be no resource's: it is a type.
+    const bool typed = wanted != SInt16(wanted);
     picker.shown = typed                                               ? 2
                    : (!one.entries.empty() && zero.entries.empty())    ? 1
                    : (zero.selected < 0 && one.selected >= 0)          ? 1
@@ -528,8 +530,10 @@ SInt16 run(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     }
     picker.dialog = d;
     WindowRef window = GetDialogWindow(d);
+    // Without the shared project's layer only the system layer's button shows.
     if (!hasshared) {
-        HideDialogItem(d, 7);
+        HideDialogItem(d, itemfirstlayer);
+        HideDialogItem(d, itemfirstlayer + 1);
     }
     Rect port;
     GetWindowPortBounds(window, &port);

@@ -467,7 +467,7 @@ void SdlHost::bringtofront() {
 }
 
 void SdlHost::warppointer(Point where) {
-    velinput::mousemoved(where);
+    velinput::warp(where);
     if (impl_->started) SDL_WarpMouseInWindow(impl_->window, where.h * impl_->scale, where.v * impl_->scale);
 }
 

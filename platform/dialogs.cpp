@@ -7,6 +7,7 @@
 #include "platform/eventhandlers.h"
 #include "platform/host.h"
 #include "platform/icons.h"
+#include "platform/input.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
@@ -220,8 +221,9 @@ struct Dialog {
     DialogItemIndex focus = 0;
     DialogItemIndex timeoutitem = 0;
     UInt32 timeoutticks = 0;
-    UInt32 lastinput = 0;
+    UInt32 timeoutsince = 0;  // the tick the time-out counts from: set, or pressed
     UInt32 idledelay = 0;
+    UInt32 idlesince = 0;  // the tick the idle timer counts from: set, or fired
     DialogIdleProcPtr idleproc = nullptr;
     void* idledata = nullptr;
     bool idlefired = false;
@@ -377,7 +379,6 @@ DialogRef make(WindowRef window, const std::vector<ItemTemplate>& items) {
     }
     d->window = window;
     SetWindowKind(window, kDialogWindowKind);
-    d->lastinput = TickCount();
     Dialog* raw = d.get();
     DialogRef ref = state().dialogs.add(std::move(d));
     if (!ref) {
@@ -450,11 +451,6 @@ void settext(Dialog& d, Item& it, const std::string& text) {
 
 std::string textof(const Item& it) { return it.te ? tetext(it.te) : it.text; }
 
-void noteinput(Dialog& d) {
-    d.lastinput = TickCount();
-    d.idlefired = false;
-}
-
 void sendsheethit(Dialog& d, Item& it, DialogItemIndex item) {
     if (!d.sheettarget || !it.control) return;
     EventRef e = 0;
@@ -484,15 +480,21 @@ DialogRef dialogofevent(const EventRecord& e) {
     }
 }
 
-// The idle chores: caret, idle timer and time-out; true with the time-out's item.
+// The idle chores: caret, idle timer and time-out; true with the time-out's
+// item. Both measure the user's idle time, which any input ends.
 bool idle(DialogRef ref, Dialog& d, DialogItemIndex* item) {
     if (Item* f = itemof(&d, d.focus); f && f->te) TEIdle(f->te);
     const UInt32 now = TickCount();
-    if (d.idleproc && !d.idlefired && now - d.lastinput >= d.idledelay) {
-        d.idlefired = true;
-        d.idleproc(ref, d.idledata);
+    if (d.idleproc) {
+        const UInt32 quiet = velinput::idleticks(d.idlesince);
+        if (d.idlefired && quiet < now - d.idlesince) d.idlefired = false;  // input came since it fired
+        if (!d.idlefired && quiet >= d.idledelay) {
+            d.idlefired = true;
+            d.idlesince = now;
+            d.idleproc(ref, d.idledata);
+        }
     }
-    if (d.timeoutticks && now - d.lastinput >= d.timeoutticks) {
+    if (d.timeoutticks && velinput::idleticks(d.timeoutsince) >= d.timeoutticks) {
         Item* it = itemof(&d, d.timeoutitem);
         if (it && it->enabled() && !it->hidden()) {
             if (it->control) {
@@ -500,7 +502,7 @@ bool idle(DialogRef ref, Dialog& d, DialogItemIndex* item) {
                 HiliteControl(it->control, 0);
             }
             *item = d.timeoutitem;
-            noteinput(d);
+            d.timeoutsince = now;
             return true;
         }
     }
@@ -810,7 +812,7 @@ OSErr SetDialogTimeout(DialogRef dialog, DialogItemIndex item, UInt32 seconds) {
     if (!d) return paramErr;
     d->timeoutitem = item;
     d->timeoutticks = seconds > 0xFFFFFFFFu / 60 ? 0xFFFFFFFFu : seconds * 60;
-    noteinput(*d);
+    d->timeoutsince = TickCount();
     return noErr;
 }
 
@@ -820,7 +822,8 @@ void SetDialogIdleTimer(DialogRef dialog, UInt32 delayticks, DialogIdleProcPtr p
     d->idledelay = delayticks;
     d->idleproc = proc;
     d->idledata = data;
-    noteinput(*d);
+    d->idlesince = TickCount();
+    d->idlefired = false;
 }
 
 namespace {
@@ -917,7 +920,6 @@ Boolean DialogSelect(const EventRecord* event, DialogRef* outDialog, DialogItemI
     }
     case keyDown:
     case autoKey: {
-        noteinput(*d);
         Item* f = itemof(d, d->focus);
         const char c = char(event->message & 0xFF);
         if (c == '\t') {
@@ -963,7 +965,6 @@ Boolean DialogSelect(const EventRecord* event, DialogRef* outDialog, DialogItemI
         return f->enabled();
     }
     case mouseDown: {
-        noteinput(*d);
         Point local = event->where;
         {
             PortGuard guard(GetWindowPort(d->window));
@@ -1014,7 +1015,6 @@ Boolean StdFilterProc(DialogRef dialog, EventRecord* event, DialogItemIndex* ite
     const bool command = event->modifiers & cmdKey;
     // Option-Return is left to the dialog (a return in an edit item).
     if ((c == '\r' || c == 3) && !command && !(c == '\r' && (event->modifiers & optionKey))) {
-        noteinput(*d);
         if (!d->defaultitem) return false;
         if (!press(*d, d->defaultitem)) {
             event->what = nullEvent;
@@ -1024,7 +1024,6 @@ Boolean StdFilterProc(DialogRef dialog, EventRecord* event, DialogItemIndex* ite
         return true;
     }
     if (c == 27 || (command && c == '.')) {
-        noteinput(*d);
         if (!d->cancelitem || !press(*d, d->cancelitem)) return false;
         *item = d->cancelitem;
         return true;
@@ -1036,7 +1035,6 @@ Boolean StdFilterProc(DialogRef dialog, EventRecord* event, DialogItemIndex* ite
         case 'v': DialogPaste(dialog); break;
         default: return false;
         }
-        noteinput(*d);
         event->what = nullEvent;
         return false;
     }

@@ -139,9 +139,11 @@ OSErr SetDialogDefaultItem(DialogRef dialog, DialogItemIndex item);
 OSErr SetDialogCancelItem(DialogRef dialog, DialogItemIndex item);
 DialogItemIndex GetDialogDefaultItem(DialogRef dialog);
 DialogItemIndex GetDialogCancelItem(DialogRef dialog);
-// After seconds of no input the dialog acts as if item were pressed (0: never).
+// After seconds of the user's idleness (velinput::idleticks) the dialog acts
+// as if item were pressed (0: never).
 OSErr SetDialogTimeout(DialogRef dialog, DialogItemIndex item, UInt32 seconds);
-// Fires once when the dialog has been idle (no input) for delay ticks; again only after new input.
+// Fires once when the user has been idle for delay ticks while the dialog
+// runs; again only after new input.
 using DialogIdleProcPtr = void (*)(DialogRef dialog, void* data);
 void SetDialogIdleTimer(DialogRef dialog, UInt32 delayticks, DialogIdleProcPtr proc, void* data);
 

@@ -1,5 +1,6 @@
 #include "platform/eventhandlers.h"
 
+#include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/timemanager.h"
 
@@ -48,6 +49,12 @@ struct Timer {
     void* userdata;
     double interval;  // seconds; 0 fires once
     veltimers::Id scheduled = 0;
+    // An idle timer: its procedure, the user's idle time it waits for, and
+    // the tick that time counts from (its install, or the start it reported).
+    EventLoopIdleTimerUPP idleproc = nullptr;
+    UInt32 delay = 0;  // ticks
+    UInt32 since = 0;
+    bool started = false;  // reported the start of the idle time going on
 };
 
 struct State {
@@ -128,6 +135,8 @@ OSStatus run(Dispatch& d, EventRef event) {
     return eventNotHandledErr;
 }
 
+void idlelook(EventLoopTimerRef ref);
+
 void schedule(EventLoopTimerRef ref, double seconds) {
     Timer& t = state().timers[ref];
     veltimers::cancel(t.scheduled);
@@ -139,10 +148,33 @@ void schedule(EventLoopTimerRef ref, double seconds) {
         auto it = s.timers.find(ref);
         if (it == s.timers.end()) return;
         it->second.scheduled = 0;
+        if (it->second.idleproc) return idlelook(ref);
         if (it->second.interval > 0) schedule(ref, it->second.interval);
         Timer copy = it->second;
         if (copy.proc) copy.proc(ref, copy.userdata);
     });
+}
+
+// An idle timer looks at the user's idle time: it starts once that reaches
+// its delay, reports idling every interval while the user stays idle, and
+// after the user's input waits for the delay again.
+void idlelook(EventLoopTimerRef ref) {
+    Timer& t = state().timers[ref];
+    const UInt32 now = TickCount(), idle = velinput::idleticks(t.since);
+    if (t.started && idle < now - t.since) t.started = false;  // the user gave input since the start
+    const double look = t.interval > 0 ? t.interval : t.delay / 60.0;
+    EventLoopIdleTimerMessage message = kEventLoopIdleTimerIdling;
+    if (!t.started) {
+        if (idle < t.delay) return schedule(ref, (t.delay - idle) / 60.0);
+        t.started = true;
+        t.since = now;
+        message = kEventLoopIdleTimerStarted;
+    } else if (t.interval <= 0) {
+        return schedule(ref, look);  // only to notice the user's next input
+    }
+    schedule(ref, look);
+    const Timer copy = t;
+    copy.idleproc(ref, message, copy.userdata);
 }
 
 template <class T> bool parameter(EventRef e, EventParamName name, EventParamType type, T& out) {
@@ -360,6 +392,23 @@ OSStatus InstallEventLoopTimer(EventLoopRef inEventLoop, EventTimerInterval inFi
     EventLoopTimerRef ref = issueid(s.nexttimer);
     s.timers[ref] = Timer{inTimerProc, inTimerData, inInterval > 0 ? inInterval : 0, 0};
     schedule(ref, inFireDelay < 0 ? -1 : inFireDelay);
+    *outTimer = ref;
+    return noErr;
+}
+
+OSStatus InstallEventLoopIdleTimer(EventLoopRef inEventLoop, EventTimerInterval inFireDelay,
+                                   EventTimerInterval inInterval, EventLoopIdleTimerUPP inTimerProc,
+                                   void* inTimerData, EventLoopTimerRef* outTimer) {
+    if (inEventLoop != mainloop || !inTimerProc || !outTimer) return paramErr;
+    State& s = state();
+    EventLoopTimerRef ref = issueid(s.nexttimer);
+    Timer t{nullptr, inTimerData, inInterval > 0 ? inInterval : 0, 0};
+    t.idleproc = inTimerProc;
+    // At least a tick, so that looking for input never spins.
+    t.delay = UInt32(std::clamp(std::llround(inFireDelay * 60), 1LL, 0x7FFFFFFFLL));
+    t.since = TickCount();
+    s.timers[ref] = t;
+    schedule(ref, t.delay / 60.0);
     *outTimer = ref;
     return noErr;
 }

@@ -201,6 +201,11 @@ inline EventHandlerUPP NewEventHandlerUPP(EventHandlerProcPtr proc) { return pro
 inline void DisposeEventHandlerUPP(EventHandlerUPP) {}
 inline EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr proc) { return proc; }
 inline void DisposeEventLoopTimerUPP(EventLoopTimerUPP) {}
+using EventLoopIdleTimerMessage = UInt16;
+enum : EventLoopIdleTimerMessage { kEventLoopIdleTimerStarted = 1, kEventLoopIdleTimerIdling = 2 };
+using EventLoopIdleTimerProcPtr = void (*)(EventLoopTimerRef inTimer, EventLoopIdleTimerMessage inState,
+                                           void* inUserData);
+using EventLoopIdleTimerUPP = EventLoopIdleTimerProcPtr;
 
 // --- events --------------------------------------------------------------------------
 // A new event with a retain count of 1; when 0 takes the current time.
@@ -272,6 +277,15 @@ EventLoopRef GetCurrentEventLoop();
 OSStatus InstallEventLoopTimer(EventLoopRef inEventLoop, EventTimerInterval inFireDelay,
                                EventTimerInterval inInterval, EventLoopTimerUPP inTimerProc, void* inTimerData,
                                EventLoopTimerRef* outTimer);
+// Fires inTimerProc with kEventLoopIdleTimerStarted once the user has been
+// idle (velinput::idleticks) for inFireDelay seconds since it was installed,
+// then with kEventLoopIdleTimerIdling every inInterval seconds while the user
+// stays idle (0: not at all); after the user's next input it waits for the
+// delay of idleness again, noticed at its next look (at most an interval,
+// or the delay, later).
+[[nodiscard]] OSStatus InstallEventLoopIdleTimer(EventLoopRef inEventLoop, EventTimerInterval inFireDelay,
+                                                 EventTimerInterval inInterval, EventLoopIdleTimerUPP inTimerProc,
+                                                 void* inTimerData, EventLoopTimerRef* outTimer);
 OSStatus RemoveEventLoopTimer(EventLoopTimerRef inTimer);
 // Fires the timer next after inNextFire seconds from now (kEventDurationForever: not until set again).
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef inTimer, EventTimerInterval inNextFire);

@@ -19,7 +19,7 @@ std::mutex& waking() {
 }
 } // namespace
 
-void Host::warppointer(Point where) { velinput::mousemoved(where); }
+void Host::warppointer(Point where) { velinput::warp(where); }
 
 Host* current() { return installed.load(std::memory_order_relaxed); }
 

@@ -9,6 +9,7 @@
 #include "platform/sound.h"
 #include "platform/windows.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -19,11 +20,30 @@ struct InputState {
     Point lastdownwhere{-32768, -32768};
     UInt32 clicks = 0;
     std::vector<std::string> openfiles;
+    Point mouse{-32768, -32768};  // where the user's moves left the mouse
+    bool input = false;           // the user gave some input
+    UInt32 lastinput = 0;         // the tick of the last
 };
 
 InputState& state() {
     static InputState s;
     return s;
+}
+
+void noteinput() {
+    InputState& s = state();
+    s.input = true;
+    s.lastinput = TickCount();
+}
+
+// The pointer to a place on the screen.
+Point movemouse(Point where) {
+    Rect screen = velscreen::bounds();
+    where.h = std::clamp<SInt16>(where.h, screen.left, SInt16(screen.right - 1));
+    where.v = std::clamp<SInt16>(where.v, screen.top, SInt16(screen.bottom - 1));
+    velevents::setmouse(where);
+    velscreen::cursormoved(where);
+    return where;
 }
 
 bool ismodifier(UInt8 code) { return code >= kKeyCommand && code <= kKeyRightControl; }
@@ -50,15 +70,19 @@ EventTargetRef mousetarget(Point where, WindowRef* window) {
 namespace velinput {
 
 void mousemoved(Point where) {
-    Rect screen = velscreen::bounds();
-    where.h = std::clamp<SInt16>(where.h, screen.left, SInt16(screen.right - 1));
-    where.v = std::clamp<SInt16>(where.v, screen.top, SInt16(screen.bottom - 1));
-    velevents::setmouse(where);
-    velscreen::cursormoved(where);
+    InputState& s = state();
+    where = movemouse(where);
+    // A host that reports the pointer where it already is (after a warp) reports no move.
+    if (where.h == s.mouse.h && where.v == s.mouse.v) return;
+    s.mouse = where;
+    noteinput();
 }
+
+void warp(Point where) { state().mouse = movemouse(where); }
 
 void mousebutton(bool down, UInt16 button) {
     InputState& s = state();
+    noteinput();
     Point where;
     GetGlobalMouse(&where);
     velevents::setbutton(down);
@@ -104,6 +128,7 @@ void mousebutton(bool down, UInt16 button) {
 }
 
 void key(UInt8 code, UInt8 character, bool down, bool repeat) {
+    noteinput();
     if (ismodifier(code)) {
         velevents::setkey(code, down);
         return;
@@ -125,6 +150,7 @@ void key(UInt8 code, UInt8 character, bool down, bool repeat) {
 }
 
 void wheel(UInt16 axis, SInt32 delta) {
+    noteinput();
     Point where;
     GetGlobalMouse(&where);
     WindowRef window = 0;
@@ -158,12 +184,19 @@ void openfiles(std::vector<std::string> paths) {
 
 void drop(std::vector<std::string> paths, std::string text) {
     if (paths.empty() && text.empty()) return;
+    noteinput();
     Point where;
     GetGlobalMouse(&where);
     veldrag::hostdrop(std::move(paths), std::move(text), where);
 }
 
 void quit() { velevents::posthighlevel(velinput::kCoreEventClass, kAEQuitApplication); }
+
+UInt32 idleticks(UInt32 since) {
+    const InputState& s = state();
+    const UInt32 now = TickCount();
+    return s.input ? std::min(now - since, now - s.lastinput) : now - since;
+}
 
 std::vector<std::string> takeopenfiles() { return std::exchange(state().openfiles, {}); }
 

@@ -15,6 +15,9 @@ namespace velinput {
 
 // The mouse moved to a global position (kept within the screen).
 void mousemoved(Point where);
+// The program put the pointer at a global position: the same move, but no
+// input of the user's.
+void warp(Point where);
 // A button went down or up where the mouse is: 1 the primary button, 2 the
 // secondary (a contextual click: the control-key bit is added), 3 others. A
 // press on a window that modality blocks (velwindows::blocked) only beeps:
@@ -37,6 +40,11 @@ void drop(std::vector<std::string> paths, std::string text);
 // The host window is being closed: a quit request.
 void quit();
 
+// How long the user has been idle: the ticks since the user's last input (a
+// move of the mouse, a button, a key, the wheel, a drop), counted from since
+// at most. Every idle timer and dialog time-out measures the user by this.
+UInt32 idleticks(UInt32 since);
+
 // The documents of the open-documents requests so far, oldest first; taking
 // them empties the list.
 std::vector<std::string> takeopenfiles();
@@ -47,7 +55,7 @@ constexpr UInt32 kCoreEventClass = FOUR_CHAR_CODE("aevt");
 constexpr UInt32 kAEOpenDocuments = FOUR_CHAR_CODE("odoc");
 constexpr UInt32 kAEQuitApplication = FOUR_CHAR_CODE("quit");
 
-// Forgets pending documents and click counting (tests).
+// Forgets pending documents, click counting and the last input (tests).
 void reset();
 
 } // namespace velinput

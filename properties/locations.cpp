@@ -434,7 +434,7 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             if (word != tkloc) return errcantset;
             const Point where{SInt16(v.v), SInt16(v.h)};
             if (velhost::Host* host = velhost::current()) host->warppointer(where);
-            else velinput::mousemoved(where);
+            else velinput::warp(where);
             return 0;
         }
     }

@@ -1,6 +1,7 @@
 // The alert command headless: the three buttons, Escape, "without cancel",
-// the time-out clause forms against the manual clock, a sheet with no window
-// to hang from, and the grammar's errors.
+// the time-out clause forms against the manual clock and the user's moves, a
+// sheet with no window to hang from, the grammar's errors; and in the player,
+// sheets with their keys and time-outs.
 #include "tests/files/dialogtest.h"
 
 #include "appshell/startup.h"
@@ -8,6 +9,7 @@
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -77,13 +79,16 @@ TEST_F(Alert, TheIconStandsBesideTheText) {
 }
 
 TEST_F(Alert, TimeOutsPressTheDefaultButton) {
-    const std::pair<const char*, UInt32> cases[] = {
-        {"alert \"Wait\" with \"No\" or \"Yes\" time out after 5 seconds", 300},
-        {"alert \"Wait\" with \"No\" or \"Yes\" time out after 3 seconds", 180},
-        {"alert \"Wait\" with \"No\" or \"Yes\" time 3", 180},
-        {"alert \"Wait\" with \"No\" or \"Yes\" time out 3 secs", 180},
+    const std::tuple<const char*, int, UInt32> cases[] = {
+        {"alert \"Wait\" with \"No\" or \"Yes\" time out after 5 seconds", 0, 300},
+        {"alert \"Wait\" with \"No\" or \"Yes\" time out after 3 seconds", 0, 180},
+        {"alert \"Wait\" with \"No\" or \"Yes\" time 3", 0, 180},
+        {"alert \"Wait\" with \"No\" or \"Yes\" time out 3 secs", 0, 180},
+        // The user moving the mouse is not idle: the wait starts at the last move.
+        {"alert \"Wait\" with \"No\" or \"Yes\" time 3", 4, 3 * 31 + 180},
     };
-    for (const auto& [statement, ticks] : cases) {
+    for (const auto& [statement, moves, ticks] : cases) {
+        for (int i = 0; i < moves; ++i) host->move(Point{SInt16(300), SInt16(300 + 10 * i)}), host->wait(30);
         // Idle far longer than the time-out; the key after it is never needed.
         host->wait(1000);
         host->key("escape");
@@ -129,6 +134,44 @@ TEST(AlertSheets, ReturnPressesTheSheetsDefaultBehindTheMessageBox) {
     close(out);
     EXPECT_EQ(testsupport::ending(pid, 60), "exit 0");
     EXPECT_EQ(lines, "shown|sheetButton Q|");
+}
+
+// The player headless: a sheet's time-out waits until the user has been idle
+// for it; a move of the mouse, the wheel or a key starts the wait again.
+TEST(AlertSheets, TheTimeOutWaitsUntilTheUserIsIdle) {
+    testsupport::TempDir dir;
+    const char* script =
+        "on sheetUp\r  global t0\r  put the ticks into t0\r"
+        "  alert sheet \"Go on?\" with \"P\" or \"Q\" time out after 2 seconds\rend sheetUp\r"
+        "on sheetButton t\r  global t0\r  put \"sheetButton \" & t & \" after \" & (the ticks - t0)\rend sheetButton\r";
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Sheet.vl45", projectbuilder::onecard({}, script)), noErr);
+    releaseglobals();
+    // Ten inputs 31 ticks apart (a step and a wait of 30), then the time-out.
+    auto every30 = [](const std::string& verb, const std::string& after) {
+        std::string steps;
+        for (int i = 0; i < 10; ++i) steps += verb + " " + std::to_string(300 + i * 10) + " 400" + after + "\nwait 30\n";
+        return steps + "wait 200\n";
+    };
+    const struct {
+        const char* name;
+        std::string steps;
+        int lastinput;  // ticks after the sheet came up
+    } cases[] = {
+        {"idle", "wait 300\n", 0},
+        {"moves", every30("move", ""), 9 * 31},
+        {"wheel", every30("wheel", " -1"), 9 * 31},
+        {"a key", "wait 60\ntype x\nwait 300\n", 60},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "steps.txt") << c.steps;
+        const std::string out =
+            testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Sheet.vl45", "sheetUp"});
+        int after = -1;
+        ASSERT_EQ(std::sscanf(out.c_str(), "sheetButton Q after %d", &after), 1) << c.name << ": " << out;
+        EXPECT_GE(after, c.lastinput + 120) << c.name;
+        EXPECT_LE(after, c.lastinput + 120 + 10) << c.name;
+    }
 }
 
 } // namespace

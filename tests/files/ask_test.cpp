@@ -79,6 +79,9 @@ TEST_F(Ask, TheInstrumentPicker) {
         {"ask instrument \"Which?\" with 5", [](auto& h) { h.key("escape"); }, "", "Cancel"},
         // Accepted, the result is empty, not what the cancel before left.
         {"ask instrument \"Which?\" with 7", [](auto& h) { h.key("return"); }, "7", ""},
+        // No instrument of that number: nothing is asked, nothing changes.
+        {"ask instrument \"Which?\" with 200", [](auto&) {}, "7", ""},
+        {"ask instrument \"Which?\" with -3", [](auto&) {}, "7", ""},
     };
     for (const Case& c : cases) check(c);
 }
@@ -265,6 +268,55 @@ TEST_F(AskList, AnswersTitlesAndErrors) {
     EXPECT_EQ(run("ask list fruit return words"), 153);
     EXPECT_EQ(run("ask list fruit sideways"), 2);
     EXPECT_FALSE(front());
+}
+
+// Two buttons too wide for their row both give way, each wider than a third
+// of the room by 2 pixels a round, until they stand side by side in the
+// dialog; one no wider than a third keeps its size. The cancel button is
+// there to click.
+TEST_F(AskList, TwoWideButtonsShareTheirRow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Short", "A very long title for the default button, long enough"},
+        {"Cancel this choice now", "Accept the chosen line"},
+        {"No", "Yes"},
+    };
+    for (const auto& [cancel, ok] : cases) {
+        harness->set("cancel", cancel);
+        harness->set("ok", ok);
+        Rect port{}, box[2]{};
+        int best[2]{};
+        look([&](DialogRef d) {
+            GetWindowPortBounds(GetDialogWindow(d), &port);
+            for (SInt16 item = 1; item <= 2; ++item) {
+                getdlgrect(d, item, &box[item - 1]);
+                ControlRef c;
+                ASSERT_EQ(GetDialogItemAsControl(d, item, &c), noErr);
+                Rect r{};
+                SInt16 baseline;
+                GetBestControlRect(c, &r, &baseline);
+                best[item - 1] = std::max(70, r.right - r.left);
+            }
+        });
+        clickitem(2);
+        ASSERT_EQ(run("ask list \"one\" & return & \"two\" with cancel or ok"), 0) << cancel;
+        EXPECT_EQ(result(), cancel);
+        const int portwidth = port.right - port.left, third = (portwidth - 32) / 3;
+        const int width[2] = {box[0].right - box[0].left, box[1].right - box[1].left};
+        EXPECT_EQ(box[0].right, port.right - 16) << cancel;
+        EXPECT_EQ(box[1].right, box[0].left - 16) << cancel;
+        EXPECT_GE(box[1].left, 16) << cancel;
+        EXPECT_LE(width[0] + width[1] + 32, portwidth - 16) << cancel;
+        const int lost[2] = {best[0] - width[0], best[1] - width[1]};
+        for (int i = 0; i < 2; ++i) {
+            if (best[i] <= third) {
+                EXPECT_EQ(lost[i], 0) << cancel << ": button " << i + 1;
+            }
+            EXPECT_EQ(lost[i] % 2, 0) << cancel << ": button " << i + 1;
+        }
+        if (best[0] > third && best[1] > third) {
+            EXPECT_EQ(lost[0], lost[1]) << cancel << ": both give way alike";
+        }
+    }
 }
 
 TEST_F(AskList, TypeAheadWithinNinetyTicks) {

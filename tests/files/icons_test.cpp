@@ -34,6 +34,9 @@ TEST_F(AskIcon, SystemIconsKeysAndEndings) {
         {"ask icon \"Pick\"", [](auto& h) { h.key("3", cmdKey), h.key("down"), h.key("return"); }, "unfs\ricns"},
         {"ask icon \"Pick\"", [](auto& h) { h.key("2", cmdKey), h.key("down"), h.key("return"); }, "0"},
         {"ask icon \"Pick\" id 128", [](auto& h) { h.key("return"); }, "0"},
+        // An id beyond 16 bits is a type: the system layer, its entry selected.
+        {"ask icon \"Pick\" id 1718379634", [](auto& h) { h.key("return"); }, "fldr\ricns"},
+        {"ask icon \"Pick\" id 70000", [](auto& h) { h.key("down"), h.key("return"); }, "unfs\ricns"},
     };
     for (const Case& c : cases) {
         c.script(*host);
@@ -47,6 +50,26 @@ TEST_F(AskIcon, SystemIconsKeysAndEndings) {
     clickitem(3);
     EXPECT_EQ(run("ask icon \"Pick\" id \"toolong\""), 213);
     EXPECT_EQ(run("ask icon \"Pick\" sideways"), 2);
+}
+
+// Without a shared project only the system layer's button shows, whichever
+// layer the picker opens on.
+TEST_F(AskIcon, WithoutASharedProjectOnlyTheSystemLayersButtonShows) {
+    for (const char* statement : {"ask icon \"Pick\"", "ask icon \"Pick\" id \"fldr\""}) {
+        bool shown[3]{};
+        look([&](DialogRef d) {
+            for (SInt16 i = 0; i < 3; ++i) {
+                Rect r{};
+                getdlgrect(d, SInt16(6 + i), &r);
+                shown[i] = r.left < 8192;
+            }
+        });
+        host->key("escape");
+        ASSERT_EQ(run(statement), 0) << statement;
+        EXPECT_FALSE(shown[0]) << statement << ": the project's";
+        EXPECT_FALSE(shown[1]) << statement << ": the shared project's";
+        EXPECT_TRUE(shown[2]) << statement << ": the system's";
+    }
 }
 
 // The description line shows its text alone: a shorter description after a
