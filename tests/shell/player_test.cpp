@@ -194,7 +194,9 @@ TEST_F(Player, AStatementThatFailsSaysWhy) {
 
 // An error's text says what went wrong for the statement that met it: 105
 // covers its two meanings (a record that can't be read or written, and the
-// only card of a window, which can't be deleted), 110 is the sort's.
+// only card of a window, which can't be deleted), 110 is the sort's, 59
+// covers the message box given for an object, words after an object and a
+// filter that does not exist.
 TEST_F(Player, AnErrorsTextFitsTheStatementThatFailed) {
     project("One.vl45", "");
     const struct {
@@ -206,6 +208,12 @@ TEST_F(Player, AnErrorsTextFitsTheStatementThatFailed) {
          "can't be deleted."},
         {"sort by card field 1 foo", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
         {"sort by", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
+        {"hide window 1 now",
+         "Velscript Error Number 59: Can't use that object here: the message box is not an object, no such filter "
+         "exists, or words follow the object."},
+        {"put the name of the message box",
+         "Velscript Error Number 59: Can't use that object here: the message box is not an object, no such filter "
+         "exists, or words follow the object."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
