@@ -222,6 +222,17 @@ TEST_F(Player, AnErrorsTextFitsTheStatementThatFailed) {
     }
 }
 
+// The launch arguments are the whole command line after the program's name:
+// the host's options and the player's, the project file and the statements.
+TEST_F(Player, TheLaunchArgumentsAreTheWholeCommandLine) {
+    project("Demo.vl45");
+    EXPECT_EQ(run("--headless --screen 800x600 --quit --messages Demo.vl45 "
+                  "'put the number of lines of the launchArguments && line 3 of the launchArguments && "
+                  "line 6 of the launchArguments && last line of the launchArguments'"),
+              "7 800x600 Demo.vl45 put the number of lines of the launchArguments && line 3 of the launchArguments && "
+              "line 6 of the launchArguments && last line of the launchArguments\nexit 0\n");
+}
+
 // Endless recursion ends with error 50 (the stack guard) whatever the stack
 // may hold: under a stack of 64 MB it runs far deeper than 32767 handlers, as
 // deep as the guard lets it go, through repeat loops and switches too.
