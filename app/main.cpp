@@ -190,6 +190,9 @@ std::optional<int> start(int argc, char** argv) {
     if (!velmemory::keepreserve()) startupnomemory();
     veltermination::catchsignals();
     catchfilesizelimit();
+    // The command line as given, before the host's options are taken out of
+    // it: what the launchArguments property answers.
+    velprocess::setarguments(std::vector<std::string>(argv + 1, argv + argc));
     velhost::Options hostoptions;
     std::string error;
     if (!velhost::parseoptions(argc, argv, hostoptions, &error)) {

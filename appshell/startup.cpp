@@ -549,6 +549,8 @@ void prepareglobals(int argc, char** argv) {
     logstep("initcarbonprocs");
     initglobs();
     logstep("initglobs");
+    // The program's name and the statements to run; the whole command line,
+    // options and project files too, is velprocess::arguments.
     mainglobals.argc = argc;
     mainglobals.argv = argv;
     if (OSErr err = initface()) startuperror(err);

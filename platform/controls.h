@@ -368,6 +368,8 @@ enum : UInt16 { kControlPushButtonIconOnLeft = 6, kControlPushButtonIconOnRight 
 [[nodiscard]] OSStatus CreateRadioButtonControl(WindowRef window, const Rect* bounds, const std::string& title, SInt32 value,
                                   Boolean autoToggle, ControlRef* outControl);
 [[nodiscard]] OSStatus CreateRadioGroupControl(WindowRef window, const Rect* bounds, ControlRef* outControl);
+// A bevel button's value runs from 0 (off) through 1 (on) to 2 (mixed), as a
+// check box's does.
 [[nodiscard]] OSStatus CreateBevelButtonControl(WindowRef window, const Rect* bounds, const std::string& title,
                                   UInt16 thickness, UInt16 behavior, const ControlButtonContentInfo* content,
                                   SInt16 menuID, UInt16 menuBehavior, UInt16 menuPlacement, ControlRef* outControl);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 bool isfront = true;
 const char playername[] = "Velmora Player";
 std::string chosenname;
+std::vector<std::string> startarguments;
 
 bool isplayer(const ProcessSerialNumber* psn) {
     if (!psn || psn->highLongOfPSN != 0) return false;
@@ -61,4 +63,6 @@ void setfront(bool front) { isfront = front; }
 bool front() { return isfront; }
 std::string name() { return chosenname.empty() ? std::string(playername) : chosenname; }
 void setname(const std::string& name) { chosenname = name; }
+const std::vector<std::string>& arguments() { return startarguments; }
+void setarguments(std::vector<std::string> arguments) { startarguments = std::move(arguments); }
 } // namespace velprocess

@@ -6,6 +6,7 @@
 #include "platform/mactypes.h"
 
 #include <string>
+#include <vector>
 
 // Identifies a running process (8 bytes).
 struct ProcessSerialNumber {
@@ -36,4 +37,8 @@ bool front();
 std::string name();
 // Sets the program name (the --program-name option); empty restores the default.
 void setname(const std::string& name);
+// The arguments the player was started with, after the program's name, as
+// given (options, project files and statements), UTF-8; none until set.
+const std::vector<std::string>& arguments();
+void setarguments(std::vector<std::string> arguments);
 } // namespace velprocess

@@ -16,6 +16,7 @@
 #include "files/paths.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/namekey.h"
 #include "foundation/numformat.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
@@ -185,14 +186,12 @@ SInt16 textvalue(const std::string& s, fred* value) {
     return charstonewfred(s.data(), UInt32(s.size()), value);
 }
 
-// A text setting: its characters up to the first NUL.
+// A text setting reads as its first 255 characters less trailing NULs,
+// whatever length it keeps for its own use.
 SInt16 handvalue(Handle h, fred* value) {
-    if (!h) return textonewfred("", value);
-    const UInt8* p = derefread(h);
-    const Size n = GetHandleSize(h);
-    Size len = 0;
-    while (len < n && p[len]) ++len;
-    return charstonewfred(p, UInt32(len), value);
+    Str255 s;
+    (void)handtostring(h, s);
+    return stringtonewfred(s, value);
 }
 
 SInt16 delimvalue(UInt16 d, fred* value) {
@@ -224,9 +223,13 @@ constexpr sercontrolrow sercontrol[] = {
     {0, 2, 14, 0xC000}, {24, 25, 16, 0x10000}, {26, 27, 17, 0x20000},
 };
 
+// The code of the first row in first..last whose word begins with the n
+// characters given, case aside ("96" is 9600, "ev" even); -1 for none.
 SInt16 getservalue(const UInt8* s, SInt32 n, int first, int last) {
-    for (int r = first; r <= last; ++r)
-        if (sameword(std::string_view(reinterpret_cast<const char*>(s), std::size_t(n)), serial[r].word)) return serial[r].code;
+    for (int r = first; r <= last; ++r) {
+        const auto* word = reinterpret_cast<const UInt8*>(serial[r].word);
+        if (n <= SInt32(std::strlen(serial[r].word)) && equalchars(s, word, n)) return serial[r].code;
+    }
     return -1;
 }
 
@@ -428,11 +431,14 @@ SInt16 lowglobal(SInt16 token, fred* value) {
     case tkforeground: return flagvalue(g.suspended == 0, value);
     case tklanguage: return textonewfred("English", value);
     case tktracertextsize: return longtonewfred(clamp(settingword(statWord15), 9, 16), value);
-    case tknumberformat: return handtonewfred(g.numberformat, value);
+    case tknumberformat:
     case tkfiletype:
     case tkprintlabel:
     case tkdragobject: {
-        Handle h = t == tkfiletype ? g.filetype : t == tkprintlabel ? g.printlabel : g.dragobject;
+        Handle h = t == tknumberformat ? g.numberformat
+                   : t == tkfiletype   ? g.filetype
+                   : t == tkprintlabel ? g.printlabel
+                                       : g.dragobject;
         return handvalue(h, value);
     }
     case tkitemdel: return delimvalue(g.itemdel, value);

@@ -4,6 +4,8 @@
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
+#include "platform/process.h"
+#include "platform/textutils.h"
 #include "properties/properties.h"
 #include "script/eval.h"
 #include "script/prefvalues.h"
@@ -11,6 +13,7 @@
 
 
 #include <string>
+#include <vector>
 
 namespace props {
 
@@ -37,10 +40,15 @@ SInt16 readmonitor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32
 
 SInt16 proplaunchargs(hier*, atom* tokens, const UInt8*, Handle, SInt32* count, fred* value) {
     *count = tokens[0].token == tkthe ? 2 : 1;
+    // Every argument of the command line, the options and project files too,
+    // not only the statements the player ran.
+    const std::vector<std::string>& arguments = velprocess::arguments();
     std::string s;
-    for (SInt32 i = 1; i < mainglobals.argc && mainglobals.argv; ++i) {
-        if (i > 1) s += '\r';
-        s += mainglobals.argv[i];
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (i) s += '\r';
+        std::string text;
+        Utf8ToMacRoman(arguments[i], text, '?');
+        s += text;
     }
     return charstonewfred(s.data(), UInt32(s.size()), value);
 }

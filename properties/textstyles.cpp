@@ -128,6 +128,8 @@ SInt16 buttonvalue(const spot& s, UInt16 word, fred* value) {
     }
 }
 
+// A button's title takes a font, size, style and alignment; its colour is
+// refused, and every other text word (listStyle among them) changes nothing.
 SInt16 setbuttonstyle(spot& s, UInt16 word, Handle value) {
     SInt32 n = 0;
     switch (word) {
@@ -383,7 +385,7 @@ SInt16 setextinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 
     spot s = before;
     SInt16 err = 0;
     SInt32 from = -1;
-    if (s.cls == classbutton) err = word == tkliststyle ? errnoproperty : setbuttonstyle(s, word, t);
+    if (s.cls == classbutton) err = setbuttonstyle(s, word, t);
     else err = settext(ref, s, word, t, &from);
     if (err) return err;
     // The width of an auto-width rectangle button follows its name.

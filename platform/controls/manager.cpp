@@ -681,7 +681,7 @@ OSStatus CreateBevelButtonControl(WindowRef window, const Rect* bounds, const st
     c->menuid = menuID;
     c->menu = menuof(menuID);
     c->menuplacement = menuPlacement;
-    c->maximum = 1;
+    c->maximum = 2;  // the mixed state, above on
     return noErr;
 }
 

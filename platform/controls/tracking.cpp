@@ -152,12 +152,15 @@ void release(ControlRef control, ControlPartCode part) {
             c->lastvalue = c->value;
             SetControl32BitValue(control, c->value ? 0 : 1);
             break;
-        case ControlKindCode::bevelbutton:
+        case ControlKindCode::bevelbutton: {
+            // On is the value above off, never the mixed state above it.
+            const SInt32 on = std::min(c->minimum + 1, c->maximum);
             if ((c->behavior & 0x0300) == kControlBehaviorToggles)
-                SetControl32BitValue(control, c->value == c->minimum ? c->maximum : c->minimum);
+                SetControl32BitValue(control, c->value == c->minimum ? on : c->minimum);
             else if ((c->behavior & 0x0300) == kControlBehaviorSticky)
-                SetControl32BitValue(control, c->maximum);
+                SetControl32BitValue(control, on);
             break;
+        }
         case ControlKindCode::tabs: SetControl32BitValue(control, part); break;
         case ControlKindCode::segmentedview: {
             Segment& s = c->segments[size_t(part) - 1];

@@ -288,9 +288,9 @@ TEST_F(Controls, TheGalleryAsText) {
   radio "Radio" [280,40,360,58] v=0 [0..2]
   radio "Chosen" [370,40,450,58] v=1 [0..2]
   checkbox "Dim" [460,40,540,58] v=1 [0..2] inactive
-  bevel "Bevel" [10,66,90,90] v=0 [0..1]
-  bevel "Sticky" [100,66,180,90] v=1 [0..1]
-  bevel "Menu" [190,66,270,90] v=0 [0..1] menu=200
+  bevel "Bevel" [10,66,90,90] v=0 [0..2]
+  bevel "Sticky" [100,66,180,90] v=1 [0..2]
+  bevel "Menu" [190,66,270,90] v=0 [0..2] menu=200
   popup "Size:" [280,66,400,86] v=2 [1..3] menu=200
   popup "" [410,66,540,86] v=1 [1..1]
   scrollbar "" [10,100,200,116] v=30 [0..100] view=20

@@ -194,7 +194,9 @@ TEST_F(Player, AStatementThatFailsSaysWhy) {
 
 // An error's text says what went wrong for the statement that met it: 105
 // covers its two meanings (a record that can't be read or written, and the
-// only card of a window, which can't be deleted), 110 is the sort's.
+// only card of a window, which can't be deleted), 110 is the sort's, 59
+// covers the message box given for an object, words after an object and a
+// filter that does not exist.
 TEST_F(Player, AnErrorsTextFitsTheStatementThatFailed) {
     project("One.vl45", "");
     const struct {
@@ -206,12 +208,29 @@ TEST_F(Player, AnErrorsTextFitsTheStatementThatFailed) {
          "can't be deleted."},
         {"sort by card field 1 foo", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
         {"sort by", "Velscript Error Number 110: The sort key is missing or doesn't end the statement."},
+        {"hide window 1 now",
+         "Velscript Error Number 59: Can't use that object here: the message box is not an object, no such filter "
+         "exists, or words follow the object."},
+        {"put the name of the message box",
+         "Velscript Error Number 59: Can't use that object here: the message box is not an object, no such filter "
+         "exists, or words follow the object."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
         const std::string errors = runerrors("--headless --quit One.vl45 '" + std::string(c.statement) + "'");
         EXPECT_EQ(errors, "velmoraplayer: " + std::string(c.said) + "\nexit 1\n");
     }
+}
+
+// The launch arguments are the whole command line after the program's name:
+// the host's options and the player's, the project file and the statements.
+TEST_F(Player, TheLaunchArgumentsAreTheWholeCommandLine) {
+    project("Demo.vl45");
+    EXPECT_EQ(run("--headless --screen 800x600 --quit --messages Demo.vl45 "
+                  "'put the number of lines of the launchArguments && line 3 of the launchArguments && "
+                  "line 6 of the launchArguments && last line of the launchArguments'"),
+              "7 800x600 Demo.vl45 put the number of lines of the launchArguments && line 3 of the launchArguments && "
+              "line 6 of the launchArguments && last line of the launchArguments\nexit 0\n");
 }
 
 // Endless recursion ends with error 50 (the stack guard) whatever the stack

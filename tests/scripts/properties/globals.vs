@@ -163,6 +163,43 @@ set the serialControl to "38400,8,none,stop10,true,modem"
 --@ test serialcomma
 set the serialControl to 9600 x -- expect error: 39
 
+--@ test serialwordbeginnings
+-- An item stands for the first word of its range that begins with it, case
+-- aside; one longer than every word stands for none.
+set the serialControl to "38400,8,none,stop10,true,modem"
+set the serialControl to 96,,EV,STOP2
+put the serialControl into x -- expect x: 9600,8,even,stop20,true,modem
+put serialafter("1") into x -- expect x: 1200,8,none,stop10,true,modem
+put serialafter("192,7,O,stop1,F,P") into x -- expect x: 19200,7,odd,stop10,false,printer
+put serialafter("96000,9,evens,stop100") into x -- expect x: 38400,8,none,stop10,true,modem
+set the serialControl to "38400,8,none,stop10,true,modem"
+
+function serialafter items
+  set the serialControl to "38400,8,none,stop10,true,modem"
+  set the serialControl to items
+  return the serialControl
+end serialafter
+
+--@ test longtextsettings
+-- A text setting reads as its first 255 characters less trailing NULs; the
+-- setting keeps its whole text.
+put "0." into f
+repeat 300 times
+  put "#" after f
+end repeat
+set the numberFormat to f
+put length(the numberFormat) into x -- expect x: 255
+set the numberFormat to "0.######"
+put empty into label
+repeat 300 times
+  put "a" after label
+end repeat
+set the printLabel to label
+put length(the printLabel) into x -- expect x: 255
+set the printLabel to "ab" & numToChar(0) & "c" & numToChar(0) & numToChar(0)
+put length(the printLabel) into x -- expect x: 4
+set the printLabel to empty
+
 --@ test ignoredkeys
 set the ignoredKeys to 1, 2, 3
 put the ignoredKeys into x -- expect x: 1,2,3

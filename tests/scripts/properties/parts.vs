@@ -144,6 +144,21 @@ set the style of card button "OK" to popupMenu
 set the popupData of card button 1 to "Alpha;Beta;Gamma" & return & "Delta"
 put the minimumValue of card button 1 && the maximumValue of card button 1 into x -- expect x: 1 4
 
+--@ test restyledranges
+-- A button made a radio button, a check box or a bevel button starts at 0
+-- in the range 0 to 2, the mixed state the top of it, also once the card
+-- has built its control again.
+put restyled("radioButton") & restyled("checkBox") & restyled("bevel") into x -- expect x: radioButton 0 0 2;checkBox 0 0 2;bevel 0 0 2;
+set the style of card button 1 to slider
+put restyled("bevel") into x -- expect x: bevel 0 0 2;
+set the style of card button 1 to rectangle
+put restyled("bevel") into x -- expect x: bevel 0 0 2;
+
+function restyled newstyle
+  set the style of card button "OK" to newstyle
+  return newstyle && the currentValue of card button 1 && the minimumValue of card button 1 && the maximumValue of card button 1 & ";"
+end restyled
+
 --@ test stylesdefine
 -- Only the styles whose content is a list of lines start with that list
 -- defined, empty: popup menus, tabs and segmented views.

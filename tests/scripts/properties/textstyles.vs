@@ -1,6 +1,7 @@
 -- Text style properties whose value is a list of words: expressions
 -- separated by commas are one value. The world is
--- tests/support/objectworld.h: card 1 holds the field "Log".
+-- tests/support/objectworld.h: card 1 holds the button "OK" and the field
+-- "Log".
 
 --@ world objects
 
@@ -21,3 +22,9 @@ set the textStyle of card field "Log" to bold, italic plain -- expect error: 19
 set the style of card field "Log" to list
 set the listStyle of card field "Log" to onlyOne, extendDrag
 put the result into x -- expect x:
+
+--@ test buttonliststyle
+-- A button has no list style: setting one changes nothing and succeeds.
+set the textAlign of card button "OK" to right
+set the listStyle of card button "OK" to "selOne"
+put the textAlign of card button "OK" into x -- expect x: right
