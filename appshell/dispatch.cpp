@@ -155,6 +155,7 @@ void contentpath(WindowRef window) {
         }
     }
     if (windowkind(window, classbackdrop)) return;
+    if (windowkind(window, classresourcedialog) && modelessdialogclick(window, &current())) return;
     if (!windowkind(window, classplayer)) {
         SelectWindow(window);
         return;
@@ -427,6 +428,12 @@ void updatewindow(WindowRef window, SInt16 sendmessage) {
             else EraseRect(&bounds);
         }
         EndUpdate(window);
+    } else if (windowkind(window, classresourcedialog)) {
+        // A dialog of the dialog function left open between runs draws its items.
+        EventRecord update{};
+        update.what = updateEvt;
+        update.message = window.id;
+        (void)updateBehind(WindowRef(), &update);  // a valid window: always drawn
     } else if (!windowkind(window, classexternal)) {
         BeginUpdate(window);
         EndUpdate(window);

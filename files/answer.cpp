@@ -80,27 +80,8 @@ void dialogframe::stripscheme(StringPtr host) {
 
 SInt16 getlines(ConstStr255Param text, const Rect* box) {
     if (!text || text[0] == 0) return 1;
-    Rect r = *box;
-    r.left = SInt16(r.left + 2);
-    r.right = SInt16(r.right - 2);
-    GrafPtr port;
-    GetPort(&port);
-    const SInt16 font = GetPortTextFont(port), size = GetPortTextSize(port);
-    const Style face = GetPortTextFace(port);
-    TextFont(0);
-    TextSize(12);
-    TextFace(0);
-    TEHandle te = TENew(&r, &r);
-    SInt16 lines = 1;
-    if (te) {
-        TESetText(text + 1, text[0], te);
-        lines = SInt16(std::max<SInt32>(1, TEGetLineCount(te)));
-        TEDispose(te);
-    }
-    TextFont(font);
-    TextSize(size);
-    TextFace(face);
-    return lines;
+    const SInt16 width = SInt16(box->right - box->left - 4);
+    return SInt16(std::max<SInt32>(1, TETextBoxLines(text + 1, text[0], width, nullptr)));
 }
 
 void adjustanswer(DialogRef dialog) {

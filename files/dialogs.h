@@ -78,10 +78,15 @@ Boolean bailoutdlog(SInt16 id);
 
 // --- the modal loop and its filters ------------------------------------------------------------------
 using ModalFilterProcPtr = Boolean (*)(DialogRef dialog, EventRecord* event, SInt16* item);
+// Who moves a dialog by its title bar: the loop (the script dialogs), or the
+// filter, which then sees every mouse-down first, as the platform's modal
+// dialog offers it (a resource dialog's display), and the loop drags nothing.
+enum class DialogDrag { byloop, byfilter };
 // Runs the dialog until an item is hit (its number in *item, 0 on entry); a
 // null dialog returns at once. When no input can come (no host, or its
 // scripted input has ended) the item is the one alertlog::answer names.
-void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* item);
+void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* item,
+                        DialogDrag drag = DialogDrag::byloop);
 // The standard filter of answer and ask (callback slot 265).
 Boolean PdialogRTstdialog(DialogRef dialog, EventRecord* event, SInt16* item);
 // The plain modal filter (callback slot 14).
@@ -191,6 +196,12 @@ SInt16 iconmaxsize(IconRef icon);
 // Disposes of the resource dialogs left when control returns to the main loop.
 void checkdialogs();
 Boolean isresourcedialog(WindowRef window);
+// A click in a dialog of the dialog function that no display or view runs
+// (one a handler left open, modeless until it is run again): the dialog comes
+// forward and takes the click, and a push button pressed in it closes it, as
+// dispose would, since no handler waits for its item. False when the window
+// is no such dialog.
+bool modelessdialogclick(WindowRef window, const EventRecord* event);
 void getitemstring(DialogRef dialog, SInt16 item, StringPtr description);
 // Draws a user item by its description's state: erase, picture, text (callback slot 62).
 void PdialogRTdialoguseraction(DialogRef dialog, SInt16 item);

@@ -513,7 +513,7 @@ Boolean standardkeys(DialogRef dialog, EventRecord* event, SInt16* item, bool no
 
 } // namespace
 
-void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* item) {
+void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* item, DialogDrag drag) {
     SInt16 dummy = 0;
     if (!item) item = &dummy;
     *item = 0;
@@ -529,17 +529,21 @@ void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* ite
         const UInt32 sleep = mainglobals.suspended ? mainglobals.bgsleep : mainglobals.fgsleep;
         WaitNextEvent(0x817E, &e, std::max<UInt32>(sleep, 1), nullptr);
         if (weAreFrontApp()) checkscrap();
+        bool offered = false;
         if (e.what == mouseDown) {
             WindowRef hit;
             const WindowPartCode part = FindWindow(e.where, &hit);
-            if (hit == window && part == inDrag) {
+            if (drag == DialogDrag::byfilter) {
+                offered = true;
+                if (filter && filter(dialog, &e, item)) return;
+            } else if (hit == window && part == inDrag) {
                 BitMap screen;
                 const Rect limits = GetQDGlobalsScreenBits(&screen)->bounds;
                 DragWindow(window, e.where, &limits);
                 if (mainglobals.windcount) redrawbehind();
                 continue;
             }
-            if (hit != window || part != inContent) {
+            if (e.what == mouseDown && (hit != window || part != inContent)) {
                 VLBeep();
                 e.what = nullEvent;
             }
@@ -572,7 +576,7 @@ void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* ite
                 }
             }
         } else {
-            if (filter && filter(dialog, &e, item)) return;
+            if (!offered && filter && filter(dialog, &e, item)) return;
             DialogRef hitdialog;
             if (IsDialogEvent(&e) && DialogSelect(&e, &hitdialog, item) && hitdialog == dialog) return;
             if (e.what == updateEvt && WindowRef(e.message) != window) {

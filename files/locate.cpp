@@ -142,14 +142,15 @@ void questionevent(NavCBRec* params) {
     }
 }
 
-// The question; it opens at the location given (a POSIX path), else where
-// its event procedure moves it or the chooser's own place.
+// The question naming the path whole; it opens at the location given (a
+// POSIX path), else where its event procedure moves it or the chooser's own
+// place.
 void ask(std::string_view shown, StringPtr name, FSSpec* spec, NavEventUPP events, std::string location = {}) {
     spec->parID = 0;
     InitCursor();
     NavDialogCreationOptions options;
     NavGetDefaultDialogCreationOptions(&options);
-    options.message = "Where is " + std::string(shown.substr(0, 255)) + "?";
+    options.message = "Where is " + std::string(shown) + "?";
     options.modality = kWindowModalityAppModal;
     options.defaultLocation = std::move(location);
     NavDialogRef d;

@@ -2,6 +2,8 @@
 // (preload, display, view, dispose, hilitedLines), setDialogItem, the item
 // descriptions held in the loading handler's variables item1, item2 ..., the
 // display and view filters, the scroll action and the user-item drawing.
+// Between its runs a dialog is modeless: one left open after its handler lets
+// the windows behind it take their clicks, and closes by its push buttons.
 //
 // A dialog's number is its record's handle id, and every loaded dialog is in
 // one registry: a number is looked up there before anything is read through
@@ -35,6 +37,7 @@
 #include "render/pictinfo.h"
 #include "render/spot.h"
 #include "script/keywords.h"
+#include "shell/windowmotion.h"
 #include "state/mainglobals.h"
 #include "script/objread.h"
 
@@ -166,6 +169,29 @@ DialogItemType itemtype(DialogRef d, SInt16 item) {
 ControlRef itemcontrol(DialogRef d, SInt16 item) {
     ControlRef c;
     return GetDialogItemAsControl(d, item, &c) == noErr ? c : ControlRef();
+}
+
+// What a hit item does to the dialog: a check box toggles; a radio button is
+// set and the radio buttons next to it, either way, are cleared.
+void takehit(const resdialog& r, SInt16 item) {
+    const int kind = itemtype(r.dialog, item) & 0x7F;
+    ControlRef c = itemcontrol(r.dialog, item);
+    if (!c) return;
+    if (kind == kCheckBoxDialogItem) {
+        SetControlValue(c, GetControlValue(c) ? 0 : 1);
+    } else if (kind == kRadioButtonDialogItem) {
+        SetControlValue(c, 1);
+        for (SInt16 i = SInt16(item - 1); i >= 1 && (itemtype(r.dialog, i) & 0x7F) == kRadioButtonDialogItem; --i)
+            SetControlValue(itemcontrol(r.dialog, i), 0);
+        for (SInt16 i = SInt16(item + 1); i <= r.count && (itemtype(r.dialog, i) & 0x7F) == kRadioButtonDialogItem;
+             ++i)
+            SetControlValue(itemcontrol(r.dialog, i), 0);
+    }
+}
+
+// Between runs a dialog is modeless: the windows behind it take their clicks.
+void modeless(const resdialog& r) {
+    if (IsValidDialog(r.dialog)) SetWindowModality(GetDialogWindow(r.dialog), kWindowModalityNone, WindowRef());
 }
 
 // --- user items -------------------------------------------------------------------------------
@@ -376,6 +402,21 @@ void checkdialogs() {
         if (isrecord(s)) disposerecord(s);
 }
 
+bool modelessdialogclick(WindowRef window, const EventRecord* event) {
+    const Handle h = recordofwindow(window);
+    if (!h || !event) return false;
+    SelectWindow(window);
+    const resdialog r = recordof(h);
+    DialogRef hitdialog;
+    SInt16 item = 0;
+    if (!DialogSelect(event, &hitdialog, &item) || hitdialog != r.dialog || !isrecord(h)) return true;
+    if ((itemtype(r.dialog, item) & 0x7F) == kButtonDialogItem)
+        disposerecord(h);
+    else
+        takehit(r, item);
+    return true;
+}
+
 // --- filters ----------------------------------------------------------------------------------
 
 void PdialogRTtxtscroll(ControlRef control, ControlPartCode part) {
@@ -402,6 +443,22 @@ Boolean PdialogRTviewproc(DialogRef, EventRecord*, SInt16*) {
     running = 0;
     return true;
 }
+
+namespace {
+
+// The title bar that the display filter drags a movable-modal dialog by: the
+// band from 23 to 5 pixels above the port's top edge, 8 pixels wider than the
+// port on each side (global).
+bool intitleband(WindowRef window, Point where) {
+    WindowClass wclass{};
+    if (GetWindowClass(window, &wclass) != noErr || wclass != kMovableModalWindowClass) return false;
+    Rect port{};
+    GetWindowBounds(window, kWindowContentRgn, &port);
+    const Rect band{SInt16(port.top - 23), SInt16(port.left - 8), SInt16(port.top - 5), SInt16(port.right + 8)};
+    return PtInRect(where, &band);
+}
+
+} // namespace
 
 Boolean PdialogRTmystdialog(DialogRef dialog, EventRecord* event, SInt16* item) {
     dlogcursor(dialog);
@@ -454,6 +511,11 @@ Boolean PdialogRTmystdialog(DialogRef dialog, EventRecord* event, SInt16* item) 
     case mouseDown: {
         SelectWindow(window);
         PortGuard guard(GetWindowPort(window));
+        if (intitleband(window, event->where)) {
+            (void)lowdrag(window, event->where, 0);  // moved or not, the click is spent
+            event->what = nullEvent;
+            return false;
+        }
         Point local = event->where;
         GlobalToLocal(&local);
         ControlRef control;
@@ -691,6 +753,7 @@ SInt16 preload(fred* value, Handle vars, SInt32* number) {
     }
     registry.push_back(h);
     WindowRef window = GetDialogWindow(d);
+    modeless(r);
     SetWRefCon(window, SRefCon(h.id));
     const UInt32 kind = 124;
     SetWindowProperty(window, FOUR_CHAR_CODE("ZIZi"), FOUR_CHAR_CODE("kind"), 4, &kind);
@@ -714,22 +777,11 @@ SInt16 display(Handle h, SInt32* hit) {
     InitCursor();
     const resdialog r = recordof(h);
     SInt16 item = 0;
-    MovableModalDialog(r.dialog, PdialogRTmystdialog, &item);
+    MovableModalDialog(r.dialog, PdialogRTmystdialog, &item, DialogDrag::byfilter);
     *hit = item;
     if (!isrecord(h)) return status;
-    const int kind = itemtype(r.dialog, item) & 0x7F;
-    if (ControlRef c = itemcontrol(r.dialog, item)) {
-        if (kind == kCheckBoxDialogItem) {
-            SetControlValue(c, GetControlValue(c) ? 0 : 1);
-        } else if (kind == kRadioButtonDialogItem) {
-            SetControlValue(c, 1);
-            for (SInt16 i = SInt16(item - 1); i >= 1 && (itemtype(r.dialog, i) & 0x7F) == kRadioButtonDialogItem; --i)
-                SetControlValue(itemcontrol(r.dialog, i), 0);
-            for (SInt16 i = SInt16(item + 1);
-                 i <= r.count && (itemtype(r.dialog, i) & 0x7F) == kRadioButtonDialogItem; ++i)
-                SetControlValue(itemcontrol(r.dialog, i), 0);
-        }
-    }
+    modeless(r);
+    takehit(r, item);
     if (SInt16 err = readback(h)) return err;
     return status;
 }
@@ -742,6 +794,7 @@ SInt16 view(Handle h, SInt32* hit) {
     MovableModalDialog(r.dialog, PdialogRTviewproc, &item);
     running = 0;
     *hit = item;
+    if (isrecord(h)) modeless(r);
     return status;
 }
 

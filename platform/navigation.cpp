@@ -9,6 +9,7 @@
 #include "platform/lists.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
+#include "platform/screen.h"
 #include "platform/slottable.h"
 #include "platform/textedit.h"
 #include "platform/textutils.h"
@@ -402,9 +403,51 @@ bool act(Browser& b) {
     return false;
 }
 
-std::vector<veldialogs::ItemTemplate> chooseritems(const Chooser& c) {
-    auto r = [](int left, int top, int right, int bottom) {
-        return Rect{SInt16(top), SInt16(left), SInt16(bottom), SInt16(right)};
+// The chooser's layout with a message of one line: its window's height, the
+// message's box, and the view of the list of items.
+constexpr SInt16 chooserheight = 376, chooserwidth = 456;
+constexpr Rect messagebox{10, 16, 30, 440}, listview{86, 18, 318, 406};
+
+// The height of the message's lines as its box wraps them in a new dialog's port.
+SInt16 messageheight(const std::string& message) {
+    SInt16 height = 0;
+    TETextBoxLines(message.data(), SInt32(message.size()), SInt16(messagebox.right - messagebox.left), &height);
+    return height;
+}
+
+// The message as the chooser shows it, whole when the screen has room for
+// its lines, else with its middle cut to an ellipsis until it fits; *extra is
+// what its box grows by below its one-line height.
+std::string fittedmessage(const std::string& message, SInt16* extra) {
+    Rect screen{};
+    GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+    // The title bar and the frame take a little more than a line's height.
+    const int room = std::max(0, screen.bottom - screen.top - chooserheight - 32);
+    auto grows = [](const std::string& text) {
+        return std::max(0, messagebox.top + messageheight(text) - messagebox.bottom);
+    };
+    std::string shown = message;
+    int grow = grows(shown);
+    if (grow > room) {
+        // The most characters kept, half from each end, with which it fits.
+        auto cut = [&](std::size_t keep) {
+            return message.substr(0, keep - keep / 2) + '\xC9' + message.substr(message.size() - keep / 2);
+        };
+        std::size_t fits = 0, fails = message.size();
+        while (fails - fits > 1) {
+            const std::size_t keep = fits + (fails - fits) / 2;
+            (grows(cut(keep)) <= room ? fits : fails) = keep;
+        }
+        shown = cut(fits);
+        grow = grows(shown);
+    }
+    *extra = SInt16(grow);
+    return shown;
+}
+
+std::vector<veldialogs::ItemTemplate> chooseritems(const Chooser& c, const std::string& message, SInt16 extra) {
+    auto r = [extra](int left, int top, int right, int bottom) {
+        return Rect{SInt16(top + extra), SInt16(left), SInt16(bottom + extra), SInt16(right)};
     };
     const bool put = c.kind == Kind::putfile;
     const char* action = put ? "Save" : c.kind == Kind::getfile ? "Open" : "Choose";
@@ -414,7 +457,9 @@ std::vector<veldialogs::ItemTemplate> chooseritems(const Chooser& c) {
     items[1] = {r(256, 340, 334, 360), kButtonDialogItem,
                 c.options.cancelButtonLabel.empty() ? "Cancel" : c.options.cancelButtonLabel, 0};
     items[2] = {r(16, 84, 424, 320), kUserDialogItem | kItemDisableBit, "", 0};
-    items[3] = {r(16, 10, 440, 30), kStaticTextDialogItem | kItemDisableBit, c.options.message, 0};
+    // The message's box grows by extra; everything below it moves down.
+    items[3] = {messagebox, kStaticTextDialogItem | kItemDisableBit, message, 0};
+    items[3].bounds.bottom = SInt16(items[3].bounds.bottom + extra);
     items[4] = {r(16, 36, 72, 56), kButtonDialogItem, "Up", 0};
     items[5] = {r(84, 38, 440, 54), kStaticTextDialogItem | kItemDisableBit, "", 0};
     items[6] = {r(100, 62, 440, 78), kEditTextDialogItem, c.options.saveFileName, 0};
@@ -430,7 +475,9 @@ std::vector<veldialogs::ItemTemplate> chooseritems(const Chooser& c) {
 }
 
 void runchooser(Chooser& c) {
-    Rect bounds{0, 0, 376, 456};
+    SInt16 extra = 0;
+    const std::string message = fittedmessage(c.options.message, &extra);
+    Rect bounds{0, 0, SInt16(chooserheight + extra), chooserwidth};
     bounds = veldialogs::positioned(bounds, 0x300A);
     if (c.options.location.h != -1 || c.options.location.v != -1)
         OffsetRect(&bounds, SInt16(c.options.location.h - bounds.left), SInt16(c.options.location.v - bounds.top));
@@ -438,13 +485,14 @@ void runchooser(Chooser& c) {
     const std::string title = !c.options.windowTitle.empty() ? c.options.windowTitle : titles[int(c.kind)];
     Browser b;
     b.chooser = &c;
-    b.dialog = veldialogs::newdialog(kMovableModalWindowClass, bounds, title, chooseritems(c));
+    b.dialog = veldialogs::newdialog(kMovableModalWindowClass, bounds, title, chooseritems(c, message, extra));
     if (!b.dialog) return cancel(c);
     WindowRef w = GetDialogWindow(b.dialog);
     c.window = w;
     SetDialogCancelItem(b.dialog, itemCancel);
     SetDialogItem(b.dialog, itemList, kUserDialogItem | kItemDisableBit, drawlist, nullptr);
-    Rect view{86, 18, 318, 406};
+    Rect view = listview;
+    OffsetRect(&view, 0, extra);
     const ListBounds data{0, 0, 0, 1};
     b.list = LNew(&view, &data, Point{0, 0}, nullptr, w, true, false, false, true);
     if (!b.list) {

@@ -876,6 +876,28 @@ void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 just) {
     TEDispose(te);
 }
 
+SInt32 TETextBoxLines(const void* text, SInt32 length, SInt16 width, SInt16* height) {
+    GrafPtr port;
+    GetPort(&port);
+    const SInt16 font = GetPortTextFont(port), size = GetPortTextSize(port);
+    const Style face = GetPortTextFace(port);
+    TextFont(0);
+    TextSize(0);
+    TextFace(0);
+    const Rect box{0, 0, 32767, width};
+    SInt32 lines = 0;
+    if (TEHandle te = TENew(&box, &box)) {
+        TESetText(text, length, te);
+        lines = TEGetLineCount(te);
+        if (height) *height = TEGetHeight(std::max<SInt32>(lines, 1), 1, te);
+        TEDispose(te);
+    }
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    return lines;
+}
+
 void TEScroll(SInt16 dh, SInt16 dv, TEHandle te) {
     if (terec* r = find(te)) scrollby(*r, dh, dv);
 }

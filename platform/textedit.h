@@ -158,6 +158,10 @@ void TEUpdate(const Rect* rUpdate, TEHandle te);
 // line whose baseline lies in the box is drawn whole, its descent below the
 // box included; lines below it are cut at the box's bottom.
 void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 just);
+// The lines TETextBox makes of the text in a box of that width in a port's
+// starting text (the system font at its size, plain), whatever the current
+// port's text is; their height in *height when asked.
+SInt32 TETextBoxLines(const void* text, SInt32 length, SInt16 width, SInt16* height);
 // Scrolls the destination rectangle (and the text) by dh, dv.
 void TEScroll(SInt16 dh, SInt16 dv, TEHandle te);
 // Scrolls so that the insertion point (or the selection's start) is inside

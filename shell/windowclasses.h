@@ -23,5 +23,6 @@ enum : SInt16 {
     classmessagebox = 110,
     classbackdrop = 111,
     classtooltip = 112,
+    classresourcedialog = 120,
     classdisplay = 131,
 };

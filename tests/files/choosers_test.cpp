@@ -6,9 +6,12 @@
 #include "tests/files/filetest.h"
 
 #include "files/dialogframe.h"
+#include "files/locate.h"
 #include "platform/aliases.h"
 #include "platform/filesystem.h"
 #include "platform/resourcefork.h"
+#include "platform/screen.h"
+#include "platform/textedit.h"
 
 #include <cstring>
 #include <filesystem>
@@ -92,6 +95,76 @@ TEST_F(Choosers, AnswerFileFolderVolumeAndCancel) {
     Str255 name;
     EXPECT_EQ(xanswervolume(pstring("Which disk?"), name), 0);
     EXPECT_EQ(filetest::str(name), "Cancel");
+}
+
+// The "Where is" question in our chooser window shows its whole message:
+// every line of it is drawn in its box, above the Up button, whatever the
+// path's length; a path too long for the screen keeps its start and its end
+// around an ellipsis, and the question still fits on the screen.
+TEST_F(Choosers, TheWhereIsQuestionShowsItsWholeMessage) {
+    velnav::setbackend(velnav::Backend::chooser);
+    const std::string folder = "averyveryverylongfoldernamethatexceedsthirtytwo";
+    std::string deep = hfs(dir.path());
+    for (int i = 0; i < 60; ++i) deep += ":" + folder;
+    const struct {
+        std::string path;
+        int questions;  // a long path is asked for twice
+        bool whole;
+    } cases[] = {
+        {"Nowhere:Missing.vl45", 1, true},
+        {hfs(dir.path()) + ":" + folder + ":Missing.vl45", 2, true},
+        {deep + ":Missing.vl45", 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 60));
+        std::string message;
+        Rect box{}, up{}, window{};
+        SInt16 lines = 0, lineheight = 0;
+        std::vector<bool> drawn;  // each line's rows show text above the Up button
+        look([&](DialogRef d) {
+            ASSERT_TRUE(d);
+            message = GetDialogItemString(d, 4);
+            getdlgrect(d, 4, &box);
+            getdlgrect(d, 5, &up);
+            window = dialogtest::windowbounds(d);
+            PortGuard guard(GetDialogPort(d));
+            if (TEHandle te = TENew(&box, &box)) {
+                TESetText(message.data(), SInt32(message.size()), te);
+                lines = SInt16(TEGetLineCount(te));
+                lineheight = TEGetHeight(1, 1, te);
+                TEDispose(te);
+            }
+            const images::PixelBuffer image = dialogtest::pixelsof(d);
+            for (SInt16 line = 0; line < lines; ++line) {
+                bool dark = false;
+                for (SInt32 y = box.top + line * lineheight; y < std::min<SInt32>(box.top + (line + 1) * lineheight, up.top); ++y)
+                    for (SInt32 x = box.left; x < box.right && !dark; ++x) dark = dialogtest::dark(image.at(x, y));
+                drawn.push_back(dark && box.top + (line + 1) * lineheight <= up.top);
+            }
+        });
+        for (int i = 0; i < c.questions; ++i) host->key("escape");
+        Handle path = filetest::texthandle(c.path);
+        Str255 name;
+        SInt16 vref = 0;
+        UInt32 dirid = 0;
+        OSType type = FOUR_CHAR_CODE("MDOx"), creator = FOUR_CHAR_CODE("****");
+        EXPECT_FALSE(findfile(path, name, &vref, &dirid, &type, &creator));
+        DisposeHandle(path);
+        if (c.whole) {
+            EXPECT_EQ(message, "Where is " + c.path + "?");
+        } else {
+            EXPECT_EQ(message.substr(0, 40), ("Where is " + c.path).substr(0, 40));
+            EXPECT_NE(message.find('\xC9'), std::string::npos);
+            EXPECT_EQ(message.substr(message.size() - 13), "Missing.vl45?");
+        }
+        EXPECT_GE(lines, c.path.size() > 60 ? 2 : 1);
+        EXPECT_LE(lines * lineheight, box.bottom - box.top) << "the box is shorter than its lines";
+        EXPECT_EQ(drawn, std::vector<bool>(std::size_t(lines), true)) << "a line is hidden";
+        Rect screen{};
+        GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+        EXPECT_LE(window.bottom, screen.bottom);
+        EXPECT_GE(window.top, screen.top);
+    }
 }
 
 TEST_F(Choosers, RepeatedClausesNeverOverrun) {

@@ -3,8 +3,14 @@
 // answer volume answers the chosen volume's path; the "Where is" questions
 // open in the default folder; a typed step types the characters it names;
 // the list dialog's arrows with and without command, and a list dialog asked
-// for at a place where it would not fit kept on the screen.
+// for at a place where it would not fit kept on the screen; a displayed
+// resource dialog is dragged by the band above its port; a resource dialog
+// left open by its handler lets the card take clicks and closes by its
+// button.
 #include "appshell/startup.h"
+#include "platform/images.h"
+#include "platform/resourcefork.h"
+#include "tests/files/dialogtest.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
@@ -14,16 +20,33 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeproject(const fs::path& file, const std::string& cardscript) {
+void writeproject(const fs::path& file, const std::string& cardscript,
+                  std::vector<projectbuilder::part> parts = {}) {
     prepareglobals(0, nullptr);
-    ASSERT_EQ(projectbuilder::write(file, projectbuilder::onecard({}, cardscript)), noErr);
+    ASSERT_EQ(projectbuilder::write(file, projectbuilder::onecard(std::move(parts), cardscript)), noErr);
     releaseglobals();
+}
+
+// The project's fork holds dialog id (its port over bounds, global) with the items.
+void writedialog(const fs::path& file, SInt16 id, const Rect& bounds, bool visible,
+                 const std::vector<dialogtest::Item>& items) {
+    ResourceItem d;
+    d.type = FOUR_CHAR_CODE("DLOG");
+    d.id = id;
+    d.data = dialogtest::dlog(id, bounds, visible);
+    ResourceItem l;
+    l.type = FOUR_CHAR_CODE("DITL");
+    l.id = id;
+    l.data = dialogtest::ditl(items);
+    ASSERT_EQ(projectbuilder::writefork(file, {d, l}), noErr);
 }
 
 // The player headless on the folder's Dialogs.vl45 with the input steps and
@@ -163,4 +186,69 @@ TEST(DialogsInThePlayer, TheListDialogStaysOnTheScreen) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(runplayer(dir.path(), c.steps, c.statement), std::string(c.it) + "\nexit 0\n") << c.statement;
+}
+
+// A displayed movable-modal dialog is dragged by the band from 23 to 5 pixels
+// above its port, 8 pixels wider than the port on each side, and by nothing
+// else: each drag goes 100 pixels right, which puts Cancel where OK was, so
+// the click on that place answers 2 when the dialog moved and 1 when not.
+TEST(DialogsInThePlayer, ADisplayedDialogIsDraggedByTheBandAboveItsPort) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45", "on t1 n\r  open resources\r  repeat with i = 1 to n\r"
+                                        "    put dialog(preload, 500) into d\r    put dialog(display, d)\r"
+                                        "    get dialog(dispose, d)\r  end repeat\rend t1\r");
+    // The port from (500, 200) to (800, 350).
+    writedialog(dir / "Dialogs.vl45", 500, Rect{200, 500, 350, 800}, false,
+                {{kButtonDialogItem, "OK", 110, 200, 130, 280}, {kButtonDialogItem, "Cancel", 110, 100, 130, 180}});
+    const struct {
+        int h, v;
+        const char* answer;
+    } cases[] = {
+        {650, 199, "1"},  // 1 above: the frame's title bar, below the band
+        {650, 195, "1"},  // 5 above: the band's bottom edge
+        {650, 194, "2"},  // 6 above
+        {650, 177, "2"},  // 23 above: the band's top row
+        {650, 176, "1"},  // 24 above
+        {492, 185, "2"},  // 8 left of the port, outside the frame
+        {491, 185, "1"},
+        {807, 185, "2"},  // 7 right of the port
+        {808, 185, "1"},  // 8 right: the band's right edge
+    };
+    std::string steps, expected;
+    for (const auto& c : cases) {
+        steps += "drag " + std::to_string(c.h) + " " + std::to_string(c.v) + " " + std::to_string(c.h + 100) + " " +
+                 std::to_string(c.v) + " steps 5\nclick 740 320\n";
+        expected += std::string(c.answer) + "\n";
+    }
+    EXPECT_EQ(runplayer(dir.path(), steps, "'t1 " + std::to_string(std::size(cases)) + "'"), expected + "exit 0\n");
+}
+
+// The 21st dialog loaded at once finds no slot: it stays open after its
+// handler, in front, modeless and drawn whole (its text too): the card behind
+// it takes clicks (button A, a rectangle button), and its OK closes it,
+// uncovering button B.
+TEST(DialogsInThePlayer, ADialogLeftOpenLetsTheCardTakeClicksAndClosesByItsButton) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45",
+                 "on t1\r  open resources\r  repeat with i = 1 to 21\r    get dialog(preload, 502)\r"
+                 "  end repeat\rend t1\r",
+                 {{1, 1, "A", "on mouseUp\r  put \"A\"\rend mouseUp\r", "", 200},
+                  {1, 2, "B", "on mouseUp\r  put \"B\"\rend mouseUp\r", "", 200}});
+    // The card's window shows its content from the screen's left edge, below
+    // the menu bar and its title bar: A is near its top left, and the
+    // dialog's OK, from (255, 225) to (325, 245), lies over button B; its text
+    // runs from (240, 195) to (380, 215).
+    writedialog(dir / "Dialogs.vl45", 502, Rect{190, 230, 280, 400}, true,
+                {{kButtonDialogItem, "OK", 35, 25, 55, 95},
+                 {kStaticTextDialogItem | kItemDisableBit, "Left open", 5, 10, 25, 150}});
+    const std::string statements = "'set the rect of card button 1 to 10,10,60,40'"
+                                   " 'set the rect of card button 2 to 240,170,340,220' t1";
+    EXPECT_EQ(runplayer(dir.path(), "click 35 65\nscreenshot open.png\nclick 290 235\nclick 290 235\n", statements),
+              "A\nB\nexit 0\n");
+    images::PixelBuffer shot;
+    ASSERT_EQ(images::readpng(testsupport::readfile(dir / "open.png"), shot), noErr);
+    int text = 0;
+    for (SInt32 y = 195; y < 215; ++y)
+        for (SInt32 x = 240; x < 380; ++x) text += dialogtest::dark(shot.at(x, y));
+    EXPECT_GT(text, 20) << "the dialog's text is not drawn";
 }

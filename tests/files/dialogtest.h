@@ -16,8 +16,52 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dialogtest {
+
+// An item of a test item list: its kind, its text and its box (local).
+struct Item {
+    UInt8 type;
+    const char* text;
+    SInt16 top, left, bottom, right;
+};
+
+inline void put16(std::vector<UInt8>& b, int v) {
+    b.push_back(UInt8(v >> 8));
+    b.push_back(UInt8(v));
+}
+
+// The bytes of an item list ('DITL') of the items.
+inline std::vector<UInt8> ditl(const std::vector<Item>& items) {
+    std::vector<UInt8> b;
+    put16(b, int(items.size()) - 1);
+    for (const Item& it : items) {
+        b.insert(b.end(), 4, 0);
+        put16(b, it.top), put16(b, it.left), put16(b, it.bottom), put16(b, it.right);
+        b.push_back(it.type);
+        const std::string text = it.text;
+        b.push_back(UInt8(text.size()));
+        b.insert(b.end(), text.begin(), text.end());
+        if (b.size() & 1) b.push_back(0);
+    }
+    return b;
+}
+
+// The bytes of a movable-modal dialog ('DLOG', procID 5) over bounds (its
+// port, global) with the item list of that id, shown at once when visible.
+inline std::vector<UInt8> dlog(SInt16 items, const Rect& bounds = Rect{40, 40, 260, 400}, bool visible = false) {
+    std::vector<UInt8> b;
+    put16(b, bounds.top), put16(b, bounds.left), put16(b, bounds.bottom), put16(b, bounds.right);
+    put16(b, 5);
+    b.insert(b.end(), {UInt8(visible ? 1 : 0), 0, 0, 0});
+    b.insert(b.end(), 4, 0);
+    put16(b, items);
+    b.push_back(0);
+    b.push_back(0);
+    put16(b, 0);
+    return b;
+}
 
 class ScriptDialogs : public ::testing::Test {
 protected:

@@ -18,46 +18,10 @@
 
 namespace {
 
+using dialogtest::Item;
 using dialogtest::ScriptDialogs;
-
-struct Item {
-    UInt8 type;
-    const char* text;
-    SInt16 top, left, bottom, right;
-};
-
-void put16(std::vector<UInt8>& b, int v) {
-    b.push_back(UInt8(v >> 8));
-    b.push_back(UInt8(v));
-}
-
-std::vector<UInt8> ditl(const std::vector<Item>& items) {
-    std::vector<UInt8> b;
-    put16(b, int(items.size()) - 1);
-    for (const Item& it : items) {
-        b.insert(b.end(), 4, 0);
-        put16(b, it.top), put16(b, it.left), put16(b, it.bottom), put16(b, it.right);
-        b.push_back(it.type);
-        const std::string text = it.text;
-        b.push_back(UInt8(text.size()));
-        b.insert(b.end(), text.begin(), text.end());
-        if (b.size() & 1) b.push_back(0);
-    }
-    return b;
-}
-
-std::vector<UInt8> dlog(SInt16 items) {
-    std::vector<UInt8> b;
-    put16(b, 40), put16(b, 40), put16(b, 260), put16(b, 400);
-    put16(b, 5);
-    b.insert(b.end(), {0, 0, 0, 0});
-    b.insert(b.end(), 4, 0);
-    put16(b, items);
-    b.push_back(0);
-    b.push_back(0);
-    put16(b, 0);
-    return b;
-}
+using dialogtest::ditl;
+using dialogtest::dlog;
 
 class ResourceDialogs : public ScriptDialogs {
 protected:
