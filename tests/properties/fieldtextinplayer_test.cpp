@@ -1,7 +1,8 @@
-// The text of fields and text graphics set in the player run headless: a
-// field left open for editing while another one's text is set, files named
-// as text that hold RTF, line feeds in rich text, and the styles a graphic
-// takes from a field.
+// The text of fields and text graphics and the ruler settings of fields set
+// in the player run headless: a field left open for editing while another
+// one's text is set, files named as text that hold RTF, line feeds in rich
+// text, the styles a graphic takes from a field, and spacings too large for
+// the paragraph format.
 #include "appshell/startup.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
@@ -100,4 +101,21 @@ TEST(SettingTextInThePlayer, FieldTextRTFTextAndTextData) {
          "mixed"},
     };
     runrows(dir.path(), {}, rows);
+}
+
+// A line spacing never wraps to a negative one: past what the format holds it
+// is the largest that it holds. A number that is none sets 0.
+TEST(SettingTextInThePlayer, RulerNumbersPastTheirRange) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Text.vl45");
+    const std::string spacing = "put the lineSpacing of card field 1";
+    const std::vector<row> rows = {
+        {"32768", {"set the rulerInfo of card field 1 to lineSpacing = 32768", spacing}, "32768.0000"},
+        {"40000", {"set the rulerInfo of card field 1 to lineSpacing = 40000", spacing}, "32769.0000"},
+        {"one key", {"set the lineSpacing of card field 1 to 2147483647", spacing}, "32769.0000"},
+        {"infinite", {"set the rulerInfo of card field 1 to lineSpacing = (10^400)", spacing}, "32769.0000"},
+        {"not a number", {"set the rulerInfo of card field 1 to leftIndent = (sqrt(-1))", "put the leftIndent of card field 1"},
+         "0"},
+    };
+    runrows(dir.path(), {"set the allowObjects of card field 1 to true"}, rows);
 }
