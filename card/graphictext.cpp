@@ -44,11 +44,13 @@ SInt16 setgraphictext(spot* part, const UInt8* bytes, SInt32 length) {
     return err;
 }
 
-SInt16 graphictextfromopenfield(spot* part) {
-    if (!mainglobals.fieldwe) return errnomemory;
+SInt16 graphictextfromopenfield(spot* part) { return graphictextfromrecord(part, mainglobals.fieldwe); }
+
+SInt16 graphictextfromrecord(spot* part, WEReference we) {
+    if (!we) return errnomemory;
     if (!part->contents) {
         part->contents = newfieldtext();
         if (!part->contents) return errnomemory;
     }
-    return packinto(part, mainglobals.fieldwe);
+    return packinto(part, we);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/mactypes.h"
+#include "state/werec.h"
 #include "storage/records.h"
 
 // Replaces the graphic's text by the bytes, in the style of its first style
@@ -11,3 +12,5 @@
 // The graphic's text becomes that of the field open for editing, with its
 // styles: 0 or 37.
 [[nodiscard]] SInt16 graphictextfromopenfield(spot* part);
+// The graphic's text becomes the record's, with its styles: 0 or 37.
+[[nodiscard]] SInt16 graphictextfromrecord(spot* part, WEReference we);

@@ -391,9 +391,11 @@ SInt16 download(Handle name, urlrecord* record, Handle* bytes) {
 // ---- putting the text in ---------------------------------------------------
 
 // Plain text bytes: their encoding detected (marked UTF-16 or UTF-8 when the
-// kind says so and nothing else shows), turned into the record's text.
+// kind says so and nothing else shows), turned into the record's text. The
+// open field is closed, whichever it is (a caller closes it before finding
+// the target, so that the part holds what the close packed into it).
 SInt16 putplain(target& t, Handle bytes, SInt16 kind) {
-    if (SInt16 err = closeiftarget(t)) return err;
+    if (SInt16 err = putdownfield()) return err;
     dumpfield();
     UInt32 encoding = sniffEncoding(bytes);
     if (encoding == 0 && kind == kindutf8) encoding = kTextEncodingUTF8;
@@ -447,9 +449,9 @@ bool startswith(Handle h, const char* bytes, Size n) {
     return h && GetHandleSize(h) >= n && std::memcmp(derefread(h), bytes, std::size_t(n)) == 0;
 }
 
-// The text of another field: its stored text copied over the target's.
+// The text of another field: its stored text copied over the target's. The
+// caller has closed the open field before finding the target.
 SInt16 putfieldcopy(target& t, Handle contents, Handle altlist) {
-    if (SInt16 err = closeiftarget(t)) return err;
     dropliverecord(&t.part);
     if (t.part.contents) DisposeHandle(t.part.contents);
     t.part.contents = contents;
@@ -522,7 +524,11 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
         if (!usesnewtext(&src)) alt = Handle();
         if (alt && dupealt(&alt) != noErr) return errnomemory;
         from.release();
-        if (SInt16 err = resolve(h, tokens, text, vars, &t)) {
+        // The open field is closed, whichever it is, before the target is
+        // found again.
+        SInt16 err = putdownfield();
+        if (!err) err = resolve(h, tokens, text, vars, &t);
+        if (err) {
             if (alt) dumpalt(alt);
             return err;
         }
@@ -640,14 +646,19 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
             data.reset(bytes);
             if (GetHandleSize(bytes) == 0) return 0;
             kind = type;
-            // A file whose name tells nothing of its kind is known by its
-            // signature: RTF, PDF and Word documents go in as rich text, not
-            // as the bytes (or the RTF a sniff made of them) shown as text.
-            if ((kind == 0 || kind == kindunknown || kind == kindtext) && !explicittext) {
-                if (startswith(bytes, "{\\rtf", 5)) kind = kindrtf;
-                else if (GetHandleSize(bytes) >= 8 && startswith(bytes, "%PDF-", 5)) kind = kindpdf;
-                else if (startswith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) kind = kindword;
-                bysignature = kind == kindword;
+            // RTF is known by its signature only where nothing gave a kind:
+            // a file named as text, or not named at all, that holds RTF
+            // shows the RTF as its text. A PDF or Word document named so is
+            // read as the document all the same: its bytes shown as text
+            // (or the RTF a sniff made of them) would show nothing of it.
+            if (!explicittext) {
+                if (kind == 0 && startswith(bytes, "{\\rtf", 5)) {
+                    kind = kindrtf;
+                } else if (kind == 0 || kind == kindunknown || kind == kindtext) {
+                    if (GetHandleSize(bytes) >= 8 && startswith(bytes, "%PDF-", 5)) kind = kindpdf;
+                    else if (startswith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) kind = kindword;
+                    bysignature = kind == kindword;
+                }
             }
             if (startswith(bytes, "bplist00", 8) && GetHandleSize(bytes) > 7) (void)convertbinaryplist(bytes, nullptr);
             if (explicittext) kind = kindtext;
@@ -662,9 +673,14 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
     } else if (richkind(kind)) {
         return putrich(h, tokens, text, vars, t, bytes, kind, bysignature);
     }
+    const bool plain = kind == kindtext || kind == kindutf16 || kind == kindutf8 || kind == kindunknown;
+    // Plain text closes the open field, whichever it is, before the target
+    // is found again.
+    if (plain) {
+        if (SInt16 err = putdownfield()) return err;
+    }
     if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
-    if (kind == kindtext || kind == kindutf16 || kind == kindutf8 || kind == kindunknown)
-        return putplain(t, bytes, kind);
+    if (plain) return putplain(t, bytes, kind);
     // Raw data, pictures and other kinds go in as the put command puts them.
     t.held.release();
     fred value{};
@@ -692,7 +708,8 @@ SInt16 setrtftext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
     if (SInt16 err = closeiftarget(t)) return err;
     {
         const objectowner named(t.held.ref);
-        if (SInt16 err = importrtf(&t.part, rtf, 0, nullptr)) return err;
+        // The rtfText's line feeds are line ends, as a file's are.
+        if (SInt16 err = importrtf(&t.part, rtf, 0, nullptr, true)) return err;
     }
     storepart(t);
     redraw(t, true);

@@ -15,6 +15,7 @@
 #include "script/eval.h"
 #include "script/objread.h"
 #include "shell/project.h"
+#include "storage/fieldtext.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 
@@ -32,6 +33,17 @@ SInt16 checkgraphic(const objread& ref) {
     return 0;
 }
 
+// A record read from a field's stored text, disposed with its holder.
+struct fieldrecord {
+    WEReference we{};
+    fieldrecord() = default;
+    fieldrecord(const fieldrecord&) = delete;
+    fieldrecord& operator=(const fieldrecord&) = delete;
+    ~fieldrecord() {
+        if (we) WEDispose(we);
+    }
+};
+
 } // namespace
 
 SInt16 setextdata(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
@@ -43,7 +55,9 @@ SInt16 setextdata(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
         if (SInt16 err = checkgraphic(trial.ref)) return err;
     }
     // The new text: a field's, with its styles, or the value's characters.
-    Handle copy{};
+    // A styled field keeps its styles beside its text (its contents hold the
+    // first one only), so its stored text is read whole into a record.
+    fieldrecord copy;
     bool openfield = false;
     if (isfieldcont(tokens + at)) {
         heldref source;
@@ -56,14 +70,16 @@ SInt16 setextdata(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
         } else if (inlist(source.ref)) {
             const spot field = loadentry<spot>(source.ref.partlist, source.ref.partindex);
             if (field.contents) {
-                copy = field.contents;
-                if (HandToHand(&copy) != noErr) return errnomemory;
+                LongRect r{};
+                WESetLongRect(&r, field.rect.left, field.rect.top, field.rect.right, field.rect.bottom);
+                const textonly unlaid;
+                copy.we = createwholewerec(&field, &r, &r);
+                if (!copy.we) return errnomemory;
             }
         }
     }
-    HandleGuard copyguard(copy);
     heldvalue value;
-    if (!openfield && !copy && !isfieldcont(tokens + at)) {
+    if (!openfield && !copy.we && !isfieldcont(tokens + at)) {
         if (SInt16 err = setvalue(h, tokens, text, vars, at, &value.value)) return err;
     }
     heldref held;
@@ -77,9 +93,8 @@ SInt16 setextdata(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
     calcspot(ref.partlist, ref.partindex, &before);
     if (openfield) {
         if (SInt16 err = graphictextfromopenfield(&part)) return err;
-    } else if (copy) {
-        if (part.contents) DisposeHandle(part.contents);
-        part.contents = copyguard.release();
+    } else if (copy.we) {
+        if (SInt16 err = graphictextfromrecord(&part, copy.we)) return err;
     } else {
         Handle t{};
         if (isfieldcont(tokens + at)) {

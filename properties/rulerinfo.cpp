@@ -92,9 +92,20 @@ SInt16 literalnumber(const atom* tokens, const UInt8* text, SInt32* i, double* o
     return 0;
 }
 
-Fixed tofixed(double d) { return Fixed(std::lround(d * 65536.0)); }
+// A line spacing (less the one line it adds to) in 16.16 fixed point with
+// its fraction: never below 0, and at most the largest value the field
+// holds, so that a large spacing cannot wrap to a negative one.
+Fixed spacingfixed(double d) {
+    constexpr double most = double(0x7FFFFFFF) / 65536.0;
+    if (!(d > 0)) return 0; // not a number too
+    if (d >= most) return Fixed(0x7FFFFFFF);
+    return Fixed(std::lround(d * 65536.0));
+}
 
+// A whole number of points in 16.16 fixed point, limited to -32768..32767;
+// not a number is 0.
 Fixed wholefixed(double d) {
+    if (std::isnan(d)) return 0;
     double t = std::trunc(d);
     t = std::clamp(t, -32768.0, 32767.0);
     return Fixed(UInt32(SInt32(t)) << 16);
@@ -158,7 +169,7 @@ SInt16 lowsetrulerinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, SI
                 return err;
             }
             Fixed f = 0;
-            if (key == tklinespacing) f = tofixed(std::max(0.0, d - 1.0));
+            if (key == tklinespacing) f = spacingfixed(d - 1.0);
             else f = wholefixed(d);
             switch (key) {
             case tkleftindent: r.format.leftIndent = f; break;

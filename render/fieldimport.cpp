@@ -160,7 +160,7 @@ SInt16 importpackedtext(spot* part, Handle packed) {
     return stored ? 0 : errnomemory;
 }
 
-SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) {
+SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package, bool returns) {
     const bool fromfile = !data;
     // The owner words of a file's objects are cleared on every way out.
     struct ownercleared {
@@ -201,7 +201,7 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package) 
         return err == -108 || err == -117 ? errnomemory : errrichtext;
     }
     WEFeatureFlag(weFInhibitRecal, weBitClear, we);
-    if (fromfile) linefeedstoreturns(we);
+    if (fromfile || returns) linefeedstoreturns(we);
     // The document's default tab width (the new record has one only when the
     // document gave it) becomes the field's own, which the records made from
     // the part take again.

@@ -25,10 +25,11 @@ void dropliverecord(spot* part);
 // when data is null from the open file refnum (package names the folder of
 // an RTFD package for its attachments; may be null). A file's objects are
 // announced to the field the owner words (mainglobals.newobjdata, newobjkind,
-// newobjextra) name, which are cleared afterwards. After a file every
-// linefeed becomes a return. A reader failure leaves the part unchanged:
-// 37 for memory, 191 for anything else.
-[[nodiscard]] SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package);
+// newobjextra) name, which are cleared afterwards. After a file, or with
+// returns set, every linefeed becomes a return. A reader failure leaves the
+// part unchanged: 37 for memory, 191 for anything else.
+[[nodiscard]] SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package,
+                               bool returns = false);
 
 // RTF read into a record over its selection: from the data, or when data is
 // null from the open file refnum (package as for importrtf). 0 or the

@@ -80,7 +80,7 @@ TEST_F(FieldText, FilesInTheirEncodings) {
         {"be.utxt", std::string("\0h\0i\0 \0t\0h\0e\0r\0e", 16), "file", "hi there"},
         {"plain.rtf", "{\\rtf1 from file}", "file", "from file"},
         {"source.rtf", "{\\rtf1 x}", "text file", "{\\rtf1 x}"},
-        {"noextension", "{\\rtf1 signed}", "file", "signed"},
+        {"noextension", "{\\rtf1 named}", "file", "{\\rtf1 named}"},
         // Line ends of every kind, alone and mixed, in each form.
         {"mixed.txt", "a\nb\r\nc\rd\n", "file", "a\rb\rc\rd\r"},
         {"crcrlf.txt", "a\r\r\nb\n\n", "file", "a\r\rb\r\r"},
