@@ -112,15 +112,13 @@ WEReference buildrecord(const spot& part) {
     return we;
 }
 
-// The text offset nearest the point, redrawing held back (the previous
-// setting in *inhibit).
-SInt32 offsetat(Point where, WEReference we, SInt16* inhibit) {
+// The text offset nearest the point and its edge (kObjectEdge over an
+// embedded object), redrawing held back (the previous setting in *inhibit).
+SInt32 offsetat(Point where, WEReference we, SInt16* inhibit, SInt8* edge) {
     *inhibit = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     LongPoint point;
     WEPointToLongPoint(where, &point);
-    SInt8 edge = 0;
-    const SInt32 offset = WEGetOffset(&point, &edge, we);
-    return offset;
+    return WEGetOffset(&point, edge, we);
 }
 
 // The text record a locked field's click reads: the open field's, the
@@ -163,7 +161,11 @@ void clicktexts(Handle parts, SInt16 n, Point where) {
     const WEReference we = record.we;
     if (!we) return;
     SInt16 inhibit;
-    const SInt32 offset = offsetat(where, we, &inhibit);
+    SInt8 edge = 0;
+    const SInt32 offset = offsetat(where, we, &inhibit, &edge);
+    Handle object;
+    if (edge == kObjectEdge && WEGetObjectAtOffset(offset, &object, we) == noErr)
+        mainglobals.clickobject = UInt32(WEGetObjectIndex(WEGetObjectDataHandle(object), we));
     const SInt32 length = WEGetTextLength(we);
     SInt32 start = offset, end = offset + 1;
     if (end > length) start = offset - 1, end = offset;
@@ -190,40 +192,39 @@ void clicktexts(Handle parts, SInt16 n, Point where) {
     if (!record.temporary) WEFeatureFlag(weFInhibitRedraw, inhibit ? weBitSet : weBitClear, we);
 }
 
-// The embedded object under a locked field's click: "clickFieldObject" for
-// a picture, and for a link released inside. -1 when no message went.
-SInt16 objectclick(Handle parts, SInt16 n) {
-    if (!mainglobals.clickobject) return -1;
+} // namespace
+
+bool fieldobjectclick(Handle parts, SInt16 n, SInt16* status) {
+    if (!mainglobals.clickobject) return false;
     spot part = getspot(parts, n);
     clickrecord record(parts, n, part);
-    UInt32 kind = 0;
-    Handle data;
-    if (!record.we || WEGetObjectAt(SInt32(mainglobals.clickobject) - 1, &kind, &data, record.we) != noErr ||
-        (kind != FOUR_CHAR_CODE("Iota") && kind != FOUR_CHAR_CODE("iota")) || !data ||
+    Handle object;
+    if (!record.we || !WEGetObjectByIndex(record.we, SInt32(mainglobals.clickobject), &object)) return false;
+    const UInt32 kind = WEGetObjectType(object);
+    const Handle data = WEGetObjectDataHandle(object);
+    if ((kind != FOUR_CHAR_CODE("Iota") && kind != FOUR_CHAR_CODE("iota")) || !data ||
         GetHandleSize(data) < Size(sizeof(iotarec)))
-        return -1;
+        return false;
     const iotarec iota = loadrec<iotarec>(derefread(data));
-    SInt16 status = 0;
+    *status = 0;
     if (iota.kind == FOUR_CHAR_CODE("PICT")) {
         mainglobals.objclickcount = 1;
-        status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, Handle(), Handle()));
+        *status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, Handle(), Handle()));
     } else if (iota.kind == FOUR_CHAR_CODE("HLnk")) {
-        // Links are taken as released inside: there is no link tracking of
-        // their own yet.
-        const UInt32 link = GetLinkType(data);
-        Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
-        if ((link == FOUR_CHAR_CODE("ILnk") || link == FOUR_CHAR_CODE("TLnk")) && target) {
+        // Tracked first: a link let go of elsewhere sends nothing. A text
+        // link's data is its display text.
+        const Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
+        if (WETrackLink(object) && target) {
             ++mainglobals.objclickcount;
-            status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, target,
-                                             link == FOUR_CHAR_CODE("TLnk") ? Handle(iota.text) : Handle()));
+            *status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, target,
+                                              GetLinkType(data) == FOUR_CHAR_CODE("TLnk") ? Handle(iota.data)
+                                                                                          : Handle()));
         }
     }
-    if (!mainglobals.objclickcount) return -1;
+    if (!mainglobals.objclickcount) return false;
     mainglobals.objclickcount = 0;
-    return status;
+    return true;
 }
-
-} // namespace
 
 OSErr sendfieldobject(const WEFieldObjectMessage& m) {
     if (mainglobals.lockmessages) return 0;
@@ -359,8 +360,7 @@ SInt16 fieldclick(Handle parts, SInt16 n, Point where, SInt16 sender) {
         return status;
     }
     clicktexts(parts, n, where);
-    const SInt16 status = objectclick(parts, n);
-    return status >= 0 || status < -1 ? status : SInt16(fieldtrack);
+    return fieldtrack;
 }
 
 SInt16 mousechunk(SInt16 which, fred* result) {
@@ -425,7 +425,8 @@ SInt16 mousechunk(SInt16 which, fred* result) {
     SInt32 savedstart, savedend;
     WEGetSelection(&savedstart, &savedend, we);
     SInt16 inhibit;
-    const SInt32 offset = offsetat(where, we, &inhibit);
+    SInt8 edge = 0;
+    const SInt32 offset = offsetat(where, we, &inhibit, &edge);
     const SInt32 length = WEGetTextLength(we);
     Handle text = WEGetText(we);
     SInt16 status = 0;

@@ -12,6 +12,11 @@ enum : SInt16 { fieldtrack = -993 };
 [[nodiscard]] SInt16 fieldclick(Handle parts, SInt16 n, Point where, SInt16 sender);
 // Empties clickText, clickLine and clickChunk and clears the clicked object.
 void clearclicks();
+// The embedded object that a locked field's click texts found under the
+// click, before the field is tracked: "clickFieldObject" for a picture, and
+// for a link when the mouse is let go of over it. True when the message
+// went (*status its status): the click ends there.
+[[nodiscard]] bool fieldobjectclick(Handle parts, SInt16 n, SInt16* status);
 // A click in a field's text or scroll bar: the status; *textclick (when
 // given) is set when the click went to the text.
 [[nodiscard]] SInt16 scrollclick(Handle parts, Point where, SInt16* textclick);

@@ -820,7 +820,7 @@ SInt16 contutil(Handle parts, SInt16 n, Point where, SInt16 sender) {
     SInt16 status = 0;
     if (native)
         status = nativetrack(parts, n, where, serial);
-    else if (mainglobals.layerserial == serial)
+    else if (mainglobals.layerserial == serial && !(before.cls == classfield && fieldobjectclick(parts, n, &status)))
         status = classictrack(parts, n, serial);
     endclick(parts, n, before, count, native, serial);
     return status;

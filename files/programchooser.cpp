@@ -150,9 +150,9 @@ Boolean PcomaRTPPCdlog(DialogRef dialog, EventRecord* event, SInt16* item) {
     WindowRef window = GetDialogWindow(dialog);
     const ListHandle list = listof(window);
     const char c = char(event->message & 0xFF);
-    if (list && !(event->modifiers & cmdKey)) {
+    if (list) {
         PortGuard guard(GetWindowPort(window));
-        if (listkeys::navigate(list, c, false)) {
+        if (listkeys::navigate(list, c, event->modifiers & cmdKey)) {
             event->what = nullEvent;
             setok(dialog, selected(list));
             return false;

@@ -368,7 +368,10 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
             set = SInt16(std::clamp<SInt32>(n, 1, 10) - 1);
         }
         g.menuset = UInt16(set);
-        if (!g.lockmenus) buildmenubar();
+        if (!g.lockmenus) {
+            buildmenubar();
+            drawmenubar();
+        }
         return true;
     }
     case tklockmenus:
@@ -378,6 +381,7 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
         } else if (g.lockmenus) {
             g.lockmenus = 0;
             buildmenubar();
+            drawmenubar();
         }
         return true;
     case tkpaletteopacity:

@@ -292,7 +292,10 @@ SInt16 setmenuflag(objread& ref, UInt16 word, bool on) {
     m.long2 = on ? (m.long2 | bit) : (m.long2 & ~bit);
     storerec(deref(ref.menu.menu), m);
     changed(ref.menu.project, SInt32(ref.menu.recid));
-    if (word == tkdisabled && ref.barflag) buildmenubar();
+    if (word == tkdisabled && ref.barflag) {
+        buildmenubar();
+        drawmenubar();
+    }
     return 0;
 }
 

@@ -221,7 +221,10 @@ SInt16 rename(objread& ref, ConstStr255Param name) {
             b.namekey = keyof(name);
             noteerr(OSErr(putbook(ref.menu.project, ref.menu.index, ref.menu.number, b)));
         }
-        if (ref.barflag) buildmenubar();
+        if (ref.barflag) {
+            buildmenubar();
+            drawmenubar();
+        }
         return 0;
     }
     case objpart: return renamepart(ref, name);

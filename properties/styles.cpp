@@ -357,9 +357,12 @@ SInt16 rebuildwindow(hier* h, Handle vars, WindowRef window) {
     g.windstyled = 0;
     g.newattrs = 0;
     orderwindows();
-    hilitewindows();
+    // The window current before is current again before the windows are
+    // highlighted: highlighting selects the current window, which would
+    // take the new one out of its place to the front of its layer.
     windloc again{};
     if (before.window && before.window != window && getwind(before.window, &again)) g.curwind = again;
+    hilitewindows();
     if (port && IsValidPort(port)) SetPort(port);
     g.lockmessages = locked;
     return err == statmoved ? SInt16(0) : err;

@@ -355,12 +355,14 @@ MenuRef loadmenu(const menuline& entry, MenuID id) {
 
 namespace {
 
-// The system menus made from the current set, whatever lockMenus says.
+// The system menus made from the current set, whatever lockMenus says. The
+// bar on the screen stays as it was last drawn until its caller draws the
+// new one: the old menus leave the bar before they go, since a menu of the
+// bar that goes redraws the bar, and the bar drawn halfway through would
+// stay on the screen without the menus still to come.
 void makemenubar() {
     mainglobals.helpitems = 0;
     HiliteMenu(0);
-    disposebuilt();
-    ClearMenuBar();
     // Items merged into the Help menu go with the menu they came from.
     if (MenuRef help = GetMenuHandle(kHMHelpMenuID)) {
         MenuItemIndex first = 0;
@@ -368,6 +370,8 @@ void makemenubar() {
             DeleteMenuItems(help, first, CountMenuItems(help) - first + 1);
         enablemenu(help, true);
     }
+    ClearMenuBar();
+    disposebuilt();
     const SInt16 count = currentset().count;
     bool ownapple = false;
     for (SInt16 i = 0; i < count && !ownapple; ++i) {

@@ -480,19 +480,22 @@ Boolean HandleClickIota(Point, UInt16 modifiers, UInt32, Handle object) {
                         Handle());
         return true;
     }
-    if (link != linkText && link != linkImage) return false;
-    bool released;
-    {
-        viewclip clip(d.objectOwner);
-        released = link == linkImage ? TrackImageLink(d.objectDataHandle, object)
-                                     : TrackTextLink(d.objectDataHandle, object);
-    }
-    if (!released) return false;
+    if (!WETrackLink(object)) return false;
     const Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
     if (!target) return false;
     sendtoopenfield(repeated ? "doubleClickFieldObject" : "clickFieldObject", openfieldindex(d.objectDataHandle),
                     iota.id, iota.kind, target, link == linkText && iota.data ? Handle(iota.data) : Handle());
     return true;
+}
+
+Boolean WETrackLink(Handle object) {
+    const WEObjectDesc d = loaddesc(object);
+    iotarec iota;
+    if (!readiota(d.objectDataHandle, &iota)) return false;
+    const UInt32 link = linkkind(iota);
+    if (link != linkText && link != linkImage) return false;
+    viewclip clip(d.objectOwner);
+    return link == linkImage ? TrackImageLink(d.objectDataHandle, object) : TrackTextLink(d.objectDataHandle, object);
 }
 
 // --- legacy objects ----------------------------------------------------------------------------

@@ -202,6 +202,11 @@ OSType GetLinkImageType(Handle iota);
 // otherwise; an image link is not highlighted.
 Boolean TrackImageLink(Handle iotaCopy, Handle object);
 Boolean TrackTextLink(Handle iotaCopy, Handle object);
+// A click on a field object's image or text link: follows the mouse as the
+// link's own tracking does, the drawing clipped to the view of the object's
+// record; true when the mouse was let go of over it. False at once for any
+// other object.
+Boolean WETrackLink(Handle object);
 // Draws a text link's display text at the pen as the standard draw hook draws
 // a segment: justified by slop, with the run's underline tag painted.
 void DrawLinkText(const void* text, SInt32 length, Fixed slop, JustStyleCode position, FourCharCode underlineTag);

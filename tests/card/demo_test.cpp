@@ -613,6 +613,51 @@ TEST_F(Demo, AClickOnALinkInAFieldGoesToTheLink) {
 
 namespace {
 
+// A click on an object of a locked field goes to the object before the field
+// is tracked: a link let go of over it, or a picture, makes the field hear
+// "clickFieldObject" with the object's place, id and kind (and a link's
+// target and text), and the click ends there; a link let go of elsewhere, or
+// a click beside the object, is the field's own click ("mouseUp"). The demo's
+// rectangle field "Lined" (on the screen 280-440 across, 180-270 down) is
+// locked with the text "ab go cd", "go" a link to "x" at 304-318 across on
+// its first line; or with "abcd" and a copy of the card's first button after
+// "ab", which stands on a line of its own (about 290-430 across, 200-220
+// down).
+TEST_F(Demo, AClickOnAnObjectOfALockedFieldGoesToTheObject) {
+    const std::string script = "set the script of card field 1 to \"on clickFieldObject\" & return & \"put the "
+                               "params\" & return & \"end clickFieldObject\" & return & \"on mouseUp\" & return & "
+                               "\"put \" & quote & \"mouseUp\" & quote & return & \"end mouseUp\"";
+    const std::vector<std::string> link{"set the rtfText of card field 1 to \"{\\rtf1 ab {\\field{\\*\\fldinst "
+                                        "HYPERLINK \" & quote & \"x\" & quote & \"}{\\fldrslt go}} cd\\par}\""};
+    const std::vector<std::string> picture{"choose pointer tool", "select button 1", "copy", "choose browse tool",
+                                           "put \"abcd\" into card field 1", "select after char 2 of card field 1",
+                                           "paste"};
+    const struct {
+        const char* how;
+        const std::vector<std::string>& text;
+        const char* steps;
+        const char* heard;
+    } cases[] = {
+        {"a click on the link", link, "click 310 190\n", "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\"\n"},
+        {"a press on the link let go of away from it", link, "drag 310 190 420 250\n", "mouseUp\n"},
+        {"a click beside the link", link, "click 290 190\n", "mouseUp\n"},
+        {"a click on the picture", picture, "click 360 210\n", "clickFieldObject \"1\",\"100\",\"PICT\"\n"},
+        {"a click beside the picture", picture, "click 290 186\n", "mouseUp\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::vector<std::string> statements{"go to card 4", "set the allowObjects of card field 1 to true", script};
+        statements.insert(statements.end(), c.text.begin(), c.text.end());
+        statements.push_back("set the lockText of card field 1 to true");
+        EXPECT_EQ(runplayer("wait 30\n" + std::string(c.steps) + "wait 5\n", statements, "--messages"),
+                  std::string(c.heard) + "exit 0\n");
+    }
+}
+
+} // namespace
+
+namespace {
+
 // Keys that delete a picture of a field keep it for undo: undone, the picture
 // is back in its place with the text around it, however the keys reached it
 // (the picture alone, a range holding it and then the character before, the

@@ -6,7 +6,7 @@
 // for at a place where it would not fit kept on the screen; a displayed
 // resource dialog is dragged by the band above its port; a resource dialog
 // left open by its handler lets the card take clicks and closes by its
-// button.
+// button; the program chooser's arrows with command.
 #include "appshell/startup.h"
 #include "platform/images.h"
 #include "platform/resourcefork.h"
@@ -50,10 +50,12 @@ void writedialog(const fs::path& file, SInt16 id, const Rect& bounds, bool visib
 }
 
 // The player headless on the folder's Dialogs.vl45 with the input steps and
-// the statements (shell words): what it printed, and "exit N".
-std::string runplayer(const fs::path& dir, const std::string& steps, const std::string& statements) {
+// the statements (shell words), the environment words given before it: what
+// it printed, and "exit N".
+std::string runplayer(const fs::path& dir, const std::string& steps, const std::string& statements,
+                      const std::string& environment = "") {
     std::ofstream(dir / "steps.txt") << steps;
-    return testsupport::runcommand("cd '" + dir.string() + "' && HOME='" + dir.string() +
+    return testsupport::runcommand("cd '" + dir.string() + "' && " + environment + "HOME='" + dir.string() +
                                    "' ASAN_OPTIONS=detect_leaks=0 timeout -k 5 40 '" +
                                    testsupport::playerprogram().string() +
                                    "' --headless --quit --messages --script steps.txt Dialogs.vl45 " + statements +
@@ -251,4 +253,28 @@ TEST(DialogsInThePlayer, ADialogLeftOpenLetsTheCardTakeClicksAndClosesByItsButto
     for (SInt32 y = 195; y < 215; ++y)
         for (SInt32 x = 240; x < 380; ++x) text += dialogtest::dark(shot.at(x, y));
     EXPECT_GT(text, 20) << "the dialog's text is not drawn";
+}
+
+// The program chooser's list takes the arrows with command as the list
+// dialog does: to its first or last row, which enables OK. With no session
+// bus the list holds the player alone ("Velmora Player").
+TEST(DialogsInThePlayer, TheProgramChoosersArrowsWithCommand) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45", "on choose\r  answer program \"Which?\"\r  put the result into r\r"
+                                       "  set the itemDelimiter to \"/\"\r"
+                                       "  put \"it=\" & last item of it & \" result=\" & r\rend choose\r");
+    const struct {
+        const char* steps;
+        const char* heard;
+    } cases[] = {
+        {"key down cmd\nkey return\n", "it=Velmora Player result="},
+        {"key up cmd\nkey return\n", "it=Velmora Player result="},
+        {"key down\nkey return\n", "it=Velmora Player result="},
+        // Nothing chosen: OK stays disabled, and the run ends with Cancel.
+        {"key return\n", "it= result=Cancel"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runplayer(dir.path(), c.steps, "choose", "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "),
+                  std::string(c.heard) + "\nexit 0\n")
+            << c.steps;
 }

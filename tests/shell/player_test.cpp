@@ -1562,6 +1562,38 @@ TEST_F(Player, TheMenuBarShowsWhileAStatementsDialogWaits) {
     }
 }
 
+// A menu bar that a handler rebuilds while the event loop runs shows what it
+// was rebuilt from, as it does when the same change is a statement given on
+// the command line: the first menu (the one with About) before the
+// application menu whatever the menu set holds, and the project's menus with
+// their titles, dimmed or not. The project's menu "Zed" holds one item; the
+// handler of a key makes the change.
+TEST_F(Player, AMenuBarRebuiltByAHandlerShowsAllItsMenus) {
+    const std::string makemenu = "on makemenu\r  new menu \"Zed\"\r  insert menu \"Zed\"\r"
+                                 "  insert item after menu \"Zed\"\rend makemenu\r";
+    for (const char* change : {"set the menuSet to 3", "set the disabled of menu \"Zed\" to true",
+                               "set the disabled of item 1 of menu \"Zed\" to true",
+                               "set the name of menu \"Zed\" to \"Yew\""}) {
+        SCOPED_TRACE(change);
+        fs::remove(dir / "Bar.vl45");
+        project("Bar.vl45", makemenu + "on keyStroke\r  " + change + "\rend keyStroke\r");
+        write("steps.txt", "move 900 700\nwait 5\nkey x\nwait 5\nscreenshot handler.png\n");
+        EXPECT_EQ(run("--headless --quit --script steps.txt Bar.vl45 makemenu"), "exit 0\n");
+        fs::remove(dir / "Bar.vl45");
+        project("Bar.vl45", makemenu);
+        write("steps.txt", "move 900 700\nwait 5\nscreenshot statement.png\n");
+        EXPECT_EQ(run(std::string("--headless --quit --script steps.txt Bar.vl45 makemenu '") + change + "'"),
+                  "exit 0\n");
+        const images::PixelBuffer handler = image("handler.png"), statement = image("statement.png");
+        ASSERT_GT(statement.width, 400);
+        ASSERT_EQ(handler.width, statement.width);
+        int differ = 0;
+        for (int v = 0; v < 20; ++v)
+            for (int h = 0; h < 400; ++h) differ += handler.at(h, v) != statement.at(h, v);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 // "hide menuBar" takes the bar off the screen, leaving the desktop in its
 // strip, and "show menuBar" brings it back as it was.
 TEST_F(Player, HidingTheMenuBarTakesItOffTheScreen) {

@@ -40,6 +40,27 @@ put the number of this card into x -- expect x: 3
 put the number of lines of the windows into x -- expect x: 3
 put the id of this window into x -- expect x: window ID 101
 
+--@ test paletteplace
+-- A palette behind another, made again while another window is current,
+-- stays behind it.
+global heard
+open window 3
+open window 2
+set the style of window 3 to palette
+set the style of window 2 to palette
+open window 3
+open window 2
+open window 1
+put empty into heard
+put the short name of window 3 into palettename
+put line 2 of the windows contains palettename into x -- expect x: true
+set the style of window 3 to customPalette
+put line 2 of the windows contains palettename into x -- expect x: true
+set the style of window 3 to palette
+put line 2 of the windows contains palettename into x -- expect x: true
+put heard into x -- expect x: 
+put the id of this window into x -- expect x: window ID 100
+
 --@ test hidden
 global heard
 open window 3
