@@ -63,13 +63,16 @@ set the pictureInfo of card graphic "Line" to settings -- expect error: 2
 
 --@ test radiotitle
 -- The title of a radio group is its chosen line; empty lines are no items.
+-- A value that chooses no line (none defined, or fewer) keeps the title.
 set the style of card button "OK" to radioButton
+set the currentValue of card button 1 to 1
+put the short name of card button 1 into x -- expect x: OK
 define "radioData" of card button 1
 set the radioData of card button 1 to "one" & return & return & "two" & return & "three"
 set the currentValue of card button 1 to 2
 put the short name of card button 1 into x -- expect x: two
 set the currentValue of card button 1 to 9
-put the short name of card button 1 into x -- expect x:
+put the short name of card button 1 && the currentValue of card button 1 into x -- expect x: two 9
 
 --@ test autowidth
 -- An auto-width push or bevel button takes the size its control asks for
