@@ -53,6 +53,12 @@ put the id of o && the number of o into x -- expect x: object id 101 of card fie
 put the short id of o && the name of o into x -- expect x: 101 object id 101 of card field "Log"
 put "object id 100 of card field " & quote & "Log" & quote into o
 put the number of o into x -- expect x: 1
+-- A field object keeps no properties of its own: defining one on it does
+-- nothing and succeeds.
+define "zz" of o
+put the result into x -- expect x:
+undefine "zz" of o
+put the result into x -- expect x:
 
 --@ test aspectword
 set the aspect of card graphic "Line" to sideways -- expect error: 2
