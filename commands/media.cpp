@@ -22,7 +22,7 @@
 #include "script/eval.h"
 #include "script/objread.h"
 #include "script/operands.h"
-#include "shell/windowlist.h"
+#include "shell/menubar.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>
@@ -69,20 +69,30 @@ SInt16 comautosize(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     SInt32 used = 0;
     if (SInt16 err = readobj(path, atoms + 1, text, vars, &used, &ref)) return err;
     const UInt16 kind = ref.kind;
-    windloc w{};
-    const bool open = ref.location.window && getwind(ref.location.window, &w);
-    writeobj(&ref);
-    if (kind != objcard && kind != objback && kind != objwind) return errsyntax;
-    if (!open) return errnowindow;
+    // The window that shows the reference's card, or another card of the
+    // same window: a card it does not show has its own parts anchored to the
+    // window's size, out of sight.
+    windloc open{};
+    const bool isopen = haswind(ref.location.proj, ref.location.windid, &open);
+    if (kind != objcard && kind != objback && kind != objwind) {
+        writeobj(&ref);
+        return errsyntax;
+    }
+    if (!isopen) {
+        writeobj(&ref);
+        return errnowindow;
+    }
     GrafPtr saved;
     GetPort(&saved);
-    SetPort(GrafPtr(GetWindowPort(w.window)));
+    SetPort(GrafPtr(GetWindowPort(open.window)));
     HidePen();
-    if (kind == objback) resizespots(&w, 1, 1, 0);
-    else if (kind == objcard) resizespots(&w, 2, 2, 0);
-    else resizespots(&w, 3, 0, 0);
+    // Each list is adjusted even when its reference size is the window's.
+    if (kind == objback) resizespots(&ref.location, 1, 0, 1);
+    else if (kind == objcard) resizespots(&ref.location, 2, 0, 2);
+    else resizespots(&ref.location, 0, 0, 3);
     ShowPen();
-    drawedit(&w, nullptr);
+    writeobj(&ref);
+    drawedit(&open, nullptr);
     SetPort(saved);
     return 0;
 }

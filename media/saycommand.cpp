@@ -74,7 +74,7 @@ SInt16 sayinto(hier* path, atom* atoms, const UInt8* text, Handle vars, fred* sa
 } // namespace
 
 SInt16 comsay(hier* path, atom* atoms, const UInt8* text, Handle vars) {
-    if (!mainglobals.hasspeech) return stringtohand(resultstr(resultnospeech), mainglobals.result) ? errnomemory : 0;
+    if (!speechavailable()) return stringtohand(resultstr(resultnospeech), mainglobals.result) ? errnomemory : 0;
     atom* a = atoms + 1;
     if (a->token == tkstop) {
         ++a;

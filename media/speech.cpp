@@ -92,6 +92,11 @@ bool startrequest(speechrequest& r) {
 
 } // namespace
 
+bool speechavailable() {
+    SInt16 count = 0;
+    return mainglobals.hasspeech && CountVoices(&count) != synthOpenFailed;
+}
+
 SInt16 sayfred(fred* text, SInt16 gender, ConstStr255Param voicename, Fixed rate, Fixed pitch, OSType mode) {
     Handle copy{};
     if (SInt16 err = fredtonewh(text, &copy)) return err;
@@ -175,7 +180,7 @@ SInt16 textvalue(const std::string& s, fred* value) {
 }
 
 SInt16 voicesvalue(fred* value) {
-    if (!mainglobals.hasspeech) {
+    if (!speechavailable()) {
         if (SInt16 err = putresulttext(43)) return err;
         return textonewfred("", value);
     }

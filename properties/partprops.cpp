@@ -353,12 +353,14 @@ std::string lineof(Handle text, SInt32 n) {
     return {};
 }
 
-// The part's name becomes line n of its user property of that name.
-void titlefromline(spot* part, const char* name, SInt32 n) {
+// The part's name becomes line n of its user property of that name; with
+// keep set, a property without a line n (or no property) leaves the name.
+void titlefromline(spot* part, const char* name, SInt32 n, bool keep) {
     Str255 key;
     key[0] = UInt8(std::strlen(name));
     std::memcpy(key + 1, name, key[0]);
     const std::string line = lineof(spotmagicdata(*part, key), n);
+    if (keep && line.empty()) return;
     Handle title = part->name;
     if (!title) {
         title = NewHandle(0);
@@ -446,10 +448,12 @@ SInt16 applyword(const objread& ref, UInt16 word, fred* value, spot& s, effect* 
         if (s.style == 205) {
             fx->rebuild = true;
         } else if (s.style == 203 && reserves(s, "radioData")) {
-            titlefromline(&s, "radioData", n);
+            // A value that names no line of "radioData" keeps the name: it
+            // is the button's title, which nothing else holds.
+            titlefromline(&s, "radioData", n, true);
             fx->rebuild = true;
         } else if (reserves(s, "popupData") && hasuprop(s, "popupData")) {
-            titlefromline(&s, "popupData", n);
+            titlefromline(&s, "popupData", n, false);
             fx->rebuild = true;
         } else if (reserves(s, "checkbox") && hasuprop(s, "checkbox")) {
             fx->rebuild = true;

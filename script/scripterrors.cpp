@@ -6,6 +6,7 @@
 #include "foundation/misc.h"
 #include "foundation/texthand.h"
 #include "media/mediaservices.h"
+#include "platform/dialogs.h"
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "platform/textutils.h"
@@ -39,6 +40,11 @@ SInt32 errorline = 0;  // line of the first error's position, from 1
 bool onterminal = false;  // doerror has put the error on standard error
 SInt32 terminalcount = 0;  // the reports written on standard error
 SInt16 terminallast = 0;   // the number of the last of them
+
+// The stored text of the error: its own item of the error texts, or the
+// general one for a number that has none. Its ^0 to ^3 stand for the texts
+// the failing command gave ParamText, which the alert puts in their place.
+void errortextof(SInt16 err, Str255 text) { GetIndString(text, errortexts, err >= 1 && err <= lasttext ? err : generaltext); }
 
 const unsigned char* pstr(const char* s) { return reinterpret_cast<const unsigned char*>(s); }
 
@@ -103,9 +109,9 @@ OSErr sendreport(SInt16 err, receiver to) {
 // number and text of the error, and the object and line it was found at.
 void reportonterminal(SInt16 err) {
     Str255 message;
-    GetIndString(message, errortexts, err >= 1 && err <= lasttext ? err : generaltext);
+    errortextof(err, message);
     std::string line = "velmoraplayer: Velscript Error Number " + std::to_string(err) + ": " +
-                       MacRomanToUtf8(std::string_view(reinterpret_cast<const char*>(message + 1), message[0]));
+                       MacRomanToUtf8(paramtextof(std::string(reinterpret_cast<const char*>(message + 1), message[0])));
     const UInt8* object = interp().errors.script ? derefread(interp().errors.script) : nullptr;
     if (interp().errors.offset >= 0 && object) {
         const std::string_view name(reinterpret_cast<const char*>(object),
@@ -168,7 +174,7 @@ void showerrordialog(SInt16 err) {
 SInt16 errordialog(SInt16, SInt16 err, SInt16 canedit) {
     if (mainglobals.lockerrordialogs) return 2;
     Str255 message;
-    GetIndString(message, errortexts, err >= 1 && err <= lasttext ? err : generaltext);
+    errortextof(err, message);
     notify(notifyticks);
     Str255 title;
     title[0] = UInt8(std::snprintf(reinterpret_cast<char*>(title + 1), 254, "Velscript Error Number %d:", int(err)));

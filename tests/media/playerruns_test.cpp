@@ -15,6 +15,7 @@
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/xvfbserver.h"
+#include "lazysonames.h"
 #include "tools/makedemo/demobuilder.h"
 
 #include <gtest/gtest.h>
@@ -68,15 +69,26 @@ protected:
     // and exit status. The options say how it runs: by default headless,
     // quitting once its steps are done. A run that does not end in a minute
     // is stopped (status 124).
+    // Its standard error goes where errors says (nowhere by default).
     std::string run(const std::string& steps, const std::string& statements, const std::string& environment = "",
-                    const std::string& options = "--headless --quit") {
+                    const std::string& options = "--headless --quit", const std::string& errors = " 2>/dev/null") {
         std::ofstream(dir / "steps.txt") << steps;
         const fs::path player = testsupport::binarydir() / "app" / "velmoraplayer";
         return testsupport::runcommand("cd '" + dir.path().string() + "' && " + environment +
                                        " ASAN_OPTIONS=detect_leaks=0 timeout 60 '" + player.string() + "' " +
                                        options + " --messages " + (steps.empty() ? "" : "--script steps.txt ") +
-                                       "Demo.vl45 " + statements + " 2>/dev/null; echo \"exit $?\"");
+                                       "Demo.vl45 " + statements + errors + "; echo \"exit $?\"");
     }
+#if defined(VELMORA_SPEECHLESS)
+    // The environment of a player whose speech library is the file given,
+    // found under the name the player opens in place of the system's.
+    std::string speechlibrary(const fs::path& file) {
+        const fs::path folder = dir / file.stem();
+        fs::create_directories(folder);
+        fs::create_symlink(file, folder / VELMORA_SONAME_espeak_ng);
+        return "LD_LIBRARY_PATH='" + folder.string() + "'";
+    }
+#endif
     // The words spoken by espeak-ng into a raw 16-bit mono file at 16 kHz,
     // framed by half a second of silence before and a second after: "made"
     // when it was written.
@@ -159,6 +171,32 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheEventLoop) {
         if (std::abs(int(short(bytes[at] | bytes[at + 1] << 8))) > 1000) ++loud;
     EXPECT_GT(loud, 1000) << "the file holds no speech";
 }
+
+#if defined(VELMORA_SPEECHLESS)
+// Without speech (no synthesizer in its library), every form of "say" puts
+// "Speech is not available." into the result before it reads its words,
+// and succeeds; the voices say the same and are none.
+TEST_F(PlayerRuns, WithoutSpeechEveryFormOfSaySaysSo) {
+    std::string statements, expected;
+    for (const char* statement : {"say stop", "say stop all", "say \"hi\"", "say \"hi\" into x", "say \"hi\" loudly",
+                                  "say \"hi\" using symbols", "get the voices"}) {
+        statements += " '" + std::string(statement) + "' 'put the result'";
+        expected += "Speech is not available.\n";
+    }
+    EXPECT_EQ(run("", statements + " 'put \"[\" & the voices & \"]\"'", speechlibrary(VELMORA_SPEECHLESS)),
+              expected + "[]\nbusy 0\nexit 0\n");
+}
+
+// A speech system that fails to turn a text into phonemes ends "say ...
+// into" with error 154, whose text names the system's error on standard
+// error as the alert shows it.
+TEST_F(PlayerRuns, AFailedPhonemeConversionNamesTheSystemsError) {
+    EXPECT_EQ(run("", "'say \"hi\" into x' 'put \"not here\"'", speechlibrary(VELMORA_REFUSINGSPEECH), "--headless --quit",
+                  " 2>&1 >/dev/null"),
+              "velmoraplayer: Velscript Error Number 154: The speech could not be written (system error -244).\n"
+              "exit 1\n");
+}
+#endif
 
 // A sound that nothing else plays along with is heard from its first sample
 // on, as the clock passes: the beep, and each key dialled, the first one too

@@ -42,8 +42,33 @@ put field 1 is "keep" into x -- expect x: false
 put outcome("say " & quote & "hi" & quote & " into p now") into x -- expect x: error 19
 
 --@ test sizes
+-- autoSize anchors the parts again as a resize of the 400 by 300 window
+-- would: the card's, the background's or both, and the parts of a card the
+-- window does not show, out of sight.
+set the autoResize of this background to true
+define "anchorData" of card button "OK"
+set the anchorData of card button "OK" to "LTRB"
+set the rect of card button "OK" to 100,50,160,80
+define "anchorData" of bkgnd button "Go"
+set the anchorData of bkgnd button "Go" to "RTRT"
+set the rect of bkgnd button "Go" to 100,50,160,80
+set the referenceSize of this card to "300,200"
+set the referenceSize of this background to "300,200"
+autoSize this background
+put the rect of bkgnd button "Go" && the rect of card button "OK" into x -- expect x: 200,50,260,80 100,50,160,80
+put the referenceSize of this background && the referenceSize of this card into x -- expect x: 400,300 300,200
+autoSize this card
+put the rect of card button "OK" && the referenceSize of this card into x -- expect x: 100,50,260,180 400,300
+set the referenceSize of this card to "300,200"
+set the referenceSize of this background to "300,200"
+autoSize this window
+put the rect of bkgnd button "Go" && the rect of card button "OK" into x -- expect x: 300,50,360,80 100,50,360,280
+set the referenceSize of this card to "300,200"
+go card 3
+autoSize card 1
+put the rect of card button "OK" of card 1 && the referenceSize of card 1 into x -- expect x: 100,50,460,380 400,300
+go card 1
 put outcome("autoSize this card") into x -- expect x: ok
-put outcome("autoSize this window") into x -- expect x: ok
 put outcome("autoSize button 1") into x -- expect x: error 2
 put outcome("autoSize window 2") into x -- expect x: error 61
 

@@ -53,6 +53,12 @@ put the id of o && the number of o into x -- expect x: object id 101 of card fie
 put the short id of o && the name of o into x -- expect x: 101 object id 101 of card field "Log"
 put "object id 100 of card field " & quote & "Log" & quote into o
 put the number of o into x -- expect x: 1
+-- A field object keeps no properties of its own: defining one on it does
+-- nothing and succeeds.
+define "zz" of o
+put the result into x -- expect x:
+undefine "zz" of o
+put the result into x -- expect x:
 
 --@ test aspectword
 set the aspect of card graphic "Line" to sideways -- expect error: 2
@@ -63,13 +69,16 @@ set the pictureInfo of card graphic "Line" to settings -- expect error: 2
 
 --@ test radiotitle
 -- The title of a radio group is its chosen line; empty lines are no items.
+-- A value that chooses no line (none defined, or fewer) keeps the title.
 set the style of card button "OK" to radioButton
+set the currentValue of card button 1 to 1
+put the short name of card button 1 into x -- expect x: OK
 define "radioData" of card button 1
 set the radioData of card button 1 to "one" & return & return & "two" & return & "three"
 set the currentValue of card button 1 to 2
 put the short name of card button 1 into x -- expect x: two
 set the currentValue of card button 1 to 9
-put the short name of card button 1 into x -- expect x:
+put the short name of card button 1 && the currentValue of card button 1 into x -- expect x: two 9
 
 --@ test autowidth
 -- An auto-width push or bevel button takes the size its control asks for
