@@ -347,7 +347,10 @@ void lineend(Handle parts, SInt16 n, SInt16 e) {
     redrawmoved(parts, n, old, now.rect);
 }
 
-// The pointer-tool click on a part's handle: "pointerDown", then the reshaping.
+// The pointer-tool click on a part's handle: "pointerDown", then the reshaping
+// while the hand holds the button. The button asked is the real one, not the
+// replayed mouse, so a click or drag command on a handle sends "pointerDown"
+// alone and leaves the part as it was.
 SInt16 handleclick(Handle parts, SInt16 n, Point where, SInt16 state, SInt16 which) {
     GrafPtr port = GetQDPort();
     if (SInt16 err = sendpointerdown(0, parts, n)) return err;

@@ -21,33 +21,15 @@ namespace {
 
 constexpr SInt16 pointertool = 601;
 
-// The words that end an effect's name.
-bool effectword(int t) {
-    return atend(t) || t == tkwait || t == tkfor || t == tkfast || t == tkslow || t == tkvery || t == tkto;
-}
-
 // An effect request at the tokens, queued: 0, 2 for words left or a "very"
-// without "fast" or "slow", or the evaluator's error.
+// without "fast" or "slow", or the evaluator's error. The name is one
+// expression: a word that names nothing is its own text, and a name of
+// several words is written in quotes or held in a variable.
 SInt16 scanvisi(hier* path, atom* a, const UInt8* text, Handle vars) {
-    HandleGuard name(NewHandle(0));
-    if (!name.get()) return errnomemory;
-    // The name: an expression, and any further words before the speed as
-    // words of the name ("barn door open").
-    bool first = true;
-    while (!effectword(a->token)) {
-        fred value{};
-        SInt32 used = 0;
-        SInt16 err = first ? expression(path, a, text, vars, &used, &value) : anyfact(path, a, text, vars, &used, &value);
-        if (err) return err;
-        HandleGuard part;
-        err = fredtonewh(&value, part.out());
-        disposfred(&value);
-        if (err) return err;
-        if (!first && PtrAndHand(" ", name.get(), 1) != noErr) return errnomemory;
-        if (HandAndHand(part.get(), name.get()) != noErr) return errnomemory;
-        a += used;
-        first = false;
-    }
+    HandleGuard name;
+    SInt32 named = 0;
+    if (SInt16 err = exprhandle(path, a, text, vars, &named, name.out())) return err;
+    a += named;
     SInt16 speed = 0;
     if (a->token == tkwait || a->token == tkfor) {
         fred value{};

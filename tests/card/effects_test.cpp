@@ -60,9 +60,9 @@ TEST_F(Effects, FramesFollowSpeedTranstepAndTrandelay) {
     } cases[] = {
         {{"visual effect dissolve"}, 6},
         {{"visual effect dissolve very slow"}, 42},
-        {{"visual effect wipe left fast"}, 18},
-        {{"visual effect iris open to black", "visual effect zoom close slow to card"}, 6 + 30},
-        {{"visual effect no such effect"}, 0},
+        {{"visual effect \"wipe left\" fast"}, 18},
+        {{"visual effect \"iris open\" to black", "visual effect \"zoom close\" slow to card"}, 6 + 30},
+        {{"visual effect \"no such effect\""}, 0},
         {{"visual effect dissolve", "visual effect dissolve", "visual effect dissolve", "visual effect dissolve",
           "visual effect dissolve", "visual effect dissolve", "visual effect dissolve", "visual effect dissolve",
           "visual effect dissolve", "visual effect dissolve", "visual effect dissolve"},

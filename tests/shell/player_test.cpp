@@ -1825,7 +1825,7 @@ TEST_F(Player, WithoutMemoryItEndsByItself) {
     const fs::path demo = testsupport::binarydir() / "demo" / "Demo.vl45";
     ASSERT_TRUE(fs::exists(demo));
     const std::string statements =
-        "'go next card' 'visual effect dissolve fast' 'go next card' 'go last card' 'visual effect wipe left' "
+        "'go next card' 'visual effect dissolve fast' 'go next card' 'go last card' 'visual effect \"wipe left\"' "
         "'go first card' 'answer \"Go on?\"' 'put the number of cards'";
     struct ending {
         std::string out;  // what it printed, and its exit status

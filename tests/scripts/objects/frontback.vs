@@ -6,6 +6,17 @@
 
 --@ world objects
 
+--@ script card2
+on beep
+  global trail
+  put "card2 beep," after trail
+end beep
+
+--@ script button
+on hop
+  travel
+end hop
+
 --@ script card3
 on travel
   global trail
@@ -108,6 +119,50 @@ remove script of card 4 from front
 put empty into trail
 send "travel" to me
 put trail into x -- expect x: card,background,window,project,shared,
+
+--@ test fromahandler
+-- A message that a statement of a handler sends starts at the handler's own
+-- level (card button 1 here): the front scripts stand before it, whether
+-- inserted before the handler ran or by it, while a send starts at them.
+-- The back scripts meet each message as they stand when it starts: the
+-- same statement run again as they change, a message of a handler it
+-- calls, and a built-in command's statement (no other script of these
+-- tests handles "beep", so until card 2 joins the back scripts a statement
+-- of it goes straight to the built-in command).
+global trail
+insert script of card 3 into front
+put empty into trail
+travel
+put trail into x -- expect x: card,background,window,project,shared,
+insert script of card 4 into front
+put empty into trail
+repeat with i = 1 to 4
+  if i = 2 then insert script of window 2 into back
+  if i = 3 then remove script of window 2 from back
+  if i = 4 then insert script of window 3 into back
+  travel
+  put "|" after trail
+end repeat
+put trail into x -- expect x: card,background,window,project,shared,|card,background,window,project,window2,shared,|card,background,window,project,shared,|card,background,window,project,window3,shared,|
+remove all scripts from back
+put empty into trail
+repeat with i = 1 to 2
+  if i = 2 then insert script of window 2 into back
+  hop
+  put "|" after trail
+end repeat
+put trail into x -- expect x: card,background,window,project,shared,|card,background,window,project,window2,shared,|
+remove script of window 2 from back
+insert script of card 2 into back
+put empty into trail
+beep
+put trail into x -- expect x: card2 beep,
+remove script of card 2 from back
+put empty into trail
+beep
+put trail into x -- expect x:
+send "travel" to me
+put trail into x -- expect x: card4,card3,card,background,window,project,shared,
 
 --@ test listing
 insert script of card 3 into front

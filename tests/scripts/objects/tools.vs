@@ -38,4 +38,10 @@ put log into d -- expect d: pointerDown;dragGraphic;
 put empty into log
 click at 240,130
 put log into e -- expect e: pointerDown;cardClick;
+-- A drag command on a selection handle only sends "pointerDown": the
+-- reshaping goes on only while the real button is held.
+put empty into log
+drag from 280,150 to 300,170
+put the rect of last graphic into f -- expect f: 220,110,280,150
+put log into g -- expect g: pointerDown;
 choose browse tool
