@@ -428,7 +428,14 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             if (word == tkrect) r = v.rect;
             else makearect(word, v.h, v.v, v.n, &r);
             if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
-            if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) rectowind(&r, mainglobals.msgwind);
+            if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) {
+                rectowind(&r, mainglobals.msgwind);
+                // Its frame is kept on the screen, moved there even when it
+                // is larger.
+                (void)ConstrainWindowToScreen(mainglobals.msgwind, kWindowStructureRgn,
+                                              kWindowConstrainMoveRegardlessOfFit, nullptr,
+                                              nullptr);  // the window was found valid
+            }
             return 0;
         }
         const SInt32 cursor = the + 2 + (tokens[the + 2].token == tkthe ? 1 : 0);
