@@ -4,6 +4,8 @@
 
 #include "card/anchoring.h"
 #include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/textgraphics.h"
 #include "commands/move.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
@@ -487,7 +489,11 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
     }
     mapspot(ref.partlist, ref.partindex, &r, 1);
     if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
-    if (spotshown(part) && showsref(ref)) {
+    // A text graphic being edited is put down before it is drawn at its new
+    // place, so that its editing record's drawing stays nowhere behind.
+    if (readisgraph(&ref)) putdowngraph();
+    const bool shows = spotshown(part) && showsref(ref);
+    if (shows) {
         Rect after{};
         calcspot(ref.partlist, ref.partindex, &after);
         if (!EqualRect(&before, &after)) {
@@ -496,7 +502,23 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             drawedit(&ref.location, &both);
         }
     }
-    return 0;
+    if (!readisfield(&ref)) return 0;
+    // The field being edited is put away and drawn at its new place, while
+    // its card is still the one shown (closeField may have gone elsewhere).
+    const WindowRef window = ref.location.window;
+    const SInt32 card = ref.location.cardrec;
+    const Handle list = ref.partlist;
+    const SInt16 index = ref.partindex;
+    held.release();
+    const SInt16 status = putdownfield();
+    windloc now{};
+    if (shows && getwind(window, &now) && now.cardrec == card && (list == now.cardspots || list == now.backspots) &&
+        index < spotcount(list)) {
+        Rect after{};
+        calcspot(list, index, &after);
+        drawedit(&now, &after);
+    }
+    return status;
 }
 
 } // namespace props
