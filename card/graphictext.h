@@ -4,6 +4,8 @@
 #include "platform/mactypes.h"
 #include "storage/records.h"
 
+struct fred;
+
 // Replaces the graphic's text by the bytes, in the style of its first style
 // run and the format of its first paragraph: 0, or 37 when the text record
 // cannot be made.
@@ -11,3 +13,6 @@
 // The graphic's text becomes that of the field open for editing, with its
 // styles: 0 or 37.
 [[nodiscard]] SInt16 graphictextfromopenfield(spot* part);
+// The text of the text graphic being edited, as it stands in its editing
+// record (empty when none is), as a new value: 0 or 37.
+[[nodiscard]] SInt16 editedgraphictext(fred* value);

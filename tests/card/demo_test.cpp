@@ -1108,4 +1108,23 @@ TEST_F(EditedPart, MovingItEndsItsEditing) {
     bandisbare();
 }
 
+// A text graphic being edited reads as the text being typed, and a part
+// property set puts it down: what is typed after does not go into it.
+TEST_F(EditedPart, ATextGraphicIsReadAsTypedAndPutDownByAPropertySet) {
+    const editingcase cases[] = {
+        {"its textData",
+         {"put the textData of card graphic 1"},
+         {"choose browse tool", "put the textData of card graphic 1"},
+         "GrQaphics\nGrQZaphics\nexit 0\n"},
+        {"another graphic's fillFore set",
+         {"set the fillFore of card graphic 2 to 3"},
+         {"choose browse tool", "put the textData of card graphic 1 & \"|\" & the fillFore of card graphic 2"},
+         "GrQaphics|3\nexit 0\n"},
+    };
+    for (const editingcase& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_EQ(graphic(c), c.printed);
+    }
+}
+
 } // namespace
