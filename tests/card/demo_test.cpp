@@ -1127,4 +1127,33 @@ TEST_F(EditedPart, ATextGraphicIsReadAsTypedAndPutDownByAPropertySet) {
     }
 }
 
+// The text style of a text graphic being edited is read from and set in the
+// text being edited, over its selection, and stays when the editing ends; a
+// style that makes the text taller makes the graphic taller.
+TEST_F(EditedPart, ATextGraphicsStyleIsThatOfTheTextBeingEdited) {
+    const editingcase cases[] = {
+        {"its selection made italic",
+         {"select text of card graphic 1", "set the textStyle of card graphic 1 to italic",
+          "put the textStyle of card graphic 1"},
+         {"choose browse tool", "put the textStyle of card graphic 1 & \"|\" & the textData of card graphic 1"},
+         "italic\nitalic|GrQaphics\nexit 0\n",
+         false},
+        {"the insertion point made italic, then Z typed",
+         {"set the textStyle of card graphic 1 to italic", "put the textStyle of card graphic 1"},
+         {"choose browse tool", "put the textStyle of card graphic 1 & \"|\" & the textData of card graphic 1"},
+         "italic\nmixed|GrQZaphics\nexit 0\n"},
+        {"its selection made larger",
+         {"put the height of card graphic 1 into h", "select text of card graphic 1",
+          "set the textSize of card graphic 1 to 40",
+          "put the textSize of card graphic 1 & \"|\" & (the height of card graphic 1 > h)"},
+         {"choose browse tool", "put the textSize of card graphic 1 & \"|\" & the height of card graphic 1"},
+         "40|true\n40|47\nexit 0\n",
+         false},
+    };
+    for (const editingcase& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_EQ(graphic(c), c.printed);
+    }
+}
+
 } // namespace
