@@ -1,6 +1,7 @@
 #include "card/graphictext.h"
 
 #include "foundation/errors.h"
+#include "foundation/fred.h"
 #include "platform/memory.h"
 #include "state/mainglobals.h"
 #include "storage/fieldtext.h"
@@ -53,4 +54,10 @@ SInt16 graphictextfromrecord(spot* part, WEReference we) {
         if (!part->contents) return errnomemory;
     }
     return packinto(part, we);
+}
+
+SInt16 editedgraphictext(fred* value) {
+    const WEReference we(mainglobals.graphte);
+    if (mainglobals.graphidx < 0 || !we) return charstonewfred("", 0, value);
+    return handtonewfred(WEGetText(we), value);
 }

@@ -5,6 +5,8 @@
 #include "state/werec.h"
 #include "storage/records.h"
 
+struct fred;
+
 // Replaces the graphic's text by the bytes, in the style of its first style
 // run and the format of its first paragraph: 0, or 37 when the text record
 // cannot be made.
@@ -14,3 +16,6 @@
 [[nodiscard]] SInt16 graphictextfromopenfield(spot* part);
 // The graphic's text becomes the record's, with its styles: 0 or 37.
 [[nodiscard]] SInt16 graphictextfromrecord(spot* part, WEReference we);
+// The text of the text graphic being edited, as it stands in its editing
+// record (empty when none is), as a new value: 0 or 37.
+[[nodiscard]] SInt16 editedgraphictext(fred* value);

@@ -158,6 +158,14 @@ void calgraphrect() {
         (void)WEKey(' ', mainglobals.event.modifiers, we);
         if (WEGetTextLength(we) > length) (void)WEKey(8, 0, we);
     }
+    fitgraphrect();
+}
+
+void fitgraphrect() {
+    const WEReference we(mainglobals.graphte);
+    Handle parts = mainglobals.graphspots;
+    const SInt16 index = mainglobals.graphidx;
+    if (!we || index < 0 || !parts || index >= spotcount(parts)) return;
     LongRect dest{};
     WEGetDestRect(&dest, we);
     spot s = getspot(parts, index);

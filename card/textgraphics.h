@@ -8,8 +8,12 @@ void putdowngraph();
 // Opens the text graphic at the index of the list for editing (the open
 // field closed first); nothing when one is open already.
 void putupgraph(Handle parts, SInt16 index);
-// Refits the open text graphic's height to its text and redraws it.
+// Lays the open text graphic's lines out again, refits its height to its
+// text and redraws it.
 void calgraphrect();
+// Refits the open text graphic's height to its lines as they are laid out;
+// redrawn when the height changed.
+void fitgraphrect();
 // Types a key into the text graphic being edited and refits it.
 void graphkey(SInt16 character);
 // The draw text tool: a new text graphic where the mouse went down; 0 when

@@ -171,25 +171,6 @@ void drawlist(DialogRef dialog, ListHandle list) {
 // Where the last press in the list was, for runlist.
 Point lastpress{};
 
-// Moves the window so that its frame lies on the main screen below the menu
-// bar; a frame taller or wider than that room keeps its title bar and left
-// edge on the screen.
-void keeponscreen(WindowRef window) {
-    Rect room, frame;
-    if (GetAvailableWindowPositioningBounds(GetMainDevice(), &room) != noErr ||
-        GetWindowBounds(window, kWindowStructureRgn, &frame) != noErr)
-        return;
-    int dh = 0, dv = 0;
-    if (frame.right > room.right) dh = room.right - frame.right;
-    if (frame.left + dh < room.left) dh = room.left - frame.left;
-    if (frame.bottom > room.bottom) dv = room.bottom - frame.bottom;
-    if (frame.top + dv < room.top) dv = room.top - frame.top;
-    if (dh == 0 && dv == 0) return;
-    Rect content;
-    GetWindowBounds(window, kWindowContentRgn, &content);
-    MoveWindow(window, SInt16(content.left + dh), SInt16(content.top + dv), false);
-}
-
 bool buttonlive(DialogRef d, SInt16 item) {
     ControlRef c;
     if (GetDialogItemAsControl(d, item, &c) != noErr) return false;
@@ -394,7 +375,10 @@ SInt16 runlist(asklistrec* request, Handle result) {
     const int height = rowheight * visible + 18 * promptlines + (promptlines ? 88 : 70);
     SizeWindow(window, SInt16(width + 41), SInt16(height), false);
     dialogframe::place(d, request->h, request->v);
-    keeponscreen(window);
+    // Its frame on the main screen below the menu bar; one too tall or wide
+    // keeps its title bar and left edge there.
+    (void)ConstrainWindowToScreen(window, kWindowStructureRgn, kWindowConstrainMoveRegardlessOfFit, nullptr,
+                                  nullptr);  // the dialog's window exists
     // The buttons, from the right, 16 from the edges.
     Rect port;
     GetWindowPortBounds(window, &port);

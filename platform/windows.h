@@ -354,6 +354,21 @@ OSStatus GetWindowGreatestAreaDevice(WindowRef window, WindowRegionCode region, 
                                      Rect* outGreatestDeviceRect);
 // Where windows may go on a device: the screen less the menu bar.
 OSStatus GetAvailableWindowPositioningBounds(GDHandle device, Rect* availableRect);
+// Options of ConstrainWindowToScreen.
+using WindowConstrainOptions = UInt32;
+enum : WindowConstrainOptions {
+    kWindowConstrainMoveRegardlessOfFit = 2,
+};
+// Moves the window so that the bounds of its region (kWindowStructureRgn,
+// kWindowContentRgn) lie within screenRect (null: where windows may go on
+// the main screen), as little as it must. A region wider or taller than
+// that room is not moved, unless kWindowConstrainMoveRegardlessOfFit asks
+// for it: then its left and top edges are brought into the room. Other
+// options are not taken. outStructure (may be null) receives the structure
+// bounds after. errInvalidWindowPtr for no such window.
+[[nodiscard]] OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode region,
+                                               WindowConstrainOptions options, const Rect* screenRect,
+                                               Rect* outStructure);
 
 // --- ports, updates, flushing ---------------------------------------------------------------------
 CGrafPtr GetWindowPort(WindowRef window);

@@ -4,6 +4,9 @@
 
 #include "card/anchoring.h"
 #include "card/cardwindow.h"
+#include "card/fieldactivation.h"
+#include "card/textgraphics.h"
+#include "commands/move.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
@@ -20,6 +23,7 @@
 #include "render/spot.h"
 #include "script/eval.h"
 #include "script/operands.h"
+#include "script/tokenizer.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
@@ -42,13 +46,19 @@ SInt16 intof(fred* value, SInt32* n) {
     return err;
 }
 
-// count expressions separated by commas, written in the statement.
-SInt16 lowlist(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
+// n expressions separated by commas. With emptyzero (the items of a value's
+// text) an item with nothing before its comma or the end reads 0.
+SInt16 lowlist(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n,
+               bool emptyzero) {
     SInt32 at = 0;
     for (int i = 0; i < n; ++i) {
         if (i) {
             if (tokens[at].token != tkcomma) return errnocomma;
             ++at;
+        }
+        if (emptyzero && (tokens[at].token == tkcomma || tokens[at].token == tkendofline)) {
+            out[i] = 0;
+            continue;
         }
         fred value{};
         SInt32 used = 0;
@@ -60,7 +70,42 @@ SInt16 lowlist(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* co
     return 0;
 }
 
-// n integers: given in the statement, or as the items of one operand's text.
+// When each of the first n items of the text is empty or one plain number
+// (blanks, a minus, up to nine digits and a fraction of digits), the length
+// of those items, else -1. Such items read as data (literalints) give what
+// evaluating them gives, so the text need not be tokenized; the items after
+// the n-th are not looked at, as evaluating does not reach them.
+SInt32 plainitems(const UInt8* t, SInt32 length, int n) {
+    SInt32 at = 0;
+    auto blanks = [&] {
+        while (at < length && t[at] == ' ') ++at;
+    };
+    auto digits = [&] {
+        const SInt32 from = at;
+        while (at < length && t[at] >= '0' && t[at] <= '9') ++at;
+        return at - from;
+    };
+    for (int i = 0; i < n && at < length; ++i) {
+        if (i) ++at;  // the comma
+        blanks();
+        if (at < length && t[at] != ',') {
+            if (t[at] == '-') ++at;
+            const SInt32 whole = digits();
+            if (whole < 1 || whole > 9) return -1;
+            if (at < length && t[at] == '.') {
+                ++at;
+                if (digits() < 1) return -1;
+            }
+            blanks();
+        }
+        if (at < length && t[at] != ',') return -1;
+    }
+    return at;
+}
+
+// n integers: expressions written in the statement, or one operand whose
+// text is read as an expression list in the running handler's context, its
+// items after the n-th ignored.
 SInt16 readints(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
     fred value{};
     SInt32 used = 0;
@@ -69,70 +114,34 @@ SInt16 readints(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* c
     const UInt16 next = tokens[used].token;
     if (next == tkcomma || isoperator(next)) {
         disposfred(&value);
-        return lowlist(h, tokens, text, vars, count, out, n);
+        return lowlist(h, tokens, text, vars, count, out, n, false);
     }
-    // The operand's text is data: its items are read, nothing in it runs.
     Handle t{};
     SInt16 err = fredtonewh(&value, &t);
     disposfred(&value);
     if (err) return err;
-    SInt32 items = 0;
-    err = literalints(derefread(t), SInt32(GetHandleSize(t)), out, n, &items);
-    DisposeHandle(t);
-    if (err) return err;
-    if (items < n) return errnocomma;
+    HandleGuard textguard(t);
+    if (const SInt32 plain = plainitems(derefread(t), SInt32(GetHandleSize(t)), n); plain >= 0) {
+        SInt32 items = 0;
+        if ((err = literalints(derefread(t), plain, out, n, &items))) return err;
+        if (items < n) return errnocomma;
+    } else {
+        Handle atoms{};
+        if ((err = tokenize(t, &atoms))) return err;
+        HandleGuard atomguard(atoms);
+        SInt32 inner = 0;
+        if ((err = lowlist(h, derefas<atom>(atoms), derefread(t), vars, &inner, out, n, true))) return err;
+    }
     *count = used;
     return 0;
 }
 
-// A list of points, h,v pairs: expressions written in the statement, or one
-// operand whose text holds the items. An odd or empty count gives 2.
-SInt16 readpointlist(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count,
-                     std::vector<SInt32>* out) {
-    constexpr SInt32 most = 2 * 8189 + 2;
-    fred value{};
-    SInt32 used = 0;
-    if (tokens[0].token == tkendofline) return errsyntax;
-    if (SInt16 err = factor(h, tokens, text, vars, &used, &value)) return err;
-    const UInt16 next = tokens[used].token;
-    if (next == tkcomma || isoperator(next)) {
-        disposfred(&value);
-        SInt32 at = 0;
-        for (;;) {
-            fred item{};
-            SInt32 n = 0;
-            if (SInt16 err = expression(h, tokens + at, text, vars, &n, &item)) return err;
-            at += n;
-            SInt32 number = 0;
-            if (SInt16 err = intof(&item, &number)) return err;
-            if (SInt32(out->size()) < most) out->push_back(number);
-            if (tokens[at].token != tkcomma) break;
-            ++at;
-        }
-        *count = at;
-    } else {
-        Handle t{};
-        SInt16 err = fredtonewh(&value, &t);
-        disposfred(&value);
-        if (err) return err;
-        out->resize(most);
-        SInt32 items = 0;
-        err = literalints(derefread(t), SInt32(GetHandleSize(t)), out->data(), most, &items);
-        DisposeHandle(t);
-        if (err) return err;
-        out->resize(std::size_t(items));
-        *count = used;
-    }
-    if (out->empty() || out->size() % 2) return errsyntax;
-    return 0;
-}
-
-// A polygon record of the points: size, bounding box, then the points; a
-// single point is given twice.
-Handle newpolygon(const std::vector<SInt32>& items) {
-    std::vector<Point> points;
-    for (std::size_t i = 0; i + 1 < items.size() && points.size() < 8189; i += 2)
-        points.push_back(Point{SInt16(items[i + 1]), SInt16(items[i])});
+// A polygon record of the points ({v, h} each, as getloclist gives them):
+// size, bounding box, then the first 8189 points; a single point is given
+// twice.
+Handle newpolygon(Handle list) {
+    const Point* given = derefas<Point>(list);
+    std::vector<Point> points(given, given + std::min<Size>(GetHandleSize(list) / Size(sizeof(Point)), 8189));
     if (points.size() == 1) points.push_back(points[0]);
     Rect box{points[0].v, points[0].h, points[0].v, points[0].h};
     for (const Point& p : points) {
@@ -364,10 +373,11 @@ SInt16 setpoints(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) 
         setspotline(part, start, end);
         Pt2Rect(start, end, &r);
     } else if (part.style == stylepolygon || part.style == stylepolybutton) {
-        std::vector<SInt32> items;
-        if (SInt16 err = readpointlist(h, tokens + at, text, vars, &used, &items)) return err;
+        Handle list{};
+        if (SInt16 err = getloclist(h, tokens + at, text, vars, &used, &list)) return err;
+        HandleGuard listguard(list);
         if (tokens[at + used].token != tkendofline) return errextrawords;
-        polygon = newpolygon(items);
+        polygon = newpolygon(list);
         if (!polygon) return errnomemory;
         r = loadrec<Rect>(derefread(polygon) + 2);
     } else {
@@ -420,7 +430,14 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             if (word == tkrect) r = v.rect;
             else makearect(word, v.h, v.v, v.n, &r);
             if (r.bottom <= r.top || r.right <= r.left) return erremptyrect;
-            if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) rectowind(&r, mainglobals.msgwind);
+            if (mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind)) {
+                rectowind(&r, mainglobals.msgwind);
+                // Its frame is kept on the screen, moved there even when it
+                // is larger.
+                (void)ConstrainWindowToScreen(mainglobals.msgwind, kWindowStructureRgn,
+                                              kWindowConstrainMoveRegardlessOfFit, nullptr,
+                                              nullptr);  // the window was found valid
+            }
             return 0;
         }
         const SInt32 cursor = the + 2 + (tokens[the + 2].token == tkthe ? 1 : 0);
@@ -472,7 +489,11 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
     }
     mapspot(ref.partlist, ref.partindex, &r, 1);
     if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
-    if (spotshown(part) && showsref(ref)) {
+    // A text graphic being edited is put down before it is drawn at its new
+    // place, so that its editing record's drawing stays nowhere behind.
+    if (readisgraph(&ref)) putdowngraph();
+    const bool shows = spotshown(part) && showsref(ref);
+    if (shows) {
         Rect after{};
         calcspot(ref.partlist, ref.partindex, &after);
         if (!EqualRect(&before, &after)) {
@@ -481,7 +502,23 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
             drawedit(&ref.location, &both);
         }
     }
-    return 0;
+    if (!readisfield(&ref)) return 0;
+    // The field being edited is put away and drawn at its new place, while
+    // its card is still the one shown (closeField may have gone elsewhere).
+    const WindowRef window = ref.location.window;
+    const SInt32 card = ref.location.cardrec;
+    const Handle list = ref.partlist;
+    const SInt16 index = ref.partindex;
+    held.release();
+    const SInt16 status = putdownfield();
+    windloc now{};
+    if (shows && getwind(window, &now) && now.cardrec == card && (list == now.cardspots || list == now.backspots) &&
+        index < spotcount(list)) {
+        Rect after{};
+        calcspot(list, index, &after);
+        drawedit(&now, &after);
+    }
+    return status;
 }
 
 } // namespace props

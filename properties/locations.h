@@ -9,9 +9,10 @@
 struct hier;
 
 // Reads a point, h,v: two expressions written in the statement, or one
-// operand whose text holds the items (read as data: see literalints). The
-// count covers the tokens read. 39 without a comma, 13 for an item that is
-// no integer.
+// operand whose text is evaluated as two expressions separated by a comma in
+// the running handler's context (an empty item is 0; what follows the second
+// is ignored). The count covers the statement's tokens read. 39 without a
+// comma, 13 for an item that is no integer.
 [[nodiscard]] SInt16 getloc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* ph, SInt32* pv);
 // Reads a rectangle, left,top,right,bottom, the same way.
 [[nodiscard]] SInt16 getrect(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Rect* rect);

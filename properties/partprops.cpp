@@ -9,9 +9,11 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldflags.h"
+#include "card/graphictext.h"
 #include "card/objectinventory.h"
 #include "card/painting.h"
 #include "card/rulerinfo.h"
+#include "card/textgraphics.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/tokens.h"
@@ -260,6 +262,7 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     }
     case tktextdata:
         if (s.style != styletextgraphic) return errnotextgraphic;
+        if (readisgraph(&ref)) return editedgraphictext(value);
         if (!s.contents) return charstonewfred("", 0, value);
         return datatotext(s.contents, value);
     case tkliststyle: {
@@ -306,10 +309,11 @@ SInt16 partvalue(const objread& ref, UInt16 word, fred* value) {
     }
 }
 
-// Puts away what a property change leaves open: a bitmap being painted and
-// a field being edited.
+// Puts away what a property change leaves open: a bitmap being painted, a
+// text graphic being edited and a field being edited.
 SInt16 putdownafter() {
     if (SInt16 err = putdownbmap()) return err;
+    putdowngraph();
     return putdownfield();
 }
 

@@ -6,6 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldstyles.h"
+#include "card/textgraphics.h"
 #include "commands/putting.h"
 #include "commands/userprops.h"
 #include "foundation/convert.h"
@@ -199,6 +200,10 @@ SInt16 textvalue(const objread& ref, const spot& s, UInt16 word, std::string* ou
         if (newformonly(word)) return errnoproperty;
         SInt32 start = 0, end = INT_MAX;
         if (ref.chunkflag) start = SInt32(ref.start), end = SInt32(ref.end);
+        // The one being edited is read from its editing record: over the
+        // chunk, else over its selection.
+        if (readisgraph(&ref) && mainglobals.graphte)
+            return liverecordget(mainglobals.graphte, word, out, clutof(ref), ref.chunkflag, start, end);
         return fieldtextget(&s, word, out, clutof(ref), start, end);
     }
     if (newformonly(word) && !usesnewtext(&s)) return errnoproperty;
@@ -221,7 +226,16 @@ SInt16 settext(objread& ref, spot& s, UInt16 word, Handle value, SInt32* from) {
     if (s.cls == classgraphic) {
         if (s.style != styletextgraphic) return word == tktextcolor ? errnotextcolour : errnotextgraphic;
         if (newformonly(word)) return errnoproperty;
-        // A chunk of a text graphic changes its whole text.
+        // A chunk of a text graphic changes its whole text. The one being
+        // edited changes in its editing record (without a chunk over its
+        // selection), which then gives the graphic its height.
+        if (readisgraph(&ref) && mainglobals.graphte) {
+            if (SInt16 err = liverecordset(mainglobals.graphte, word, value, clut, ref.chunkflag, 0, INT_MAX, true))
+                return err;
+            fitgraphrect();
+            s = loadentry<spot>(ref.partlist, ref.partindex);
+            return 0;
+        }
         return fieldtextset(&s, word, value, clut, 0, INT_MAX);
     }
     if (word == tkliststyle) {

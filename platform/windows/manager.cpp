@@ -1130,6 +1130,31 @@ OSStatus GetAvailableWindowPositioningBounds(GDHandle device, Rect* availableRec
     return noErr;
 }
 
+OSStatus ConstrainWindowToScreen(WindowRef window, WindowRegionCode region, WindowConstrainOptions options,
+                                 const Rect* screenRect, Rect* outStructure) {
+    Rect frame{}, room{};
+    if (OSStatus err = GetWindowBounds(window, region, &frame)) return err;
+    if (screenRect) room = *screenRect;
+    else if (OSStatus err = GetAvailableWindowPositioningBounds(GetMainDevice(), &room)) return err;
+    const bool regardless = options & kWindowConstrainMoveRegardlessOfFit;
+    const bool fits = frame.right - frame.left <= room.right - room.left &&
+                      frame.bottom - frame.top <= room.bottom - room.top;
+    if (fits || regardless) {
+        int dh = 0, dv = 0;
+        if (frame.right > room.right) dh = room.right - frame.right;
+        if (frame.left + dh < room.left) dh = room.left - frame.left;
+        if (frame.bottom > room.bottom) dv = room.bottom - frame.bottom;
+        if (frame.top + dv < room.top) dv = room.top - frame.top;
+        if (dh || dv) {
+            Rect content{};
+            (void)GetWindowBounds(window, kWindowContentRgn, &content);  // the window was found above
+            MoveWindow(window, SInt16(content.left + dh), SInt16(content.top + dv), false);
+        }
+    }
+    if (outStructure) (void)GetWindowBounds(window, kWindowStructureRgn, outStructure);  // as above
+    return noErr;
+}
+
 // --- ports, updates, flushing --------------------------------------------------------------------------------
 
 CGrafPtr GetWindowPort(WindowRef window) {

@@ -1079,3 +1079,133 @@ TEST_F(Demo, TextDroppedFromAnotherProgramKeepsWhatThePlayersFontsHold) {
 }
 
 } // namespace
+
+namespace {
+
+// The lines as one text expression of a script, joined by returns.
+std::string scriptlines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        if (!out.empty()) out += " & return & ";
+        out += '"';
+        for (char c : line) out += c == '"' ? std::string("\" & quote & \"") : std::string(1, c);
+        out += '"';
+    }
+    return out;
+}
+
+// A part's property read or set while a part is being edited, from a
+// menuKey handler of the current card: Command-M runs the action, Command-N
+// the report. The text graphic "Graphics" of the demo's second card (on the
+// screen 272-752 across, 128-160 down, on its background's band) is opened
+// with the draw text tool by a click and given a "Q" after "Gr" before the
+// action; "Z" is typed after it, unless the case says otherwise.
+struct editingcase {
+    const char* how;
+    std::vector<std::string> action, report;
+    const char* printed;
+    bool typeafter = true;
+};
+
+class EditedPart : public Demo {
+protected:
+    std::string menukeys(const editingcase& c) {
+        std::vector<std::string> lines{"on menuKey k", "if k is \"m\" then"};
+        lines.insert(lines.end(), c.action.begin(), c.action.end());
+        lines.push_back("else");
+        lines.insert(lines.end(), c.report.begin(), c.report.end());
+        lines.insert(lines.end(), {"end if", "end menuKey"});
+        return "set the script of this card to " + scriptlines(lines);
+    }
+    // What the handlers printed, the text graphic edited; the screen is shot
+    // before the report.
+    std::string graphic(const editingcase& c) {
+        return runplayer(std::string("wait 30\nclick 300 140\nwait 3\ntype Q\nkey m cmd\nwait 3\n") +
+                             (c.typeafter ? "type Z\n" : "") + "wait 3\nscreenshot shot.png\nkey n cmd\nwait 3\n",
+                         {"go to card 2", menukeys(c), "choose draw text tool"}, "--messages");
+    }
+    // The same with the demo's field "Copy" (card field 4 of the fourth card)
+    // being edited, its insertion point after its text.
+    std::string field(const editingcase& c) {
+        return runplayer(std::string("wait 30\nkey m cmd\nwait 3\n") + (c.typeafter ? "type XYZ\n" : "") +
+                             "key n cmd\nwait 3\n",
+                         {"go to card 4", menukeys(c), "select after text of card field \"Copy\""}, "--messages");
+    }
+    // The background's band where the graphic stands shows nothing but the
+    // band.
+    void bandisbare() {
+        const std::vector<UInt32> band = shotpixels("shot.png", 260, 124, 764, 162);
+        ASSERT_FALSE(band.empty());
+        EXPECT_EQ(std::count(band.begin(), band.end(), band.front()), std::ptrdiff_t(band.size()))
+            << "something is drawn on the band";
+    }
+};
+
+// Moving the part being edited ends its editing: the field is put away
+// (what is typed after goes elsewhere), and the text graphic is put down at
+// its new place, nothing of it left where it stood when "Z" is typed.
+TEST_F(EditedPart, MovingItEndsItsEditing) {
+    const editingcase fieldcase{"the field",
+                                {"set the loc of card field \"Copy\" to 300,250"},
+                                {"put the selectedField & \"|\" & card field \"Copy\" & \"|\" & the loc of card field "
+                                 "\"Copy\""},
+                                "||300,250\nexit 0\n"};
+    EXPECT_EQ(field(fieldcase), fieldcase.printed);
+    const editingcase graphiccase{"the text graphic",
+                                  {"set the loc of card graphic 1 to 256,200"},
+                                  {"choose browse tool",
+                                   "put the textData of card graphic 1 & \"|\" & the loc of card graphic 1"},
+                                  "GrQaphics|256,200\nexit 0\n"};
+    EXPECT_EQ(graphic(graphiccase), graphiccase.printed);
+    bandisbare();
+}
+
+// A text graphic being edited reads as the text being typed, and a part
+// property set puts it down: what is typed after does not go into it.
+TEST_F(EditedPart, ATextGraphicIsReadAsTypedAndPutDownByAPropertySet) {
+    const editingcase cases[] = {
+        {"its textData",
+         {"put the textData of card graphic 1"},
+         {"choose browse tool", "put the textData of card graphic 1"},
+         "GrQaphics\nGrQZaphics\nexit 0\n"},
+        {"another graphic's fillFore set",
+         {"set the fillFore of card graphic 2 to 3"},
+         {"choose browse tool", "put the textData of card graphic 1 & \"|\" & the fillFore of card graphic 2"},
+         "GrQaphics|3\nexit 0\n"},
+    };
+    for (const editingcase& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_EQ(graphic(c), c.printed);
+    }
+}
+
+// The text style of a text graphic being edited is read from and set in the
+// text being edited, over its selection, and stays when the editing ends; a
+// style that makes the text taller makes the graphic taller.
+TEST_F(EditedPart, ATextGraphicsStyleIsThatOfTheTextBeingEdited) {
+    const editingcase cases[] = {
+        {"its selection made italic",
+         {"select text of card graphic 1", "set the textStyle of card graphic 1 to italic",
+          "put the textStyle of card graphic 1"},
+         {"choose browse tool", "put the textStyle of card graphic 1 & \"|\" & the textData of card graphic 1"},
+         "italic\nitalic|GrQaphics\nexit 0\n",
+         false},
+        {"the insertion point made italic, then Z typed",
+         {"set the textStyle of card graphic 1 to italic", "put the textStyle of card graphic 1"},
+         {"choose browse tool", "put the textStyle of card graphic 1 & \"|\" & the textData of card graphic 1"},
+         "italic\nmixed|GrQZaphics\nexit 0\n"},
+        {"its selection made larger",
+         {"put the height of card graphic 1 into h", "select text of card graphic 1",
+          "set the textSize of card graphic 1 to 40",
+          "put the textSize of card graphic 1 & \"|\" & (the height of card graphic 1 > h)"},
+         {"choose browse tool", "put the textSize of card graphic 1 & \"|\" & the height of card graphic 1"},
+         "40|true\n40|47\nexit 0\n",
+         false},
+    };
+    for (const editingcase& c : cases) {
+        SCOPED_TRACE(c.how);
+        EXPECT_EQ(graphic(c), c.printed);
+    }
+}
+
+} // namespace

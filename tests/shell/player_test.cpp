@@ -393,6 +393,31 @@ TEST_F(Player, RunsWhatIsTypedIntoTheMessageBox) {
               "exit 0\n");
 }
 
+// The message box is kept on the screen (1024 by 768, below the menu bar's
+// 20 pixels) wherever its rectangle or location puts it: its frame (16
+// pixels at the left, 1 on the other sides) is moved in whole, and a box
+// wider than the screen keeps its left edge on it. One that fits stays.
+// Each case starts from the box the one before left.
+TEST_F(Player, TheMessageBoxStaysOnTheScreen) {
+    project("Demo.vl45");
+    const struct {
+        const char* set;
+        const char* rect;
+    } cases[] = {
+        {"set the rect of msg to 900,700,1200,760", "723,700,1023,760"},
+        {"set the loc of msg to 1000,10", "723,21,1023,81"},
+        {"set the rect of msg to -200,300,100,340", "16,300,316,340"},
+        {"set the rect of msg to 0,0,3000,40", "16,21,1040,61"},
+        {"set the rect of msg to 100,100,400,140", "100,100,400,140"},
+    };
+    std::string arguments = "--headless --quit --messages Demo.vl45 'show msg'", printed;
+    for (const auto& c : cases) {
+        arguments += " '" + std::string(c.set) + "' 'put the rect of msg'";
+        printed += std::string(c.rect) + "\n";
+    }
+    EXPECT_EQ(run(arguments), printed + "exit 0\n");
+}
+
 // Input steps wait for the statements and for the click before them: keys
 // typed right after a click into a field reach it, and the click comes after
 // the statements that place the field, however much they redraw. (Steps were

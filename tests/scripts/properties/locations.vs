@@ -89,17 +89,90 @@ set the loc of button 1 to 5 -- expect error: 39
 put "a,b" into p
 set the loc of button 1 to p -- expect error: 13
 
---@ test datanotscript
+--@ test textevaluated
+-- The text of a point or rectangle is evaluated in the handler: operators,
+-- variables and calls in it run, what follows the last item is ignored.
 global called
+put 7 into myv
+put "3*10,2+1" into p
+set the topLeft of button 1 to p
+put the topLeft of button 1 into x -- expect x: 30,3
+put "10,20 junk" into p
+set the topLeft of button 1 to p
+put the topLeft of button 1 into x -- expect x: 10,20
+put "myv,(myv)+1" into p
+set the topLeft of button 1 to p
+put the topLeft of button 1 into x -- expect x: 7,8
+put "-3.9 , 10.7+0" into p
+set the topLeft of button 1 to p
+put the topLeft of button 1 into x -- expect x: -3,10
+put ",5*2" into p
+set the topLeft of button 1 to p
+put the topLeft of button 1 into x -- expect x: 0,10
 put empty into called
 put "foo(), 3" into card field "Log"
+set the topLeft of button 1 to card field "Log"
+put called && the topLeft of button 1 into x -- expect x: yes 1,3
+function foo
+  global called
+  put "yes" into called
+  return 1
+end foo
+put "2*5,10,myv*10,50,99" into p
+set the rect of button 1 to p
+put the rect of button 1 into x -- expect x: 10,10,70,50
+set the style of graphic "Line" to polygon
+put "1+1,2,3,4*2" into p
+set the points of graphic "Line" to p
+put the points of graphic "Line" into x -- expect x: 2,2,3,8
+
+--@ test textevaluatederrors
+-- A missing comma is 39 and an item that is no integer 13, whether the
+-- items are plain numbers or expressions; the part is left as it was.
+put "10 20:39" & return & "10:39" & return & "1+1:39" & return & "2*3 4:39" into cases
+put return & quote & "x" & quote & ",2:13" & return & "1,2&" & quote & "x" & quote & ":13" after cases
+set the itemDelimiter to ":"
+put empty into bad
+repeat for each line c in cases
+  put empty into e
+  try
+    set the topLeft of button 1 to item 1 of c
+  catch e
+  end try
+  if e is not item 2 of c then put item 1 of c && "gave" && e & return after bad
+end repeat
+put bad into x -- expect x:
+put the topLeft of button 1 into x -- expect x: 0,0
+put empty into e
 try
-  set the loc of button 1 to card field "Log"
+  set the rect of button 1 to "1,2,3*4"
 catch e
 end try
-put e into x -- expect x: 13
-put called into x -- expect x:
-put the loc of button 1 into x -- expect x: 40,10
+put e && the rect of button 1 into x -- expect x: 39 0,0,80,20
+
+--@ test plaintextasevaluated
+-- A text of plain numbers reads as its twin whose items are expressions,
+-- errors included: each line is the plain text, then its twin.
+put "10,20|0+10,20*1" & return & "-3.9 , 10.7|0-3.9 , 10.7*1" & return & ",5|,(5)" & return & ",|,(0)" into cases
+put return & "7.9,|(7.9)," & return & "10,20,30|10,(20),30" & return & "123456789,-123456789|123456789,-(123456789)" after cases
+put return & "10|(10)" & return & "5 ,-0.5|5 ,(-0.5)" after cases
+set the itemDelimiter to "|"
+put empty into differ
+repeat for each line c in cases
+  put empty into got
+  repeat with k = 1 to 2
+    put empty into e
+    put empty into p
+    try
+      set the topLeft of button 1 to item k of c
+      put the topLeft of button 1 into p
+    catch e
+    end try
+    put e & "/" & p & "|" after got
+  end repeat
+  if item 1 of got is not item 2 of got then put c && "gave" && got & return after differ
+end repeat
+put differ into x -- expect x:
 
 --@ test emptyrect
 set the rect of button 1 to 10,10,5,5 -- expect error: 66
@@ -118,12 +191,6 @@ set the loc of button 1 100,100 -- expect error: 7
 
 --@ test noof
 set the loc to 1,2 -- expect error: 5
-
-on foo
-  global called
-  put "yes" into called
-  return 1
-end foo
 
 --@ test window
 put the rect of window 1 into x -- expect x: 0,40,400,340
