@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -177,6 +178,68 @@ TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
     for (const auto& c : cases) {
         EXPECT_EQ(typeandcreator(dir / c.name), c.type) << c.name;
         EXPECT_EQ(fs::exists(dir / ("._" + std::string(c.name))), c.sidecar) << c.name;
+    }
+}
+
+// A sidecar's name ("._t.txt", which holds t.txt's type, creator and
+// resource fork) names no item for any file command, in any path form: a
+// bare name, a relative path (taken without the long-name road), a full path
+// through a folder whose name is too long for the short road, and a POSIX
+// path. Each command fails as for an item it cannot have, and every sidecar
+// keeps its bytes.
+TEST(FilesInThePlayer, ASidecarIsNoItemOfAnyFileCommand) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    const fs::path deep = dir / "a folder whose name is longer than the short road takes";
+    fs::create_directories(deep);
+    FSSidecar sidecar;
+    sidecar.hasfinderinfo = true;
+    std::memcpy(sidecar.finderinfo, "ABCDwxyz", 8);
+    sidecar.hasresourcefork = true;
+    sidecar.resourcefork.assign(300, 7);
+    const std::vector<UInt8> sidecarbytes = FSWriteSidecarBytes(sidecar);
+    for (const fs::path& folder : {dir.path(), deep}) {
+        std::ofstream(folder / "t.txt") << "old";
+        testsupport::writefile(folder / "._t.txt", sidecarbytes);
+    }
+    const std::string forms[] = {"\"._t.txt\"", "\":._t.txt\"", "posixToHFS(\"" + (deep / "._t.txt").string() + "\")",
+                                 "\"" + (dir / "._t.txt").string() + "\""};
+    const struct {
+        const char* statement;  // the file's path follows
+        const char* result;
+    } commands[] = {
+        {"export text of card field 1 to text file", "The file system reported error 186."},
+        {"export text of card field 1 to rtfd file", "The file system reported error 186."},
+        {"export card to png file", "The file system reported error 227."},
+        {"export card to file", "The file system reported error -36."},
+        {"open file", "The file could not be created."},
+        {"write \"new\" to file", "File not open."},
+        {"delete file", "The file system reported error 56."},
+        {"new folder", "The item is not available."},
+    };
+    std::string statements = "'put \"new\" into card field 1'", expected;
+    for (const std::string& form : forms)
+        for (const auto& c : commands) {
+            statements += " '" + std::string(c.statement) + " " + form + "' 'put \"[\" & the result & \"]\"'";
+            expected += std::string("[") + c.result + "]\n";
+        }
+    EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
+    // A new project stops the statements with its error.
+    const struct {
+        std::string form;
+        const char* error;
+    } projects[] = {
+        {forms[0], "44: Only an unlocked project file of this player can be deleted."},
+        {forms[3], "227: The file system reported an error."},
+    };
+    for (const auto& p : projects)
+        EXPECT_EQ(runplayer(dir.path(), "'new project " + p.form + "'"),
+                  std::string("velmoraplayer: Velscript Error Number ") + p.error + "\nexit 1\n")
+            << p.form;
+    for (const fs::path& folder : {dir.path(), deep}) {
+        EXPECT_EQ(testsupport::readfile(folder / "._t.txt"), sidecarbytes) << folder;
+        EXPECT_EQ(typeandcreator(folder / "t.txt"), "ABCD/wxyz") << folder;
+        EXPECT_FALSE(fs::exists(folder / "._._t.txt")) << "the sidecar has none of its own";
     }
 }
 
