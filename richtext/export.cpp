@@ -52,6 +52,13 @@ SInt16 convertorfail(OSErr (*convert)(Handle), Handle h) {
     return handlebytes(h) == before ? errcantexportfile : 0;
 }
 
+// What a document's writing answers as the result of saving it: a locked
+// file that is written into is a file that cannot be opened (13).
+SInt16 saveresult(OSErr err) {
+    if (err == fLckdErr) return errcantopenfile;
+    return err == memFullErr ? errnomemory : SInt16(err);
+}
+
 // The range as the TXT.rtf of a package folder, its pictures as attachment
 // files beside it. The text goes to a new file in the folder first and is
 // renamed over TXT.rtf when whole, so a failure keeps the old one (an
@@ -198,18 +205,18 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
     }
     if (err) {
         DisposeHandle(out);
-        return err == memFullErr ? errnomemory : SInt16(err);
+        return saveresult(err);
     }
-    // An HTML document or web archive goes into a file of the name that is
-    // there already, which keeps its type; every other document replaces it.
+    // An HTML document or web archive is written into a file of the name
+    // that is there already, which keeps its type (and is not written when
+    // locked); every other document replaces it.
     const std::span<const UInt8> bytes(derefread(out), size_t(GetHandleSize(out)));
-    struct stat there;
-    if ((format == FOUR_CHAR_CODE("HTML") || format == FOUR_CHAR_CODE("weba")) && ::stat(path.c_str(), &there) == 0)
-        err = WriteFileAtomically(path, bytes);
+    if (format == FOUR_CHAR_CODE("HTML") || format == FOUR_CHAR_CODE("weba"))
+        err = FSRewriteFile(path, bytes, format, 0);
     else
         err = FSReplaceFile(path, bytes, format, 0);
     DisposeHandle(out);
-    return SInt16(err);
+    return saveresult(err);
 }
 
 SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -121,7 +122,7 @@ TEST(FilesInThePlayer, ExportReplacesALockedFile) {
     const struct {
         const char* name;
         const char* statement;
-    } exports[] = {{"text.txt", textexport}, {"card.pict", "export card to file"}};
+    } exports[] = {{"text.txt", textexport}, {"card.pict", "export card to file"}, {"card.png", "export card to png file"}};
     std::string statements = "'put \"new\" into card field 1'", expected;
     std::vector<fs::path> files;
     for (const std::string& lock : locks)
@@ -139,9 +140,57 @@ TEST(FilesInThePlayer, ExportReplacesALockedFile) {
         const auto bytes = testsupport::readfile(file);
         const std::string text(bytes.begin(), bytes.end());
         if (file.extension() == ".txt") EXPECT_EQ(text, "new") << file;
+        else if (file.extension() == ".png") EXPECT_EQ(text.substr(0, 4), "\x89PNG") << file;
         else EXPECT_GT(text.size(), 512u) << file;
         EXPECT_TRUE((fs::status(file).permissions() & fs::perms::owner_write) != fs::perms::none) << file;
         EXPECT_EQ(::access(file.c_str(), W_OK), 0) << file;
+        setimmutable(file, false);
+    }
+}
+
+// An HTML document and a web archive are written into a file of their name
+// that is there, which keeps its type and creator; a locked one, that nobody
+// may write or an immutable one, is not written: the export says that the
+// file cannot be opened (13), and the file keeps its bytes.
+TEST(FilesInThePlayer, ExportWritesIntoAFileThereUnlessItIsLocked) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    std::ofstream(dir / "probe") << "x";
+    std::vector<std::string> locks = {"unlocked", "readonly"};
+    if (::geteuid() == 0 && setimmutable(dir / "probe", true)) locks.push_back("immutable");
+    setimmutable(dir / "probe", false);
+    const struct {
+        const char* name;
+        const char* statement;
+        const char* file;  // the file written into, in the named item
+    } exports[] = {
+        {"page.html", "export text of card field 1 to html file", ""},
+        {"page.webarchive", "export text of card field 1 to webarchive file", ""},
+    };
+    FSSidecar sidecar;
+    sidecar.hasfinderinfo = true;
+    std::memcpy(sidecar.finderinfo, "ABCDwxyz", 8);
+    std::string statements = "'put \"new\" into card field 1'", expected;
+    std::vector<std::pair<fs::path, bool>> files;
+    for (const std::string& lock : locks)
+        for (const auto& e : exports) {
+            const fs::path item = dir / (lock + "-" + e.name);
+            const fs::path file = *e.file ? item / e.file : item;
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << "old";
+            testsupport::writefile(file.parent_path() / ("._" + file.filename().string()), FSWriteSidecarBytes(sidecar));
+            if (lock == "immutable") ASSERT_TRUE(setimmutable(file, true));
+            else if (lock == "readonly")
+                fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            files.emplace_back(file, lock != "unlocked");
+            statements += " " + exporting(e.statement, item);
+            expected += lock == "unlocked" ? "[]\n" : "[The file system reported error 13.]\n";
+        }
+    EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
+    for (const auto& [file, locked] : files) {
+        const auto bytes = testsupport::readfile(file);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()) == "old", locked) << file;
+        EXPECT_EQ(typeandcreator(file), "ABCD/wxyz") << file;
         setimmutable(file, false);
     }
 }
@@ -163,12 +212,17 @@ TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
         {"u.abc", "export text of card field 1 to utf8 file", "UTF8/????", true},
         {"r.txt", "export text of card field 1 to rtf file", "RTF /????", true},
         {"c.abc", "export card to file", "PICT/????", true},
+        {"i.png", "export card to png file", "PNGf/????", false},
+        {"j.abc", "export card to jpeg file", "JPEG/????", true},
         {"typed.abc", textexport, "TEXT/????", true},
+        {"typed.png", "export card to png file", "PNGf/????", false},
     };
-    const fs::path typed = dir / "typed.abc";
-    std::string statements = "'put \"new\" into card field 1' 'set the fileType to \"ABCDwxyz\"' 'open file "
-                             "posixToHFS(\"" + typed.string() + "\")' 'close file posixToHFS(\"" + typed.string() +
-                             "\")'";
+    std::string statements = "'put \"new\" into card field 1' 'set the fileType to \"ABCDwxyz\"'";
+    for (const auto& c : cases)
+        if (std::string(c.name).starts_with("typed")) {
+            const std::string typed = (dir / c.name).string();
+            statements += " 'open file posixToHFS(\"" + typed + "\")' 'close file posixToHFS(\"" + typed + "\")'";
+        }
     std::string expected;
     for (const auto& c : cases) {
         statements += " " + exporting(c.statement, dir / c.name);
