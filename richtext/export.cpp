@@ -16,7 +16,6 @@
 #include "platform/stillformats.h"
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
-#include "richtext/rtfattachments.h"
 #include "richtext/rtfengine.h"
 #include "textengine/we.h"
 
@@ -26,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
 
 namespace {
@@ -60,36 +58,34 @@ SInt16 saveresult(OSErr err) {
 }
 
 // The range as the TXT.rtf of a package folder, its pictures as attachment
-// files beside it. The text goes to a new file in the folder first and is
-// renamed over TXT.rtf when whole, so a failure keeps the old one (an
-// existing TXT.rtf keeps its permissions). 0 or the error.
+// files beside it. An existing TXT.rtf is written into (FSRewriteFile): the
+// text goes in whole or not at all, and a locked one is not written. 0 or
+// the error.
 SInt16 writepackagetext(SInt32 start, SInt32 end, WEReference we, const std::string& folder) {
-    const std::string final = folder + "/TXT.rtf";
-    std::string temporary = folder + "/.TXT.rtf.XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return errnofolder;
-    struct stat old;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd, ::stat(final.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
-    ::close(fd);
-    FSSpec spec;
-    FSRef ref;
-    SInt16 fork = 0;
-    long written = rtfattach::specof(temporary, &spec);
-    if (!written) written = FSpMakeFSRef(&spec, &ref);
-    if (!written) written = FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork);
-    if (!written) {
-        EngineTextTarget target(we);
-        written = RTFWriteFileCrutch(start, end, target, FOUR_CHAR_CODE("RTFD"), fork, &spec, nullptr);
-        if (FSCloseFork(fork) && !written) written = ioErr;
-    }
-    if (!written && ::rename(temporary.c_str(), final.c_str()) != 0) written = ioErr;
-    if (written) {
-        ::unlink(temporary.c_str());
-        return written == memFullErr ? errnomemory : SInt16(written);
-    }
-    return 0;
+    // The attachments' place: TXT.rtf's folder, made or not.
+    static const UInt8 text[] = "\x07TXT.rtf";
+    SInt16 vref = 0;
+    UInt32 node = 0;
+    FSSpec base{};
+    OSErr err = FSPosixPathIdentity(folder, &vref, &node);
+    if (!err) err = FSMakeFSSpec(vref, SInt32(node), text, &base);
+    if (err != noErr && err != fnfErr) return errnofolder;
+    // A locked TXT.rtf is not written into, and nothing is written beside it.
+    FSRef there;
+    FSCatalogInfo info;
+    if (err == noErr && FSpMakeFSRef(&base, &there) == noErr &&
+        FSGetCatalogInfo(&there, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr) == noErr &&
+        (info.nodeFlags & kFSNodeLockedMask))
+        return errcantopenfile;
+    HandleGuard rtf(NewHandle(0));
+    if (!rtf.get()) return errnomemory;
+    EngineTextTarget target(we);
+    err = OSErr(RTFDWriteHandleCrutch(start, end, target, rtf.get(), &base, nullptr));
+    if (!err)
+        err = FSRewriteFile(folder + "/TXT.rtf",
+                            std::span<const UInt8>(derefread(rtf.get()), size_t(GetHandleSize(rtf.get()))),
+                            FOUR_CHAR_CODE("RTF "), 0);
+    return saveresult(err);
 }
 
 // The range as a new RTFD package in the temporary folder (its TXT.rtf and

@@ -148,10 +148,11 @@ TEST(FilesInThePlayer, ExportReplacesALockedFile) {
     }
 }
 
-// An HTML document and a web archive are written into a file of their name
-// that is there, which keeps its type and creator; a locked one, that nobody
-// may write or an immutable one, is not written: the export says that the
-// file cannot be opened (13), and the file keeps its bytes.
+// An HTML document, a web archive and the TXT.rtf of an RTFD package are
+// written into a file of their name that is there, which keeps its type and
+// creator; a locked one, that nobody may write or an immutable one, is not
+// written: the export says that the file cannot be opened (13), and the file
+// keeps its bytes.
 TEST(FilesInThePlayer, ExportWritesIntoAFileThereUnlessItIsLocked) {
     testsupport::TempDir dir;
     writeproject(dir.path(), "");
@@ -166,6 +167,7 @@ TEST(FilesInThePlayer, ExportWritesIntoAFileThereUnlessItIsLocked) {
     } exports[] = {
         {"page.html", "export text of card field 1 to html file", ""},
         {"page.webarchive", "export text of card field 1 to webarchive file", ""},
+        {"text.rtfd", "export text of card field 1 to rtfd file", "TXT.rtf"},
     };
     FSSidecar sidecar;
     sidecar.hasfinderinfo = true;
