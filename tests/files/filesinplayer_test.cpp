@@ -1,8 +1,9 @@
 // Files in the player, headless: locked files deleted (the lock cleared
-// first, or nothing deleted when it cannot be) and exported over, exported
-// files given the type of what they hold, a file that only looks like
-// a Word document read as text, a read-only file opened for reading, and
-// the player's own unmount told to scripts as any other.
+// first, or nothing deleted when it cannot be) and exported over, or not
+// written into, exported files given the type of what they hold, a sidecar's
+// name refused by every file command, a file that only looks like a Word
+// document read as text, a read-only file opened for reading, and the
+// player's own unmount told to scripts as any other.
 #include "appshell/startup.h"
 #include "files/filelayer.h"
 #include "platform/files.h"
