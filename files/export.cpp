@@ -49,10 +49,6 @@
 
 namespace {
 
-SInt16 writebytes(const std::string& path, const UInt8* data, size_t size) {
-    return SInt16(WriteFileAtomically(path, std::span<const UInt8>(data, size)));
-}
-
 std::string handletext(Handle h) {
     if (!h) return {};
     return std::string(reinterpret_cast<const char*>(derefread(h)), size_t(GetHandleSize(h)));
@@ -358,7 +354,10 @@ SInt16 exportrendered(hier* path, atom* a, const UInt8* text, Handle vars, const
         DisposeGWorld(world);
         if (err) return err;
         if (into) return putdata(held.handover(), bytes.data(), bytes.size());
-        err = writebytes(exportpath(t.path, false), bytes.data(), bytes.size());
+        // The image takes the place of a file there, as deleting it and
+        // making it anew would, and has its format as type.
+        const std::string file = exportpath(t.path, false);
+        err = file.empty() ? errfilesystem : SInt16(FSReplaceFile(file, bytes, t.format, 0));
         if (err) (void)resultfilesystemerr(err);
         return 0;
     }

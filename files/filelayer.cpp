@@ -61,7 +61,8 @@ SInt16 itemof(const char* path, FSRef* ref) {
 
 // The folder that is to hold the item of an HFS path, and the item's name on
 // disk. 227 when no URL can be made; -43 when the folder is missing; -4960
-// when the name is empty or longer than 255 characters.
+// when the name is empty, longer than 255 characters or a sidecar's, which
+// names no item (FSLookupName).
 SInt16 placeof(const char* path, FSRef* folder, std::string* leaf) {
     CFURLRef url = nullptr;
     if (hfspath2url(path, &url)) return errfilesystem;
@@ -74,7 +75,8 @@ SInt16 placeof(const char* path, FSRef* folder, std::string* leaf) {
     if (!found) return fnfErr;
     *leaf = fsleafname(posix);
     std::u16string u;
-    if (leaf->empty() || !fsutf8toutf16(*leaf, &u, true) || u.size() > 255) return coreFoundationUnknownErr;
+    if (leaf->empty() || FSIsSidecarName(*leaf) || !fsutf8toutf16(*leaf, &u, true) || u.size() > 255)
+        return coreFoundationUnknownErr;
     return 0;
 }
 

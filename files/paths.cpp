@@ -78,7 +78,7 @@ SInt16 decomposeposix(const std::string& text, StringPtr name, SInt16* vref, SIn
     DisposeHandle(h);
     std::string resolved;
     bool exists = false;
-    if (fsresolveposix(utf8, &resolved, &exists)) return errnofolder;
+    if (OSErr err = fsresolveposix(utf8, &resolved, &exists)) return err == bdNamErr ? errfilesystem : errnofolder;
     if (resolved == "/") return errfilesystem;
     std::string mac;
     if (!FSNameFromDisk(fsleafname(resolved), &mac) || mac.size() > 255) return errnotmacroman;
@@ -92,9 +92,8 @@ SInt16 decomposeposix(const std::string& text, StringPtr name, SInt16* vref, SIn
     return 0;
 }
 
-} // namespace
-
-SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url) {
+// decomposepath's roads, before the name is checked.
+SInt16 splitpath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url) {
     if (url) *url = nullptr;
     const std::string text = textof(path);
     if (ispositext(text)) return decomposeposix(text, name, vref, dirid, url);
@@ -166,6 +165,21 @@ SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, C
     if (url) *url = made;
     else CFRelease(made);
     return 0;
+}
+
+} // namespace
+
+SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url) {
+    const SInt16 err = splitpath(path, name, vref, dirid, url);
+    // A sidecar's name (another file's Finder information and resource fork)
+    // names no item, whichever road the text took: nothing may be written,
+    // made, opened or deleted there in its place.
+    if (err || !FSIsSidecarName(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]))) return err;
+    if (url && *url) {
+        CFRelease(*url);
+        *url = nullptr;
+    }
+    return errfilesystem;
 }
 
 SInt16 scriptpathref(Handle path, FSRef* ref) {

@@ -13,7 +13,8 @@
 // Splits a path text into the volume and folder ID of its folder and the
 // name. A bare name is in the given folder, or the default folder when volume
 // and folder are 0; a relative path is in the current project's folder. 0, 186
-// (the folder does not exist), 227 or 237 (the name has no Mac Roman form).
+// (the folder does not exist), 227 (also for a sidecar's name, "._name",
+// which names no item) or 237 (the name has no Mac Roman form).
 // With url given, a new URL of the item on success.
 [[nodiscard]] SInt16 decomposepath(Handle path, StringPtr name, SInt16* vref, SInt32* dirid, CFURLRef* url = nullptr);
 // The item a script's path text names, found as decomposepath finds it

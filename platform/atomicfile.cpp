@@ -95,3 +95,11 @@ OSErr FSReplaceFile(const std::filesystem::path& path, std::span<const UInt8> by
     }
     return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info);
 }
+
+OSErr FSRewriteFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type, OSType creator) {
+    const std::string file = path.string();
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0) return FSReplaceFile(path, bytes, type, creator);
+    if (S_ISREG(st.st_mode) && fslocked(file, st)) return fLckdErr;
+    return WriteFileAtomically(path, bytes);
+}

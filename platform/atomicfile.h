@@ -26,6 +26,15 @@
 // the status of clearing the lock, or of writing.
 [[nodiscard]] OSErr FSReplaceFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type,
                                   OSType creator);
+// Puts new contents into the file at a path (absolute, UTF-8) as writing its
+// data fork would, where the file is written into rather than made anew: a
+// file that is there keeps its Finder information, resource fork and
+// permissions, and a locked one is not written (fLckdErr, nothing changed);
+// where none is, the file is made as FSReplaceFile makes it, with the type
+// and creator. The bytes go in whole or not at all, as above. noErr,
+// fLckdErr, or the status of writing.
+[[nodiscard]] OSErr FSRewriteFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type,
+                                  OSType creator);
 // The same for the player's own stores in its configuration folder (the
 // preferences, the learned words), which only the player writes.
 [[nodiscard]] OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<const UInt8> bytes,

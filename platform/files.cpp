@@ -276,13 +276,15 @@ bool readfolder(const std::string& folder, const struct stat& st, foldercache* c
 
 OSErr FSLookupName(const std::string& folder, const std::string& name, std::string* actual) {
     if (name.empty() || name.find('/') != std::string::npos) return bdNamErr;
+    // A sidecar's name names no item: it is neither found nor given as the
+    // place of a new one, so no script writes, opens or deletes a sidecar.
+    if (FSIsSidecarName(name)) return bdNamErr;
     const std::string exact = (folder == "/" ? folder : folder + "/") + name;
     struct stat st;
-    if (!FSIsSidecarName(name) && ::lstat(exact.c_str(), &st) == 0) {
+    if (::lstat(exact.c_str(), &st) == 0) {
         *actual = name;
         return noErr;
     }
-    if (FSIsSidecarName(name)) return fnfErr;
     struct stat dirst;
     if (::stat(folder.c_str(), &dirst) != 0 || !S_ISDIR(dirst.st_mode)) return dirNFErr;
     if (foldercaches().size() > 4096) foldercaches().clear();
@@ -706,9 +708,11 @@ OSErr resolvehfs(SInt16 vref, SInt32 dirid, std::string_view name, fsplace* plac
     std::string disk, actual;
     if (!FSNameToDisk(leaf, &disk)) return bdNamErr;
     if (disk.size() > 1023) return bdNamErr;
+    const OSErr found = FSLookupName(folder, disk, &actual);
+    if (found == bdNamErr) return found;  // a sidecar's name: no place of an item
     place->parent = folder;
     place->leafmac = std::string(leaf);
-    if (FSLookupName(folder, disk, &actual) == noErr) {
+    if (found == noErr) {
         place->path = fsjoin(folder, actual);
         place->exists = true;
         FSNameFromDisk(actual, &place->leafmac);

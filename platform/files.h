@@ -150,7 +150,9 @@ bool FSIsSidecarName(std::string_view disk);
 std::string FSSidecarPath(const std::string& path);
 // The entry of the folder named like name (UTF-8): the exact name when it is
 // there, else the one entry that equals it without regard to case. fnfErr
-// when there is none, dirNFErr when the folder cannot be read.
+// when there is none, dirNFErr when the folder cannot be read, bdNamErr for a
+// sidecar's name, which names no item: the resolvers below pass that on, so
+// that no path or reference of an item, existing or to be made, is a sidecar.
 [[nodiscard]] OSErr FSLookupName(const std::string& folder, const std::string& name, std::string* actual);
 
 // Whether a POSIX path (absolute, or from the current directory) leads to the

@@ -44,10 +44,12 @@ struct fsplace {
 // Resolves a name or HFS path (full "Vol:a:b", relative ":a:b" or a bare
 // name) against a folder (volume and folder 0: the current directory).
 // dirNFErr/nsvErr when a folder on the way is missing; a missing last
-// component is not an error (exists false).
+// component is not an error (exists false); bdNamErr when the last component
+// is a sidecar's name (FSLookupName).
 [[nodiscard]] OSErr fsresolvehfs(SInt16 vref, SInt32 dirid, std::string_view macpath, fsplace* place);
 // Resolves a POSIX path (relative to the current directory) the same way,
-// each component exact then case-folded; dirNFErr when a folder is missing.
+// each component exact then case-folded; dirNFErr when a folder is missing,
+// bdNamErr for a sidecar's name.
 [[nodiscard]] OSErr fsresolveposix(const std::string& path, std::string* resolved, bool* exists);
 
 [[nodiscard]] OSErr fsmakeref(const std::string& path, FSRef* ref, struct stat* st);

@@ -16,7 +16,6 @@
 #include "platform/stillformats.h"
 #include "richtext/conversions.h"
 #include "richtext/rtf.h"
-#include "richtext/rtfattachments.h"
 #include "richtext/rtfengine.h"
 #include "textengine/we.h"
 
@@ -26,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <system_error>
 
 namespace {
@@ -52,37 +50,42 @@ SInt16 convertorfail(OSErr (*convert)(Handle), Handle h) {
     return handlebytes(h) == before ? errcantexportfile : 0;
 }
 
+// What a document's writing answers as the result of saving it: a locked
+// file that is written into is a file that cannot be opened (13).
+SInt16 saveresult(OSErr err) {
+    if (err == fLckdErr) return errcantopenfile;
+    return err == memFullErr ? errnomemory : SInt16(err);
+}
+
 // The range as the TXT.rtf of a package folder, its pictures as attachment
-// files beside it. The text goes to a new file in the folder first and is
-// renamed over TXT.rtf when whole, so a failure keeps the old one (an
-// existing TXT.rtf keeps its permissions). 0 or the error.
+// files beside it. An existing TXT.rtf is written into (FSRewriteFile): the
+// text goes in whole or not at all, and a locked one is not written. 0 or
+// the error.
 SInt16 writepackagetext(SInt32 start, SInt32 end, WEReference we, const std::string& folder) {
-    const std::string final = folder + "/TXT.rtf";
-    std::string temporary = folder + "/.TXT.rtf.XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return errnofolder;
-    struct stat old;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    (void)::fchmod(fd, ::stat(final.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~mask));
-    ::close(fd);
-    FSSpec spec;
-    FSRef ref;
-    SInt16 fork = 0;
-    long written = rtfattach::specof(temporary, &spec);
-    if (!written) written = FSpMakeFSRef(&spec, &ref);
-    if (!written) written = FSOpenFork(&ref, 0, nullptr, fsRdWrPerm, &fork);
-    if (!written) {
-        EngineTextTarget target(we);
-        written = RTFWriteFileCrutch(start, end, target, FOUR_CHAR_CODE("RTFD"), fork, &spec, nullptr);
-        if (FSCloseFork(fork) && !written) written = ioErr;
-    }
-    if (!written && ::rename(temporary.c_str(), final.c_str()) != 0) written = ioErr;
-    if (written) {
-        ::unlink(temporary.c_str());
-        return written == memFullErr ? errnomemory : SInt16(written);
-    }
-    return 0;
+    // The attachments' place: TXT.rtf's folder, made or not.
+    static const UInt8 text[] = "\x07TXT.rtf";
+    SInt16 vref = 0;
+    UInt32 node = 0;
+    FSSpec base{};
+    OSErr err = FSPosixPathIdentity(folder, &vref, &node);
+    if (!err) err = FSMakeFSSpec(vref, SInt32(node), text, &base);
+    if (err != noErr && err != fnfErr) return errnofolder;
+    // A locked TXT.rtf is not written into, and nothing is written beside it.
+    FSRef there;
+    FSCatalogInfo info;
+    if (err == noErr && FSpMakeFSRef(&base, &there) == noErr &&
+        FSGetCatalogInfo(&there, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr) == noErr &&
+        (info.nodeFlags & kFSNodeLockedMask))
+        return errcantopenfile;
+    HandleGuard rtf(NewHandle(0));
+    if (!rtf.get()) return errnomemory;
+    EngineTextTarget target(we);
+    err = OSErr(RTFDWriteHandleCrutch(start, end, target, rtf.get(), &base, nullptr));
+    if (!err)
+        err = FSRewriteFile(folder + "/TXT.rtf",
+                            std::span<const UInt8>(derefread(rtf.get()), size_t(GetHandleSize(rtf.get()))),
+                            FOUR_CHAR_CODE("RTF "), 0);
+    return saveresult(err);
 }
 
 // The range as a new RTFD package in the temporary folder (its TXT.rtf and
@@ -198,18 +201,18 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
     }
     if (err) {
         DisposeHandle(out);
-        return err == memFullErr ? errnomemory : SInt16(err);
+        return saveresult(err);
     }
-    // An HTML document or web archive goes into a file of the name that is
-    // there already, which keeps its type; every other document replaces it.
+    // An HTML document or web archive is written into a file of the name
+    // that is there already, which keeps its type (and is not written when
+    // locked); every other document replaces it.
     const std::span<const UInt8> bytes(derefread(out), size_t(GetHandleSize(out)));
-    struct stat there;
-    if ((format == FOUR_CHAR_CODE("HTML") || format == FOUR_CHAR_CODE("weba")) && ::stat(path.c_str(), &there) == 0)
-        err = WriteFileAtomically(path, bytes);
+    if (format == FOUR_CHAR_CODE("HTML") || format == FOUR_CHAR_CODE("weba"))
+        err = FSRewriteFile(path, bytes, format, 0);
     else
         err = FSReplaceFile(path, bytes, format, 0);
     DisposeHandle(out);
-    return SInt16(err);
+    return saveresult(err);
 }
 
 SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out) {

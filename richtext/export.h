@@ -14,14 +14,16 @@
 // and renamed over it when whole, so a failure keeps the old file; it is a
 // new file of the format code as type, creator '????' (FSReplaceFile: a
 // locked file there is unlocked first), except that an HTML document or web
-// archive written over a file keeps that file's type. Bit 2 of
-// flags writes 'utxt' big-endian. Word 97-2003 is the RTF converted by the
-// text services; Word XML, HTML and web archives are a temporary RTFD
-// package (with its pictures) converted, the package removed afterwards. 0; 182 for a format
-// this writer does not make; 186 when a package folder cannot be made; 200
-// when the conversion gave nothing (for 'W8BN' when no converter writes Word
-// 97-2003 documents); 211 without the text services; 37; or the system's
-// error of writing. An end of -1 is the end of the text.
+// archive, and an RTFD package's TXT.rtf, are written into a file that is
+// there (FSRewriteFile), which keeps its type and is not written when
+// locked. Bit 2 of flags writes 'utxt' big-endian. Word 97-2003 is the RTF
+// converted by the text services; Word XML, HTML and web archives are a
+// temporary RTFD package (with its pictures) converted, the package removed
+// afterwards. 0; 182 for a format this writer does not make; 186 when a
+// package folder cannot be made; 13 when a locked file would be written
+// into; 200 when the conversion gave nothing (for 'W8BN' when no converter
+// writes Word 97-2003 documents); 211 without the text services; 37; or the
+// system's error of writing. An end of -1 is the end of the text.
 [[nodiscard]] SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format, UInt32 flags, WEReference we);
 
 // A world's pixels as an image file of the format ('PNGf', 'JPEG', 'TIFF',

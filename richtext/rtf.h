@@ -72,3 +72,7 @@ long RTFWriteFileCrutch(long start, long end, RTFTextTarget& record, OSType kind
                         const FSSpec* baseDirectory, const char* footer);
 long RTFWriteHandleCrutch(long start, long end, RTFTextTarget& record, Handle out,
                           const char* footer, short endWithPar);
+// The TXT.rtf of an RTFD package into a handle: the pictures are written as
+// attachment files in the folder of baseDirectory (a file's FSSpec there).
+long RTFDWriteHandleCrutch(long start, long end, RTFTextTarget& record, Handle out,
+                           const FSSpec* baseDirectory, const char* footer);

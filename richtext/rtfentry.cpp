@@ -96,3 +96,9 @@ long RTFWriteHandleCrutch(long start, long end, RTFTextTarget& record, Handle ou
     return writefrom(start, end, record, nullptr, false, footer, endWithPar,
                      [&] { return std::make_unique<RTFHandleOutputStream>(out); });
 }
+
+long RTFDWriteHandleCrutch(long start, long end, RTFTextTarget& record, Handle out,
+                           const FSSpec* baseDirectory, const char* footer) {
+    return writefrom(start, end, record, baseDirectory, true, footer, 1,
+                     [&] { return std::make_unique<RTFHandleOutputStream>(out); });
+}

@@ -239,6 +239,10 @@ TEST_F(FileLayer, SidecarsAppearOnlyWhenNeeded) {
     // The sidecar is no item of its own and follows a rename.
     FSRef ref;
     EXPECT_EQ(hfspath2fsref(at("._plain.txt").c_str(), &ref), fnfErr);
+    // Nor is it a place to copy a file to.
+    const auto side = testsupport::readfile(dir / "._plain.txt");
+    EXPECT_EQ(fscopyfile(at("plain.txt").c_str(), at("._plain.txt").c_str()), errfilesystem);
+    EXPECT_EQ(testsupport::readfile(dir / "._plain.txt"), side);
     EXPECT_EQ(fsrenamefile(at("plain.txt").c_str(), at("PLAIN.txt").c_str()), 0);
     EXPECT_TRUE(fs::exists(dir / "._PLAIN.txt"));
     EXPECT_EQ(typeof("PLAIN.txt"), FOUR_CHAR_CODE("TEXT"));

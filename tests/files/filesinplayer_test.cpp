@@ -1,8 +1,9 @@
 // Files in the player, headless: locked files deleted (the lock cleared
-// first, or nothing deleted when it cannot be) and exported over, exported
-// files given the type of what they hold, a file that only looks like
-// a Word document read as text, a read-only file opened for reading, and
-// the player's own unmount told to scripts as any other.
+// first, or nothing deleted when it cannot be) and exported over, or not
+// written into, exported files given the type of what they hold, a sidecar's
+// name refused by every file command, a file that only looks like a Word
+// document read as text, a read-only file opened for reading, and the
+// player's own unmount told to scripts as any other.
 #include "appshell/startup.h"
 #include "files/filelayer.h"
 #include "platform/files.h"
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 #include <unistd.h>
 
@@ -120,7 +123,7 @@ TEST(FilesInThePlayer, ExportReplacesALockedFile) {
     const struct {
         const char* name;
         const char* statement;
-    } exports[] = {{"text.txt", textexport}, {"card.pict", "export card to file"}};
+    } exports[] = {{"text.txt", textexport}, {"card.pict", "export card to file"}, {"card.png", "export card to png file"}};
     std::string statements = "'put \"new\" into card field 1'", expected;
     std::vector<fs::path> files;
     for (const std::string& lock : locks)
@@ -138,9 +141,59 @@ TEST(FilesInThePlayer, ExportReplacesALockedFile) {
         const auto bytes = testsupport::readfile(file);
         const std::string text(bytes.begin(), bytes.end());
         if (file.extension() == ".txt") EXPECT_EQ(text, "new") << file;
+        else if (file.extension() == ".png") EXPECT_EQ(text.substr(0, 4), "\x89PNG") << file;
         else EXPECT_GT(text.size(), 512u) << file;
         EXPECT_TRUE((fs::status(file).permissions() & fs::perms::owner_write) != fs::perms::none) << file;
         EXPECT_EQ(::access(file.c_str(), W_OK), 0) << file;
+        setimmutable(file, false);
+    }
+}
+
+// An HTML document, a web archive and the TXT.rtf of an RTFD package are
+// written into a file of their name that is there, which keeps its type and
+// creator; a locked one, that nobody may write or an immutable one, is not
+// written: the export says that the file cannot be opened (13), and the file
+// keeps its bytes.
+TEST(FilesInThePlayer, ExportWritesIntoAFileThereUnlessItIsLocked) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    std::ofstream(dir / "probe") << "x";
+    std::vector<std::string> locks = {"unlocked", "readonly"};
+    if (::geteuid() == 0 && setimmutable(dir / "probe", true)) locks.push_back("immutable");
+    setimmutable(dir / "probe", false);
+    const struct {
+        const char* name;
+        const char* statement;
+        const char* file;  // the file written into, in the named item
+    } exports[] = {
+        {"page.html", "export text of card field 1 to html file", ""},
+        {"page.webarchive", "export text of card field 1 to webarchive file", ""},
+        {"text.rtfd", "export text of card field 1 to rtfd file", "TXT.rtf"},
+    };
+    FSSidecar sidecar;
+    sidecar.hasfinderinfo = true;
+    std::memcpy(sidecar.finderinfo, "ABCDwxyz", 8);
+    std::string statements = "'put \"new\" into card field 1'", expected;
+    std::vector<std::pair<fs::path, bool>> files;
+    for (const std::string& lock : locks)
+        for (const auto& e : exports) {
+            const fs::path item = dir / (lock + "-" + e.name);
+            const fs::path file = *e.file ? item / e.file : item;
+            fs::create_directories(file.parent_path());
+            std::ofstream(file) << "old";
+            testsupport::writefile(file.parent_path() / ("._" + file.filename().string()), FSWriteSidecarBytes(sidecar));
+            if (lock == "immutable") ASSERT_TRUE(setimmutable(file, true));
+            else if (lock == "readonly")
+                fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            files.emplace_back(file, lock != "unlocked");
+            statements += " " + exporting(e.statement, item);
+            expected += lock == "unlocked" ? "[]\n" : "[The file system reported error 13.]\n";
+        }
+    EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
+    for (const auto& [file, locked] : files) {
+        const auto bytes = testsupport::readfile(file);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()) == "old", locked) << file;
+        EXPECT_EQ(typeandcreator(file), "ABCD/wxyz") << file;
         setimmutable(file, false);
     }
 }
@@ -162,12 +215,17 @@ TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
         {"u.abc", "export text of card field 1 to utf8 file", "UTF8/????", true},
         {"r.txt", "export text of card field 1 to rtf file", "RTF /????", true},
         {"c.abc", "export card to file", "PICT/????", true},
+        {"i.png", "export card to png file", "PNGf/????", false},
+        {"j.abc", "export card to jpeg file", "JPEG/????", true},
         {"typed.abc", textexport, "TEXT/????", true},
+        {"typed.png", "export card to png file", "PNGf/????", false},
     };
-    const fs::path typed = dir / "typed.abc";
-    std::string statements = "'put \"new\" into card field 1' 'set the fileType to \"ABCDwxyz\"' 'open file "
-                             "posixToHFS(\"" + typed.string() + "\")' 'close file posixToHFS(\"" + typed.string() +
-                             "\")'";
+    std::string statements = "'put \"new\" into card field 1' 'set the fileType to \"ABCDwxyz\"'";
+    for (const auto& c : cases)
+        if (std::string(c.name).starts_with("typed")) {
+            const std::string typed = (dir / c.name).string();
+            statements += " 'open file posixToHFS(\"" + typed + "\")' 'close file posixToHFS(\"" + typed + "\")'";
+        }
     std::string expected;
     for (const auto& c : cases) {
         statements += " " + exporting(c.statement, dir / c.name);
@@ -177,6 +235,68 @@ TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
     for (const auto& c : cases) {
         EXPECT_EQ(typeandcreator(dir / c.name), c.type) << c.name;
         EXPECT_EQ(fs::exists(dir / ("._" + std::string(c.name))), c.sidecar) << c.name;
+    }
+}
+
+// A sidecar's name ("._t.txt", which holds t.txt's type, creator and
+// resource fork) names no item for any file command, in any path form: a
+// bare name, a relative path (taken without the long-name road), a full path
+// through a folder whose name is too long for the short road, and a POSIX
+// path. Each command fails as for an item it cannot have, and every sidecar
+// keeps its bytes.
+TEST(FilesInThePlayer, ASidecarIsNoItemOfAnyFileCommand) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    const fs::path deep = dir / "a folder whose name is longer than the short road takes";
+    fs::create_directories(deep);
+    FSSidecar sidecar;
+    sidecar.hasfinderinfo = true;
+    std::memcpy(sidecar.finderinfo, "ABCDwxyz", 8);
+    sidecar.hasresourcefork = true;
+    sidecar.resourcefork.assign(300, 7);
+    const std::vector<UInt8> sidecarbytes = FSWriteSidecarBytes(sidecar);
+    for (const fs::path& folder : {dir.path(), deep}) {
+        std::ofstream(folder / "t.txt") << "old";
+        testsupport::writefile(folder / "._t.txt", sidecarbytes);
+    }
+    const std::string forms[] = {"\"._t.txt\"", "\":._t.txt\"", "posixToHFS(\"" + (deep / "._t.txt").string() + "\")",
+                                 "\"" + (dir / "._t.txt").string() + "\""};
+    const struct {
+        const char* statement;  // the file's path follows
+        const char* result;
+    } commands[] = {
+        {"export text of card field 1 to text file", "The file system reported error 186."},
+        {"export text of card field 1 to rtfd file", "The file system reported error 186."},
+        {"export card to png file", "The file system reported error 227."},
+        {"export card to file", "The file system reported error -36."},
+        {"open file", "The file could not be created."},
+        {"write \"new\" to file", "File not open."},
+        {"delete file", "The file system reported error 56."},
+        {"new folder", "The item is not available."},
+    };
+    std::string statements = "'put \"new\" into card field 1'", expected;
+    for (const std::string& form : forms)
+        for (const auto& c : commands) {
+            statements += " '" + std::string(c.statement) + " " + form + "' 'put \"[\" & the result & \"]\"'";
+            expected += std::string("[") + c.result + "]\n";
+        }
+    EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
+    // A new project stops the statements with its error.
+    const struct {
+        std::string form;
+        const char* error;
+    } projects[] = {
+        {forms[0], "44: Only an unlocked project file of this player can be deleted."},
+        {forms[3], "227: The file system reported an error."},
+    };
+    for (const auto& p : projects)
+        EXPECT_EQ(runplayer(dir.path(), "'new project " + p.form + "'"),
+                  std::string("velmoraplayer: Velscript Error Number ") + p.error + "\nexit 1\n")
+            << p.form;
+    for (const fs::path& folder : {dir.path(), deep}) {
+        EXPECT_EQ(testsupport::readfile(folder / "._t.txt"), sidecarbytes) << folder;
+        EXPECT_EQ(typeandcreator(folder / "t.txt"), "ABCD/wxyz") << folder;
+        EXPECT_FALSE(fs::exists(folder / "._._t.txt")) << "the sidecar has none of its own";
     }
 }
 
