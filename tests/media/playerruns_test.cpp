@@ -160,6 +160,32 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheEventLoop) {
     EXPECT_GT(loud, 1000) << "the file holds no speech";
 }
 
+// "the voices" lists the voices where speech can start; where its library
+// cannot be opened (a file that is no library stands first on the search
+// path) the list is empty and the result says there is no speech.
+TEST_F(PlayerRuns, TheVoicesOrTheResultWhereSpeechCannotStart) {
+    const fs::path nospeech = dir / "nospeech";
+    fs::create_directory(nospeech);
+    std::ofstream(nospeech / "libespeak-ng.so.1") << "no library";
+    const struct {
+        const char* what;
+        std::string environment;
+        const char* output;
+    } cases[] = {
+        {"speech", "", "false|\nbusy 0\nexit 0\n"},
+        {"no speech", "LD_LIBRARY_PATH='" + nospeech.string() + "'",
+         "true|Speech is not available.\nbusy 0\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+#if !defined(__x86_64__)
+        // Elsewhere the player is linked against the library and does not start without it.
+        if (!c.environment.empty()) continue;
+#endif
+        EXPECT_EQ(run("", "'put (the voices is empty) & \"|\" & the result'", c.environment), c.output);
+    }
+}
+
 // A sound that nothing else plays along with is heard from its first sample
 // on, as the clock passes: the beep, and each key dialled, the first one too
 // (its tone sounds until the next key's, ten ticks later).
