@@ -41,11 +41,8 @@ void centre(Handle list, SInt16 index, spot& s, SInt32 begin, WEReference we, co
     const SInt32 old = getfieldscroll(&s);
     SInt32 scroll = p.v - (view.top + (view.bottom - view.top) / 2) + old;
     if (scroll < 0) scroll = 0;
-    // Never past the end of the text: the last line's bottom on the view's
-    // bottom edge (the text starts below the view's top by its margin).
-    LongRect dest{};
-    WEGetDestRect(&dest, we);
-    const SInt32 limit = WEGetHeight(0, WECountLines(we), we) - (view.bottom - (dest.top + old));
+    // Never further than the text's height less the view's.
+    const SInt32 limit = WEGetHeight(0, WECountLines(we), we) - (view.bottom - view.top);
     if (scroll > limit) scroll = std::max<SInt32>(limit, 0);
     keepfieldscroll(mainglobals.curwind.window, list, index, scroll, old);
     (void)getspot(list, index, &s);

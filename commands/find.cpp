@@ -27,12 +27,12 @@
 #include "script/context.h"
 #include "script/destination.h"
 #include "script/eval.h"
-#include "script/level.h"
 #include "script/objtake.h"
 #include "script/objtext.h"
 #include "script/operands.h"
 #include "script/partlookup.h"
 #include "script/run.h"
+#include "script/send.h"
 #include "script/textsearch.h"
 #include "shell/project.h"
 #include "shell/windowlist.h"
@@ -385,8 +385,9 @@ SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             interp().find.hand = Handle();
             findcurrent(s, n, mode);
             if (!interp().find.incard) {
-                const level* top = toplevel();
-                if (!top || top->mode != 2) VLBeep();
+                // Quiet for a statement sent even while messages are locked
+                // (the message box, a launch argument): the user sees the result.
+                if (!sentwhilelocked()) VLBeep();
                 return stringtohand(resultstr(resultnotfound), mainglobals.result) ? errnomemory : 0;
             }
         } else {

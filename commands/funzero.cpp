@@ -17,9 +17,15 @@
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
 #include "platform/timemanager.h"
+#include "platform/host.h"
 #include "platform/windows.h"
+#include "script/context.h"
 #include "script/eval.h"
+#include "shell/project.h"
 #include "state/mainglobals.h"
+
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +34,82 @@ namespace {
 bool gotclick = false;
 
 SInt16 updown(bool down, fred* value) { return textonewfred(down ? "down" : "up", value); }
+
+// How a word looks at the user's hand: not at all; through a call that takes
+// in input itself (the button, a pending click); or at the state the input
+// taken in last left (where the mouse is, the modifier keys).
+enum class handread { none, takesin, state };
+
+handread readofhand(int word) {
+    switch (word) {
+    case tkmouse:
+    case tkmouseclick:
+    case tkclickh:
+    case tkclickv:
+    case tkclickloc: return handread::takesin;
+    case tkmouseh:
+    case tkmousev:
+    case tkmouseloc:
+    case tkmousechar:
+    case tkmousetext:
+    case tkmouseobject:
+    case tkmousechunk:
+    case tkshiftkey:
+    case tkoptionkey:
+    case tkcmdkey:
+    case tkcontrolkey: return handread::state;
+    default: return handread::none;
+    }
+}
+
+// The places (the word's atoms) the scripts of the current run looked at the
+// hand from, the latest few.
+struct looknotes {
+    static constexpr int kept = 8;
+    UInt32 run = 0;
+    const atom* places[kept]{};
+    int next = 0;
+};
+looknotes looks;
+
+// True when the script looks at the hand again from a place it looked from
+// before in this run: it polls (a wait or a loop on the hand).
+bool polls(const atom* place) {
+    const UInt32 run = interp().messages.runs;
+    if (looks.run != run) looks = looknotes{.run = run};
+    for (const atom* p : looks.places)
+        if (p == place) return true;
+    looks.places[looks.next] = place;
+    looks.next = (looks.next + 1) % looknotes::kept;
+    return false;
+}
+
+// A script polls the hand once its input has ended with a quit: nothing can
+// come that it waits for, so the run ends, with the status of a failure.
+[[noreturn]] void endwaitforuser() {
+    static const char text[] = "velmoraplayer: A script waits for the user after the last input step: the run ends.\n";
+    (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    setquitstatus(1);
+    closeallandquit(false);
+}
+
+// A script's look at the user's hand. A look that polls waits for the user:
+// it takes in input as a tracking loop does, so that a headless run plays
+// its next step to it while the handler runs (the button's and a pending
+// click's look take it in themselves, within the scope). A single look
+// reads the hand as the input left it.
+class handlook {
+public:
+    handlook(const atom* place, handread read) {
+        if (read == handread::none || !polls(place)) return;
+        if (const velhost::Host* host = velhost::current(); host && host->quitplayed()) endwaitforuser();
+        waiting_.emplace();
+        if (read == handread::state) velevents::pump(0);
+    }
+
+private:
+    std::optional<velevents::UserWait> waiting_;
+};
 
 // The port of the current card window, made current while alive.
 struct cardport {
@@ -184,6 +266,7 @@ SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
         }
     }
     if (mainglobals.curwind.plugin && restricted(call.word)) return errrestrictedfunction;
+    const handlook look(atoms, readofhand(call.word));
     SInt16 err;
     switch (call.word) {
     case tkaudiodriververs:

@@ -214,6 +214,7 @@ void HeadlessHost::deliver(Step& s) {
         velinput::drop(std::move(s.paths), std::move(s.text));
         break;
     case K::quit:
+        quitplayed_ = true;
         velinput::quit();
         break;
     case K::call:

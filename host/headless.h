@@ -75,6 +75,7 @@ public:
     void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
     void bringtofront() override;
     bool inputended() const override { return script_.empty(); }
+    bool quitplayed() const override { return quitplayed_ && script_.empty(); }
     void pollcancel() override;
     void wake() override;
     // Steps wait while busy() answers true.
@@ -158,6 +159,7 @@ private:
     // A quit began: a player still running after it was kept open (its
     // project refused the quit) and sleeps as one left open does.
     bool quitbegun_ = false;
+    bool quitplayed_ = false;  // a quit step was played
     // Left open: the real time up to which the clock has followed it.
     std::optional<std::chrono::steady_clock::time_point> followed_;
     std::mutex wakelock_;

@@ -179,21 +179,22 @@ SInt16 textvalue(const std::string& s, fred* value) {
     return err;
 }
 
+// The voices one a line; without text-to-speech (none started, or its
+// synthesizer cannot start here) empty, with result text 43.
 SInt16 voicesvalue(fred* value) {
-    if (!speechavailable()) {
+    SInt16 count = 0;
+    if (!mainglobals.hasspeech || CountVoices(&count) != noErr) {
         if (SInt16 err = putresulttext(43)) return err;
         return textonewfred("", value);
     }
     std::string lines;
-    SInt16 count = 0;
-    if (CountVoices(&count) == noErr)
-        for (SInt16 i = 1; i <= count; ++i) {
-            VoiceSpec v;
-            VoiceDescription d;
-            if (GetIndVoice(i, &v) || GetVoiceDescription(&v, &d)) break;
-            if (i > 1) lines += '\r';
-            lines += pascal(d.name);
-        }
+    for (SInt16 i = 1; i <= count; ++i) {
+        VoiceSpec v;
+        VoiceDescription d;
+        if (GetIndVoice(i, &v) || GetVoiceDescription(&v, &d)) break;
+        if (i > 1) lines += '\r';
+        lines += pascal(d.name);
+    }
     return textvalue(lines, value);
 }
 

@@ -180,10 +180,10 @@ void setmousesource(const MouseSource* source);
 const MouseSource* mousesource();
 // True while the user is waited for, not a handler: Button, StillDown or
 // WaitMouseUp takes in input (a tracking loop waits on the hand), or a modal
-// loop (a dialog, an alert) holds a UserWait.
+// loop (a dialog, an alert) or a script polling the hand holds a UserWait.
 bool waitingforuser();
 // Held by a loop while it waits for the user: a modal loop for an answer,
-// a command for a click.
+// a command for a click, a script's look at the hand that polls it.
 class UserWait {
 public:
     UserWait();

@@ -76,6 +76,11 @@ public:
     // True when no input will ever come again (a headless script that ran
     // out): loops that wait for a click give up.
     virtual bool inputended() const { return false; }
+    // True once the input has ended with a quit (a headless run told to quit
+    // after its steps, every one of them played): the run is over but for
+    // the handlers still running, and a script that waits for the user
+    // waits for nothing.
+    virtual bool quitplayed() const { return false; }
     // The player begins to quit, its windows still up (before any closes).
     virtual void quitting() {}
     // Takes in a command-period typed by now, for the cancel test of running

@@ -774,6 +774,17 @@ hier* runninghandler() {
     return nullptr;
 }
 
+bool sentwhilelocked() {
+    level* all = levels();
+    if (!all) return false;
+    for (SInt32 i = interp().messages.leveltop; i >= 0; --i) {
+        const UInt8 mode = all[i].mode;
+        if (mode == sendstatement || mode == senddo || mode == sendvia) continue;
+        return mode == sendmessagebox || mode == sendunlocked;
+    }
+    return false;
+}
+
 void sendpoll() {
     pollevents();
     if (mainglobals.speechqueue) checkspeech();
@@ -783,6 +794,7 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     pollevents();
     if (nostack(stackneeded)) return errstack;
     const bool pushed = mode != sendstatement;
+    if (interp().messages.leveltop < 0) ++interp().messages.runs;
     level* top;
     if (pushed) {
         top = pushlevel(vars, text, path, message, UInt8(mode));
