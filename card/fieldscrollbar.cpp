@@ -55,9 +55,9 @@ SInt32 step() { return mainglobals.fieldscrollstep ? mainglobals.fieldscrollstep
 // none that is valid.
 ControlRef barof(WEReference we, const Rect& bounds) {
     ControlRef bar;
-    Size size = sizeof bar;
-    if (WEGetProperty(zizi, FOUR_CHAR_CODE("scrl"), &size, &bar, we) == noErr && size == sizeof bar &&
-        IsValidControlHandle(bar))
+    Size size = 0;
+    if (WEGetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof bar, &size, &bar, we) == noErr &&
+        size == sizeof bar && IsValidControlHandle(bar))
         return bar;
     WindowRef window = mainglobals.fieldwind ? mainglobals.fieldwind : GetWindowFromPort(GetQDPort());
     bar = NewControl(window, &bounds, reinterpret_cast<const UInt8*>(""), false, 0, 0, 0, kControlScrollBarLiveProc, 0);
@@ -285,9 +285,10 @@ bool wheelopenfield(Handle parts, SInt32 delta, SInt32 step) {
     const WEReference we = mainglobals.fieldwe;
     // A record without a scroll bar gets one for the scroll alone.
     ControlRef kept{};
-    Size size = sizeof kept;
-    const bool hadbar = WEGetProperty(zizi, FOUR_CHAR_CODE("scrl"), &size, &kept, we) == noErr &&
-                        size == sizeof kept && IsValidControlHandle(kept);
+    Size size = 0;
+    const bool hadbar =
+        WEGetProperty(zizi, FOUR_CHAR_CODE("scrl"), sizeof kept, &size, &kept, we) == noErr &&
+        size == sizeof kept && IsValidControlHandle(kept);
     SInt32 value = 0, low = 0, high = 0;
     controlup(parts, &value, &low, &high, true);
     const ControlRef bar = globcontrol;

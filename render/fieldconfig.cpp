@@ -97,8 +97,8 @@ void SetFieldMargins(const spot* part, WEReference we) {
 OSErr GetFieldMargins(WEReference we, Rect* margins) {
     if (!we) return noErr;
     Rect read;
-    Size size = sizeof read;
-    const OSErr err = WEGetProperty(zizi, FOUR_CHAR_CODE("marg"), &size, &read, we);
+    Size size = 0;
+    const OSErr err = WEGetProperty(zizi, FOUR_CHAR_CODE("marg"), sizeof read, &size, &read, we);
     if (err == noErr && size == sizeof read) *margins = read;
     return err;
 }

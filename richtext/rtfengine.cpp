@@ -240,8 +240,9 @@ OSErr EngineTextTarget::GetAttributes(SInt32 offset, SInt32 count, const FourCha
     return WEGetAttributes(offset, count, tags, values, widths, we);
 }
 
-OSErr EngineTextTarget::GetProperty(OSType creator, OSType tag, Size* size, void* value) {
-    return WEGetProperty(creator, tag, size, value, we);
+OSErr EngineTextTarget::GetProperty(OSType creator, OSType tag, Size size, Size* actualSize,
+                                    void* value) {
+    return WEGetProperty(creator, tag, size, actualSize, value, we);
 }
 
 SInt32 EngineTextTarget::CountRuns() {

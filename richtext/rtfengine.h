@@ -31,7 +31,8 @@ class EngineTextTarget : public RTFTextTarget {
     [[nodiscard]] OSErr StreamText(SInt32 start, SInt32 end, Handle out) override;
     [[nodiscard]] OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags, void* const* values,
                         const SInt32* sizes) override;
-    [[nodiscard]] OSErr GetProperty(OSType creator, OSType tag, Size* size, void* value) override;
+    [[nodiscard]] OSErr GetProperty(OSType creator, OSType tag, Size size, Size* actualSize,
+                                    void* value) override;
     SInt32 CountRuns() override;
     void GetRunRange(SInt32 index, SInt32* start, SInt32* end) override;
     SInt32 CountParaRuns() override;

@@ -85,8 +85,11 @@ class RTFTextTarget {
     // value as it was and answers no error.
     [[nodiscard]] virtual OSErr GetAttributes(SInt32 offset, SInt32 count, const FourCharCode* tags,
                                 void* const* values, const SInt32* sizes) = 0;
-    // -5751 when there is no such property; *size is the property's size.
-    [[nodiscard]] virtual OSErr GetProperty(OSType creator, OSType tag, Size* size, void* value) = 0;
+    // Copies the property into value, a buffer of size bytes; its size comes
+    // back through actualSize when not null. -5751 when there is no such
+    // property, paramErr when it does not fit; a null value only sizes it.
+    [[nodiscard]] virtual OSErr GetProperty(OSType creator, OSType tag, Size size, Size* actualSize,
+                                            void* value) = 0;
     // Style runs and paragraph runs: counts and the range of one.
     virtual SInt32 CountRuns() = 0;
     virtual void GetRunRange(SInt32 index, SInt32* start, SInt32* end) = 0;

@@ -237,10 +237,11 @@ void RTFWriter::WriteDocumentInfo(RTFOutputStream& out) {
 void RTFWriter::WriteDocumentProperty(RTFOutputStream& out, OSType tag, const char* word,
                                       bool starred) {
     Size size = 0;
-    if (record.GetProperty(F("Info"), tag, &size, nullptr) != noErr || size < 0) return;
+    if (record.GetProperty(F("Info"), tag, 0, &size, nullptr) != noErr || size < 0) return;
     std::vector<UInt8> bytes(std::size_t(size) + 1);
-    Size again = size;
-    if (record.GetProperty(F("Info"), tag, &again, bytes.data()) != noErr || again != size) return;
+    Size again = 0;
+    if (record.GetProperty(F("Info"), tag, size, &again, bytes.data()) != noErr || again != size)
+        return;
     out.PutChar('{');
     if (starred) out.PutCString("\\*");
     out.PutKeyword(word);
@@ -252,10 +253,11 @@ void RTFWriter::WriteDocumentProperty(RTFOutputStream& out, OSType tag, const ch
 
 void RTFWriter::WriteDocumentFormat(RTFOutputStream& out) {
     Size size = 0;
-    if (record.GetProperty(F("Info"), F("Page"), &size, nullptr) == noErr && size == 32) {
+    if (record.GetProperty(F("Info"), F("Page"), 0, &size, nullptr) == noErr && size == 32) {
         UInt8 page[32];
-        Size again = 32;
-        if (record.GetProperty(F("Info"), F("Page"), &again, page) == noErr && again == 32) {
+        Size again = 0;
+        if (record.GetProperty(F("Info"), F("Page"), sizeof page, &again, page) == noErr &&
+            again == 32) {
             const auto field = [&](int i) { return Fixed(big32(page + 4 * i)); };
             keyword(out, "paperw", twips(field(0)));
             keyword(out, "paperh", twips(field(1)));
@@ -268,11 +270,10 @@ void RTFWriter::WriteDocumentFormat(RTFOutputStream& out) {
         }
     }
     size = 0;
-    if (record.GetProperty(F("Info"), F("PRec"), &size, nullptr) == noErr && size >= 0) {
+    if (record.GetProperty(F("Info"), F("PRec"), 0, &size, nullptr) == noErr && size >= 0) {
         Handle h = NewHandleClear(size);
         if (!h) throw RTFException(memFullErr);
-        Size again = size;
-        const OSErr err = record.GetProperty(F("Info"), F("PRec"), &again, deref(h));
+        const OSErr err = record.GetProperty(F("Info"), F("PRec"), size, nullptr, deref(h));
         if (err) {
             DisposeHandle(h);
             throw RTFException(err);

@@ -59,9 +59,13 @@ SInt16 WEFeatureFlag(SInt16 feature, SInt16 action, WEReference we);
 [[nodiscard]] OSErr WESetUserInfo(FourCharCode tag, SInt32 value, WEReference we);
 OSErr WERemoveUserInfo(FourCharCode tag, WEReference we);
 [[nodiscard]] OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WEReference we);
-// Copies the property into value (which must hold it); *size becomes its
-// size. -5751 when the record has no property of that name.
-[[nodiscard]] OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we);
+// Copies the property into value, a buffer of size bytes; its size comes
+// back through actualSize when that is not null. -5751 when the record has
+// no property of that name; paramErr, with nothing written to value, when
+// the buffer is too small for it (its size still comes back). A null value
+// only reports the size.
+[[nodiscard]] OSErr WEGetProperty(OSType creator, OSType tag, Size size, Size* actualSize,
+                                  void* value, WEReference we);
 OSErr WERemoveProperty(OSType creator, OSType tag, WEReference we);
 // The properties of one creator, flattened and appended to out: for each,
 // in the record's order, its tag and size (32 bits each, big-endian) and its

@@ -151,9 +151,9 @@ namespace {
 // selection is not such text.
 bool sendindented(DragRef drag, DragItemRef item, WEReference we, OSErr* err) {
     const auto indent = procof<callbacks::indentscript>();
-    Size size = 0;
     DragAttributes attributes = 0;
-    if (!indent || WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, nullptr, we) ||
+    if (!indent ||
+        WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), 0, nullptr, nullptr, we) ||
         GetDragAttributes(drag, &attributes) || (attributes & kDragInsideSenderWindow))
         return false;
     WERec* r = werec(we);

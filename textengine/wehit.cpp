@@ -530,8 +530,8 @@ void _WEGetCaretRect(SInt32 offset, SInt16 direction, Rect* rect, WEReference we
     rect->bottom = SInt16(std::clamp<SInt32>(q.v + height, -32767, 32767));
     rect->right = SInt16(rect->left + 1);
     UInt8 block = 0;
-    Size size = 1;
-    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("blok"), &size, &block, we) == noErr) {
+    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("blok"), sizeof block, nullptr, &block,
+                      we) == noErr) {
         if (!block) {
             WERemoveProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("blok"), we);
             return;

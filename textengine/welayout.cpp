@@ -524,9 +524,8 @@ void layslop(SInt32 lineIndex, const linebreakfacts& facts, WEReference we) {
 
 void _WERecalSlops(SInt32 startLine, SInt32 endLine, WEReference we) {
     slopstate state{};
-    Size size = sizeof state.widest;
-    state.haswidest =
-        WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &state.widest, we) == noErr;
+    state.haswidest = WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"),
+                                    sizeof state.widest, nullptr, &state.widest, we) == noErr;
     _WESegmentLoop(startLine, endLine, &slcalcslop, &state, we);
 }
 
@@ -537,12 +536,11 @@ OSErr _WERelayLines(SInt32* startLine, SInt32* endLine, WEReference we) {
     // two passes and the slop of a line depends on that line alone: runs in
     // storage order, the Roman break, no widest-line measure, no property
     // of the widest line and no hook told of the changed lines in between.
-    UInt32 widest = 0;
-    Size size = sizeof widest;
     SInt32 notify = 0;
     const bool together = r->nRuns > 0 && !(r->flags & (weFBidiScript | weFMeasureWidest)) &&
                           r->lbrkHook == weprocref(&_WERomanLineBreak) &&
-                          WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &widest, we) != noErr &&
+                          WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), 0, nullptr,
+                                        nullptr, we) != noErr &&
                           !(WEGetUserInfo(FOUR_CHAR_CODE("NDNT"), &notify, we) == noErr && notify);
     if (OSErr err = recalbreaks(startLine, endLine, we, together)) return err;
     if (!together) _WERecalSlops(*startLine, *endLine, we);
@@ -561,9 +559,8 @@ OSErr WECalText(WEReference we) {
     lines[1].lineStart = r->textLength;
     r->nLines = 1;
     UInt32 widest = 0;
-    Size size = sizeof widest;
-    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), &size, &widest, we) == noErr) {
-        widest = 0;
+    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), 0, nullptr, nullptr, we) ==
+        noErr) {
         if (OSErr err = WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scri"), sizeof widest, &widest, we))
             return err;
     }

@@ -372,9 +372,10 @@ void WEDispose(WEReference we) {
     r = werec(we);
     // The field's scroll bar goes with its record.
     ControlRef bar = 0;
-    Size size = sizeof bar;
-    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &bar, we) == noErr && size == sizeof bar &&
-        bar && GetControlOwner(bar)) {
+    Size size = 0;
+    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), sizeof bar, &size, &bar,
+                      we) == noErr &&
+        size == sizeof bar && bar && GetControlOwner(bar)) {
         MoveControl(bar, 0, 0);
         SizeControl(bar, 0, 0);
         HideControl(bar);
@@ -615,18 +616,20 @@ OSErr WESetProperty(OSType creator, OSType tag, Size size, const void* value, WE
     return _WESplice(r->properties, item.data(), SInt32(item.size()), -1);
 }
 
-OSErr WEGetProperty(OSType creator, OSType tag, Size* size, void* value, WEReference we) {
+OSErr WEGetProperty(OSType creator, OSType tag, Size size, Size* actualSize, void* value,
+                    WEReference we) {
     WERec* r = werec(we);
-    if (!r) return paramErr;
+    if (!r || size < 0) return paramErr;
     if (!r->properties) return wePropertyNotFoundErr;
     UInt32 itemsize = 0;
     const SInt32 at = findproperty(r->properties, creator, tag, &itemsize);
     if (at < 0) return wePropertyNotFoundErr;
-    // The caller's buffer holds *size bytes; never write past it.
-    const Size room = size ? *size : Size(itemsize);
-    if (value) std::memcpy(value, derefread(r->properties) + at + sizeof(propertyheader),
-                           std::size_t(std::min<Size>(room, Size(itemsize))));
-    if (size) *size = Size(itemsize);
+    if (actualSize) *actualSize = Size(itemsize);
+    if (!value) return noErr;
+    // The caller's buffer holds size bytes: an item that does not fit is
+    // refused whole, never cut short nor written past the buffer.
+    if (Size(itemsize) > size) return paramErr;
+    std::memcpy(value, derefread(r->properties) + at + sizeof(propertyheader), itemsize);
     return noErr;
 }
 
@@ -719,8 +722,9 @@ Boolean _WEStdClickLoop(WEReference we) {
     // The field's margins: the text is scrolled to its end when its last line
     // stands on the bottom margin.
     Rect margins{};
-    Size size = sizeof margins;
-    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("marg"), &size, &margins, we) != noErr ||
+    Size size = 0;
+    if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("marg"), sizeof margins, &size,
+                      &margins, we) != noErr ||
         size != sizeof margins)
         margins = Rect{};
     const SInt32 scrolled = view.top - dest.top + margins.top;

@@ -214,10 +214,12 @@ Boolean _WEScrollIntoView(SInt32 offset, WEReference we) {
             // A right-aligned line that does not wrap keeps the field's left margin.
             FourCharCode align = 0;
             Rect margins{};
-            Size size = sizeof margins;
-            if (WEIsCrOnly(we) && WEGetOneAttribute(-1, FOUR_CHAR_CODE("pjst"), &align, sizeof align, we) == noErr &&
+            Size size = 0;
+            if (WEIsCrOnly(we) &&
+                WEGetOneAttribute(-1, FOUR_CHAR_CODE("pjst"), &align, sizeof align, we) == noErr &&
                 align == FOUR_CHAR_CODE("rght") &&
-                WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("marg"), &size, &margins, we) == noErr &&
+                WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("marg"), sizeof margins, &size,
+                              &margins, we) == noErr &&
                 size == sizeof margins)
                 dh += margins.left;
         }

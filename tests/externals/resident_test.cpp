@@ -251,6 +251,40 @@ TEST(ResidentInThePlayer, SlotThirtyEightAnswersOnlyWholeNumbers) {
               expected + "exit 0\n");
 }
 
+// External code reads a text record's property through the engine entry
+// table with (creator, tag, buffer size, actual size or null, buffer,
+// record): the item is copied whole into a buffer that holds it, refused
+// with nothing written when it does not fit, and absent before it is set.
+TEST(ResidentInThePlayer, EnginePropertiesReadThroughTheEntryTable) {
+    testsupport::TempDir dir;
+    const std::filesystem::path bundle = bundlefolder::make(dir / "Resident.bundle", "XRtn", "xres", VELMORA_TESTRESIDENT);
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(pb::write(dir / "Props.vl45", pb::onecard({}, "")), noErr);
+    releaseglobals();
+    const struct {
+        const char* arguments;  // state, buffer size, actual size or "null", tag
+        const char* answer;     // status, actual size, the 8-byte buffer
+    } cases[] = {
+        {"\"none\", 4, \"actual\"", "-5751 -1 eeeeeeeeeeeeeeee"},
+        {"\"set\", 4, \"actual\"", "0 4 cafef00deeeeeeee"},
+        {"\"set\", 8, \"actual\"", "0 4 cafef00deeeeeeee"},
+        {"\"set\", 4, \"null\"", "0 - cafef00deeeeeeee"},
+        {"\"set\", 2, \"actual\"", "-50 4 eeeeeeeeeeeeeeee"},
+        {"\"set\", 4, \"actual\", \"nope\"", "-5751 -1 eeeeeeeeeeeeeeee"},
+        {"\"removed\", 4, \"actual\"", "-5751 -1 eeeeeeeeeeeeeeee"},
+    };
+    std::string statements = "'load external \"" + bundle.string() + "\"'", expected;
+    for (const auto& c : cases) {
+        statements += " 'put xres(\"property\", " + std::string(c.arguments) + ")'";
+        expected += std::string(c.answer) + "\n";
+    }
+    EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() +
+                                      "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                                      testsupport::playerprogram().string() + "' --headless --quit --messages Props.vl45 " +
+                                      statements + " 2>/dev/null; echo \"exit $?\""),
+              expected + "exit 0\n");
+}
+
 TEST_F(Resident, UnloadOnRequestSendsTheNoticeFirst) {
     openwith({"xres", "xtwo"});
     // The same code under two names is two externals, each loaded on its own.

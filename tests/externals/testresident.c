@@ -24,7 +24,16 @@
  *   "window", floating     makes a visible window (slot 0) and answers it
  *   "position", window, offset   moves it (slot 6) and answers slot 7
  *   "close", window        closes it (slot 5)
- *   "unload"               asks to be unloaded after the call */
+ *   "unload"               asks to be unloaded after the call
+ *   "property", state, size, actual, tag
+ *                          through the engine entry table (slot 52 form 2):
+ *                          makes a text record, gives it property
+ *                          ('ZIZI', 'test') = CA FE F0 0D when state is
+ *                          "set" (and takes it away again when "removed"),
+ *                          reads ('ZIZI', tag) into an 8-byte buffer of 0xEE
+ *                          saying it holds size bytes, the actual size asked
+ *                          for unless actual is "null"; answers the status,
+ *                          the actual size (or "-") and the buffer in hex */
 #include "externals/velmora_external.h"
 
 #include <stdio.h>
@@ -84,6 +93,59 @@ static int32_t eventproc(uint32_t code, intptr_t data, uint32_t window, intptr_t
         reply = 0;
     }
     return reply;
+}
+
+static uint32_t fourchars(const char *s) {
+    return (uint32_t)(unsigned char)s[0] << 24 | (uint32_t)(unsigned char)s[1] << 16 |
+           (uint32_t)(unsigned char)s[2] << 8 | (uint32_t)(unsigned char)s[3];
+}
+
+/* The engine entries, called with the arguments external code passes. */
+typedef struct { int32_t top, left, bottom, right; } longrect;
+typedef int16_t (*wenew)(const longrect *, const longrect *, uint32_t, VLHandle *);
+typedef void (*wedispose)(VLHandle);
+typedef int16_t (*wegetproperty)(uint32_t, uint32_t, int32_t, int32_t *, void *, VLHandle);
+typedef int16_t (*wesetproperty)(uint32_t, uint32_t, int32_t, const void *, VLHandle);
+typedef int16_t (*weremoveproperty)(uint32_t, uint32_t, VLHandle);
+
+static void property(VLXRtnBlock *b, char *out, size_t room) {
+    char state[256], actual[256], tag[256];
+    intptr_t g = 0, p = 0, spare = 0;
+    void **entries;
+    const longrect r = {0, 0, 100, 200};
+    const uint32_t zizi = fourchars("ZIZI");
+    const unsigned char value[4] = {0xCA, 0xFE, 0xF0, 0x0D};
+    unsigned char buffer[8];
+    VLHandle we = 0;
+    int32_t size = -1;
+    int16_t err;
+    int i;
+    arg(b, 1, state);
+    arg(b, 3, actual);
+    arg(b, 4, tag);
+    if (strlen(tag) != 4) strcpy(tag, "test");
+    ((void (*)(int16_t, intptr_t *, intptr_t *, intptr_t *, VLXRtnBlock *))b->procs[vlPGetGAddr])(2, &g, &p, &spare, b);
+    entries = (void **)p;
+    if (!entries || ((wenew)entries[113])(&r, &r, 0, &we) || !we) {
+        snprintf(out, room, "no record");
+        return;
+    }
+    if (strcmp(state, "none")) {
+        err = ((wesetproperty)entries[258])(zizi, fourchars("test"), 4, value, we);
+        if (!err && !strcmp(state, "removed")) err = ((weremoveproperty)entries[259])(zizi, fourchars("test"), we);
+        if (err) {
+            snprintf(out, room, "setting %d", err);
+            ((wedispose)entries[114])(we);
+            return;
+        }
+    }
+    memset(buffer, 0xEE, sizeof buffer);
+    err = ((wegetproperty)entries[257])(zizi, fourchars(tag), (int32_t)argnum(b, 2), strcmp(actual, "null") ? &size : NULL,
+                                        buffer, we);
+    ((wedispose)entries[114])(we);
+    if (strcmp(actual, "null")) snprintf(out, room, "%d %d ", err, (int)size);
+    else snprintf(out, room, "%d - ", err);
+    for (i = 0; i < 8; ++i) snprintf(out + strlen(out), room - strlen(out), "%02x", buffer[i]);
 }
 
 void main(VLXRtnBlock *b) {
@@ -188,6 +250,8 @@ void main(VLXRtnBlock *b) {
         ((void (*)(uint32_t))b->procs[vlPCloseWin])((uint32_t)argnum(b, 1));
     } else if (!strcmp(what, "unload")) {
         b->flags |= VL_XRTN_UNLOAD;
+    } else if (!strcmp(what, "property")) {
+        property(b, out, sizeof out);
     }
     if (out[0]) answer(b, out);
 }

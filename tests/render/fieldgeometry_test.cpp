@@ -229,8 +229,7 @@ TEST_F(FieldRecord, SettingsInTheRecord) {
     make(1);
     auto dont = [&]() -> SInt32 {
         SInt32 v = -1;
-        Size size = sizeof v;
-        if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("dont"), &size, &v, we) != noErr) return -1;
+        if (WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("dont"), sizeof v, nullptr, &v, we) != noErr) return -1;
         return v;
     };
     // Clearing don't-wrap when it was never set leaves the property unmade.

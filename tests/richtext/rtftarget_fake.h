@@ -153,7 +153,7 @@ class FakeTarget : public RTFTextTarget {
     OSErr GetAttributes(SInt32, SInt32, const FourCharCode*, void* const*, const SInt32*) override {
         return 0;
     }
-    OSErr GetProperty(OSType, OSType, Size*, void*) override { return -5751; }
+    OSErr GetProperty(OSType, OSType, Size, Size*, void*) override { return -5751; }
     SInt32 CountRuns() override { return SInt32(runstarts.size()); }
     void GetRunRange(SInt32 index, SInt32* s, SInt32* e) override {
         *s = runstarts[std::size_t(index)];

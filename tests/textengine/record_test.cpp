@@ -90,23 +90,50 @@ TEST_F(Record, UserInfoInsertsBeforeTheTerminatorAndReplaces) {
 }
 
 TEST_F(Record, PropertiesAreKeyedByCreatorAndTag) {
-    Size size = 4;
+    const OSType zizi = FOUR_CHAR_CODE("ZIZI"), other = FOUR_CHAR_CODE("XXXX"), scrl = FOUR_CHAR_CODE("scrl");
     SInt32 value = 0;
-    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &value, we), wePropertyNotFoundErr);
+    EXPECT_EQ(WEGetProperty(zizi, scrl, sizeof value, nullptr, &value, we), wePropertyNotFoundErr);
+    EXPECT_EQ(WERemoveProperty(zizi, scrl, we), wePropertyNotFoundErr);
     const SInt32 one = 1, two = 2;
-    ASSERT_EQ(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), 4, &one, we), noErr);
-    ASSERT_EQ(WESetProperty(FOUR_CHAR_CODE("XXXX"), FOUR_CHAR_CODE("scrl"), 4, &two, we), noErr);
-    ASSERT_EQ(WESetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), 4, &two, we), noErr);
-    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &value, we), noErr);
+    ASSERT_EQ(WESetProperty(zizi, scrl, 4, &one, we), noErr);
+    ASSERT_EQ(WESetProperty(other, scrl, 4, &two, we), noErr);
+    ASSERT_EQ(WESetProperty(zizi, scrl, 4, &two, we), noErr);
+    Size actual = -1;
+    EXPECT_EQ(WEGetProperty(zizi, scrl, sizeof value, &actual, &value, we), noErr);
     EXPECT_EQ(value, 2);
-    // A buffer smaller than the item is never overrun.
-    UInt8 small = 0xEE;
-    Size one_byte = 1;
-    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("XXXX"), FOUR_CHAR_CODE("scrl"), &one_byte, &small, we), noErr);
-    EXPECT_EQ(one_byte, 4);
-    EXPECT_EQ(WERemoveProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), we), noErr);
-    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("scrl"), &size, &value, we), wePropertyNotFoundErr);
-    EXPECT_EQ(WEGetProperty(FOUR_CHAR_CODE("XXXX"), FOUR_CHAR_CODE("scrl"), &size, &value, we), noErr);
+    EXPECT_EQ(actual, 4);
+    EXPECT_EQ(WERemoveProperty(zizi, scrl, we), noErr);
+    EXPECT_EQ(WEGetProperty(zizi, scrl, sizeof value, nullptr, &value, we), wePropertyNotFoundErr);
+    EXPECT_EQ(WEGetProperty(other, scrl, sizeof value, nullptr, &value, we), noErr);
+}
+
+// The caller's buffer holds size bytes: an item that fits is copied whole and
+// nothing past it is touched; one that does not fit is refused with nothing
+// written; a null buffer only asks for the size.
+TEST_F(Record, PropertyReadsStayInsideTheBuffer) {
+    const OSType zizi = FOUR_CHAR_CODE("ZIZI"), tag = FOUR_CHAR_CODE("test");
+    ASSERT_EQ(WESetProperty(zizi, tag, 4, "\xCA\xFE\xF0\x0D", we), noErr);
+    const struct {
+        Size size;
+        bool buffer;
+        OSErr answer;
+        const char* bytes;  // the 8-byte buffer afterwards, which starts as all 0xEE
+    } cases[] = {
+        {4, true, noErr, "\xCA\xFE\xF0\x0D\xEE\xEE\xEE\xEE"},
+        {8, true, noErr, "\xCA\xFE\xF0\x0D\xEE\xEE\xEE\xEE"},
+        {3, true, paramErr, "\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE"},
+        {0, true, paramErr, "\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE"},
+        {-1, true, paramErr, "\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE"},
+        {0, false, noErr, "\xEE\xEE\xEE\xEE\xEE\xEE\xEE\xEE"},
+    };
+    for (const auto& c : cases) {
+        char buffer[8];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        Size actual = -7;
+        EXPECT_EQ(WEGetProperty(zizi, tag, c.size, &actual, c.buffer ? buffer : nullptr, we), c.answer) << c.size;
+        EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(c.bytes, 8)) << c.size;
+        EXPECT_EQ(actual, c.size < 0 ? -7 : 4) << c.size;
+    }
 }
 
 // The properties of one creator leave a record as one flat list and come back
@@ -127,16 +154,15 @@ TEST_F(Record, PropertiesOfOneCreatorTravelAsAFlatList) {
     } lists[] = {{10, paramErr}, {18, paramErr}, {19, noErr}};
     for (const auto& l : lists) {
         EXPECT_EQ(wesetproperties(info, derefread(flat), l.size, we), l.answer) << l.size;
-        Size size = 8;
         char value[8] = {};
-        EXPECT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("Titl"), &size, value, we),
+        EXPECT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("Titl"), sizeof value, nullptr, value, we),
                   l.answer ? OSErr(wePropertyNotFoundErr) : OSErr(noErr)) << l.size;
     }
-    Size size = 8;
+    Size size = 0;
     char value[8] = {};
-    ASSERT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("Titl"), &size, value, we), noErr);
+    ASSERT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("Titl"), sizeof value, &size, value, we), noErr);
     EXPECT_EQ(std::string(value, std::size_t(size)), "Tea");
-    EXPECT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("PRec"), &size, value, we), noErr);
+    EXPECT_EQ(WEGetProperty(info, FOUR_CHAR_CODE("PRec"), sizeof value, &size, value, we), noErr);
     EXPECT_EQ(size, 0);
     DisposeHandle(flat);
 }

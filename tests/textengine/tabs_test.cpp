@@ -46,8 +46,8 @@ protected:
     }
     bool marked() {
         SInt32 v = 0;
-        Size size = sizeof v;
-        return WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("tabs"), &size, &v, we) == noErr && v == 1;
+        return WEGetProperty(FOUR_CHAR_CODE("ZIZI"), FOUR_CHAR_CODE("tabs"), sizeof v, nullptr, &v, we) == noErr &&
+               v == 1;
     }
     void erase() {
         const Rect all{0, 0, 240, 320};
