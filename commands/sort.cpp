@@ -342,8 +342,10 @@ SInt16 comsort(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (visit) {
                 keys.clear();
                 status = errsortunfinished;
-            } else if (status && reached > 0) {
-                // A sort that fails leaves the card where visiting stopped.
+            } else if (reached > 0) {
+                // The window ends where visiting would have left it: on the
+                // card the reading stopped at, the last card when every key
+                // was read. The closing go to card 1 leaves that card.
                 form stop{};
                 stop.card.kind = selnumber;
                 stop.card.value = reached;

@@ -371,17 +371,21 @@ SInt16 comRTFmerge(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     (void)merged.FeatureFlag(weFInhibitRecal, 0);
     linefeedstoreturns(scratch.we);
 
+    // A file and a variable get a document whose last paragraph ends with a
+    // paragraph mark. A field is given the merged text itself: its RTF gets
+    // no mark the text lacks, which reading it back would add as a return.
+    const bool intopart = !tofile && whichobj(atoms + destat, nullptr) == objpart;
     Handle rtf = NewHandle(0);
     if (!rtf) return errnomemory;
     HandleGuard rtfheld(rtf);
     {
         const long err = RTFWriteHandleCrutch(0, merged.TextLength(), merged, rtf,
-                                              title.empty() ? nullptr : title.c_str(), 1);
+                                              title.empty() ? nullptr : title.c_str(), intopart ? 0 : 1);
         if (err) return err == -108 || err == -117 ? errnomemory : errrichtext;
     }
     if (tofile) return writefile(filepath, package, rtf);
 
-    if (whichobj(atoms + destat, nullptr) == objpart) {
+    if (intopart) {
         const SInt16 err = intofield(path, atoms + destat, text, vars, rtf);
         saved.restore();
         return err;

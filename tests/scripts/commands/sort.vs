@@ -30,6 +30,24 @@ function sortedby how
   do "sort" && how
   return order()
 end sortedby
+-- The open and close messages a sort sends, started on card number startat
+-- of the cards in ID order, and the card it ends on.
+function visitsof how, startat
+  global visits
+  sort numeric by the short id of this card
+  go card startat
+  put empty into visits
+  do "sort" && how
+  return visits & the short id of this card
+end visitsof
+on openCard
+  global visits
+  put "open" && the short id of this card & "," after visits
+end openCard
+on closeCard
+  global visits
+  put "close" && the short id of this card & "," after visits
+end closeCard
 
 --@ test modes
 global keys
@@ -72,6 +90,26 @@ put order() into x -- expect x: 4132
 --@ test errors
 put outcome("sort keyof()") into x -- expect x: error 47
 put outcome("sort by 1 2") into x -- expect x: error 110
+
+--@ test messages
+-- The cards are visited first to last with messages locked; the go to the
+-- new card 1 that ends the sort leaves the last card visited (ID 303), also
+-- when the keys are read from the cards' stored records, and sends nothing
+-- when that card comes first.
+global keys
+put "b" & return & "a" & return & "d" & return & "c" into keys
+put "b" into bkgnd field 1 of card 1
+put "a" into bkgnd field 1 of card 2
+put "d" into bkgnd field 1 of card 3
+put "c" into bkgnd field 1 of card 4
+put visitsof("by keyof()", 3) into x -- expect x: close 303,open 301,301
+put visitsof("by bkgnd field 1", 3) into x -- expect x: close 303,open 301,301
+put visitsof("by char 1 of bkgnd field 1", 3) into x -- expect x: close 303,open 301,301
+put visitsof("by keyof()", 2) into x -- expect x: close 303,open 301,301
+put visitsof("by bkgnd field 1", 2) into x -- expect x: close 303,open 301,301
+put visitsof("by bkgnd field 1", 4) into x -- expect x: close 303,open 301,301
+put visitsof("descending numeric by the short id of this card", 1) into x -- expect x: 303
+put visitsof("numeric by (the short id of this card) mod 303", 2) into x -- expect x: 303
 
 --@ test fieldkeys
 -- A key that is one field's text is read from the cards' stored records

@@ -41,9 +41,24 @@ rtfMerge "lf" into r
 put numToChar(10) is in plainof(r) into x -- expect x: false
 
 --@ test intofield
+-- The field holds the merged text itself: a return only where a document
+-- or a separator item brings one.
 makedocs
 rtfMerge "doc1" & return & "doc3" using "-" into field 1
 put field 1 into x -- expect x: Aone-\rCone-\r
+rtfMerge "doc1" & return & "doc2" into field 1
+put field 1 into x -- expect x: AoneBone
+rtfMerge "doc1" & return & "doc2" using "x,y,z" into field 1
+put field 1 into x -- expect x: AonexBoney
+rtfMerge "doc3" into field 1
+put field 1 into x -- expect x: Cone
+open file "par"
+write "{\rtf1\ansi two\par lines\par}" to file "par"
+close file "par"
+rtfMerge "par" & return & "doc1" into field 1
+put field 1 into x -- expect x: two\rlines\rAone
+rtfMerge "doc1" & return & "par" into field 1
+put field 1 into x -- expect x: Aonetwo\rlines\r
 
 --@ test intobutton
 makedocs
