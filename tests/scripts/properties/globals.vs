@@ -91,6 +91,30 @@ put the polySides into x -- expect x: 3
 set the userLevel to 5
 set the brush to 1
 
+--@ test numberspastthefield
+-- A setting held in 16 bits stops at the most its field holds; one held in
+-- 32 bits keeps the number.
+put setread("userLevel", 123456) into x -- expect x: 32767
+put setread("userLevel", 32768) into x -- expect x: 32767
+put setread("userLevel", -70000) into x -- expect x: 1
+put setread("cardScrollStep", 70000) into x -- expect x: 32767
+put setread("fieldScrollStep", 40000) into x -- expect x: 32767
+put setread("dragSpeed", 50000) into x -- expect x: 32767
+put setread("bgScriptTime", 123456) into x -- expect x: 123456
+put setread("translucentDragLimit", -5) into x -- expect x: 0
+set the userLevel to 5
+set the cardScrollStep to 20
+set the fieldScrollStep to 10
+set the dragSpeed to 0
+set the bgScriptTime to 5
+set the translucentDragLimit to 1048576
+
+function setread setting, n
+  do "set the" && setting && "to" && n
+  do "put the" && setting && "into r"
+  return r
+end setread
+
 --@ test colours
 set the fillFore to 0
 put the fillFore into x -- expect x: 256
