@@ -71,13 +71,14 @@ void movefirstselected(ListHandle list, SInt32 row) {
     LSetSelect(true, Cell{row, 0}, list);
 }
 
+// Selects the row alone; with a row below 0, none.
 void selectonly(ListHandle list, SInt32 row) {
     Cell c{0, 0};
     while (LGetSelect(true, &c, list)) {
         if (c.v != row) LSetSelect(false, c, list);
         ++c.v;
     }
-    LSetSelect(true, Cell{row, 0}, list);
+    if (row >= 0) LSetSelect(true, Cell{row, 0}, list);
 }
 
 // Scrolls so that the row is visible.
@@ -97,9 +98,10 @@ void showrow(ListHandle list, SInt32 row) {
 // selected row one row (with command to the first or last row), and with no
 // row selected select the last or first row.
 bool navigatelist(ListHandle list, char c, bool command) {
-    Rect view;
-    GetListViewBounds(list, &view);
-    const SInt32 page = std::max(1, (view.bottom - view.top) / rowheight);
+    ListBounds visible;
+    GetListVisibleCells(list, &visible);
+    // A page keeps the row at its far edge in view.
+    const SInt32 page = std::max(1, visible.bottom - visible.top - 1);
     const SInt32 rows = rowcount(list);
     switch (c) {
     case 1: LScroll(0, -rows, list); return true;
@@ -128,8 +130,9 @@ bool navigatelist(ListHandle list, char c, bool command) {
 }
 
 // Type-ahead: the first row that begins with what was typed within the last
-// 90 ticks; backspace takes back the last character typed. A text that would
-// pass 255 characters beeps and starts again.
+// 90 ticks, and no row when none does; backspace takes back the last
+// character typed. A text that would pass 255 characters beeps and starts
+// again.
 bool searchlist(ListHandle list, char c) {
     constexpr char backspace = 8;
     if (UInt8(c) < 32 && c != backspace) return false;
@@ -147,8 +150,10 @@ bool searchlist(ListHandle list, char c) {
     typeahead.last = now;
     Cell found{0, 0};
     if (!LSearch(typeahead.typed.data(), SInt16(std::min<std::size_t>(typeahead.typed.size(), 255)),
-                 PlistRTasklistmatchproc, &found, list))
+                 PlistRTasklistmatchproc, &found, list)) {
+        selectonly(list, -1);
         return true;
+    }
     selectonly(list, found.v);
     showrow(list, found.v);
     return true;

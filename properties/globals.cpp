@@ -36,6 +36,7 @@
 #include "script/eval.h"
 #include "script/level.h"
 #include "script/objtext.h"
+#include "script/tokenizer.h"
 #include "shell/menubar.h"
 #include "state/mainglobals.h"
 #include "state/statrec.h"
@@ -297,46 +298,16 @@ SInt16 getchardel(fred* value, UInt16* field, UInt8 level::*copy) {
     return err;
 }
 
-// serialControl: items read from the value's text as words, or from the
-// statement's own atoms.
-SInt16 setserial(hier* h, atom* tokens, const UInt8* text, Handle vars) {
-    UInt32 bits = mainglobals.serialcontrol;
-    // One expression alone: its text holds the items.
-    fred value{};
-    SInt32 used = 0;
-    if (SInt16 err = expression(h, tokens, text, vars, &used, &value)) return err;
-    if (tokens[used].token == tkendofline) {
-        Handle t{};
-        SInt16 err = fredtonewh(&value, &t);
-        disposfred(&value);
-        if (err) return err;
-        const Size n = GetHandleSize(t);
-        std::string s(reinterpret_cast<const char*>(derefread(t)), std::size_t(n));
-        DisposeHandle(t);
-        std::size_t at = 0;
-        for (int i = 0; i < 6; ++i) {
-            const std::size_t comma = s.find(',', at);
-            std::string item = s.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-            while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.erase(0, 1);
-            while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
-            if (!item.empty()) {
-                const sercontrolrow& c = sercontrol[i];
-                const SInt16 code = getservalue(reinterpret_cast<const UInt8*>(item.data()), SInt32(item.size()),
-                                                c.first, c.last);
-                if (code >= 0) bits = (bits & ~c.mask) | ((UInt32(code) << c.shift) & c.mask);
-            }
-            if (comma == std::string::npos) break;
-            at = comma + 1;
-        }
-        mainglobals.serialcontrol = bits;
-        return 0;
-    }
-    disposfred(&value);
+// The serialControl items from the atoms into the bits: an empty item leaves
+// its field, a word of the item's rows replaces it, another word leaves it.
+// After an item comes a comma or the end (after the fifth any one atom).
+[[nodiscard]] SInt16 serialitems(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt32* bits) {
     SInt32 at = 0;
     for (int i = 0; i < 6; ++i) {
-        if (tokens[at].token == tkendofline) break;
+        if (atend(tokens[at].token)) break;
         if (tokens[at].token != tkcomma) {
             fred item{};
+            SInt32 used = 0;
             if (SInt16 err = expression(h, tokens + at, text, vars, &used, &item)) return err;
             at += used;
             Str255 s;
@@ -344,21 +315,43 @@ SInt16 setserial(hier* h, atom* tokens, const UInt8* text, Handle vars) {
             disposfred(&item);
             const sercontrolrow& c = sercontrol[i];
             const SInt16 code = getservalue(s + 1, s[0], c.first, c.last);
-            if (code >= 0) bits = (bits & ~c.mask) | ((UInt32(code) << c.shift) & c.mask);
+            if (code >= 0) *bits = (*bits & ~c.mask) | ((UInt32(code) << c.shift) & c.mask);
         }
-        if (tokens[at].token == tkendofline) break;
-        if (i == 4) {
-            ++at;
-            continue;
-        }
-        if (tokens[at].token != tkcomma) return errnocomma;
+        if (atend(tokens[at].token)) break;
+        if (i != 4 && tokens[at].token != tkcomma) return errnocomma;
         ++at;
+    }
+    return 0;
+}
+
+// serialControl: the items written in the statement, or, when one expression
+// is all of it, the items its text holds.
+SInt16 setserial(hier* h, atom* tokens, const UInt8* text, Handle vars) {
+    UInt32 bits = mainglobals.serialcontrol;
+    fred value{};
+    SInt32 used = 0;
+    if (SInt16 err = expression(h, tokens, text, vars, &used, &value)) return err;
+    if (!atend(tokens[used].token)) {
+        disposfred(&value);
+        if (SInt16 err = serialitems(h, tokens, text, vars, &bits)) return err;
+    } else {
+        Handle t{};
+        SInt16 err = fredtonewh(&value, &t);
+        disposfred(&value);
+        if (err) return err;
+        HandleGuard textguard(t);
+        Handle atoms{};
+        if ((err = tokenize(t, &atoms))) return err;
+        HandleGuard atomguard(atoms);
+        if ((err = serialitems(h, derefas<atom>(atoms), derefread(t), vars, &bits))) return err;
     }
     mainglobals.serialcontrol = bits;
     return 0;
 }
 
-// ignoredKeys: the items of the comma-separated values, as data.
+// ignoredKeys: the comma-separated values joined into one text, whose items
+// are evaluated as whole numbers of 0 to 255, one key code each. The codes
+// read before an item that fails are kept.
 SInt16 setignoredkeys(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     auto release = [] {
         if (mainglobals.ignoredkeys) DisposeHandle(mainglobals.ignoredkeys);
@@ -368,41 +361,39 @@ SInt16 setignoredkeys(hier* h, atom* tokens, const UInt8* text, Handle vars) {
         release();
         return 0;
     }
-    std::string joined;
-    SInt32 at = 0;
-    for (;;) {
-        fred item{};
-        SInt32 used = 0;
-        if (SInt16 err = expression(h, tokens + at, text, vars, &used, &item)) return err;
-        at += used;
-        Handle t{};
-        SInt16 err = fredtonewh(&item, &t);
-        disposfred(&item);
-        if (err) return err;
-        if (!joined.empty() || at > used) joined += ',';
-        joined.append(reinterpret_cast<const char*>(derefread(t)), std::size_t(GetHandleSize(t)));
-        DisposeHandle(t);
-        if (tokens[at].token != tkcomma) break;
-        ++at;
-    }
-    if (tokens[at].token != tkendofline) return errextrawords;
+    Handle joined{};
+    SInt32 used = 0;
+    if (SInt16 err = listonewh(h, tokens, text, vars, &used, &joined)) return err;
+    HandleGuard textguard(joined);
+    if (!atend(tokens[used].token)) return errextrawords;
     std::string bytes;
     SInt16 err = 0;
-    if (!joined.empty()) {
-        std::size_t pos = 0;
-        for (;;) {
-            const std::size_t comma = joined.find(',', pos);
-            const std::string item = joined.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
-            SInt32 n = 0, count = 0;
-            err = literalints(reinterpret_cast<const UInt8*>(item.data()), SInt32(item.size()), &n, 1, &count);
+    if (GetHandleSize(joined) > 0) {
+        Handle atoms{};
+        if ((err = tokenize(joined, &atoms))) return err;
+        HandleGuard atomguard(atoms);
+        atom* items = derefas<atom>(atoms);
+        SInt32 at = 0;
+        while (!atend(items[at].token)) {
+            fred item{};
+            if ((err = expression(h, items + at, derefread(joined), vars, &used, &item))) break;
+            at += used;
+            SInt32 n = 0;
+            err = fredtolong(&item, &n);
+            disposfred(&item);
             if (err) break;
+            // A key code is a byte: a number past either end is no key.
             if (n < 0 || n > 255) {
                 err = errsyntax;
                 break;
             }
             bytes += char(n);
-            if (comma == std::string::npos) break;
-            pos = comma + 1;
+            if (atend(items[at].token)) break;
+            if (items[at].token != tkcomma) {
+                err = errsyntax;
+                break;
+            }
+            ++at;
         }
     }
     release();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace props {
 namespace {
@@ -88,6 +89,16 @@ SInt32 readfield(const fieldslot& f) {
     }
 }
 
+// The least and the most a field holds; a 32-bit field holds every number a
+// value converts to, its bits stored as they are.
+std::pair<SInt32, SInt32> fieldlimits(const fieldslot& f) {
+    switch (f.size) {
+    case 1: return f.issigned ? std::pair<SInt32, SInt32>{-128, 127} : std::pair<SInt32, SInt32>{0, 255};
+    case 2: return f.issigned ? std::pair<SInt32, SInt32>{-32768, 32767} : std::pair<SInt32, SInt32>{0, 65535};
+    default: return {-nolimit - 1, nolimit};
+    }
+}
+
 // Stores the number's low bytes, as a conversion to the field's type does.
 void writefield(const fieldslot& f, SInt32 n) {
     UInt8* p = reinterpret_cast<UInt8*>(&mainglobals) + f.offset;
@@ -153,8 +164,10 @@ const globalrow* globalrowof(UInt16 token) {
 SInt16 globalrowvalue(const globalrow& r, fred* value) { return storedvalue(r.value, readfield(r.field), value); }
 
 SInt16 setglobalrow(const globalrow& r, fred* value) {
+    // A range open at the top (or bottom) ends where the field's width does.
+    const auto [least, most] = fieldlimits(r.field);
     SInt32 n = 0;
-    if (SInt16 err = tostored(r.value, r.low, r.high, value, &n)) return err;
+    if (SInt16 err = tostored(r.value, std::max(r.low, least), std::min(r.high, most), value, &n)) return err;
     writefield(r.field, n);
     return 0;
 }

@@ -2,11 +2,12 @@
 // user item erases itself still takes keys, steps and a terminating signal;
 // answer volume answers the chosen volume's path; the "Where is" questions
 // open in the default folder; a typed step types the characters it names;
-// the list dialog's arrows with and without command, and a list dialog asked
-// for at a place where it would not fit kept on the screen; a displayed
-// resource dialog is dragged by the band above its port; a resource dialog
-// left open by its handler lets the card take clicks and closes by its
-// button; the program chooser's arrows with command.
+// the list dialog's arrows with and without command, its page keys and
+// type-ahead, and a list dialog asked for at a place where it would not fit
+// kept on the screen; a displayed resource dialog is dragged by the band
+// above its port; a resource dialog left open by its handler lets the card
+// take clicks and closes by its button; the program chooser's arrows with
+// command.
 #include "appshell/startup.h"
 #include "platform/images.h"
 #include "platform/resourcefork.h"
@@ -165,6 +166,37 @@ TEST(DialogsInThePlayer, TheListDialogsArrowsWithAndWithoutCommand) {
     for (const auto& c : cases)
         EXPECT_EQ(runplayer(dir.path(), c.steps, c.statement), std::string(c.it) + "\nexit 0\n")
             << c.statement << " / " << c.steps;
+}
+
+// A page key scrolls the list by one row less than it shows, so the row at
+// the far edge stays in view; a typed prefix that no row begins with leaves
+// no row selected. One player asks every list in turn; a click on the top
+// row after the keys tells where the list stands.
+TEST(DialogsInThePlayer, TheListDialogsPageKeysAndTypeAhead) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45", picker);
+    const std::string toprow = "click 250 " + std::to_string(20 + 22 + 15 + 8) + "\n";
+    const struct {
+        const char* statement;
+        std::string steps;
+        const char* it;
+    } cases[] = {
+        // A hundred rows show 32 at a time from row 1.
+        {"'pick 100, \"300,300\"'", "key pagedown\n" + toprow, "it=32"},
+        {"'pick 100, \"300,300\"'", "key pagedown\nkey pagedown\n" + toprow, "it=63"},
+        {"'pick 100, \"300,300\"'", "key end\nkey pageup\n" + toprow, "it=38"},
+        {"'pick 100, \"300,300\"'", "key pagedown\nkey pageup\n" + toprow, "it=1"},
+        {"'pick 6, \"300,300\"'", "key down\nkey down\ntype x\n", "it="},
+        {"'pick 6'", "type x\n", "it="},
+        {"'pick 6, \"300,300\"'", "key down\ntype row 5\n", "it=5"},
+    };
+    std::string statements, steps, heard;
+    for (const auto& c : cases) {
+        statements += std::string(c.statement) + " ";
+        steps += c.steps + "key return\n";
+        heard += std::string(c.it) + "\n";
+    }
+    EXPECT_EQ(runplayer(dir.path(), steps, statements), heard + "exit 0\n");
 }
 
 // A list dialog asked for near the top of the screen, or too tall to fit

@@ -91,6 +91,30 @@ put the polySides into x -- expect x: 3
 set the userLevel to 5
 set the brush to 1
 
+--@ test numberspastthefield
+-- A setting held in 16 bits stops at the most its field holds; one held in
+-- 32 bits keeps the number.
+put setread("userLevel", 123456) into x -- expect x: 32767
+put setread("userLevel", 32768) into x -- expect x: 32767
+put setread("userLevel", -70000) into x -- expect x: 1
+put setread("cardScrollStep", 70000) into x -- expect x: 32767
+put setread("fieldScrollStep", 40000) into x -- expect x: 32767
+put setread("dragSpeed", 50000) into x -- expect x: 32767
+put setread("bgScriptTime", 123456) into x -- expect x: 123456
+put setread("translucentDragLimit", -5) into x -- expect x: 0
+set the userLevel to 5
+set the cardScrollStep to 20
+set the fieldScrollStep to 10
+set the dragSpeed to 0
+set the bgScriptTime to 5
+set the translucentDragLimit to 1048576
+
+function setread setting, n
+  do "set the" && setting && "to" && n
+  do "put the" && setting && "into r"
+  return r
+end setread
+
 --@ test colours
 set the fillFore to 0
 put the fillFore into x -- expect x: 256
@@ -217,6 +241,44 @@ end try
 put e into x -- expect x: 2
 put the ignoredKeys into x -- expect x: 1,2
 set the ignoredKeys to empty
+
+--@ test itemsofonevalue
+-- The items a value's text holds are read as a statement's would be: each
+-- is evaluated, and after it comes a comma or the end. serialControl:
+put serialtried("9600 x") into x -- expect x: 39|38400,8,none,stop10,true,modem
+put serialtried("(1200*2),7") into x -- expect x: 0|2400,7,none,stop10,true,modem
+put serialtried("4800,8,none,stop10,true x printer") into x -- expect x: 0|4800,8,none,stop10,true,printer
+put serialtried("4800;8") into x -- expect x: 39|38400,8,none,stop10,true,modem
+set the serialControl to "38400,8,none,stop10,true,modem"
+-- ignoredKeys, each a whole number; one that fails ends the list, keeping
+-- the keys before it:
+put keystried("3,(2+2),5") into x -- expect x: 0|3,4,5
+put keystried("1 2") into x -- expect x: 2|1
+put keystried("1;2") into x -- expect x: 2|1
+put keystried("1,4 x,5") into x -- expect x: 2|1,4
+put keystried("7,256") into x -- expect x: 2|7
+put keystried("8,abc") into x -- expect x: 13|8
+set the ignoredKeys to empty
+
+function keystried keys
+  set the ignoredKeys to empty
+  put empty into e
+  try
+    set the ignoredKeys to keys
+  catch e
+  end try
+  return e & "|" & the ignoredKeys
+end keystried
+
+function serialtried items
+  set the serialControl to "38400,8,none,stop10,true,modem"
+  put empty into e
+  try
+    set the serialControl to (items)
+  catch e
+  end try
+  return e & "|" & the serialControl
+end serialtried
 
 --@ test dockmenu
 put the dockMenu & "|" into x -- expect x: menu ID 0 of |
