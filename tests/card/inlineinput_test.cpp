@@ -154,12 +154,12 @@ TEST_F(InlineInput, PositionsAndOffsetsOfTheArea) {
     AEDisposeDesc(&reply);
 }
 
-// The player run headless: a script's edit of a chunk of the open field
-// while a composition is open there confirms the composition and acts on the
-// chunk it names, offsets counted in the text with the composed bytes. "abc"
-// is composed after "hello" of "hello world|two" (char 6 is its "a"), in a
-// field of plain text and in one that allows objects. Shown: the text and
-// the styles of chars 1 and 7.
+// The player run headless: a script's edit or restyling of a chunk of the
+// open field while a composition is open there confirms the composition and
+// acts on the chunk it names, offsets counted in the text with the composed
+// bytes. "abc" is composed after "hello" of "hello world|two" (char 6 is its
+// "a"), in a field of plain text and in one that allows objects. Shown: the
+// text and the styles of chars 1 and 7.
 TEST(InlineInputInThePlayer, AScriptsChangeOfAChunkConfirmsTheCompositionAndActsOnTheChunk) {
     const struct {
         const char* change;
@@ -172,6 +172,11 @@ TEST(InlineInputInThePlayer, AScriptsChangeOfAChunkConfirmsTheCompositionAndActs
         {"put \"Q\" into char 7 of card field 1", "helloaQc world|two/plain,plain", false},
         {"delete char 1 of card field 1", "elloabc world|two/plain,plain", false},
         {"delete char 6 to 8 of card field 1", "hello world|two/plain,plain", false},
+        {"set the textStyle of char 1 of card field 1 to bold", "helloabc world|two/bold,plain", false},
+        {"set the textStyle of char 7 to 8 of card field 1 to italic", "helloabc world|two/plain,italic", false},
+        {"set the leftIndent of line 2 of card field 1 to 20\r"
+         "  put the leftIndent of line 1 of card field 1 && the leftIndent of line 2 of card field 1",
+         "0 20\nhelloabc world|two/plain,plain", true},
     };
     for (const bool objects : {false, true}) {
         SCOPED_TRACE(objects ? "allowing objects" : "plain text");
