@@ -581,6 +581,11 @@ SInt16 liverecordget(WEReference we, UInt16 word, std::string* out, Handle clut,
 
 SInt16 liverecordset(WEReference we, UInt16 word, Handle value, Handle clut, bool range, SInt32 start, SInt32 end,
                      bool relayout) {
+    // A composition still open is confirmed before the range is selected:
+    // the change would confirm it with the range selected, and the
+    // confirmation would put the insertion point after the composed text,
+    // leaving the change an empty selection to act on.
+    if (range) WEStopInlineSession(we);
     const SInt16 was = WEFeatureFlag(weFInhibitRedraw, weBitSet, we);
     const SInt16 err = onrange(we, range, start, end, [&] { return westyletorec(word, we, value, clut); });
     // Short of memory a change may have restyled some runs all the same:

@@ -19,8 +19,10 @@
 [[nodiscard]] SInt16 westyletorec(UInt16 word, WEReference we, Handle value, Handle clut);
 // The same on a live record over start..end (clipped to its text) when
 // range is set, else over its selection; the selection is put back after.
-// Setting marks the record changed and, with relayout, lays its text out
-// again (not for textColor) with redrawing held off meanwhile.
+// Setting over a range first confirms a composition open in the record
+// (start..end count the text as it stands then). Setting marks the record
+// changed and, with relayout, lays its text out again (not for textColor)
+// with redrawing held off meanwhile.
 [[nodiscard]] SInt16 liverecordget(WEReference we, UInt16 word, std::string* out, Handle clut, bool range, SInt32 start, SInt32 end);
 [[nodiscard]] SInt16 liverecordset(WEReference we, UInt16 word, Handle value, Handle clut, bool range, SInt32 start, SInt32 end,
                      bool relayout);

@@ -181,6 +181,10 @@ SInt16 ApplyRulerInfoToRead(objread* ref, const rulersettings* settings) {
     bool open = false, temporary = false;
     WEReference we;
     if (SInt16 err = chooserecord(ref, &part, &open, &temporary, &we)) return err;
+    // A composition still open in the field is confirmed before the chunk is
+    // selected: the change would confirm it with the chunk selected, and the
+    // confirmation would move the selection to the end of the composed text.
+    if (open && ref->chunkflag) WEStopInlineSession(we);
     SInt32 s0 = 0, e0 = 0;
     WEGetSelection(&s0, &e0, we);
     bool applied = false;

@@ -207,6 +207,11 @@ private:
 
 OSErr wereplace(SInt32 start, SInt32 end, const void* text, SInt32 length, WEReference we) {
     if (!we) return noErr;
+    // A composition still open is confirmed before the range is selected:
+    // the confirmation puts the insertion point after the composed text, and
+    // would otherwise take the selection off the range the caller named. The
+    // range is one of the text as the confirmation leaves it.
+    WEStopInlineSession(we);
     const bool readonly = WEFeatureFlag(weFReadOnly, weBitTest, we) == weBitSet;
     const bool smart = WEFeatureFlag(weFIntCutAndPaste, weBitTest, we) == weBitSet;
     SInt32 oldstart, oldend;

@@ -32,9 +32,11 @@ void putdowntextfieldutil();
 [[nodiscard]] OSErr weinsert(const void* text, SInt32 length, WEReference we);
 // Replaces the record's text from start to end by the text, also in a
 // read-only record (which stays read-only), with smart cut and paste off; the
-// new text takes the style of the text it replaces. The record is marked
-// changed. 0, or the error of the step that failed (memFullErr: the record's
-// text, its styles and the selection as they were).
+// new text takes the style of the text it replaces. A composition open in the
+// record is confirmed first, and start..end are offsets of the text as it
+// stands then. The record is marked changed. 0, or the error of the step that
+// failed (memFullErr: the record's text, its styles and the selection as they
+// were).
 [[nodiscard]] OSErr wereplace(SInt32 start, SInt32 end, const void* text, SInt32 length, WEReference we);
 // Pastes the clipboard at the selection with mainglobals.pasting set (pasted
 // tabs are kept); the record is marked changed.

@@ -13,6 +13,13 @@
 #include "textengine/we.h"
 #include "textengine/wehooks.h"
 #include "textengine/weprivate.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -145,6 +152,64 @@ TEST_F(InlineInput, PositionsAndOffsetsOfTheArea) {
     offset = 7;  // past the area
     EXPECT_EQ(ask(FOUR_CHAR_CODE("st2p"), FOUR_CHAR_CODE("ofst"), typeSInt32, &offset, 4, &reply), -1800);
     AEDisposeDesc(&reply);
+}
+
+// The player run headless: a script's edit or restyling of a chunk of the
+// open field while a composition is open there confirms the composition and
+// acts on the chunk it names, offsets counted in the text with the composed
+// bytes. "abc" is composed after "hello" of "hello world|two" (char 6 is its
+// "a"), in a field of plain text and in one that allows objects. Shown: the
+// text and the styles of chars 1 and 7.
+TEST(InlineInputInThePlayer, AScriptsChangeOfAChunkConfirmsTheCompositionAndActsOnTheChunk) {
+    const struct {
+        const char* change;
+        const char* shown;
+        bool objectsonly;  // paragraph formats: a field that allows objects
+    } cases[] = {
+        {"put \"Q\" into char 1 of card field 1", "Qelloabc world|two/plain,plain", false},
+        {"put \"Q\" before char 1 of card field 1", "Qhelloabc world|two/plain,plain", false},
+        {"put \"Q\" after char 11 of card field 1", "helloabc woQrld|two/plain,plain", false},
+        {"put \"Q\" into char 7 of card field 1", "helloaQc world|two/plain,plain", false},
+        {"delete char 1 of card field 1", "elloabc world|two/plain,plain", false},
+        {"delete char 6 to 8 of card field 1", "hello world|two/plain,plain", false},
+        {"set the textStyle of char 1 of card field 1 to bold", "helloabc world|two/bold,plain", false},
+        {"set the textStyle of char 7 to 8 of card field 1 to italic", "helloabc world|two/plain,italic", false},
+        {"set the leftIndent of line 2 of card field 1 to 20\r"
+         "  put the leftIndent of line 1 of card field 1 && the leftIndent of line 2 of card field 1",
+         "0 20\nhelloabc world|two/plain,plain", true},
+    };
+    for (const bool objects : {false, true}) {
+        SCOPED_TRACE(objects ? "allowing objects" : "plain text");
+        // Key f1 gives the field its plain text again with the insertion
+        // point after "hello"; key fN + 1 makes the change of row N and shows
+        // the field.
+        std::string script = "on functionKey n\r  if n is 1 then\r"
+                             "    put \"hello world\" & return & \"two\" into card field 1\r"
+                             "    set the textStyle of card field 1 to plain\r"
+                             "    select after char 5 of card field 1\r    exit functionKey\r  end if\r";
+        std::string steps;
+        std::string expected;
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            if (cases[i].objectsonly && !objects) continue;
+            script += "  if n is " + std::to_string(i + 2) + " then\r  " + cases[i].change + "\r  end if\r";
+            steps += "key f1\ncompose 3 abc\nkey f" + std::to_string(i + 2) + "\n";
+            expected += std::string(cases[i].shown) + "\n";
+        }
+        script += "  put replace(card field 1, return, \"|\") & \"/\" & the textStyle of char 1 of card field 1 & "
+                  "\",\" & the textStyle of char 7 of card field 1\rend functionKey\r";
+        testsupport::TempDir dir;
+        prepareglobals(0, nullptr);
+        ASSERT_EQ(pb::write(dir / "Compose.vl45", pb::onecard({pb::part{2, 1, "F", "", "", 300}}, script)), noErr);
+        releaseglobals();
+        std::ofstream(dir / "steps.txt") << steps;
+        EXPECT_EQ(testsupport::runheadless(dir.path(),
+                                           {"--messages", "--script", "steps.txt", "Compose.vl45",
+                                            "set the rect of card field 1 to 20,20,300,120",
+                                            std::string("set the allowObjects of card field 1 to ") +
+                                                (objects ? "true" : "false"),
+                                            "set the allowTextServices to true", "set the allowInline to true"}),
+                  expected + "exit 0\n");
+    }
 }
 
 } // namespace
