@@ -352,6 +352,9 @@ OSErr CollectOneDraggedTextItem(DragRef drag, UInt16 number, WEReference we) {
         toend(we);
         return noErr;
     }
+    // What a failed reading put in goes before the item is read again.
+    if (const SInt32 end = WEGetTextLength(we); end > length)
+        if (OSErr err = WEPut(length, end, nullptr, 0, 0xFFF, 0, 0, nullptr, nullptr, we)) return err;
     const bool control = controldrag(drag);
     handleguard text, styles;
     if (!hasflavor(drag, item, textflavor)) {

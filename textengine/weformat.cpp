@@ -216,7 +216,11 @@ OSErr _WEApplySoup(SInt32 start, Handle soup, WEReference we) {
         Handle object;
         if (OSErr err = _WENewObject(kind, data, SInt32(target), we, &object)) {
             DisposeHandle(data);
-            return err;
+            // Data that its kind does not take makes no object; the entries
+            // after it still make theirs.
+            if (err != weBadObjectKindErr) return err;
+            at += 24 + n;
+            continue;
         }
         if (!parsingRTF()) {
             if (WEObjectDesc* d = derefas<WEObjectDesc>(object)) {

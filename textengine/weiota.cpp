@@ -174,35 +174,33 @@ OSErr copypicture(Handle picture, Handle* out) {
     return PtrToHand(p, out, size);
 }
 
-// Purpose 2: a packed deep copy under the record's own kind. The clipboard
-// and drags: a copy of a picture (or an image link's data) as 'PICT', and an
-// empty result for anything else, never the record with its handles.
+// The stream of a field object: a packed deep copy under the record's own
+// kind, never the record with its handles; for the clipboard and drags a
+// picture (or an image link's data) as a copy under 'PICT'.
 OSErr streamiota(SInt16 purpose, FlavorType* flavor, Handle* data, Handle object, bool legacy) {
     const WEObjectDesc d = loaddesc(object);
     iotarec iota;
     if (!readiota(d.objectDataHandle, &iota)) return weNotHandledErr;
     if (*data) DisposeHandle(*data);
     *data = Handle();
-    const FlavorType own = legacy ? kindiota : kindIota;
-    if (purpose == 2) {
-        Handle copy = d.objectDataHandle;
-        if (OSErr err = legacy ? dupelegacyiota(&copy) : dupeiota(&copy)) return err;
-        if (OSErr err = legacy ? packlegacyiota(copy) : packiota(copy)) {
-            DisposeHandle(copy);
-            return err;
-        }
-        *data = copy;
-        *flavor = own;
-        return noErr;
-    }
     const bool picture = iota.kind == kindPICT || (!legacy && linkkind(iota) == linkImage);
-    if (picture && iota.data) {
+    if (purpose != 2 && picture && iota.data) {
         *flavor = kindPICT;
         return copypicture(iota.data, data);
     }
-    *flavor = own;
-    *data = NewHandle(0);
-    return *data ? OSErr(noErr) : OSErr(memFullErr);
+    // Everything else (links, and every object kept for storage or undo)
+    // travels whole in its packed form, from which a paste, a drop or a
+    // reading makes the same object again; a link has no other form that
+    // holds its target and text.
+    Handle copy = d.objectDataHandle;
+    if (OSErr err = legacy ? dupelegacyiota(&copy) : dupeiota(&copy)) return err;
+    if (OSErr err = legacy ? packlegacyiota(copy) : packiota(copy)) {
+        DisposeHandle(copy);
+        return err;
+    }
+    *data = copy;
+    *flavor = legacy ? kindiota : kindIota;
+    return noErr;
 }
 
 WEFieldObjectSender fieldobjectsender = nullptr;

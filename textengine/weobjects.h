@@ -176,8 +176,9 @@ Boolean HandleClickPicture(Point hitPoint, UInt16 modifiers, UInt32 clickTime, H
 // Handlers of 'TLnk', 'ILnk', 'ALnk' and 'Iota' (slots 466-468, 473-476):
 // a link record or a picture becomes an iota record with the next id of the
 // field (at least 100); an 'Iota' record comes back from its stored form
-// with its own id. Stream purpose 2 packs a copy; the clipboard and drags
-// get a picture's copy as 'PICT', an empty 'Iota' for other objects.
+// with its own id (a new one when the field already holds it). Streams pack
+// a copy under 'Iota', but the clipboard and drags get a picture's copy as
+// 'PICT'.
 [[nodiscard]] OSErr HandleNewIota(WEObjectPlacement* size, Handle object);
 OSErr HandleDisposeIota(Handle object);
 OSErr HandleDrawIota(const Rect* rect, Handle object);

@@ -735,6 +735,54 @@ TEST_F(Player, ManyFilesDroppedOnAFieldReachItWhole) {
         ASSERT_TRUE(lines[i].ends_with(":in:" + names[i])) << i << ": " << lines[i];
 }
 
+// "ab", a text link to x showing "go" and "cd", a 20 by 10 picture, "ef" and
+// the picture again; "ab" and the link dragged to the end of the line, moved
+// or (with the option key) copied. Every object character holds an object
+// afterwards, the link with its target and text. The key step prints the
+// count of object characters and the objects (kind, id, a link's target and
+// text); the field's text starts at 4,44 on the screen.
+TEST_F(Player, DraggedTextLinksAndPicturesStayObjects) {
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    project("Drag.vl45", projectbuilder::onecard({field}, "on menuKey\r"
+                                                           "  put 0 into marks\r"
+                                                           "  repeat with i = 1 to the number of chars of card field 1\r"
+                                                           "    if charToNum(char i of card field 1) is 1 then add 1 to marks\r"
+                                                           "  end repeat\r"
+                                                           "  set the itemDelimiter to tab\r"
+                                                           "  repeat with i = 1 to the number of lines of the objects of card field 1\r"
+                                                           "    put line i of the objects of card field 1 into o\r"
+                                                           "    put \",\" & item 1 of o && item 3 of o after marks\r"
+                                                           "    if item 5 of o is not empty then put \" \" & item 5 of o & \"/\" & item 6 of o after marks\r"
+                                                           "  end repeat\r"
+                                                           "  put marks\r"
+                                                           "end menuKey\r"));
+    const std::string picture = "{\\pict\\pngblip 89504e470d0a1a0a0000000d49484452000000140000000a08020000003b37e9b10000001449444154789c636060f84f011ad53caa99000200a2b6c73989d0bfcc0000000049454e44ae426082}";
+    const std::string setup =
+        "'set the rect of window 1 to 0,40,500,440' 'set the rect of card field 1 to 0,0,400,300' "
+        "'set the allowObjects of card field 1 to true' "
+        "'set the rtfText of card field 1 to \"{\\rtf1\\mac ab{\\field{\\*\\fldinst HYPERLINK \" & quote & \"x\" & "
+        "quote & \"}{\\fldrslt go}}cd" + picture + "ef" + picture + "}\"' "
+        "'set the allowDragAndDrop to true' 'set the allowDrag of card field 1 to true' "
+        "'set the allowDrop of card field 1 to true' 'select char 1 to 3 of card field 1'";
+    const struct {
+        const char* how;
+        const char* keys;
+        const char* printed;
+    } rows[] = {
+        {"moved", "", "3,PICT 101,PICT 102,HLnk 100 x/go"},
+        {"copied", " option", "4,HLnk 100 x/go,PICT 101,PICT 102,HLnk 103 x/go"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.how);
+        write("steps.txt", "down 6 52\nmove 20 52\nmove 300 52" + std::string(r.keys) + "\nwait 2\nup" + r.keys +
+                               "\nwait 3\nkey j cmd\n");
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt Drag.vl45 " + setup),
+                  std::string(r.printed) + "\nexit 0\n");
+    }
+}
+
 // dragData answers a script the data of the drag under way, or nothing:
 // outside a drag, and for an item or a flavour the drag does not hold, the
 // answer is empty. The card's "mouseDrop" handler reads a text dropped on it

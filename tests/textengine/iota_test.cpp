@@ -255,21 +255,17 @@ TEST_F(Iotas, TheStyleScrapCarriesObjectsWhereTheTextHoldsTheirCharacters) {
     DisposeHandle(wecf);
 }
 
-TEST_F(Iotas, TheClipboardGetsPicturesAndNothingOfLinks) {
+TEST_F(Iotas, TheClipboardGetsPicturesAsPicturesAndLinksWhole) {
     ASSERT_EQ(insert(1, FOUR_CHAR_CODE("PICT"), Handle(picture(8, 6))), noErr);
     ASSERT_EQ(insert(3, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("go"), text("t"))), noErr);
     struct streamcase {
         SInt32 offset;
         SInt16 purpose;
         FlavorType flavor;
-        bool empty;
     };
     const streamcase cases[] = {
-        {1, 0, FOUR_CHAR_CODE("PICT"), false},
-        {1, 1, FOUR_CHAR_CODE("PICT"), false},
-        {3, 0, FOUR_CHAR_CODE("Iota"), true},
-        {3, 1, FOUR_CHAR_CODE("Iota"), true},
-        {3, 2, FOUR_CHAR_CODE("Iota"), false},
+        {1, 0, FOUR_CHAR_CODE("PICT")}, {1, 1, FOUR_CHAR_CODE("PICT")}, {3, 0, FOUR_CHAR_CODE("Iota")},
+        {3, 1, FOUR_CHAR_CODE("Iota")}, {3, 2, FOUR_CHAR_CODE("Iota")},
     };
     for (const streamcase& c : cases) {
         SCOPED_TRACE(c.offset * 10 + c.purpose);
@@ -282,10 +278,36 @@ TEST_F(Iotas, TheClipboardGetsPicturesAndNothingOfLinks) {
         EXPECT_EQ(flavor, c.flavor);
         EXPECT_TRUE(dispose);
         ASSERT_TRUE(data);
-        EXPECT_EQ(GetHandleSize(data) == 0, c.empty);
+        EXPECT_GT(GetHandleSize(data), Size(sizeof(iotarec)) - 1);
         EXPECT_NE(data, WEGetObjectDataHandle(object));
         DisposeHandle(data);
     }
+}
+
+// One entry whose data its kind refuses (an empty field object) makes no
+// object, and the entries after it still make theirs.
+TEST_F(Iotas, ASoupEntryItsKindRefusesCostsNoOtherObject) {
+    settext(std::string("a\1\1b"));
+    const PicHandle p = picture(8, 6);
+    const std::string picturebytes = bytes(Handle(p));
+    KillPicture(p);
+    std::string soup;
+    auto entry = [&](SInt32 offset, FlavorType kind, const std::string& data) {
+        UInt8 header[24] = {};
+        const SInt32 n = SInt32(data.size());
+        std::memcpy(header, &offset, 4);
+        std::memcpy(header + 4, &kind, 4);
+        std::memcpy(header + 12, &n, 4);
+        soup.append(reinterpret_cast<const char*>(header), sizeof header);
+        soup += data;
+    };
+    entry(1, FOUR_CHAR_CODE("Iota"), "");
+    entry(2, FOUR_CHAR_CODE("PICT"), picturebytes);
+    Handle h = text(soup);
+    ASSERT_EQ(_WEApplySoup(0, h, we), noErr);
+    DisposeHandle(h);
+    EXPECT_EQ(WECountObjects(we), 1);
+    EXPECT_EQ(iotaat(2).kind, FOUR_CHAR_CODE("PICT"));
 }
 
 TEST_F(Iotas, DrawingAnObjectWithoutItsRecordDrawsNothing) {

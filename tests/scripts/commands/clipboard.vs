@@ -21,6 +21,41 @@ on deleteButton
   if the short name of the target is "stopper" then clear card button "OK"
 end deleteButton
 
+on newFieldObject n, i, k
+  global announced
+  put k && i & "," after announced
+end newFieldObject
+
+-- "ab", a text link to x showing "go", "cd", a 20 by 10 picture, "ef", the
+-- picture again; chars a to b copied and pasted at the end. Answers
+-- the number of object characters, the field's objects (kind, id, a link's
+-- target and text) and the objects the paste announced.
+function pastedcopy a, b
+  global announced
+  put "{\pict\pngblip 89504e470d0a1a0a0000000d49484452000000140000000a08020000003b37e9b10000001449444154789c636060f84f011ad53caa99000200a2b6c73989d0bfcc0000000049454e44ae426082}" into pic
+  put "{\rtf1\mac ab{\field{\*\fldinst HYPERLINK " & quote & "x" & quote & "}{\fldrslt go}}cd" & pic & "ef" & pic & "}" into r
+  set the allowObjects of card field "Log" to true
+  set the rtfText of card field "Log" to r
+  put empty into announced
+  select char a to b of card field "Log"
+  copy
+  select after text of card field "Log"
+  paste
+  put 0 into marks
+  repeat with i = 1 to the number of chars of card field "Log"
+    if charToNum(char i of card field "Log") is 1 then add 1 to marks
+  end repeat
+  set the itemDelimiter to tab
+  put empty into found
+  repeat with i = 1 to the number of lines of the objects of card field "Log"
+    put line i of the objects of card field "Log" into o
+    put item 1 of o && item 3 of o into e
+    if item 5 of o is not empty then put " " & item 5 of o & "/" & item 6 of o after e
+    put e & "," after found
+  end repeat
+  return marks & "|" & found & "|" & announced
+end pastedcopy
+
 --@ test copypaste
 copy card button "OK"
 put the clipBoard into x -- expect x: objects
@@ -233,3 +268,13 @@ copy
 select before char 5 of card field "Log"
 paste
 put line 3 of card field "Log" && the textAlign of line 3 of card field "Log" into x -- expect x: B left
+
+--@ test pastedobjects
+-- Every object character pasted holds an object: a text link comes back as
+-- a link, pictures as new pictures, whatever else the range holds.
+put pastedcopy(1, 2) into x -- expect x: 3|HLnk 100 x/go,PICT 101,PICT 102,|
+put pastedcopy(2, 4) into x -- expect x: 4|HLnk 100 x/go,PICT 101,PICT 102,HLnk 103 x/go,|
+put pastedcopy(1, 9) into x -- expect x: 6|HLnk 100 x/go,PICT 101,PICT 102,HLnk 103 x/go,PICT 104,PICT 105,|PICT 104,PICT 105,
+put pastedcopy(5, 9) into x -- expect x: 5|HLnk 100 x/go,PICT 101,PICT 102,PICT 103,PICT 104,|PICT 103,PICT 104,
+-- the link alone goes out as itself
+put pastedcopy(3, 3) into x -- expect x: 4|HLnk 100 x/go,PICT 101,PICT 102,HLnk 103 x/go,|
