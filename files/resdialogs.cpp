@@ -194,6 +194,18 @@ void modeless(const resdialog& r) {
     if (IsValidDialog(r.dialog)) SetWindowModality(GetDialogWindow(r.dialog), kWindowModalityNone, WindowRef());
 }
 
+// Draws the dialog afresh over its background, as far as the port's visible
+// region reaches (during an update, what was marked for redrawing): an item
+// that draws nothing now, a user item reset or read back to no state, leaves
+// nothing of what it drew before.
+void redraw(DialogRef d) {
+    PortGuard port(GetDialogPort(d));
+    Rect all;
+    GetPortBounds(GetDialogPort(d), &all);
+    EraseRect(&all);
+    DrawDialog(d);
+}
+
 // --- user items -------------------------------------------------------------------------------
 
 struct DrawGuard {
@@ -501,9 +513,12 @@ Boolean PdialogRTmystdialog(DialogRef dialog, EventRecord* event, SInt16* item) 
         WindowRef w = WindowRef(event->message);
         if (w != window) return false;
         PortGuard guard(GetWindowPort(window));
+        Rect all;
+        GetWindowPortBounds(window, &all);
+        InvalWindowRect(window, &all);
         BeginUpdate(window);
         setdefault(dialog);
-        DrawDialog(dialog);
+        redraw(dialog);
         EndUpdate(window);
         event->what = nullEvent;
         return false;
@@ -693,7 +708,7 @@ SInt16 update(Handle h) {
     InvalWindowRect(window, &all);
     SetWindowModality(window, kWindowModalityAppModal, WindowRef());
     ShowWindow(window);
-    DrawDialog(d);
+    redraw(d);
     unlockscreen();
     QDFlushPortBuffer(GetDialogPort(d), nullptr);
     return status;

@@ -1134,8 +1134,26 @@ DialogRef standardalert(WindowClass wclass, SInt16 alertType, const std::string&
     // stands there without covering the text.
     const int textleft = margin + iconsize + 16;
     const int textw = width - textleft - margin;
-    const int errorh = 16 * std::max<int>(1, int(error.size()) / 48 + 1);
-    const int explh = explanation.empty() ? 0 : 14 * std::max<int>(1, int(explanation.size()) / 56 + 1);
+    // The message and the explanation are as high as the static text items
+    // that show them draw them: every line their returns begin and their
+    // wrapping at the column's width makes (the message at least one line).
+    auto textheight = [&](const std::string& text) {
+        const std::string shown = paramtextof(text);
+        SInt16 h = 0;
+        TETextBoxLines(shown.data(), SInt32(shown.size()), SInt16(textw), &h);
+        return int(h);
+    };
+    int errorh = textheight(error);
+    int explh = explanation.empty() ? 0 : textheight(explanation);
+    // Text too tall for the screen is cut at its foot, the explanation first,
+    // so that the buttons stay on the screen.
+    Rect screen{};
+    GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+    const int textroom = std::max(2 * 16, screen.bottom - screen.top - (2 * margin + 8 + 16 + buttonh + 40));
+    if (errorh + explh > textroom) {
+        explh = explh ? std::max(16, textroom - errorh) : 0;
+        errorh = std::max(16, std::min(errorh, textroom - explh));
+    }
     const int textbottom = margin + errorh + (explh ? 8 + explh : 0);
     const int buttontop = std::max(textbottom, margin + iconsize) + 16;
     const int height = buttontop + buttonh + margin;

@@ -233,8 +233,8 @@ TEST_F(Dialogs, ThreeButtonStandardAlert) {
                       "2 button \"Cancel\" [74,228,94,308] cancel\n"
                       "3 button \"Don't Save\" [74,20,94,110]\n"
                       "4 icon \"\" [20,20,52,52] disabled\n"
-                      "5 text \"Save the changes to \"Home\"?\" [20,68,36,400] disabled\n"
-                      "6 text \"Your changes are lost if you do not save them.\" [44,68,58,400] disabled\n");
+                      "5 text \"Save the changes to \"Home\"?\" [20,68,35,400] disabled\n"
+                      "6 text \"Your changes are lost if you do not save them.\" [43,68,58,400] disabled\n");
             SetPortWindowPort(GetDialogWindow(alert));
             Rect port;
             GetPortBounds(GetWindowPort(GetDialogWindow(alert)), &port);

@@ -6,9 +6,11 @@
 
 #include "appshell/startup.h"
 #include "platform/clock.h"
+#include "platform/screen.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -76,6 +78,59 @@ TEST_F(Alert, TheIconStandsBesideTheText) {
                 EXPECT_FALSE(SectRect(&icon, &text, &both)) << statement;
             }
     }
+}
+
+// Every line of the message and of the explanation shows: the lines their
+// returns begin and those the wrapping of a long text makes. The text lines
+// are counted as bands of dark rows in the text's column above the buttons;
+// a message far taller than the screen is cut so that the buttons stay on it.
+TEST_F(Alert, EveryLineOfTheTextShows) {
+    std::string words;  // 255 characters of words without ascenders or descenders
+    while (words.size() < 255) words += words.size() % 3 ? "xxxx " : "ooo ";
+    words.resize(255);
+    std::string tall;
+    for (int i = 0; i < 127; ++i) tall += "x\r";
+    harness->set("words", words);
+    harness->set("tall", tall);
+    const std::pair<const char*, int> cases[] = {
+        {"alert \"First line\" & return & \"Second line\" & return & \"Third line\" "
+         "explain \"E1\" & return & \"E2\" & return & \"E3\"",
+         6},
+        {"alert caution \"One\" explain words", 1 + 6},
+        {"alert plain words with \"A\" or \"B\"", 6},
+        {"alert stop \"Only\" & return & return & \"after an empty line\"", 2},
+    };
+    for (const auto& [statement, lines] : cases) {
+        int bands = -1;
+        look([&](DialogRef d) {
+            ASSERT_TRUE(d);
+            const images::PixelBuffer image = dialogtest::pixelsof(d);
+            DialogItemType type = 0;
+            ControlRef control{};
+            Rect button;
+            GetDialogItem(d, 1, &type, &control, &button);
+            bands = 0;
+            bool inband = false;
+            // Above the default button's ring, a few pixels outside it.
+            for (SInt32 y = 0; y < std::min<SInt32>(button.top - 5, image.height); ++y) {
+                bool ink = false;
+                for (SInt32 x = 68; x < image.width - 10 && !ink; ++x) ink = dialogtest::dark(image.at(x, y));
+                bands += ink && !inband;
+                inband = ink;
+            }
+        });
+        host->key("return");
+        ASSERT_EQ(run(statement), 0) << statement;
+        EXPECT_EQ(bands, lines) << statement;
+    }
+    Rect screen{}, window{};
+    look([&](DialogRef d) { window = dialogtest::windowbounds(d); });
+    host->key("return");
+    ASSERT_EQ(run("alert tall explain words"), 0);
+    GetAvailableWindowPositioningBounds(GetMainDevice(), &screen);
+    EXPECT_GT(window.bottom, window.top);
+    EXPECT_GE(window.top, screen.top);
+    EXPECT_LE(window.bottom, screen.bottom) << "the buttons are off the screen";
 }
 
 TEST_F(Alert, TimeOutsPressTheDefaultButton) {

@@ -168,6 +168,37 @@ TEST_F(ResourceDialogs, HiddenAndDisabledButtonsAtTheFirstDisplay) {
     EXPECT_EQ(drawn, 0) << "the hidden Cancel is still drawn";
 }
 
+// What a user item shows follows its description at each display: a text,
+// an adornment; nothing once the description has read back with no state
+// after a display, or the item was reset or erased, whatever it drew before.
+TEST_F(ResourceDialogs, AUserItemShowsWhatItsDescriptionSaysNow) {
+    preload();
+    const std::pair<const char*, bool> cases[] = {
+        {"setDialogItem 9 text \"AAA first\"", true},
+        {"", false},  // read back as "uvd-\"
+        {"setDialogItem 9 text \"BBB second\"", true},
+        {"setDialogItem 9 reset", false},
+        {"setDialogItem 9 box", true},
+        {"setDialogItem 9 erase", false},
+    };
+    for (const auto& [statement, drawn] : cases) {
+        if (*statement) {
+            ASSERT_EQ(run(statement), 0) << statement;
+        }
+        int ink = -1;
+        look([&](DialogRef d) {
+            const images::PixelBuffer image = dialogtest::pixelsof(d);
+            ASSERT_GE(image.width, 345);
+            ink = 0;
+            for (SInt32 y = 18; y < 103; ++y)
+                for (SInt32 x = 218; x < 343; ++x) ink += dialogtest::dark(image.at(x, y));
+        });
+        host->key("return");
+        EXPECT_EQ(harness->eval("dialog(display, d)"), "1") << statement;
+        EXPECT_EQ(ink > 0, drawn) << statement << ": " << ink << " dark pixels";
+    }
+}
+
 TEST_F(ResourceDialogs, ViewReturnsAtOnce) {
     preload();
     // The clock jumps between the filter's calls: the view ends all the same.
