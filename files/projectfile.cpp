@@ -62,7 +62,9 @@ bool posixof(const char* text, std::string* posix) {
 
 // Opens the data fork of the reference's file; the descriptor, or -1 with the
 // system's code in lastsyserr. Only a plain file opens, and nothing waits: a
-// named pipe, a device or a folder is notAFileErr.
+// named pipe, a device or a folder is notAFileErr. A locked file does not
+// open for writing (permErr), even for a process the system would let write
+// it (root).
 int openfork(const FSRef& ref, bool write) {
     std::string path;
     if (OSErr err = FSRefPosixPath(&ref, &path)) {
@@ -71,7 +73,16 @@ int openfork(const FSRef& ref, bool write) {
     }
     OSErr err = noErr;
     const int fd = FSOpenPlainFile(path, write ? O_RDWR : O_RDONLY, &err);
-    if (fd < 0) lastsyserr = err;
+    if (fd < 0) {
+        lastsyserr = err;
+        return -1;
+    }
+    struct stat st;
+    if (write && ::fstat(fd, &st) == 0 && fslocked(path, st)) {
+        ::close(fd);
+        lastsyserr = permErr;
+        return -1;
+    }
     return fd;
 }
 

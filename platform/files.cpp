@@ -1445,7 +1445,7 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
     // The current permission: writing too where the file may be written (it
     // is not locked and the process may write it), else reading alone. A
     // fork open for writing already stays busy.
-    if (permissions == 0) write = (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+    if (permissions == 0) write = !fslocked(path, st) && ::access(path.c_str(), W_OK) == 0;
     if (write) {
         const bool openforwriting = std::any_of(forks().begin(), forks().end(), [&](const auto& open) {
             const openfork& f = *open.second;
@@ -1453,7 +1453,7 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
                    f.ino == UInt64(st.st_ino);
         });
         if (openforwriting) return opWrErr;
-        if ((st.st_mode & 0222) == 0) return permErr;
+        if (fslocked(path, st)) return permErr;
     }
     auto f = std::make_unique<openfork>();
     f->resource = resource;

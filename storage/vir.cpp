@@ -5,6 +5,7 @@
 #include "files/projectfile.h"
 #include "foundation/nomemory.h"
 #include "platform/dialogs.h"
+#include "platform/filesystem.h"
 #include "platform/resources.h"
 #include "platform/volumemarks.h"
 #include "state/mainglobals.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -416,7 +418,12 @@ std::int64_t steadynow() {
 bool asksystem(const starfile* sf, volumeanswer* answer) {
     struct statvfs volume;
     if (::fstatvfs(sf->fd, &volume) != 0) return false;
-    answer->locked = (volume.f_flag & ST_RDONLY) || ::access(sf->path.c_str(), W_OK) != 0;
+    // Locked: a read-only volume, a file this process may not write, or a
+    // locked file (no write permission for anyone, or immutable), which root
+    // could write but nobody else could.
+    struct stat st;
+    if (::fstat(sf->fd, &st) != 0) return false;
+    answer->locked = (volume.f_flag & ST_RDONLY) || ::access(sf->path.c_str(), W_OK) != 0 || fslocked(sf->path, st);
     answer->gone = !fsforkatpath(sf);
     answer->freebytes = std::uint64_t(volume.f_bavail) * volume.f_frsize;
     return true;

@@ -1085,75 +1085,85 @@ TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
     }
 }
 
-// An ordinary user's project is made read-only by another program while the
-// player has it open (a shell command of the project, allowed to run). The
-// change made to the current card before that is kept: the file the player
-// holds open still takes it. A change made after it fails its statement
-// with the locked file's error and is not shown afterwards either; the user
-// is told once, by a message naming the project, and the run fails.
+// A project is made read-only by another program while the player has it
+// open (a shell command of the project, allowed to run), whoever runs it:
+// root, who could still write it, as any other user. The change made to the
+// current card before that is kept: the file the player holds open still
+// takes it. A change made after it fails its statement with the locked
+// file's error and is not shown afterwards either; the user is told once, by
+// a message naming the project, and the run fails.
 TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
-    ASSERT_NO_FATAL_FAILURE(threecards(dir / "Locked.vl45"));
-    ASSERT_EQ(run("--headless --quit Locked.vl45"), "exit 0\n");
-    std::string as;
-    if (::geteuid() == 0) {
-        // Root writes every file: the run goes on as another user, when it can.
-        if (testsupport::runcommand("command -v setpriv").empty()) GTEST_SKIP() << "setpriv is needed as root";
-        fs::permissions(dir.path(), fs::perms::all);
-        fs::permissions(temporary.path(), fs::perms::all);
-        ASSERT_EQ(::chown((dir / "Locked.vl45").c_str(), 65534, 65534), 0);
-        as = "HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    // The user running the tests and, for root, another user as well.
+    std::vector<std::string> users = {""};
+    if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
+        users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    for (const std::string& as : users) {
+        SCOPED_TRACE(as.empty() ? "as the user running the tests" : "as another user");
+        fs::remove(dir / "Locked.vl45");
+        ASSERT_NO_FATAL_FAILURE(threecards(dir / "Locked.vl45"));
+        ASSERT_EQ(run("--headless --quit Locked.vl45"), "exit 0\n");
+        if (!as.empty()) {
+            fs::permissions(dir.path(), fs::perms::all);
+            fs::permissions(temporary.path(), fs::perms::all);
+            ASSERT_EQ(::chown((dir / "Locked.vl45").c_str(), 65534, 65534), 0);
+        }
+        const std::string out = run(
+            "--headless --quit --messages Locked.vl45 'put \"before\" into card field 1' "
+            "'get shell(\"chmod 444 Locked.vl45\")' 'attempt \"put big into card field 1 of card 3\"' "
+            "'attempt \"set the name of card 2 to \" & quote & \"Other\" & quote' 'put \"went on\"'",
+            " 2>errors.txt", "VELMORA_EXTERNALS=allow " + as);
+        if (!as.empty() && out == "exit 126\n") break;  // the player cannot run as another user here
+        EXPECT_EQ(out, "error 108\nFirst 310\nerror 108\nFirst 310\nwent on\nexit 1\n");
+        std::ifstream in(dir / "errors.txt");
+        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(errors, "velmoraplayer: Changes to \"Locked.vl45\" can't be saved: The disk or file is locked.\n");
+        EXPECT_EQ(run("--headless --quit --messages Locked.vl45 'put card field 1 && length(card field 1 of card 3)' "
+                      "'put the short name of card 2'"),
+                  "before 310\nSecond\nexit 0\n");
     }
-    const std::string out = run(
-        "--headless --quit --messages Locked.vl45 'put \"before\" into card field 1' "
-        "'get shell(\"chmod 444 Locked.vl45\")' 'attempt \"put big into card field 1 of card 3\"' "
-        "'attempt \"set the name of card 2 to \" & quote & \"Other\" & quote' 'put \"went on\"'",
-        " 2>errors.txt", "VELMORA_EXTERNALS=allow " + as);
-    if (::geteuid() == 0 && out == "exit 126\n") GTEST_SKIP() << "the player cannot run as another user here";
-    EXPECT_EQ(out, "error 108\nFirst 310\nerror 108\nFirst 310\nwent on\nexit 1\n");
-    std::ifstream in(dir / "errors.txt");
-    const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(errors, "velmoraplayer: Changes to \"Locked.vl45\" can't be saved: The disk or file is locked.\n");
-    EXPECT_EQ(run("--headless --quit --messages Locked.vl45 'put card field 1 && length(card field 1 of card 3)' "
-                  "'put the short name of card 2'"),
-              "before 310\nSecond\nexit 0\n");
 }
 
-// A project the user cannot write opens read-only; renaming one of its
-// objects fails with the locked file's error, told once, by the statement's
-// own error alone: nothing of where in the player the failure was seen.
+// A project nobody may write opens read-only, also for root, who could write
+// it, as for another user; renaming one of its objects fails with the locked
+// file's error, told once, by the statement's own error alone: nothing of
+// where in the player the failure was seen. The file stays as it was.
 TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
-    if (::geteuid() == 0 && testsupport::runcommand("command -v setpriv").empty())
-        GTEST_SKIP() << "setpriv is needed as root";
     ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
+    // The user running the tests and, for root, another user as well.
+    std::vector<std::string> users = {""};
+    if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
+        users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
     const struct {
         const char* what;
         const char* statement;
     } cases[] = {
         {"the current card", "'set the name of this card to \"Zed\"'"},
+        {"another card", "'set the name of card 2 to \"Renamed\"'"},
         {"the background", "'set the name of this background to \"Zed\"'"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove(dir / "ReadOnly.vl45");
-        fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
-        fs::permissions(dir / "ReadOnly.vl45", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        std::string as;
-        if (::geteuid() == 0) {
-            // Root writes every file: the run goes on as another user.
-            fs::permissions(dir.path(), fs::perms::all);
-            fs::permissions(temporary.path(), fs::perms::all);
-            ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
-            as = "HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const std::string& as : users)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (as.empty() ? "" : ", as another user"));
+            fs::remove(dir / "ReadOnly.vl45");
+            fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
+            fs::permissions(dir / "ReadOnly.vl45",
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            if (!as.empty()) {
+                fs::permissions(dir.path(), fs::perms::all);
+                fs::permissions(temporary.path(), fs::perms::all);
+                ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
+            }
+            const std::string out =
+                run(std::string("--headless --quit --messages ReadOnly.vl45 ") + c.statement + " 'put \"went on\"'",
+                    " 2>errors.txt", as);
+            if (!as.empty() && out == "exit 126\n") break;  // the player cannot run as another user here
+            EXPECT_EQ(out, "exit 1\n");
+            std::ifstream in(dir / "errors.txt");
+            const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(errors, "velmoraplayer: Velscript Error Number 108: The disk or file is locked.\n");
+            EXPECT_TRUE(testsupport::readfile(dir / "ReadOnly.vl45") == testsupport::readfile(dir / "Whole.vl45"))
+                << "the file was written";
         }
-        const std::string out =
-            run(std::string("--headless --quit --messages ReadOnly.vl45 ") + c.statement + " 'put \"went on\"'",
-                " 2>errors.txt", as);
-        if (::geteuid() == 0 && out == "exit 126\n") GTEST_SKIP() << "the player cannot run as another user here";
-        EXPECT_EQ(out, "exit 1\n");
-        std::ifstream in(dir / "errors.txt");
-        const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(errors, "velmoraplayer: Velscript Error Number 108: The disk or file is locked.\n");
-    }
 }
 
 // Another program replaces the project file while the player has it open
