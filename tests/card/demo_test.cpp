@@ -142,6 +142,22 @@ TEST_F(Demo, TheSourceNamesItsCardsAndBackgrounds) {
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
 }
 
+// Names with letters beyond ASCII are keyed as the player keys the names it
+// stores: a card and a background of the built project are found by them.
+TEST_F(Demo, ItsAccentedNamesAreFoundByName) {
+    demo::source accented;
+    std::string error;
+    ASSERT_TRUE(demo::parse("background \"B\xC3\xA9\"\ncard \"Caf\xC3\xA9\" background \"B\xC3\xA9\"\n"
+                            "card \"Cafe\" background \"B\xC3\xA9\"\n",
+                            &accented, &error))
+        << error;
+    ASSERT_TRUE(demo::build(accented, dir / "Accents.vl45", &error)) << error;
+    EXPECT_EQ(runplayer("", {"put the number of card \"Caf\xC3\xA9\"", "put the number of card \"Cafe\"",
+                             "put the short name of background \"B\xC3\xA9\""},
+                        "--messages", "Accents.vl45"),
+              "1\n2\nB\xC3\xA9\nexit 0\n");
+}
+
 // A part given an option it cannot show (a graphic's shadow, which the player
 // would neither draw nor let a script read) is refused, naming its line; the
 // parts that show it take it.

@@ -78,6 +78,7 @@ Handle scripthandle(const std::string& text) {
     return h;
 }
 
+// The lookup key of a stored (Mac Roman) name.
 UInt32 keyof(const std::string& name) {
     if (name.empty()) return 0;
     Str255 s;
@@ -492,8 +493,11 @@ bool build(const source& project, const std::filesystem::path& path, std::string
         ok = ok && layerinto(record, project.cards[i], true);
         check(changevir(sf, SInt32(w.card)));
         check(putvir(sf, SInt32(w.card)));
-        w.cardkey = keyof(project.cards[i].name);
-        w.backkey = keyof(project.cards[i].background);
+        // Keyed as the player keys the stored names: in Mac Roman.
+        std::string cardname, backname;
+        ok = ok && macroman(project.cards[i].name, &cardname) && macroman(project.cards[i].background, &backname);
+        w.cardkey = keyof(cardname);
+        w.backkey = keyof(backname);
         check(putword(sf, wind, SInt32(i + 1), w));
     }
 
