@@ -371,6 +371,7 @@ void eventpass(looppass& state) {
     interp().stacks.trydepth = 0;
     clearuserabort();
     interp().stacks.exprdepth = -1;
+    g.repeattop = g.exprdepth = -1;  // what external code reads of both stacks: empty
     setpassdefaults();  // lockMessages, lockRecent, dragSpeed, remapColor
     initformat();
     cleareffect(1);

@@ -41,7 +41,7 @@ CHECK(menubar, 0); CHECK(restoring, 2); CHECK(menuset, 4); CHECK(startup, 6);
 CHECK(word8, 8); CHECK(appresfile, 10); CHECK(shareresfile, 12); CHECK(menubarshown, 14);
 CHECK(colorworld, 16); CHECK(hiercount, 18); CHECK(windcount, 20); CHECK(pluginhost, 22);
 CHECK(word24, 24); CHECK(creator, 26); CHECK(reserved30, 30); CHECK(mbarheight, 32);
-CHECK(reserved34, 34); CHECK(reserved36, 36); CHECK(screenrect, 38); CHECK(growlimit, 46);
+CHECK(repeattop, 34); CHECK(exprdepth, 36); CHECK(screenrect, 38); CHECK(growlimit, 46);
 CHECK(reserved54, 54); CHECK(suspended, 58); CHECK(projlist, 60); CHECK(shareproj, 64);
 CHECK(hierlist, 68); CHECK(windlist, 72); CHECK(reserved76, 76); CHECK(printvar80, 80);
 CHECK(sharehead, 84); CHECK(emptyscript, 88); CHECK(reserved92, 92); CHECK(event, 96);

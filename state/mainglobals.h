@@ -120,10 +120,13 @@ struct mainglobalsrec {
     // 32: menu bar height taken at start (initglobs; resetproc offsets the card area by it) [menu
     // bar height]
     SInt16 mbarheight;
-    // 34: repeattop, now the interpreter context's stacks.repeattop
-    UInt8 reserved34[2];
-    // 36: exprdepth, now the interpreter context's stacks.exprdepth
-    UInt8 reserved36[2];
+    // 34: top of the repeat stack as external code sees it between events: the interpreter keeps
+    // its own (stacks.repeattop of its context); the event loop sets this one to -1, empty [-1,
+    // every pass]
+    SInt16 repeattop;
+    // 36: depth of the expression stack as external code sees it between events (the interpreter's
+    // is stacks.exprdepth of its context) [-1, every pass]
+    SInt16 exprdepth;
     // 38: screen bounds below the menu bar inset by 4 (initglobs) [screen less menu bar, inset 4]
     Rect screenrect;
     // 46: size limits for growing windows: top,left = minimum height,width (20,20 from initglobs),
@@ -1254,7 +1257,8 @@ static_assert(offsetof(mainglobalsrec, menubarshown) == 14);
 static_assert(offsetof(mainglobalsrec, windcount) == 20);
 static_assert(offsetof(mainglobalsrec, creator) == 26);
 static_assert(offsetof(mainglobalsrec, mbarheight) == 32);
-static_assert(offsetof(mainglobalsrec, reserved36) == 36);
+static_assert(offsetof(mainglobalsrec, repeattop) == 34);
+static_assert(offsetof(mainglobalsrec, exprdepth) == 36);
 static_assert(offsetof(mainglobalsrec, screenrect) == 38);
 static_assert(offsetof(mainglobalsrec, growlimit) == 46);
 static_assert(offsetof(mainglobalsrec, suspended) == 58);

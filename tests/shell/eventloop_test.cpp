@@ -119,6 +119,7 @@ TEST_F(Loop, EachPassResetsWhatScriptsLeaveBehind) {
     interp().stacks.repeattop = interp().stacks.switchtop = 2;
     interp().stacks.trydepth = 1;
     interp().stacks.exprdepth = 4;
+    g.repeattop = g.exprdepth = 0;
     looppass pass;
     eventpass(pass);
     EXPECT_EQ(g.lockmessages, 0);
@@ -133,6 +134,8 @@ TEST_F(Loop, EachPassResetsWhatScriptsLeaveBehind) {
     EXPECT_EQ(interp().stacks.switchtop, -1);
     EXPECT_EQ(interp().stacks.trydepth, 0);
     EXPECT_EQ(interp().stacks.exprdepth, -1);
+    EXPECT_EQ(g.repeattop, -1);  // the copies external code reads
+    EXPECT_EQ(g.exprdepth, -1);
     EXPECT_EQ(g.inloop, 1);
 }
 
