@@ -328,7 +328,7 @@ void setbit(UInt16 (&rows)[16], int h, int v, bool on) {
     rows[v] = on ? UInt16(rows[v] | bit) : UInt16(rows[v] & ~bit);
 }
 
-constexpr UInt32 watchframes = 8, busyframes = 4;
+constexpr UInt32 watchframes = 8, busyframes = 8;
 
 // The watch with its hand turned one eighth further at each step.
 std::vector<Cursor> makewatch() {
@@ -342,7 +342,9 @@ std::vector<Cursor> makewatch() {
     return frames;
 }
 
-// A disc of eight alternating sectors, turned a quarter of a sector per step.
+// A disc of eight alternating sectors, turned a quarter of a sector per step:
+// after eight steps it has turned two sectors and looks as it began, so the
+// last frame leads on to the first.
 std::vector<Cursor> makebusy() {
     std::vector<Cursor> frames;
     const double pi = 3.14159265358979323846;

@@ -153,6 +153,8 @@ void setcursor(fred* value) {
         busyinstalled = true;
         (void)SetAnimatedThemeCursor(kThemeCountingUpAndDownHandCursor, 0);  // an unknown cursor leaves the current one
         PrimeTime(&busytask, 500);
+        // The statement loop turns the cursor one step before the next statement.
+        mainglobals.busycursor = 1;
         return;
     }
     projectcursor(t);

@@ -20,6 +20,7 @@
 #include "properties/heldref.h"
 #include "properties/projectresources.h"
 #include "script/eval.h"
+#include "script/keywords.h"
 #include "script/operands.h"
 #include "shell/project.h"
 #include "state/mainglobals.h"
@@ -302,19 +303,12 @@ OSStatus disposebackdrop(EventHandlerCallRef, EventRef event, void*) {
 namespace props {
 
 SInt16 backdropvalue(fred* value) {
+    // The word of the last clause's keyword, which the window keeps in its
+    // reference constant: the keyword table's first word for that token.
     const WindowRef w = mainglobals.backdrop;
-    const char* word = "none";
-    if (w && IsValidWindowPtr(w)) {
-        switch (GetWRefCon(w)) {
-        case tkblack: word = "black"; break;
-        case tkwhite: word = "white"; break;
-        case tkthemebackground: word = "themeBG"; break;
-        case tkthemefill: word = "themeFill"; break;
-        case tkfile: word = "file"; break;
-        default: word = "fillPat"; break;
-        }
-    }
-    return charstonewfred(word, UInt32(std::strlen(word)), value);
+    if (!w || !IsValidWindowPtr(w)) return charstonewfred("none", 4, value);
+    const unsigned char* word = tokentostring(SInt16(GetWRefCon(w)));
+    return charstonewfred(word + 1, word[0], value);
 }
 
 SInt16 setbackdrop(hier* h, atom* tokens, const UInt8* text, Handle vars) {

@@ -24,7 +24,9 @@
 #include "foundation/variables.h"
 #include "media/mediaservices.h"
 #include "platform/clock.h"
+#include "platform/cursors.h"
 #include "platform/memory.h"
+#include "platform/screen.h"
 #include "platform/termination.h"
 #include "script/chunks.h"
 #include "script/context.h"
@@ -294,8 +296,11 @@ inline void blockrun::beforestatement() {
 
 void blockrun::attend() {
     if (mainglobals.busycursor) {
-        // The busy cursor turns one step per setting of the cursor.
+        // The busy cursor turns one step per setting of the cursor (and per
+        // beat of its task while a script runs on); a known theme cursor
+        // cannot fail.
         ++busystep;
+        (void)SetAnimatedThemeCursor(kThemeCountingUpAndDownHandCursor, busystep);
         mainglobals.busycursor = 0;
     }
     if (soundisplaying()) {

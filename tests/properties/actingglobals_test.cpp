@@ -1,8 +1,10 @@
 // Global settings that act: menu sets, locked menus, palette and drag
-// opacity, the event time-out.
+// opacity, the event time-out, the cursor and the busy cursor's turning.
 #include "foundation/convert.h"
 #include "foundation/tokens.h"
+#include "platform/cursors.h"
 #include "platform/events.h"
+#include "platform/images.h"
 #include "platform/scrap.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
@@ -10,6 +12,12 @@
 #include "shell/windowmotion.h"
 #include "storage/records.h"
 #include "tests/objects/world.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -220,6 +228,45 @@ TEST_F(ActingGlobals, TheCursor) {
     EXPECT_FALSE(velscreen::cursorshown());
     ASSERT_EQ(run("set the cursor to watch"), 0);
     EXPECT_TRUE(velscreen::cursorshown());
+}
+
+// The player run headless: a handler that sets the cursor to busy on each
+// pass of a loop and then quits shows, in the screenshot taken as it quits,
+// the busy cursor turned one step per pass.
+TEST(TheBusyCursorInThePlayer, TurnsOneStepPerSetting) {
+    testsupport::TempDir dir;
+    std::ofstream(dir / "steps.txt") << "wait 60\nmove 300 250\nclick 300 250\n";
+    const Point at{250, 300};
+    for (UInt32 passes = 1; passes <= 5; ++passes) {
+        SCOPED_TRACE(passes);
+        std::filesystem::remove(dir / "Busy.vl45");
+        prepareglobals(0, nullptr);
+        const std::string script = "on mouseUp\r  repeat " + std::to_string(passes) +
+                                   " times\r    set the cursor to busy\r  end repeat\r  quit\rend mouseUp\r";
+        ASSERT_EQ(projectbuilder::write(dir / "Busy.vl45", projectbuilder::onecard({}, script)), noErr);
+        releaseglobals();
+        std::filesystem::remove(dir / "shot.png");
+        ASSERT_EQ(testsupport::runheadless(dir.path(), {"--script", "steps.txt", "--screenshot", "shot.png", "Busy.vl45",
+                                                        "set the rect of window 1 to 100,100,500,400"}),
+                  "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        // The frame of the step reached is drawn at the pointer, and not the next one.
+        int differing = 0, beside = 0;
+        for (UInt32 step = passes; step <= passes + 1; ++step) {
+            const Cursor& frame = cursors::theme(kThemeCountingUpAndDownHandCursor, step);
+            int& count = step == passes ? differing : beside;
+            for (int v = 0; v < 16; ++v)
+                for (int h = 0; h < 16; ++h) {
+                    const cursors::Ink ink = cursors::pixel(frame, h, v);
+                    if (ink == cursors::Ink::none) continue;
+                    const UInt32 want = ink == cursors::Ink::black ? 0x000000u : 0xFFFFFFu;
+                    count += (shot.at(at.h - frame.hotSpot.h + h, at.v - frame.hotSpot.v + v) & 0xFFFFFF) != want;
+                }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(beside, 0);  // the next step's frame is not the one shown
+    }
 }
 
 } // namespace

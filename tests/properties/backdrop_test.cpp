@@ -1,7 +1,8 @@
 // The backdrop's picture from a file: placed by clipping and by repeating,
 // compared pixel for pixel with what ImageMagick composes from the same PNG
 // over the area the backdrop draws; a colour under a picture; the result
-// texts of files that give no picture; and the backdrop's opacity.
+// texts of files that give no picture; the backdrop's opacity; and what
+// the backDrop reads in the player after each kind of clause.
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/tokens.h"
@@ -12,9 +13,13 @@
 #include "properties/globals.h"
 #include "tests/objects/world.h"
 #include "tests/support/golden.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -181,6 +186,36 @@ TEST_F(Backdrop, ItsOpacityHoldsForTheWindowUpAndThoseMadeLater) {
         EXPECT_EQ(run(r.statement), r.status) << r.statement;
         EXPECT_FLOAT_EQ(alpha(), r.alpha) << r.statement;
     }
+}
+
+// The player run headless: the backDrop reads the keyword table's first
+// word, in lower case, of the token its last clause keeps: a colour or a
+// pattern reads as the pattern's word.
+TEST(BackdropInThePlayer, ReadsTheFirstWordOfItsLastClause) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Backdrop.vl45", projectbuilder::onecard({})), noErr);
+    releaseglobals();
+    const struct {
+        const char* value;
+        const char* reads;
+    } rows[] = {
+        {"pattern 1", "fillpat"},
+        {"fillPat 3", "fillpat"},
+        {"themeBG 3", "themebackground"},
+        {"fillBack 4, themeFill 2", "themefill"},
+        {"Black", "black"},
+        {"white", "white"},
+        {"none", "none"},
+    };
+    std::vector<std::string> arguments = {"--messages", "Backdrop.vl45", "put the backDrop"};
+    std::string expected = "none\n";
+    for (const auto& r : rows) {
+        arguments.push_back(std::string("set the backDrop to ") + r.value);
+        arguments.push_back("put the backDrop");
+        expected += std::string(r.reads) + "\n";
+    }
+    EXPECT_EQ(testsupport::runheadless(dir.path(), arguments), expected + "exit 0\n");
 }
 
 } // namespace

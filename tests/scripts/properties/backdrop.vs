@@ -18,13 +18,13 @@ put the backDrop into x -- expect x: none
 
 --@ test clauses
 set the backDrop to foreGround 255,0,0
-put the backDrop into x -- expect x: fillPat
+put the backDrop into x -- expect x: fillpat
 set the backDrop to pattern 2 and fillFore 3
-put the backDrop into x -- expect x: fillPat
+put the backDrop into x -- expect x: fillpat
 set the backDrop to themeBG 3
-put the backDrop into x -- expect x: themeBG
+put the backDrop into x -- expect x: themebackground
 set the backDrop to backGround 0,0,255 and themeBG 2
-put the backDrop into x -- expect x: themeBG
+put the backDrop into x -- expect x: themebackground
 set the backDrop to none
 
 --@ test errors
