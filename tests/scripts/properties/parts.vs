@@ -148,8 +148,10 @@ set the name of bg button 1 to "Alpha"
 put the currentValue of bg button 1 && the short name of bg button 1 into x -- expect x: 3 Gamma
 
 --@ test popuprange
--- A popup's range runs from 1 to the number of its items.
+-- A popup's range runs from 1 to the number of its items; one with no items
+-- yet keeps the minimum 1 and its item 1, its maximum 0.
 set the style of card button "OK" to popupMenu
+put the currentValue of card button 1 && the minimumValue of card button 1 && the maximumValue of card button 1 into x -- expect x: 1 1 0
 set the popupData of card button 1 to "Alpha;Beta;Gamma" & return & "Delta"
 put the minimumValue of card button 1 && the maximumValue of card button 1 into x -- expect x: 1 4
 
