@@ -623,14 +623,17 @@ ControlRef BuildPopup(spot* part, const std::string& title, const std::string& n
     }
     SetControlVisibility(c, false, false);
     applyfont(c, part, false);
+    const SInt16 count = menu ? SInt16(CountMenuItems(menu)) : 0;
     SetControl32BitMinimum(c, 1);
-    SetControl32BitMaximum(c, menu ? CountMenuItems(menu) : 0);
+    SetControl32BitMaximum(c, count);
     if (!menu) SetControlPopupMenuHandle(c, MenuRef{});
     SetControl32BitValue(c, selected);
-    // The part keeps the control's range and its item: the control lives only
-    // while the popup is drawn or clicked.
-    setspotctlminimum(*part, SInt16(GetControl32BitMinimum(c)));
-    setspotctlmaximum(*part, SInt16(GetControl32BitMaximum(c)));
+    // The part keeps the range and the item: the control lives only while the
+    // popup is drawn or clicked. The range is written as given, not read back,
+    // since a control pulls its minimum down to an empty menu's maximum 0 and
+    // the part's range starts at 1 whatever the menu holds.
+    setspotctlminimum(*part, 1);
+    setspotctlmaximum(*part, count);
     setspotctlvalue(*part, selected);
     Rect measured;
     CalculateOurOwnControlRect(c, &measured, spottextfont(*part), spottextsize(*part));
@@ -663,7 +666,9 @@ ControlRef BuildGroupBox(spot* part, const std::string& title) {
         applyfont(c, part, false);
         SInt16 count = menu ? SInt16(CountMenuItems(menu)) : 0;
         SetControl32BitMinimum(c, 1), SetControl32BitMaximum(c, count), SetControl32BitValue(c, selected);
-        setspotctlminimum(*part, 1), setspotctlmaximum(*part, count), setspotctlvalue(*part, selected);
+        setspotctlminimum(*part, 1);
+    setspotctlmaximum(*part, count);
+    setspotctlvalue(*part, selected);
         return c;
     }
     if (part->uprops && findprop(part->uprops, &index, checkboxname)) {

@@ -32,6 +32,15 @@ put word 1 to 8 of the selectedChunk into x -- expect x: char 14 to 13 of card f
 select empty
 put word 1 to 8 of the selectedChunk into x -- expect x: 
 
+--@ test listfield
+-- A list field's lines are chosen by its hilitedLines, not selected as
+-- text: selecting a line or its text succeeds and leaves the list as it was.
+put "one" & return & "two" & return & "three" into card field "Log"
+set the style of card field "Log" to list
+set the hilitedLines of card field "Log" to 1
+put outcome("select line 3 of card field 1") && the hilitedLines of card field 1 into x -- expect x: ok 1
+put outcome("select text of card field 1") && the hilitedLines of card field 1 into y -- expect y: ok 1
+
 --@ test parts
 select card button "OK"
 put the selectedChunk into x -- expect x: 

@@ -148,8 +148,10 @@ set the name of bg button 1 to "Alpha"
 put the currentValue of bg button 1 && the short name of bg button 1 into x -- expect x: 3 Gamma
 
 --@ test popuprange
--- A popup's range runs from 1 to the number of its items.
+-- A popup's range runs from 1 to the number of its items; one with no items
+-- yet keeps the minimum 1 and its item 1, its maximum 0.
 set the style of card button "OK" to popupMenu
+put the currentValue of card button 1 && the minimumValue of card button 1 && the maximumValue of card button 1 into x -- expect x: 1 1 0
 set the popupData of card button 1 to "Alpha;Beta;Gamma" & return & "Delta"
 put the minimumValue of card button 1 && the maximumValue of card button 1 into x -- expect x: 1 4
 
@@ -167,6 +169,24 @@ function restyled newstyle
   set the style of card button "OK" to newstyle
   return newstyle && the currentValue of card button 1 && the minimumValue of card button 1 && the maximumValue of card button 1 & ";"
 end restyled
+
+--@ test refusedwords
+-- The header styles are drawn but never set, and a bevel's style is set by
+-- its word alone; a refusal leaves the button as it was.
+put the style of card button "OK" into was
+put refused("style", "windowHeader") && refused("style", "listHeader") && (the style of card button 1 is was) into a -- expect a: 83 83 true
+set the style of card button "OK" to bevel
+put refused("bevelStyle", 3) && the bevelStyle of card button 1 into b -- expect b: 209 small
+put the style of card button 1 into c -- expect c: bevel
+
+function refused which, towhat
+  try
+    do "set the" && which && "of card button 1 to" && towhat
+  catch e
+    return e
+  end try
+  return "none"
+end refused
 
 --@ test stylesdefine
 -- Only the styles whose content is a list of lines start with that list
