@@ -79,6 +79,17 @@ void copymasked(GrafPtr to, const Rect& src, const Rect& dst) {
     CopyMask(bits(mainglobals.selport), bits(mainglobals.maskworld), bits(to), &src, &src, &dst);
 }
 
+// Shows the floating selection at its place over the bitmap: a lasso
+// through its mask (the bitmap shows at its unselected pixels), a rectangle
+// whole.
+void showfloating() {
+    const Rect r = mainglobals.selrect;
+    copyrect(mainglobals.paintport, mainglobals.scratchport, r, r);
+    if (mainglobals.lassosel) copymasked(mainglobals.scratchport, r, r);
+    else copyrect(mainglobals.selport, mainglobals.scratchport, r, r);
+    showfrom(mainglobals.scratchport, r);
+}
+
 bool blank(Handle pixels) {
     const UInt8* p = derefread(pixels);
     return std::all_of(p, p + GetHandleSize(pixels), [](UInt8 b) { return b == 0; });
@@ -157,7 +168,7 @@ SInt16 dragselection(Point where, bool lasso) {
     if (lasso) scroll(mainglobals.maskworld, dh, dv);
     mainglobals.selrect = now;
     redraw();
-    showfrom(mainglobals.scratchport, now);
+    showfloating();
     mainglobals.paintchanged = 1;
     return 0;
 }
@@ -246,7 +257,7 @@ void paste(ScrapRef scrap) {
     }
     mainglobals.selinplace = 0;
     redraw();
-    showfrom(mainglobals.selport, mainglobals.selrect);
+    showfloating();
 }
 
 void copyto(ScrapRef scrap, bool clear) {

@@ -505,6 +505,16 @@ TEST_F(Demo, WhatIsPaintedShowsAsTheCardHoldsIt) {
         // The band's rows above the bitmap are drawn again as they were.
         {"a pencil stroke, then a click in the message box", "pencil",
          bitmap + "drag 350 200 500 260\nwait 5\nclick 500 740\nwait 10\n", Rect{120, 256, 462, 768}},
+        // Two diagonal squares lassoed and copied, pasted (centred on the
+        // bitmap, 466-507 across, 267-308 down) over a black block: while it
+        // floats, the pasted rectangle's unselected corner above the second
+        // square shows the block beneath.
+        {"a pasted lasso selection floating over black", "rectangle",
+         bitmap + "drag 300 200 320 220\nwait 5\ndrag 322 222 342 242\nwait 5\ndrag 440 250 560 340\nwait 5\n"
+                  "type choose lasso tool\nkey return\nwait 5\ndown 295 195\nmove 350 195\nmove 350 250\n"
+                  "move 295 250\nwait 2\nup\nwait 5\ntype copy\nkey return\nwait 5\ntype paste\nkey return\n"
+                  "wait 20\nmove 900 700\nwait 5\n",
+         Rect{267, 486, 287, 508}},
     };
     auto pixels = [&](const std::string& shot, const Rect& r) {
         return shotpixels(shot, r.left, r.top, r.right, r.bottom);
@@ -513,7 +523,8 @@ TEST_F(Demo, WhatIsPaintedShowsAsTheCardHoldsIt) {
         SCOPED_TRACE(c.how);
         ASSERT_EQ(runplayer(c.steps + "screenshot painted.png\n",
                             {"go to card 2", "new card", std::string("choose ") + c.tool + " tool",
-                             "set the penFore to 256", "set the fillFore to 256", "show message box"}),
+                             "set the penFore to 256", "set the fillFore to 256", "set the filled to true",
+                             "show message box"}),
                   "exit 0\n");
         // The card as the project saved it, drawn by a second run.
         ASSERT_EQ(runplayer("wait 30\nscreenshot drawn.png\n", {"go to card 3"}, "", "Run.vl45"), "exit 0\n");
