@@ -171,8 +171,8 @@ SInt16 comrevert(hier*, atom* atoms, const UInt8*, Handle) {
     noteerr(revertvir(c.proj, c.backrec, &back));
     c.card = card;
     c.back = back;
-    c.cardspots = partlistof(card);
-    c.backspots = partlistof(back);
+    c.cardspots = usablepartlist(card);
+    c.backspots = usablepartlist(back);
     if (mainglobals.mouselist == oldcard) mainglobals.mouselist = c.cardspots;
     else if (mainglobals.mouselist == oldback) mainglobals.mouselist = c.backspots;
 

@@ -91,7 +91,7 @@ OSErr loadcard(windloc& w, const word& entry) {
     w.cardrec = SInt32(entry.card);
     w.cardid = SInt32(entry.cardid);
     w.card = card;
-    w.cardspots = partlistof(w.card);
+    w.cardspots = usablepartlist(w.card);
     if (mainglobals.colorworld) getclut(w.proj, clutidof(w.card), &w.cardclut);
     return noErr;
 }
@@ -102,7 +102,7 @@ OSErr loadback(windloc& w, const word& entry) {
     w.backrec = SInt32(entry.back);
     w.backid = SInt32(entry.backid);
     w.back = back;
-    w.backspots = partlistof(w.back);
+    w.backspots = usablepartlist(w.back);
     if (mainglobals.colorworld) getclut(w.proj, clutidof(w.back), &w.backclut);
     return noErr;
 }

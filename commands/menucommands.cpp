@@ -2,6 +2,7 @@
 // enable and disable, doMenu, popUp, protect and unprotect.
 #include "card/cardwindow.h"
 #include "commands/syscom.h"
+#include "files/forms.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
@@ -11,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/windows.h"
 #include "properties/locations.h"
+#include "script/destination.h"
 #include "script/eval.h"
 #include "script/hier.h"
 #include "script/objread.h"
@@ -156,6 +158,27 @@ SInt16 removeitem(refguard& g, SInt32 item) {
 
 // --- menus --------------------------------------------------------------------------------------------
 
+// "item n of menu" whose menu has fewer than n items: the menu, with n as
+// the item number (a submenu asked for such an item hangs from the menu's
+// last item). False (and nothing held) for any other reference.
+bool itembynumber(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, objread* ref, SInt32* item) {
+    if (tokens[0].token != tkitem) return false;
+    UInt16 level = levelnone;
+    formpart selector{};
+    SInt32 used = 0;
+    const SInt16 err = viewmenu(h, tokens, text, vars, &used, &level, &selector, 1);
+    disposeformpart(&selector);
+    if (err || level != levelitem || selector.kind != selnumber || selector.value < 1) return false;
+    if (tokens[used].token != tkof || whichobj(tokens + used + 1, nullptr) != objmenu) return false;
+    objread menu{};
+    SInt32 more = 0;
+    if (readobj(h, tokens + used + 1, text, vars, &more, &menu)) return false;
+    *ref = menu;
+    *count = used + 1 + more;
+    *item = selector.value;
+    return true;
+}
+
 // "insert menu reference [before|after|into reference | as help]".
 SInt16 insertwholemenu(hier* h, atom* t, const UInt8* text, Handle vars) {
     if (restricted()) return errrestrictedcommand;
@@ -176,7 +199,11 @@ SInt16 insertwholemenu(hier* h, atom* t, const UInt8* text, Handle vars) {
     if (where != tkbefore && where != tkafter && where != tkinto) return errsyntax;
     refguard reference;
     SInt32 refitem = 0;
-    if (SInt16 err = readmenu(h, at + 1, text, vars, &used, reference, &refitem)) return err;
+    if (SInt16 err = readmenu(h, at + 1, text, vars, &used, reference, &refitem)) {
+        if (err != errnomenuitem || where != tkinto) return err;
+        if (!itembynumber(h, at + 1, text, vars, &used, &reference.ref, &refitem)) return err;
+        reference.held = true;
+    }
     if (refitem && where != tkinto) return errnointo;
     if (!atend(at[1 + used].token)) return errextrawords;
     const menuline parent = reference.ref.menu;

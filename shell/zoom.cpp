@@ -45,6 +45,20 @@ bool cancelled(WindowRef window, const char* message) {
     return cardsend(reinterpret_cast<ConstStr255Param>(message), 0, window) == statexittop;
 }
 
+// Whether zooming in to the user state would leave the window as large as
+// it stands: the user state has the size of the standard state, or of the
+// window's bounds, which stand in the standard state (the system allows them
+// a few pixels from it) and are the user state of a window never given
+// another size.
+bool neverresized(WindowRef window, const Rect& user, const Rect& standard) {
+    Rect current;
+    windtorect(window, &current);
+    auto samesize = [&](const Rect& r) {
+        return user.right - user.left == r.right - r.left && user.bottom - user.top == r.bottom - r.top;
+    };
+    return samesize(standard) || samesize(current);
+}
+
 void invalidateport(WindowRef window) {
     Rect bounds;
     GetWindowPortBounds(window, &bounds);
@@ -132,8 +146,7 @@ void doCustomZoom(WindowRef window) {
         GetWindowStandardState(window, &standard);
         GetWindowUserState(window, &user);
         Point least;
-        if (user.right - user.left == standard.right - standard.left &&
-            user.bottom - user.top == standard.bottom - standard.top &&
+        if (neverresized(window, user, standard) &&
             windowsizeproperty(w, reinterpret_cast<ConstStr255Param>("\013minimumSize"), &least)) {
             setrectsize(&user, least.h, least.v);
             SetWindowUserState(window, &user);

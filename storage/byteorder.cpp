@@ -563,13 +563,14 @@ template <int dir> struct Walker {
         return noErr;
     }
 
-    // A whole record of a known kind: its blobs fill its bytes exactly. A
-    // record that ends before one of its blobs does (a length word or bytes
-    // cut off, inside a list or between two blobs) has lost what its slots
-    // say it holds, and one that goes on past its last blob holds bytes its
-    // own counts do not account for (zeros written over a record say its
-    // blobs are empty, while its length says they are not): either is
-    // damaged, never a record with fewer blobs.
+    // A record of a known kind: its blobs fill its bytes exactly, or it ends
+    // early, right after one of its blobs, and the blobs its slots still call
+    // for are absent (the reader gives them as null handles). A record whose
+    // length word or bytes are cut off (inside a list or in a blob) has a
+    // length that leads outside it, and one that goes on past its last blob
+    // holds bytes its own counts do not account for (zeros written over a
+    // record say its blobs are empty, while its length says they are not):
+    // either is damaged.
     OSErr record(UInt8* p, Size size, UInt16 kind) {
         const auto& layout = storagelayout::layoutof(kind);
         switch (kind) {
@@ -611,6 +612,7 @@ template <int dir> struct Walker {
         // change; the blobs converted below lie behind the fixed part.
         for (const auto& st : layout.steps) {
             if (!st.always && rd32(p + st.slot) == 0) continue;
+            if (o == size) break;
             if (size - o < 4) return damaged(errrecord);
             UInt32 length = cv32(p + o, dir);
             if (length > UInt32(size - o - 4)) return damaged(errrecord);

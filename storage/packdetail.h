@@ -85,14 +85,15 @@ struct output {
 };
 
 // Reads the blob at o, bounded by end, into a new handle. A blob that is
-// not all there (its length word or bytes cut off) is damage: what was cut
-// off is lost, and reading it as absent would let the record be written
-// back without it. Inline: a record's reader calls it for every blob.
+// not all there (its length word or bytes cut off, as in a record that ends
+// early) is absent: *out stays null, o stays where it is and the answer is
+// noErr, so every later blob is absent too. Inline: a record's reader calls
+// it for every blob.
 [[nodiscard]] inline OSErr readblob(const UInt8* base, Size end, Size& o, Handle* out) {
     *out = {};
-    if (!base || end - o < 4) return damaged(errrecord);
+    if (!base || end - o < 4) return noErr;
     UInt32 length = loadrec<UInt32>(base + o);
-    if (length > UInt32(end - o - 4)) return damaged(errrecord);
+    if (length > UInt32(end - o - 4)) return noErr;
     Handle h = NewHandle(Size(length));
     if (!h) return MemError();
     if (length) std::memcpy(deref(h), base + o + 4, length);

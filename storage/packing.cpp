@@ -94,11 +94,11 @@ OSErr readslot(const UInt8* base, Size size, Size& o, const storagelayout::step&
     if (st.what == blob::spots || st.what == blob::uprops) {
         // Only a list's entries are copied out: the blobs behind them are
         // read straight from the record's bytes. A list that is not all
-        // there is damage, as any blob is (readblob).
+        // there is absent, as any blob is (readblob).
         *out = {};
-        if (size - o < 4) return damaged(errrecord);
+        if (size - o < 4) return noErr;
         const UInt32 length = loadrec<UInt32>(base + o);
-        if (length > UInt32(size - o - 4)) return damaged(errrecord);
+        if (length > UInt32(size - o - 4)) return noErr;
         const UInt8* list = base + o + 4;
         o += 4 + Size(length) + Size(length & 1);
         if (st.what == blob::spots) {

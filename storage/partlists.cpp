@@ -233,12 +233,18 @@ OSErr readpropsfrom(const UInt8* base, Size size, Handle* into) {
             }
             return err;
         }
+        if (!e.name || !e.value) {
+            // A list that ends early: an entry without its name or value is
+            // malformed, and such entries are never kept.
+            DisposeHandle(e.name);
+            continue;
+        }
         entries.push_back(e);
     }
     // The entries take the list's start (a list read from its own block
-    // only shrinks: nothing moves; one made here has their size).
+    // only shrinks: nothing moves; one made here has room for them all).
     if (!entries.empty()) std::memcpy(deref(list), entries.begin(), entries.size() * sizeof(upropentry));
-    if (!making) SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
+    if (!making || Size(entries.size()) < count) SetHandleSize(list, Size(entries.size() * sizeof(upropentry)));
     return noErr;
 }
 
@@ -263,9 +269,9 @@ OSErr readalts(Handle list) {
         if (!e.data) continue;
         const UInt8* base = deref(list);
         if (!knownalttype(e.type)) {
-            if (skipblob(base, end, o)) continue;
-            for (auto& kept : entries) DisposeHandle(kept.data);
-            return damaged(errrecord);
+            // A blob that is not there leaves nothing to pass over.
+            (void)skipblob(base, end, o);
+            continue;
         }
         if (OSErr err = readblob(base, end, o, &e.data)) {
             for (auto& kept : entries) DisposeHandle(kept.data);

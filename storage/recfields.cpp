@@ -49,6 +49,18 @@ Handle partlistof(Handle record) {
     }
 }
 
+Handle usablepartlist(Handle record) {
+    const SInt32 kind = recordkind(record);
+    if (kind != kindcard && kind != kindback) return Handle();
+    if (Handle list = partlistof(record)) return list;
+    const std::size_t fixed = kind == kindcard ? sizeof(cardrec) : sizeof(backrec);
+    if (std::size_t(GetHandleSize(record)) < fixed) return Handle();
+    Handle list = NewHandle(0);
+    if (!list) return Handle();
+    storerec(deref(record) + (kind == kindcard ? offsetof(cardrec, spots) : offsetof(backrec, spots)), hslot(list));
+    return list;
+}
+
 namespace {
 
 // The offset of the colour table ID in a card or background record, or 0.

@@ -16,6 +16,11 @@ SInt32 recordkind(Handle record);
 
 // The part list of a card or background record.
 Handle partlistof(Handle record);
+// The same, after an empty list was put in the record's slot when it has
+// none (a stored record that ended before its part list): the list of a
+// card or background taken into use, which parts can be added to. Null for
+// any other record, or short of memory.
+Handle usablepartlist(Handle record);
 
 // The ID number of the colour table of a card or background record (its
 // long16 field); 0 for any other record. setclutid stores it: false when the

@@ -309,6 +309,35 @@ TEST_F(Player, AnOpenPopupMenuTakesTheNextStepsHeadless) {
     }
 }
 
+// A window as large as its standard state, never given another size, zoomed
+// in by its zoom box: it takes the "minimumSize" of its background at its
+// top-left, and without that property stays as large.
+TEST_F(Player, ZoomingInAWindowNeverGivenAnotherSizeTakesItsMinimumSize) {
+    const char* script = "on zoomWindow how\r"
+                         "  put \"zoomWindow\" && how\r"
+                         "end zoomWindow\r"
+                         "on resizeWindow\r"
+                         "  put \"resizeWindow\" && the rect of this window\r"
+                         "end resizeWindow\r";
+    // The window fills the screen below the menu bar; its zoom box is at 1007,30.
+    write("steps.txt", "wait 2\nclick 1007 30\nwait 3\n");
+    const std::string large = "'set the rect of window 1 to 1,42,1021,767' ";
+    const struct {
+        const char* statements;
+        const char* output;
+    } cases[] = {
+        {"'define minimumSize of this background' 'set the minimumSize of this background to \"300,200\"'",
+         "zoomWindow zoomin\nresizeWindow 1,42,301,242\nexit 0\n"},
+        {"'put \"none\"'", "none\nzoomWindow zoomin\nresizeWindow 1,42,1021,767\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        fs::remove(dir / "Zoom.vl45");
+        project("Zoom.vl45", script);
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt Zoom.vl45 " + large + c.statements), c.output);
+    }
+}
+
 // A click or drag whose handler goes to another card has done its work: the
 // statements after it run.
 TEST_F(Player, RunsTheStatementsAfterAClickThatGoesToAnotherCard) {

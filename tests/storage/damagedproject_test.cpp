@@ -109,6 +109,20 @@ protected:
 
     bytes filebytes() const { return testsupport::readfile(file.path); }
 
+    // The project's bytes with a record's stored form (big-endian) in a new
+    // block at the file's end, the record's id pointing at it.
+    static bytes withrecordatend(bytes project, SInt32 id, const bytes& record) {
+        const UInt32 at = UInt32(project.size()), length = UInt32(record.size()), size = (length + 75) & ~63u;
+        project.resize(at + size, 0);
+        byteswap::putbe32(&project[at], UInt32(id));
+        byteswap::putbe32(&project[at + 4], length);
+        byteswap::putbe32(&project[at + 8], size);
+        std::copy(record.begin(), record.end(), project.begin() + at + 12);
+        byteswap::putbe32(&project[1024 + 4 * std::size_t(id)], at);
+        byteswap::putbe32(&project[4], at + size);
+        return project;
+    }
+
     testsupport::TempDir temporary;
     fixtures::projectfile file{"Demo.vl45"};
 };
@@ -518,18 +532,59 @@ TEST_F(DamagedProject, AnAlternateDataListInNativeOrderReads) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
         // The second card's record goes to a new block at the file's end.
-        bytes changed = demo;
-        const bytes record = card(c.list);
-        const UInt32 at = UInt32(changed.size()), length = UInt32(record.size()), size = (length + 75) & ~63u;
-        changed.resize(at + size, 0);
-        putbe32(&changed[at], UInt32(stored[1].record));
-        putbe32(&changed[at + 4], length);
-        putbe32(&changed[at + 8], size);
-        std::copy(record.begin(), record.end(), changed.begin() + at + 12);
-        putbe32(&changed[1024 + 4 * std::size_t(stored[1].record)], at);
-        putbe32(&changed[4], at + size);
-        testsupport::writefile(file.path, changed);
+        testsupport::writefile(file.path, withrecordatend(demo, stored[1].record, card(c.list)));
         EXPECT_EQ(run({"go card 2", "put the name of card graphic 1"}), "card graphic \"GA\"\nexit 0\n");
+    }
+}
+
+// A card's record that ends early, right after one of its blobs (another
+// program wrote it so, or a record of an older kind holds fewer blobs): the
+// blobs no longer there read as absent. The card shows, with the parts its
+// record still holds, without a name when its name is gone, and a change to
+// it is written back whole and read again in the next session.
+TEST_F(DamagedProject, ACardRecordThatEndsEarlyReadsWithoutTheBlobsItLacks) {
+    const std::vector<storedcard> stored = cards();
+    ASSERT_GE(stored.size(), 2u);
+    const storedcard second = stored[1];
+    const bytes demo = filebytes();
+    const bytes record(demo.begin() + second.position + 12, demo.begin() + second.position + 12 + second.length);
+    ASSERT_EQ(byteswap::be16(record.data()), kindcard);
+    // Where each blob of the stored record starts.
+    std::vector<std::size_t> starts;
+    for (std::size_t o = sizeof(cardrec); o + 4 <= record.size();) {
+        starts.push_back(o);
+        const UInt32 length = byteswap::be32(record.data() + o);
+        o += 4 + length + (length & 1);
+    }
+    ASSERT_GE(starts.size(), 4u);
+    const std::string unnamed = "card ID " + std::to_string(second.cardid);
+    const struct {
+        const char* what;
+        std::size_t end;  // the bytes of the record kept
+        int parts;        // the number of its parts
+    } cases[] = {
+        {"its name blob gone", starts.back(), 8},
+        {"nothing behind its script blob", starts[1], 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bytes cut(record.begin(), record.begin() + std::ptrdiff_t(c.end));
+        testsupport::writefile(file.path, withrecordatend(demo, second.record, cut));
+        const std::string parts = std::to_string(c.parts), more = std::to_string(c.parts + 1);
+        std::string errors;
+        EXPECT_EQ(run({"go card 2", "put the number of this card && the number of card parts",
+                       "put the name of this card", "put the number of card parts of card 2"},
+                      &errors),
+                  "2 " + parts + "\n" + unnamed + "\n" + parts + "\nexit 0\n")
+            << errors;
+        EXPECT_EQ(run({"go card 2", "new button", "set the name of this card to \"Again\"",
+                       "put the short name of this card"},
+                      &errors),
+                  "Again\nexit 0\n")
+            << errors;
+        EXPECT_EQ(run({"go card 2", "put the short name of this card && the number of card parts"}, &errors),
+                  "Again " + more + "\nexit 0\n")
+            << errors;
     }
 }
 

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace fixtures;
 
@@ -359,25 +361,49 @@ TEST(StoredForm, NullAlwaysSlotsStoreEmptyBlobsSoLaterBlobsStayInPlace) {
     (void)dump(menu.release());
 }
 
-// A record cut anywhere before its end (behind a blob, inside a list, in a
-// length word) has lost what its slots and counts say it holds: reading it
-// answers the damage error and makes nothing, never a record with fewer
-// parts that would be written back over the whole one.
-TEST(StoredForm, RecordsCutShortAreDamaged) {
+// A record cut right behind one of its blobs (or its fixed part) ends
+// early: the blobs no longer there read as null slots, without error. Cut
+// anywhere else (in the fixed part, in a length word, inside a blob or a
+// list) a length leads outside it: the conversion from the file's order
+// refuses it with the damage error and nothing is made.
+TEST(StoredForm, RecordsCutShort) {
     Handle card = richrecord(kindcard);
     bytes big = stored(card);
     (void)dump(card);
     std::size_t before = HandleCount();
-    Size scriptlength = Size((big[56] << 24) | (big[57] << 16) | (big[58] << 8) | big[59]);
-    Size afterscript = 56 + 4 + scriptlength + (scriptlength & 1);
+    auto be32 = [&](std::size_t at) {
+        return std::size_t((big[at] << 24) | (big[at + 1] << 16) | (big[at + 2] << 8) | big[at + 3]);
+    };
+    // Where each blob ends.
+    std::vector<std::size_t> ends{sizeof(cardrec)};
+    for (std::size_t o = sizeof(cardrec); o + 4 <= big.size();) {
+        const std::size_t length = be32(o);
+        o += 4 + length + (length & 1);
+        ends.push_back(o);
+    }
+    const std::size_t afterscript = ends[1];
     // Right behind the script blob, one byte short, and every place on the way.
-    std::vector<size_t> cuts{size_t(afterscript), big.size() - 1};
-    for (size_t length = 0; length < big.size(); length += 1 + length / 16) cuts.push_back(length);
-    for (size_t cut : cuts) {
+    std::vector<std::size_t> cuts{afterscript, big.size() - 1};
+    for (std::size_t length = 0; length < big.size(); length += 1 + length / 16) cuts.push_back(length);
+    for (std::size_t cut : cuts) {
+        SCOPED_TRACE("cut at " + std::to_string(cut) + " of " + std::to_string(big.size()));
         HandleGuard h(handleof(bytes(big.begin(), big.begin() + Size(cut))));
         OSErr err = endianswapackedstarBtoL(h.get());
         if (!err) err = unpack(h.get());
-        EXPECT_EQ(err, errrecord) << "cut at " << cut << " of " << big.size();
+        if (std::find(ends.begin(), ends.end(), cut) == ends.end()) {
+            EXPECT_EQ(err, errrecord);
+            continue;
+        }
+        ASSERT_EQ(err, noErr);
+        const cardrec r = loadrec<cardrec>(deref(h.get()));
+        if (cut == afterscript) {
+            EXPECT_NE(Handle(r.script), Handle());
+            for (Handle slot : {Handle(r.spots), Handle(r.backtext), Handle(r.blob40), Handle(r.alts),
+                                Handle(r.blob52), Handle(r.uprops), Handle(r.name)})
+                EXPECT_EQ(slot, Handle());
+        }
+        EXPECT_EQ(Handle(r.name), Handle()) << "the name is the last blob";
+        (void)dump(h.release());
     }
     EXPECT_EQ(HandleCount(), before);
 }

@@ -45,6 +45,16 @@ remove item 5 of menu "File"
 put the number of items of menu "File" into x -- expect x: 4
 remove all menus
 
+--@ test submenupastthelastitem
+-- A submenu asked for an item past the end of its menu is attached: it
+-- hangs from the menu's last item. The menu must still be in the bar.
+insert menu "File"
+put outcome("insert menu" && quote & "Edit" & quote && "into item 9 of menu 2") into x -- expect x: error 63
+insert menu "Edit" into item 9 of menu "File"
+put the number of lines of the menus into x -- expect x: 2
+put word 2 of line 2 of the menus into x -- expect x: "Edit"
+remove all menus
+
 --@ test choosing
 global picked
 set the lockMenus to false
