@@ -41,12 +41,6 @@ bool hasflavor(DragRef drag, DragItemRef item, FlavorType type) {
     return GetFlavorFlags(drag, item, type, &flags) == noErr;
 }
 
-SInt16 dragmodifiers(DragRef drag) {
-    SInt16 now = 0, down = 0, up = 0;
-    (void)GetDragModifiers(drag, &now, &down, &up);
-    return SInt16(now | down | up);
-}
-
 void clearkinds() {
     gDrag.istext = gDrag.isimage = gDrag.isrtf = gDrag.isspot = gDrag.isicon = false;
 }

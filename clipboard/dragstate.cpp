@@ -3,8 +3,10 @@
 #include "clipboard/clipboardservices.h"
 #include "clipboard/draghandlers.h"
 #include "clipboard/draghilite.h"
+#include "files/filetypes.h"
 #include "foundation/errors.h"
 #include "foundation/texthand.h"
+#include "platform/events.h"
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
@@ -20,7 +22,20 @@ void noDragManager() {
     gDrag.receiver = nullptr;
 }
 
+// The keys of the drag under way, for typing its files by their extensions.
+void currentdragkeys(DragRef drag, bool* shift, bool* control) {
+    const SInt16 keys = dragmodifiers(drag);
+    *shift = (keys & shiftKey) != 0;
+    *control = (keys & controlKey) != 0;
+}
+
 } // namespace
+
+SInt16 dragmodifiers(DragRef drag) {
+    SInt16 now = 0, down = 0, up = 0;
+    (void)GetDragModifiers(drag, &now, &down, &up);
+    return SInt16(now | down | up);
+}
 
 int hasDragMgr() {
     SInt32 response = 0;
@@ -33,6 +48,7 @@ OSErr MyInitDragManager() {
         return noErr;
     }
     if (!mainglobals.allowdnd) return noErr;
+    SetDragKeysProc(currentdragkeys);
     clearDragVars();
     gDrag.tracker = MyDefaultTrackingHandler;
     gDrag.receiver = MyDefaultReceiveHandler;

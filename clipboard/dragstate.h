@@ -56,3 +56,6 @@ int hasDragMgr();
 [[nodiscard]] OSErr MyKillDragManager();
 // Resets the drag state; a hilite still shown is taken off the screen.
 void clearDragVars();
+// The modifier keys that are part of the drag: down now, at its mouse-down
+// or at its mouse-up.
+SInt16 dragmodifiers(DragRef drag);

@@ -10,6 +10,7 @@
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
 #include "render/fields.h"
+#include "render/geometry.h"
 #include "render/spot.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
@@ -42,11 +43,12 @@ bool inwindowcontent(WindowRef window, Point global) {
 // background's while it is edited), then the background's; skip names a
 // part to pass over (the one being dragged).
 SInt16 topmostpart(const windloc& w, Point pt, Handle* list, Handle skiplist, SInt16 skipindex) {
+    const bool showall = showinvisibles(w.wind);
     auto walk = [&](Handle parts) -> SInt16 {
         if (!parts) return -1;
         for (SInt32 i = spotcount(parts) - 1; i >= 0; --i) {
             if (parts == skiplist && i == skipindex) continue;
-            if (lowinsidespot(getspot(parts, SInt16(i)), pt, false)) return SInt16(i);
+            if (lowinsidespot(getspot(parts, SInt16(i)), pt, showall)) return SInt16(i);
         }
         return -1;
     };
@@ -63,13 +65,13 @@ SInt16 topmostpart(const windloc& w, Point pt, Handle* list, Handle skiplist, SI
     return -1;
 }
 
-bool inpicturespot(const spot& part, Point pt) {
+bool inpicturespot(const spot& part, Point pt, bool showall) {
     if (!(part.flags & allowdropflag) || part.style < 100 || part.style > 107) return false;
     switch (part.style) {
     case 103:
     case 105:
     case 106: return false;
-    default: return lowinsidespot(part, pt, false);
+    default: return lowinsidespot(part, pt, showall);
     }
 }
 
@@ -169,7 +171,7 @@ bool DragIsInPictureDataContainer(Point global, Handle* list, SInt16* index) {
     const SInt16 n = partunderdrag(global, &parts, &pt);
     if (n < 0) return false;
     const spot part = getspot(parts, n);
-    if (!inpicturespot(part, pt)) return false;
+    if (!inpicturespot(part, pt, showinvisibles(gDrag.targetdesk.wind))) return false;
     gDrag.targetobj = part;
     *list = parts;
     *index = n;

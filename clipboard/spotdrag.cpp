@@ -233,7 +233,11 @@ struct dragcleanup {
 // Runs the drag made so far; 1 when the drop was taken.
 int run(dragcleanup& d, const objread& ref, const EventRecord* event) {
     if (!mainglobals.dragobject) mainglobals.dragobject = NewHandle(0);
-    if (ref.kind == objpart) longname(ref, mainglobals.dragobject);
+    // A drag of the selected parts names the part its reference holds, the
+    // one pressed on, as a drag of that part alone would.
+    objread named = ref;
+    named.kind = objpart;
+    longname(named, mainglobals.dragobject);
     // The drag's state was cleared when it began; the drop clears it again,
     // so the reference is put back for the send procedure before tracking.
     gDrag.dragread = ref;

@@ -397,7 +397,7 @@ bool lowinpicturespot(const spot& part, Point pt) {
 // The topmost part under the local point (card parts, then background
 // parts unless the background is edited), the dragged part left out.
 bool topspotat(const windloc& w, Point pt, Handle* list, SInt16* index) {
-    const bool showall = showinvisibles();
+    const bool showall = showinvisibles(w.wind);
     for (Handle l : {targetlist(w), w.editback ? Handle() : w.backspots}) {
         if (!l) continue;
         for (SInt32 i = spotcount(l) - 1; i >= 0; --i) {

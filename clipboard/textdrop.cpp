@@ -52,12 +52,6 @@ constexpr FlavorType movieflavor = FOUR_CHAR_CODE("MooV");
 constexpr OSType foldertype = FOUR_CHAR_CODE("fold");
 constexpr SInt16 palettekind = 115;
 
-SInt16 dragmodifiers(DragRef drag) {
-    SInt16 now = 0, down = 0, up = 0;
-    (void)GetDragModifiers(drag, &now, &down, &up);
-    return SInt16(now | down | up);
-}
-
 bool controldrag(DragRef drag) {
     return ((dragmodifiers(drag) | SInt16(GetCurrentKeyModifiers())) & controlKey) != 0;
 }

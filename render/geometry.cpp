@@ -106,8 +106,9 @@ void clampfieldscroll(spot& s) {
 
 bool haspolygon(const spot& s) { return s.contents && GetHandleSize(s.contents) >= polygonHeaderSize + 4; }
 
-bool showinvisibles() {
-    Handle wind = mainglobals.curwind.wind;
+bool showinvisibles() { return showinvisibles(mainglobals.curwind.wind); }
+
+bool showinvisibles(Handle wind) {
     return wind && GetHandleSize(wind) >= Size(sizeof(windrec)) && (loadrec<windrec>(deref(wind)).flags & 0x80);
 }
 

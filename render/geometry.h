@@ -31,7 +31,9 @@ void mapspot(Handle list, SInt16 index, const Rect* newrect, SInt16 scale);
 // The colour table of off-screen images of the current card: the
 // background's while it is edited (or when the card has none), else the card's.
 Handle offscreenclut();
-// Whether invisible parts are shown in the current window.
+// Whether invisible parts are shown in the current window, or in the
+// window of the record wind.
 bool showinvisibles();
+bool showinvisibles(Handle wind);
 // Whether the part is drawn and hit now: visible, or invisible parts shown.
 bool spotshown(const spot& part);

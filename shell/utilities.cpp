@@ -112,8 +112,9 @@ int localpt(Point p1, Point p2, SInt16 slop) {
 int ptinline(Point a, Point b, Point p, SInt16 slop) {
     Rect r;
     Pt2Rect(a, b, &r);
-    InsetRect(&r, SInt16(-slop), SInt16(-slop));
-    if (!PtInRect(p, &r)) return 0;
+    // Every point up to slop away counts, on the right and below as on the
+    // left and above: the box's far edges are inside.
+    if (p.h < r.left - slop || p.h > r.right + slop || p.v < r.top - slop || p.v > r.bottom + slop) return 0;
     if (a.h == b.h || a.v == b.v) return 1;
     // The foot of the perpendicular from p on the line through a and b.
     double dx = double(b.h) - a.h, dy = double(b.v) - a.v;

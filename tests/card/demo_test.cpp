@@ -1084,6 +1084,46 @@ TEST_F(Demo, GroupedTextIsMarkedWhileGroupsAreShown) {
     }
 }
 
+// Where a drop from another program lands is judged by the shape of the
+// part under it: a line graphic one pixel wide, listing every flavour, is
+// hit up to three pixels away on either side; a hidden field takes the drop
+// only while its window shows invisible parts. The card's point x,y lies at
+// 100+x,100+y of the screen; the line runs down x 150 inside a wider
+// rectangle, the hidden field covers 20,300 to 200,380.
+TEST_F(Demo, DropTargetsAreHitByTheirShapes) {
+    demo::source project;
+    std::string error;
+    ASSERT_TRUE(demo::parse("window \"W\" rect 100 100 500 600\nbackground \"B\"\ncard \"C\" background \"B\"\n"
+                            "graphic 103 rect 20 130 280 170 line 150 20 150 280 penwidth 1\n"
+                            "script\non mouseDrop\n  put \"line\"\nend mouseDrop\nend script\n"
+                            "field 300 \"H\" rect 300 20 380 200\n"
+                            "script\non mouseDrop\n  put \"field\"\nend mouseDrop\nend script\n",
+                            &project, &error))
+        << error;
+    ASSERT_TRUE(demo::build(project, dir / "Drops.vl45", &error)) << error;
+    const std::vector<std::string> setup = {
+        "set the allowDragAndDrop to true", "set the allowFavoriteFlavors to true",
+        "define \"favoriteFlavors\" of card graphic 1", "set the favoriteFlavors of card graphic 1 to \"****\"",
+        "set the allowDrop of card graphic 1 to true", "set the allowDrop of card field 1 to true",
+        "hide card field 1"};
+    const struct {
+        const char* at;
+        bool shown;
+        const char* printed;
+    } rows[] = {
+        {"247 200", false, "line\n"}, {"253 200", false, "line\n"}, {"246 200", false, ""},
+        {"254 200", false, ""},       {"150 440", false, ""},       {"150 440", true, "field\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.at) + (r.shown ? " shown" : ""));
+        std::vector<std::string> statements = setup;
+        statements.push_back(std::string("set the showInvisibles of window 1 to ") + (r.shown ? "true" : "false"));
+        std::filesystem::copy_file(dir / "Drops.vl45", dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(runplayer(std::string("move ") + r.at + "\ndroptext a\nwait 2\n", statements, "--messages", "Run.vl45"),
+                  std::string(r.printed) + "exit 0\n");
+    }
+}
+
 // Text another program drops into a field keeps what the player's fonts
 // hold: Greek letters in Symbol, a dingbat in Zapf Dingbats, the rest in
 // the field's own font; only what none holds becomes "?". Written out as

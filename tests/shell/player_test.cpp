@@ -1500,6 +1500,40 @@ TEST_F(Player, AScriptErrorInADropFromAnotherProgramIsReportedOnce) {
     }
 }
 
+// The control key held over a drop of a file asks for the file as it is:
+// a web page or a rich-text file dropped on a field comes in as its source
+// text, where without the key it is read as styled text. The field lies at
+// 20,60 to 220,160 of the screen.
+TEST_F(Player, TheControlKeyDropsFilesAsTheirSourceText) {
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    project("Drops.vl45", projectbuilder::onecard({field}, "on quitVelmora\r  put card field 1\rend quitVelmora\r"));
+    write("page.html", "<html><body><p>Hi <b>there</b></p></body></html>");
+    write("note.rtf", "{\\rtf1\\ansi plain {\\b bold}}");
+    const std::string setup = "'set the rect of this window to 0,40,500,440' 'set the allowDragAndDrop to true' "
+                              "'set the rect of card field 1 to 20,20,220,120' "
+                              "'set the allowDrop of card field 1 to true'";
+    const struct {
+        const char* file;
+        const char* keys;
+        const char* printed;
+    } rows[] = {
+        {"page.html", "", "Hi there\n"},
+        {"page.html", " control", "<html><body><p>Hi <b>there</b></p></body></html>\n"},
+        {"note.rtf", "", "plain bold\n"},
+        {"note.rtf", " control", "{\\rtf1\\ansi plain {\\b bold}}\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file + std::string(r.keys));
+        write("steps.txt", std::string("wait 5\nmove 100 100") + r.keys + "\ndrop " + (dir / r.file).string() + r.keys +
+                               "\nwait 5\n");
+        fs::copy_file(dir / "Drops.vl45", dir / "Run.vl45", fs::copy_options::overwrite_existing);
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt Run.vl45 " + setup),
+                  std::string(r.printed) + "exit 0\n");
+    }
+}
+
 // The links of rich text dropped on a field become the field's links, as
 // they do when the same text is set as its rtfText: a hyperlink around an
 // attachment of an RTFD package one image link (the image drawn, no text

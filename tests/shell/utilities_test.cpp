@@ -29,6 +29,8 @@ TEST(ShellUtilities, PointNearALine) {
         {pt(0, 5), pt(20, 5), pt(10, 6), 2, 1},     // horizontal: the box decides
         {pt(0, 5), pt(20, 5), pt(10, 8), 2, 0},
         {pt(3, 0), pt(3, 30), pt(2, 15), 1, 1},     // vertical
+        {pt(3, 0), pt(3, 30), pt(6, 15), 3, 1},     // as far on the right as on the left
+        {pt(3, 0), pt(3, 30), pt(7, 15), 3, 0},
         {pt(10, 10), pt(0, 0), pt(5, 6), 2, 1},     // either direction
     };
     for (const Case& c : cases)

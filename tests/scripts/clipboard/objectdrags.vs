@@ -16,8 +16,9 @@ on mouseDown
 end mouseDown
 
 on mouseDrop
-  global heard
+  global heard, named
   put "card" && line 1 of the dragFlavors & ";" after heard
+  put word 1 to 3 of the dragObject && (word 4 of the dragObject is the id of card button 2) & ";" after named
 end mouseDrop
 
 on setup
@@ -155,6 +156,24 @@ put heard into a -- expect a: graphic MDOX;
 put empty into heard
 drag from 60,50 to 210,110
 put heard into b -- expect b:
+set the allowFavoriteFlavors to false
+set the allowDragAndDrop to false
+
+--@ test thedragobjectnamesthepressedpart
+global picking, named
+setup
+set the allowFavoriteFlavors to true
+define "favoriteFlavors" of this card
+set the favoriteFlavors of this card to "****"
+set the selected of card button 2 to true
+put empty into named
+-- the part alone, then the selected parts pressed on that part
+put "one" into picking
+drag from 60,50 to 250,150
+put "selected" into picking
+drag from 60,50 to 250,150
+put named into x -- expect x: card button ID true;card button ID true;
+put the dragObject into y -- expect y:
 set the allowFavoriteFlavors to false
 set the allowDragAndDrop to false
 
