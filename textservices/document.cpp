@@ -560,14 +560,18 @@ bool writeall(const std::filesystem::path& path, const std::string& bytes) {
     return ::close(fd) == 0;
 }
 
-// The private folder this process made for itself, and the process.
-std::string ownfolder;
-pid_t ownowner = 0;
+// The private folder this process made for itself, and the process. Plain
+// data made on first use: the plug-in runs no code when it is loaded.
+std::string& ownfolder() {
+    static std::string folder;
+    return folder;
+}
+constinit pid_t ownowner = 0;
 
 void removeown() {
-    if (ownfolder.empty() || ::getpid() != ownowner) return;
+    if (ownfolder().empty() || ::getpid() != ownowner) return;
     std::error_code ec;
-    std::filesystem::remove_all(ownfolder, ec);
+    std::filesystem::remove_all(ownfolder(), ec);
 }
 
 // The player's private temporary folder when the program exports it, else a
@@ -585,7 +589,7 @@ std::filesystem::path temporaryfolder() {
         if (!::mkdtemp(templ.data())) return std::string();
         // The folder and what is left in it go when the process that made it
         // ends (the plug-in stays loaded until then).
-        ownfolder = templ;
+        ownfolder() = templ;
         ownowner = ::getpid();
         std::atexit(removeown);
         std::at_quick_exit(removeown);
