@@ -1240,7 +1240,7 @@ std::string wvrtfmarks(std::string_view in) {
 } // namespace
 
 std::optional<std::string> wordtortf(std::string_view bytes) {
-    std::filesystem::path folder = newpackagefolder(); // a private folder for the input and output
+    std::filesystem::path folder = newworkfolder(); // a private folder for the input and output
     if (folder.empty()) return std::nullopt;
     std::optional<std::string> result;
     std::error_code ec;
@@ -1264,7 +1264,7 @@ std::optional<std::string> wordtortf(std::string_view bytes) {
 }
 
 std::optional<std::string> wordfrom(std::string_view bytes, const char* extension) {
-    std::filesystem::path folder = newpackagefolder();
+    std::filesystem::path folder = newworkfolder();
     if (folder.empty()) return std::nullopt;
     std::optional<std::string> result;
     const std::string input = (folder / (std::string("in.") + extension)).string();
