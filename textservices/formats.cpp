@@ -1077,8 +1077,11 @@ std::optional<std::u16string> pdftext(std::string_view bytes) {
         std::unique_ptr<poppler::page> page(pdf->create_page(k));
         if (!page) continue;
         poppler::ustring t = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
-        if (!t.empty() && t.back() == u'\f') t.pop_back(); // poppler's page separator
-        all.append(t.begin(), t.end());
+        // The reader ends a page with line ends and a form feed of its own;
+        // the pages' texts follow each other with nothing between them.
+        std::size_t end = t.size();
+        while (end > 0 && (t[end - 1] == u'\f' || t[end - 1] == u'\n' || t[end - 1] == u'\r')) --end;
+        all.append(t.begin(), t.begin() + std::ptrdiff_t(end));
     }
     return all;
 }

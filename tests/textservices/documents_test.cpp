@@ -214,20 +214,32 @@ TEST_F(Documents, OutsideToolsReadOurOutput) {
         EXPECT_NE(xml.find(key), std::string::npos) << key << "\n" << xml;
 }
 
-TEST_F(Documents, PdfTextIsWhatPdftotextReads) {
-    std::string pdf = pdfof({"First page", "Second page"});
-    auto file = save("two.pdf", pdf);
-    std::string expected = testsupport::runcommand("pdftotext -enc UTF-8 " + quoted(file) + " -");
-    std::erase(expected, '\f');
-    ASSERT_NE(expected.find("Second page"), std::string::npos);
-    EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdf)), expected);
-
-    std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromPDF", file.string());
-    auto txt = testsupport::readfile(package / "TXT.rtf");
-    EXPECT_EQ(plain(std::string(txt.begin(), txt.end())), expected);
-
-    // No text is an empty document, not nothing.
-    EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdfof({""}))), "");
+// The pages' texts follow each other with nothing between them, as plain
+// text, as RTF and in a package; a PDF without text is an empty document.
+TEST_F(Documents, PdfTextIsThePagesTextsInOrder) {
+    struct row {
+        std::vector<std::string> pages;
+        const char* text;
+    } rows[] = {
+        {{"First page", "Second page"}, "First pageSecond page"},
+        {{"Only page"}, "Only page"},
+        {{"One", "", "Three"}, "OneThree"},
+        {{""}, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const std::string pdf = pdfof(r.pages);
+        EXPECT_EQ(call<stringconversion>("CreateRawTextFromPDFData", pdf), r.text);
+        EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdf)), r.text);
+        std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromPDF", save("doc.pdf", pdf).string());
+        auto txt = testsupport::readfile(package / "TXT.rtf");
+        EXPECT_EQ(plain(std::string(txt.begin(), txt.end())), r.text);
+    }
+    // What another reader makes of the same pages has the same words.
+    const std::string pdf = pdfof({"First page", "Second page"});
+    std::string other = testsupport::runcommand("pdftotext -enc UTF-8 " + quoted(save("two.pdf", pdf)) + " -");
+    std::erase_if(other, [](char c) { return c == '\f' || c == '\n'; });
+    EXPECT_EQ(call<stringconversion>("CreateRawTextFromPDFData", pdf), other);
 }
 
 // A package goes to a name drawn from the C library's generator ("%8lu.rtfd":
