@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 #include <new>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -560,14 +559,18 @@ bool writeall(const std::filesystem::path& path, const std::string& bytes) {
     return ::close(fd) == 0;
 }
 
-// The private folder this process made for itself, and the process.
-std::string ownfolder;
-pid_t ownowner = 0;
+// The private folder this process made for itself, and the process. Plain
+// data made on first use: the plug-in runs no code when it is loaded.
+std::string& ownfolder() {
+    static std::string folder;
+    return folder;
+}
+constinit pid_t ownowner = 0;
 
 void removeown() {
-    if (ownfolder.empty() || ::getpid() != ownowner) return;
+    if (ownfolder().empty() || ::getpid() != ownowner) return;
     std::error_code ec;
-    std::filesystem::remove_all(ownfolder, ec);
+    std::filesystem::remove_all(ownfolder(), ec);
 }
 
 // The player's private temporary folder when the program exports it, else a
@@ -585,7 +588,7 @@ std::filesystem::path temporaryfolder() {
         if (!::mkdtemp(templ.data())) return std::string();
         // The folder and what is left in it go when the process that made it
         // ends (the plug-in stays loaded until then).
-        ownfolder = templ;
+        ownfolder() = templ;
         ownowner = ::getpid();
         std::atexit(removeown);
         std::at_quick_exit(removeown);
@@ -594,11 +597,35 @@ std::filesystem::path temporaryfolder() {
     return own;
 }
 
+// A package name: the next number of the C library's generator (which the
+// program seeds once with the time) in decimal, at least eight characters
+// wide, padded on the left with spaces, then ".rtfd".
 std::string randomname() {
-    static std::mt19937_64 generator{std::random_device{}()};
     char name[32];
-    std::snprintf(name, sizeof name, "%08llx.rtfd", static_cast<unsigned long long>(generator() & 0xFFFFFFFFull));
+    std::snprintf(name, sizeof name, "%8lu.rtfd", static_cast<unsigned long>(::random()));
     return name;
+}
+
+// A new folder of its own (mode 0700) in the folder, named from the prefix;
+// empty on failure.
+std::filesystem::path newfolderin(const std::filesystem::path& base, const char* prefix) {
+    if (base.empty()) return {};
+    std::string templ = (base / prefix).string() + "XXXXXX";
+    if (!::mkdtemp(templ.data())) return {};
+    return templ;
+}
+
+// Moves the folder to the path in one step, replacing whatever item is there
+// (the replaced item is then removed); false when it cannot be moved.
+bool moveintoplace(const std::filesystem::path& folder, const std::filesystem::path& path) {
+    // A missing item or an empty folder is replaced by the rename itself.
+    if (::rename(folder.c_str(), path.c_str()) == 0) return true;
+    if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOTDIR && errno != EISDIR) return false;
+    // Any other item is exchanged with the folder, and then removed.
+    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) != 0) return false;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return true;
 }
 
 } // namespace
@@ -736,15 +763,8 @@ bool readpackage(const std::filesystem::path& folder, document& doc) {
     return rtf && readrtf(*rtf, doc, &folder);
 }
 
-std::filesystem::path newpackagefolder() {
-    std::filesystem::path base = temporaryfolder();
-    if (base.empty()) return {};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::filesystem::path path = base / randomname();
-        if (::mkdir(path.c_str(), 0700) == 0) return path;
-        if (errno != EEXIST) return {};
-    }
-    return {};
+std::filesystem::path newworkfolder() {
+    return newfolderin(temporaryfolder(), "work-");
 }
 
 std::filesystem::path freepackagepath() {
@@ -759,15 +779,19 @@ std::filesystem::path freepackagepath() {
 }
 
 std::filesystem::path writepackage(const document& doc) {
-    std::filesystem::path folder = newpackagefolder();
-    if (folder.empty()) return {};
-    std::string rtf = writertf(doc, &folder);
-    if (!writeall(folder / "TXT.rtf", rtf)) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
+    // The package is written whole under a name of its own in the same
+    // folder and then moved to its drawn name in one step, so that name
+    // never shows a package in part.
+    const std::filesystem::path base = temporaryfolder();
+    const std::filesystem::path staged = newfolderin(base, ".package-");
+    if (staged.empty()) return {};
+    const std::filesystem::path path = base / randomname();
+    std::error_code ec;
+    if (!writeall(staged / "TXT.rtf", writertf(doc, &staged)) || !moveintoplace(staged, path)) {
+        std::filesystem::remove_all(staged, ec);
         return {};
     }
-    return folder;
+    return path;
 }
 
 } // namespace veldoc

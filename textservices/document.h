@@ -98,13 +98,14 @@ std::optional<std::string> writewebarchive(const document& doc);
 
 // RTFD packages: a folder holding TXT.rtf and the pictures' files.
 bool readpackage(const std::filesystem::path& folder, document& doc);
-// A new, uniquely named package folder ("name.rtfd", mode 0700) in the
-// temporary folder, made atomically and never an existing item; empty on
-// failure.
-std::filesystem::path newpackagefolder();
+// A new private folder (mode 0700) in the temporary folder for a
+// converter's files, never an existing item; empty on failure.
+std::filesystem::path newworkfolder();
 // A package name that is free now in the temporary folder (nothing is made).
 std::filesystem::path freepackagepath();
-// Writes the document into a new package; its path, or empty (nothing left).
+// Writes the document as a package at a newly drawn name in the temporary
+// folder, atomically: an item there by that name is replaced. Its path, or
+// empty (nothing left).
 std::filesystem::path writepackage(const document& doc);
 
 // The text of a PDF's pages, one after the other; nothing when unreadable.

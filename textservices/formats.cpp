@@ -1077,8 +1077,11 @@ std::optional<std::u16string> pdftext(std::string_view bytes) {
         std::unique_ptr<poppler::page> page(pdf->create_page(k));
         if (!page) continue;
         poppler::ustring t = page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout);
-        if (!t.empty() && t.back() == u'\f') t.pop_back(); // poppler's page separator
-        all.append(t.begin(), t.end());
+        // The reader ends a page with line ends and a form feed of its own;
+        // the pages' texts follow each other with nothing between them.
+        std::size_t end = t.size();
+        while (end > 0 && (t[end - 1] == u'\f' || t[end - 1] == u'\n' || t[end - 1] == u'\r')) --end;
+        all.append(t.begin(), t.begin() + std::ptrdiff_t(end));
     }
     return all;
 }
@@ -1240,7 +1243,7 @@ std::string wvrtfmarks(std::string_view in) {
 } // namespace
 
 std::optional<std::string> wordtortf(std::string_view bytes) {
-    std::filesystem::path folder = newpackagefolder(); // a private folder for the input and output
+    std::filesystem::path folder = newworkfolder(); // a private folder for the input and output
     if (folder.empty()) return std::nullopt;
     std::optional<std::string> result;
     std::error_code ec;
@@ -1264,7 +1267,7 @@ std::optional<std::string> wordtortf(std::string_view bytes) {
 }
 
 std::optional<std::string> wordfrom(std::string_view bytes, const char* extension) {
-    std::filesystem::path folder = newpackagefolder();
+    std::filesystem::path folder = newworkfolder();
     if (folder.empty()) return std::nullopt;
     std::optional<std::string> result;
     const std::string input = (folder / (std::string("in.") + extension)).string();

@@ -8,6 +8,7 @@
 #include "storage/fieldtext.h"
 #include "textengine/we.h"
 #include "tests/objects/world.h"
+#include "tests/textservices/pdffixture.h"
 
 #include "platform/files.h"
 
@@ -90,6 +91,9 @@ TEST_F(FieldText, FilesInTheirEncodings) {
         {"lf16.txt", std::string("\xFF\xFE" "a\0\n\0b\0\n\0", 10), "file", "a\rb\r"},
         {"crlf16.txt", std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), "file", "a\rb"},
         {"lf16be.utxt", std::string("\0a\0\n\0\xE9", 6), "file", "a\r\x8E"},
+        // The pages of a PDF follow each other with nothing between them.
+        {"two.pdf", pdfof({"PageOneAlpha", "PageTwoBeta"}), "pdf file", "PageOneAlphaPageTwoBeta\r"},
+        {"three.pdf", pdfof({"One", "", "Three"}), "pdf file", "OneThree\r"},
     };
     for (const row& r : rows) {
         const std::string path = file(r.name, r.bytes);

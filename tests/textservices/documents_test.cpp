@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -212,20 +214,92 @@ TEST_F(Documents, OutsideToolsReadOurOutput) {
         EXPECT_NE(xml.find(key), std::string::npos) << key << "\n" << xml;
 }
 
-TEST_F(Documents, PdfTextIsWhatPdftotextReads) {
-    std::string pdf = pdfof({"First page", "Second page"});
-    auto file = save("two.pdf", pdf);
-    std::string expected = testsupport::runcommand("pdftotext -enc UTF-8 " + quoted(file) + " -");
-    std::erase(expected, '\f');
-    ASSERT_NE(expected.find("Second page"), std::string::npos);
-    EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdf)), expected);
+// The pages' texts follow each other with nothing between them, as plain
+// text, as RTF and in a package; a PDF without text is an empty document.
+TEST_F(Documents, PdfTextIsThePagesTextsInOrder) {
+    struct row {
+        std::vector<std::string> pages;
+        const char* text;
+    } rows[] = {
+        {{"First page", "Second page"}, "First pageSecond page"},
+        {{"Only page"}, "Only page"},
+        {{"One", "", "Three"}, "OneThree"},
+        {{""}, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text);
+        const std::string pdf = pdfof(r.pages);
+        EXPECT_EQ(call<stringconversion>("CreateRawTextFromPDFData", pdf), r.text);
+        EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdf)), r.text);
+        std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromPDF", save("doc.pdf", pdf).string());
+        auto txt = testsupport::readfile(package / "TXT.rtf");
+        EXPECT_EQ(plain(std::string(txt.begin(), txt.end())), r.text);
+    }
+    // What another reader makes of the same pages has the same words.
+    const std::string pdf = pdfof({"First page", "Second page"});
+    std::string other = testsupport::runcommand("pdftotext -enc UTF-8 " + quoted(save("two.pdf", pdf)) + " -");
+    std::erase_if(other, [](char c) { return c == '\f' || c == '\n'; });
+    EXPECT_EQ(call<stringconversion>("CreateRawTextFromPDFData", pdf), other);
+}
 
-    std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromPDF", file.string());
-    auto txt = testsupport::readfile(package / "TXT.rtf");
-    EXPECT_EQ(plain(std::string(txt.begin(), txt.end())), expected);
-
-    // No text is an empty document, not nothing.
-    EXPECT_EQ(plain(rtfto("CreateRTFDataFromPDFData", pdfof({""}))), "");
+// A package goes to a name drawn from the C library's generator ("%8lu.rtfd":
+// decimal, padded on the left with spaces to eight characters), written whole
+// under a name of its own and moved there in one step: what was there by
+// that name is replaced, and nothing else is left in the folder.
+TEST_F(Documents, PackagesGoWholeToTheDrawnName) {
+    // The first seed whose first number has fewer than eight digits.
+    unsigned shortseed = 1;
+    for (;; ++shortseed) {
+        ::srandom(shortseed);
+        if (::random() < 10000000) break;
+    }
+    enum class before { nothing, emptyfolder, oldpackage, file };
+    struct row {
+        unsigned seed;
+        before there;
+    } rows[] = {
+        {7, before::nothing},
+        {shortseed, before::nothing},
+        {11, before::emptyfolder},
+        {13, before::oldpackage},
+        {17, before::file},
+    };
+    for (const row& r : rows) {
+        ::srandom(r.seed);
+        char name[32];
+        std::snprintf(name, sizeof name, "%8lu.rtfd", static_cast<unsigned long>(::random()));
+        SCOPED_TRACE(std::string("'") + name + "'");
+        const std::filesystem::path drawn = temporary->path() / name;
+        switch (r.there) {
+        case before::nothing: break;
+        case before::emptyfolder: std::filesystem::create_directory(drawn); break;
+        case before::oldpackage:
+            std::filesystem::create_directory(drawn);
+            testsupport::writefile(drawn / "TXT.rtf", vec("{\\rtf1 old}"));
+            testsupport::writefile(drawn / "stale.png", vec("old"));
+            break;
+        case before::file: testsupport::writefile(drawn, vec("a file")); break;
+        }
+        EXPECT_EQ(name[0] == ' ', r.seed == shortseed);
+        if (r.there == before::nothing) { // a free name is the one drawn
+            ::srandom(r.seed);
+            EXPECT_EQ(take(fn<CFStringRef (*)()>("TempRTFDPathName")()), drawn.string());
+        }
+        ::srandom(r.seed);
+        const std::filesystem::path package = call<stringconversion>("CreateRTFDPackageFromHTML", "<p>Hello</p>");
+        EXPECT_EQ(package, drawn);
+        auto txt = testsupport::readfile(drawn / "TXT.rtf");
+        EXPECT_EQ(plain(std::string(txt.begin(), txt.end())), "Hello");
+        EXPECT_FALSE(std::filesystem::exists(drawn / "stale.png"));
+        struct stat st;
+        ASSERT_EQ(::stat(drawn.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(temporary->path())) left.push_back(e.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{name});
+        std::filesystem::remove_all(drawn);
+    }
 }
 
 // Packages are new folders of the private temporary folder, mode 0700, named
