@@ -559,6 +559,8 @@ handler handlerfor(int token) {
 
 } // namespace
 
+bool beginsarguments(UInt16 function, UInt16 next) { return function == tkspellcheck && handlerfor(next); }
+
 SInt16 funspellcheck(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value) {
     SInt32 c = 1;
     if (atoms[c].token != tkleftparen) return errnoparen;

@@ -23,6 +23,10 @@ using funproc = SInt16 (*)(hier* path, atom* atoms, const UInt8* text, Handle va
 [[nodiscard]] SInt16 sysfun(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
 // Function words without a handler: 41.
 [[nodiscard]] SInt16 neverfunproc(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* count, fred* value);
+// Whether the word after a function word is one that only that function's
+// arguments begin with, though it begins no operand (spellCheck's operation
+// words): the function word is then a call, not a word of its own.
+bool beginsarguments(UInt16 function, UInt16 next);
 
 // --- function handlers -------------------------------------------------------------
 // One declaration for each handler of the table of words (state/words.def), so

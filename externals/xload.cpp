@@ -101,17 +101,37 @@ OSErr xload(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     f.text = Handle();
     disposfred(&f);
     if (!where && ptrtonewh(nullptr, 0, &where)) return errnomemory;
-    // A path of either form is found as the file commands find one; a bare
-    // name is a folder of the current directory.
-    const std::string folder =
-        handispath(where) ? scriptposixpath(where)
-                          : MacRomanToUtf8(std::string(reinterpret_cast<const char*>(derefread(where)),
-                                                       std::size_t(GetHandleSize(where))));
+    const auto written = [](Handle h) {
+        return MacRomanToUtf8(std::string(reinterpret_cast<const char*>(derefread(h)), std::size_t(GetHandleSize(h))));
+    };
+    // A colon path names its volume under /Volumes first. Where nothing is
+    // there, a path of either form is found as the file commands find one;
+    // a bare name is a folder of the current directory.
+    std::string folder;
+    const std::size_t size = std::size_t(GetHandleSize(where));
+    if (size && std::memchr(derefread(where), ':', size)) {
+        Handle copy;
+        if (handtonewh(where, &copy)) {
+            DisposeHandle(where);
+            return errnomemory;
+        }
+        fred mounted{};
+        ownhandle(&mounted, copy);
+        const SInt16 err = hfs2posixfred(&mounted);
+        if (!err) folder = written(mounted.text);
+        disposfred(&mounted);
+        if (err) {
+            DisposeHandle(where);
+            return err;
+        }
+    }
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+        folder = handispath(where) ? scriptposixpath(where) : written(where);
     DisposeHandle(where);
 
     starfile* project = owningproject();
     if (!project || !xlistof(project)) return errrestrictedcommand;
-    std::error_code ec;
     const std::filesystem::path bundle(folder);
     if (folder.empty() || !std::filesystem::is_directory(bundle, ec)) return errnotbundle;
     const std::filesystem::path info = bundle / "Contents" / "Info.plist";

@@ -343,15 +343,15 @@ void applyposition(RulerDataRec& rec, SInt16 indicator, const Rect& c, SInt16 h)
 }
 
 // The dotted guide line through the text under the dragged indicator, drawn
-// and erased alike by inverting.
+// and erased alike by inverting. It runs down the control's window past the
+// field, whatever the field's clipping: the whole port is its clip.
 class guideline {
 public:
     explicit guideline(ControlRef control, const LongRect& view) : view_(view) {
-        Rect port;
-        GetPortBounds(GetWindowPort(GetControlOwner(control)), &port);
+        GetPortBounds(GetWindowPort(GetControlOwner(control)), &port_);
         SInt32 scrollbar = 15;
         GetThemeMetric(kThemeMetricScrollBarWidth, &scrollbar);
-        bottom_ = SInt16(port.bottom - scrollbar - 2);
+        bottom_ = SInt16(port_.bottom - scrollbar - 2);
     }
     ~guideline() { frame(); }
     void moveto(SInt16 x) {
@@ -368,9 +368,14 @@ private:
         Pattern gray;
         PenPat(GetQDGlobalsGray(&gray));
         PenMode(patXor);
+        ScopedRgn clip;
+        GetClip(clip);
+        ClipRect(&port_);
         FrameRect(&line_);
+        SetClip(clip);
     }
     LongRect view_;
+    Rect port_{};
     SInt16 bottom_;
     Rect line_{};
 };

@@ -572,10 +572,12 @@ namespace {
         if (referencetext(h, interp().messages.mehand, vars, value) == 0) return 0;
         return handtonewfred(interp().messages.mehand, value);
     }
-    // A function word followed at once by another operand is a call that
-    // lacks its "of" or "(": the function refuses the form. Alone, or before
-    // an operator, it stays a word (the options of describe).
-    if (isfunction(t0) && beginsoperand(t1)) return sysfun(h, tokens, text, vars, count, value);
+    // A function word followed at once by another operand, or by a word
+    // that only its own arguments begin with, is a call that lacks its "of"
+    // or "(": the function refuses the form. Alone, or before an operator, it
+    // stays a word (the options of describe).
+    if (isfunction(t0) && (beginsoperand(t1) || beginsarguments(t0, t1)))
+        return sysfun(h, tokens, text, vars, count, value);
     if (!vars) return 0;
     varentry e;
     if (SInt16 err = findvars(tokens, text, vars, &e)) return err;

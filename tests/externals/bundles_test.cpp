@@ -4,9 +4,13 @@
 #include "externals/xmodules.h"
 #include "tests/card/cardworld.h"
 #include "tests/externals/bundlefolder.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/testsupport.h"
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
@@ -95,4 +99,62 @@ TEST_F(Bundles, Errors) {
               errrestrictedcommand);
 }
 
+// A volume of the test's own under /Volumes, linked to a folder, for as long
+// as it lives; none where /Volumes cannot be made or written.
+class MountedVolume {
+public:
+    explicit MountedVolume(const fs::path& folder) {
+        std::error_code ec;
+        made_ = fs::create_directory(root, ec);
+        const std::string name = "velmora-test-" + std::to_string(::getpid());
+        fs::create_directory_symlink(folder, root / name, ec);
+        if (!ec) name_ = name;
+    }
+    ~MountedVolume() {
+        std::error_code ec;
+        if (!name_.empty()) fs::remove(root / name_, ec);
+        if (made_) fs::remove(root, ec);
+    }
+    MountedVolume(const MountedVolume&) = delete;
+    MountedVolume& operator=(const MountedVolume&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    inline static const fs::path root = "/Volumes";
+    bool made_ = false;
+    std::string name_;
+};
+
+// A path written with colons names its volume under /Volumes; where nothing
+// is there it is the player's own colon path, as the file commands read it.
+// A path without colons is used as written. One run loads each in turn.
+TEST(BundlesInThePlayer, ColonPathsAreLookedForUnderVolumesFirst) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Load.vl45", projectbuilder::onecard({})), noErr);
+    releaseglobals();
+    for (const char* name : {"one", "two", "three"})
+        bundlefolder::make(dir / (std::string(name) + ".bundle"), "XCmd", name, VELMORA_TESTEXTERNAL);
+    const MountedVolume volume(dir.path());
+    struct Row {
+        std::string path;  // an expression
+        std::string said;  // the line of the result, or of the error
+    };
+    std::vector<Row> rows = {
+        {"posixToHFS(\"" + (dir / "two.bundle").string() + "\")", "two"},
+        {"\"" + (dir / "three.bundle").string() + "\"", "three"},
+    };
+    if (!volume.name().empty()) rows.push_back({"\"" + volume.name() + ":one.bundle\"", "one"});
+    // A volume that neither place has: the error ends the run.
+    rows.push_back({"\"Nowhere:one.bundle\"", "velmoraplayer: Velscript Error Number 229: This is not a bundle."});
+    std::string command = "cd '" + dir.path().string() + "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                          testsupport::playerprogram().string() + "' --headless --quit --messages Load.vl45";
+    std::string expected;
+    for (const Row& row : rows) {
+        command += " 'load external " + row.path + "' 'put the result'";
+        expected += row.said + "\n";
+    }
+    EXPECT_EQ(testsupport::runcommand(command + " 2>&1"), expected);
+    if (volume.name().empty()) GTEST_SKIP() << "no volume can be made under /Volumes here";
+}
 } // namespace

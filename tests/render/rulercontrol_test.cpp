@@ -3,9 +3,12 @@
 // with a replayed mouse, and its look in each unit.
 #include "richtext/ruler.h"
 
+#include "appshell/startup.h"
+#include "platform/appearance.h"
 #include "platform/controls.h"
 #include "platform/events.h"
 #include "platform/helptags.h"
+#include "platform/images.h"
 #include "platform/numbertexts.h"
 #include "platform/quickdraw.h"
 #include "platform/resources.h"
@@ -15,11 +18,16 @@
 #include "render/spot.h"
 #include "renderfixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 #include "textengine/we.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -482,6 +490,58 @@ TEST(RulerLook, OnAStyledFieldInEachUnit) {
         DisposeHandle(field.contents);
     }
     HiliteWindow(testwindow(), true);
+}
+
+// The player run headless: while the open field's left indicator is dragged
+// the guide line runs from the text down the window, past the field's
+// bottom, to the window's bottom less a scroll bar's width and 2 pixels, and
+// it is gone once the mouse is released.
+TEST(RulerInThePlayer, TheGuideLineRunsDownTheWindowPastTheField) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part field;
+    field.cls = 2;
+    field.id = 1;
+    field.text = "Ruled text";
+    ASSERT_EQ(projectbuilder::write(dir / "Ruled.vl45", projectbuilder::onecard({field})), noErr);
+    releaseglobals();
+    // The window's content from 100,100 to 700,500 on the screen, the
+    // field's from 120,140 to 500,300; its left indicator at 126,160.
+    std::ofstream(dir / "steps.txt") << "wait 5\nclick 300 200\nwait 5\ndown 126 160\nmove 140 160\nmove 166 160\n"
+                                        "wait 2\nscreenshot during.png\nup\nwait 2\nscreenshot after.png\n";
+    ASSERT_EQ(testsupport::runheadless(dir.path(), {"--script", "steps.txt", "Ruled.vl45",
+                                                    "set the rect of window 1 to 100,100,700,500",
+                                                    "set the rect of card field 1 to 20,40,400,200",
+                                                    "set the allowObjects of card field 1 to true",
+                                                    "set the showRuler of card field 1 to true"}),
+              "exit 0\n");
+    // The columns below the field that hold a dotted line (dark pixels on
+    // more than 20 rows; the card's edge crosses them on one) with the
+    // lowest of those pixels.
+    auto below = [&](const char* shot) {
+        images::PixelBuffer pixels;
+        EXPECT_EQ(images::readpng(testsupport::readfile(dir / shot), pixels), noErr) << shot;
+        std::vector<std::pair<int, int>> columns;
+        for (int x = 121; x < 500 && pixels.width >= 500 && pixels.height >= 500; ++x) {
+            int lowest = 0, dark = 0;
+            for (int y = 304; y < 500; ++y) {
+                const UInt32 p = pixels.at(x, y);
+                if (((p >> 16) & 0xFF) < 0x60 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60) {
+                    lowest = y;
+                    ++dark;
+                }
+            }
+            if (dark > 20) columns.push_back({x, lowest});
+        }
+        return columns;
+    };
+    SInt32 scrollbar = 15;
+    ASSERT_EQ(GetThemeMetric(kThemeMetricScrollBarWidth, &scrollbar), noErr);
+    const auto during = below("during.png");
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_GE(during.front().second, 500 - scrollbar - 2 - 2);
+    EXPECT_LT(during.front().second, 500 - scrollbar - 2);
+    EXPECT_TRUE(below("after.png").empty());
 }
 
 } // namespace

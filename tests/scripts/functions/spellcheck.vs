@@ -104,5 +104,14 @@ get spellCheck(nonsense, "x") -- expect error: 2
 --@ test noparen
 get spellCheck of "teh" -- expect error: 49
 
+--@ test noparenbeforeanoperationword
+put spellCheck spelling -- expect error: 49
+
+--@ test noparenbeforeanoperationwordthatisacommand
+put spellCheck reset into x -- expect error: 49
+
+--@ test noparenbeforeanoperationwordthatisaproperty
+put spellCheck language, "en_US" into x -- expect error: 49
+
 --@ test noclose
 get spellCheck(spelling, "teh", 1, "English", 2) -- expect error: 88
