@@ -445,6 +445,41 @@ TEST_F(PlayerRuns, AQuitWhileAPictureSequencePlaysEndsThePlayer) {
     EXPECT_EQ(run("", "'play pics \"" + pics + "\"' 'put \"played\"'"), "played\nbusy 0\nexit 0\n");
 }
 
+// A picture sequence or a movie still being recorded when the player ends
+// is written out with every frame recorded, as "close" would write it,
+// whether the run's statements end or the script quits.
+TEST_F(PlayerRuns, RecordingsLeftOpenAreWrittenWhenThePlayerEnds) {
+    const char* endings[] = {"", " 'quit'"};
+    for (const char* ending : endings) {
+        SCOPED_TRACE(ending);
+        const fs::path pics = dir / "open.pics", movie = dir / "open.mov";
+        fs::remove(pics);
+        fs::remove(dir / "._open.pics");
+        fs::remove(movie);
+        EXPECT_EQ(run("", "'open pics \"" + pics.string() + "\"' 'open movie \"" + movie.string() +
+                              "\"' 'record pics' 'record movie' 'record pics' 'record movie'" + ending),
+                  "busy 0\nexit 0\n");
+        prepareglobals(0, nullptr);
+        const std::vector<UInt8> bytes = testsupport::readfile(dir / "._open.pics");
+        FSSidecar side;
+        SInt16 frames = -1;
+        if (FSReadSidecarBytes(bytes.data(), bytes.size(), &side) == noErr) {
+            const SInt16 saved = CurResFile();
+            const SInt16 ref = OpenResFileFromBytes(side.resourcefork, fsRdPerm);
+            if (ref != -1) {
+                frames = Count1Resources(FOUR_CHAR_CODE("PICT"));
+                EXPECT_TRUE(Get1Resource(FOUR_CHAR_CODE("PICT"), 129));
+                CloseResFile(ref);
+            }
+            UseResFile(saved);
+        }
+        releaseglobals();
+        EXPECT_EQ(frames, 2) << "the sequence's frames";
+        const std::vector<unsigned char> made = testsupport::readfile(movie);
+        EXPECT_NE(std::string(made.begin(), made.end()).find("moov"), std::string::npos) << "the movie";
+    }
+}
+
 // Each frame of a picture sequence or a movie recorded from the demo holds
 // what the card shows in the recording rectangle, background parts and then
 // card parts: the cover's banner on the first card, the band, title and
