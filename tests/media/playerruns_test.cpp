@@ -80,12 +80,13 @@ protected:
                                        "Demo.vl45 " + statements + errors + "; echo \"exit $?\"");
     }
 #if defined(VELMORA_SPEECHLESS)
-    // The environment of a player whose speech library is the file given,
-    // found under the name the player opens in place of the system's.
-    std::string speechlibrary(const fs::path& file) {
+    // The environment of a player whose speech library (the synthesizer's,
+    // or another by its file name) is the file given, found under the name
+    // the player opens in place of the system's.
+    std::string speechlibrary(const fs::path& file, const char* soname = VELMORA_SONAME_espeak_ng) {
         const fs::path folder = dir / file.stem();
         fs::create_directories(folder);
-        fs::create_symlink(file, folder / VELMORA_SONAME_espeak_ng);
+        fs::create_symlink(file, folder / soname);
         return "LD_LIBRARY_PATH='" + folder.string() + "'";
     }
 #endif
@@ -185,6 +186,19 @@ TEST_F(PlayerRuns, WithoutSpeechEveryFormOfSaySaysSo) {
     }
     EXPECT_EQ(run("", statements + " 'put \"[\" & the voices & \"]\"'", speechlibrary(VELMORA_SPEECHLESS)),
               expected + "[]\nbusy 0\nexit 0\n");
+}
+
+// Without recognition (no recognizer in its library) the recognition
+// state says so, and opening it, by either property, puts "Speech
+// recognition is not available." into the result and leaves it closed.
+TEST_F(PlayerRuns, WithoutRecognitionItsPropertiesSaySo) {
+    EXPECT_EQ(run("",
+                  "'put recognitionState()' 'set the allowRecognition to true' 'put the result' "
+                  "'put the allowRecognition' 'set the recognitionPhrases to \"hello\"' 'put the result' "
+                  "'put \"[\" & the recognitionPhrases & \"]\"' 'start listening' 'put the result'",
+                  speechlibrary(VELMORA_SPEECHLESS, VELMORA_SONAME_pocketsphinx)),
+              "not available\nSpeech recognition is not available.\nfalse\n"
+              "Speech recognition is not available.\n[]\nSpeech recognition is not open.\nbusy 0\nexit 0\n");
 }
 
 // A speech system that fails to turn a text into phonemes ends "say ...
