@@ -38,7 +38,7 @@ void showhidecontrollers(SInt16 show);
 // mainglobals.printstate and mainglobals.printflags1906; 62 when cancelled.
 [[nodiscard]] SInt16 openbatchprintsession(SInt16 kind, Handle path);
 // Closes every file a script opened (and a picture sequence or movie being
-// recorded): before the script-error alert.
+// recorded): before the script-error alert, and at the end of the program.
 void closealluserfiles();
 // Disposes of every movie shown in the window; redraws it when redraw is set
 // (the multimedia layer's own, declared here for the commands that remove

@@ -27,6 +27,9 @@ bool hotmovie(WindowRef window, WindowRef other);
 // arrow). Its region is its clip region with the controller bar less the
 // scroll bar's width when the controller shows, or its rectangle.
 bool movieundercursor(Point where, WindowRef window, SInt16* cursor);
+// Closes every file a script opened, writing out a picture sequence or a
+// movie being recorded (the end of the program keeps what was recorded).
+void closealluserfiles();
 // After a modem dial, hangs up once the stored time has passed (or with force).
 void checkdialing(SInt16 force, UInt32 now);
 void checkprinting();

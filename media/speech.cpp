@@ -239,10 +239,13 @@ void undoopen(SRRecognitionSystem system, SRRecognizer recognizer, bool installe
     mainglobals.recogsystem = 0;
 }
 
+// Recognition can be had: the player has it, and so does this machine.
+bool recognitionavailable() { return mainglobals.hasrecog && velspeech::recognitionavailable(); }
+
 } // namespace
 
 SInt16 initspeechrecog() {
-    if (!mainglobals.hasrecog) {
+    if (!recognitionavailable()) {
         (void)putresulttext(60);
         return 0;
     }
@@ -273,7 +276,7 @@ SInt16 initspeechrecog() {
 }
 
 SInt16 closespeechrecog() {
-    if (!mainglobals.hasrecog) {
+    if (!recognitionavailable()) {
         (void)putresulttext(60);
         return 0;
     }
@@ -291,7 +294,7 @@ SInt16 closespeechrecog() {
 }
 
 SInt16 setphrases(fred* value) {
-    if (!mainglobals.hasrecog) return putresulttext(60);
+    if (!recognitionavailable()) return putresulttext(60);
     const SRRecognizer recognizer = mainglobals.recognizer;
     if (mainglobals.listening) (void)SRStopListening(recognizer);
     auto restart = [&] {
@@ -377,7 +380,7 @@ SInt16 comlisten(hier*, atom* atoms, const UInt8*, Handle) {
 
 SInt16 getrecogstate(std::string* text) {
     SInt16 item = 0;
-    if (!mainglobals.hasrecog)
+    if (!recognitionavailable())
         item = 1;
     else if (!mainglobals.allowrecog || !mainglobals.recognizer)
         item = 2;

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -306,6 +307,8 @@ std::string modeldir() {
     if (const char* p = std::getenv("VELMORA_SPEECH_MODEL"); p && *p) return p;
     return "/usr/share/pocketsphinx/model/en-us";
 }
+std::string acousticmodel() { return modeldir() + "/en-us"; }
+std::string dictionary() { return modeldir() + "/cmudict-en-us.dict"; }
 
 // A phrase as the grammar's words: lower case, letters, digits and
 // apostrophes, words split at everything else.
@@ -548,11 +551,16 @@ OSErr sendheard(SRRecognizer from, const std::string& phrase) {
 
 } // namespace
 
+bool velspeech::recognitionavailable() {
+    if (!vellazy::available({vellazy::library::pocketsphinx, vellazy::library::sphinxbase})) return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(acousticmodel(), ec) && std::filesystem::is_regular_file(dictionary(), ec);
+}
+
 OSErr SROpenRecognitionSystem(SRRecognitionSystem* system) {
     *system = 0;
-    if (!vellazy::available({vellazy::library::pocketsphinx, vellazy::library::sphinxbase})) return kSRNotAvailable;
-    const std::string dir = modeldir();
-    const std::string hmm = dir + "/en-us", dict = dir + "/cmudict-en-us.dict";
+    if (!velspeech::recognitionavailable()) return kSRNotAvailable;
+    const std::string hmm = acousticmodel(), dict = dictionary();
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-dict", dict.c_str(), "-logfn",
                                    "/dev/null", nullptr);
     if (!config) return kSRNotAvailable;

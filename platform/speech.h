@@ -86,6 +86,11 @@ int samplerate();
 } // namespace velspeech
 
 // --- recognition ---------------------------------------------------------------------
+namespace velspeech {
+// Whether recognition can be had here: its libraries open (the first ask
+// opens them) and its acoustic model and dictionary are there.
+bool recognitionavailable();
+} // namespace velspeech
 // Opens the recogniser (its acoustic model and dictionary); kSRNotAvailable
 // when they are missing.
 [[nodiscard]] OSErr SROpenRecognitionSystem(SRRecognitionSystem* system);

@@ -388,6 +388,8 @@ void quitfile(bool splash) {
 }
 
 void dumpglobs(SInt16 all) {
+    // A sequence or movie still being recorded is written before the end.
+    closealluserfiles();
     checkdialing(1, TickCount());
     closesoundchannel(0);
     closesoundchannel(1);

@@ -80,12 +80,13 @@ protected:
                                        "Demo.vl45 " + statements + errors + "; echo \"exit $?\"");
     }
 #if defined(VELMORA_SPEECHLESS)
-    // The environment of a player whose speech library is the file given,
-    // found under the name the player opens in place of the system's.
-    std::string speechlibrary(const fs::path& file) {
+    // The environment of a player whose speech library (the synthesizer's,
+    // or another by its file name) is the file given, found under the name
+    // the player opens in place of the system's.
+    std::string speechlibrary(const fs::path& file, const char* soname = VELMORA_SONAME_espeak_ng) {
         const fs::path folder = dir / file.stem();
         fs::create_directories(folder);
-        fs::create_symlink(file, folder / VELMORA_SONAME_espeak_ng);
+        fs::create_symlink(file, folder / soname);
         return "LD_LIBRARY_PATH='" + folder.string() + "'";
     }
 #endif
@@ -185,6 +186,19 @@ TEST_F(PlayerRuns, WithoutSpeechEveryFormOfSaySaysSo) {
     }
     EXPECT_EQ(run("", statements + " 'put \"[\" & the voices & \"]\"'", speechlibrary(VELMORA_SPEECHLESS)),
               expected + "[]\nbusy 0\nexit 0\n");
+}
+
+// Without recognition (no recognizer in its library) the recognition
+// state says so, and opening it, by either property, puts "Speech
+// recognition is not available." into the result and leaves it closed.
+TEST_F(PlayerRuns, WithoutRecognitionItsPropertiesSaySo) {
+    EXPECT_EQ(run("",
+                  "'put recognitionState()' 'set the allowRecognition to true' 'put the result' "
+                  "'put the allowRecognition' 'set the recognitionPhrases to \"hello\"' 'put the result' "
+                  "'put \"[\" & the recognitionPhrases & \"]\"' 'start listening' 'put the result'",
+                  speechlibrary(VELMORA_SPEECHLESS, VELMORA_SONAME_pocketsphinx)),
+              "not available\nSpeech recognition is not available.\nfalse\n"
+              "Speech recognition is not available.\n[]\nSpeech recognition is not open.\nbusy 0\nexit 0\n");
 }
 
 // A speech system that fails to turn a text into phonemes ends "say ...
@@ -443,6 +457,41 @@ TEST_F(PlayerRuns, AQuitWhileAPictureSequencePlaysEndsThePlayer) {
     ASSERT_EQ(run("", "'open pics \"" + pics + "\"' 'record pics' 'record pics' 'close pics'"), "busy 0\nexit 0\n");
     ASSERT_TRUE(fs::exists(pics));
     EXPECT_EQ(run("", "'play pics \"" + pics + "\"' 'put \"played\"'"), "played\nbusy 0\nexit 0\n");
+}
+
+// A picture sequence or a movie still being recorded when the player ends
+// is written out with every frame recorded, as "close" would write it,
+// whether the run's statements end or the script quits.
+TEST_F(PlayerRuns, RecordingsLeftOpenAreWrittenWhenThePlayerEnds) {
+    const char* endings[] = {"", " 'quit'"};
+    for (const char* ending : endings) {
+        SCOPED_TRACE(ending);
+        const fs::path pics = dir / "open.pics", movie = dir / "open.mov";
+        fs::remove(pics);
+        fs::remove(dir / "._open.pics");
+        fs::remove(movie);
+        EXPECT_EQ(run("", "'open pics \"" + pics.string() + "\"' 'open movie \"" + movie.string() +
+                              "\"' 'record pics' 'record movie' 'record pics' 'record movie'" + ending),
+                  "busy 0\nexit 0\n");
+        prepareglobals(0, nullptr);
+        const std::vector<UInt8> bytes = testsupport::readfile(dir / "._open.pics");
+        FSSidecar side;
+        SInt16 frames = -1;
+        if (FSReadSidecarBytes(bytes.data(), bytes.size(), &side) == noErr) {
+            const SInt16 saved = CurResFile();
+            const SInt16 ref = OpenResFileFromBytes(side.resourcefork, fsRdPerm);
+            if (ref != -1) {
+                frames = Count1Resources(FOUR_CHAR_CODE("PICT"));
+                EXPECT_TRUE(Get1Resource(FOUR_CHAR_CODE("PICT"), 129));
+                CloseResFile(ref);
+            }
+            UseResFile(saved);
+        }
+        releaseglobals();
+        EXPECT_EQ(frames, 2) << "the sequence's frames";
+        const std::vector<unsigned char> made = testsupport::readfile(movie);
+        EXPECT_NE(std::string(made.begin(), made.end()).find("moov"), std::string::npos) << "the movie";
+    }
 }
 
 // Each frame of a picture sequence or a movie recorded from the demo holds
