@@ -619,8 +619,10 @@ TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
 }
 
 // Movies show no panoramas in this player: it says it has no panorama
-// manager, and the panorama verbs of the movie function answer that
-// panoramas are not available (not that the movie is no panorama).
+// manager, and the panorama verbs and properties of the movie function
+// answer that panoramas are not available (not that the movie is no
+// panorama); the read-only properties, panorama words among them, cannot be
+// set all the same.
 TEST_F(PlayerRuns, PanoramaVerbsAnswerThatPanoramasAreNotAvailable) {
     const std::string movie = (dir / "plain.mov").string();
     {
@@ -630,9 +632,33 @@ TEST_F(PlayerRuns, PanoramaVerbsAnswerThatPanoramasAreNotAvailable) {
         ASSERT_TRUE(w->addframe(pixels.data(), 40));
         ASSERT_TRUE(w->finish());
     }
-    EXPECT_EQ(run("", "'put the hasQTVRMgr' 'do \"play movie\" && quote & \"" + movie +
-                          "\" & quote && \"with controller\" & return & \"put movie(it, nudge, left)\"'"),
-              "false\nPanoramas are not available.\nbusy 0\nexit 0\n");
+    fs::remove(dir / "Demo.vl45");
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45",
+                                    projectbuilder::onecard({}, "on scriptError e\r  put \"error\" && e\rend scriptError\r"
+                                                                "on openmovie f\r  global m\r  play movie f with controller\r"
+                                                                "  put it into m\rend openmovie\r"
+                                                                "on movieof c\r  global m\r  do \"put movie(m, \" & c & \")\"\r"
+                                                                "end movieof\r")),
+              noErr);
+    releaseglobals();
+    // A run ends at its first script error, with status 1.
+    const struct {
+        const char* call;
+        const char* answer;
+    } cases[] = {
+        {"nudge, left", "Panoramas are not available.\nexit 0"},
+        {"get, panAngle", "Panoramas are not available.\nexit 0"},
+        {"set, panAngle, 10", "Panoramas are not available.\nexit 0"},
+        {"set, duration, 1", "error 65\nexit 1"},
+        {"set, currentNodeName, 1", "error 65\nexit 1"},
+        {"set, currentNodeType, 1", "error 65\nexit 1"},
+        {"set, visibleHotSpots, 1", "error 65\nexit 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run("", "'put the hasQTVRMgr' 'openmovie \"" + movie + "\"' 'movieof \"" + c.call + "\"'"),
+                  std::string("false\n") + c.answer + "\n")
+            << c.call;
 }
 
 // "play poof" shows a cloud of the size asked for on the screen for a moment;
