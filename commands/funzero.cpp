@@ -6,6 +6,7 @@
 #include "appshell/eventloop.h"
 #include "card/mousechunk.h"
 #include "commands/funforms.h"
+#include "commands/userwait.h"
 #include "commands/sysfun.h"
 #include "foundation/atom.h"
 #include "foundation/convert.h"
@@ -84,14 +85,6 @@ bool polls(const atom* place) {
     return false;
 }
 
-// A script polls the hand once its input has ended with a quit: nothing can
-// come that it waits for, so the run ends, with the status of a failure.
-[[noreturn]] void endwaitforuser() {
-    static const char text[] = "velmoraplayer: A script waits for the user after the last input step: the run ends.\n";
-    (void)!::write(STDERR_FILENO, text, sizeof text - 1);
-    setquitstatus(1);
-    closeallandquit(false);
-}
 
 // A script's look at the user's hand. A look that polls waits for the user:
 // it takes in input as a tracking loop does, so that a headless run plays
@@ -102,7 +95,7 @@ class handlook {
 public:
     handlook(const atom* place, handread read) {
         if (read == handread::none || !polls(place)) return;
-        if (const velhost::Host* host = velhost::current(); host && host->quitplayed()) endwaitforuser();
+        endifnousercomes();
         waiting_.emplace();
         if (read == handread::state) velevents::pump(0);
     }
@@ -396,4 +389,13 @@ SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
     if (err) return err;
     *count = c;
     return 0;
+}
+
+void endifnousercomes() {
+    const velhost::Host* host = velhost::current();
+    if (!host || !host->quitplayed()) return;
+    static const char text[] = "velmoraplayer: A script waits for the user after the last input step: the run ends.\n";
+    (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    setquitstatus(1);
+    closeallandquit(false);
 }

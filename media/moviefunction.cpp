@@ -266,13 +266,14 @@ SInt16 setproperty(call& k, movierec& r, moviestate* m, fred* value) {
     const SInt16 word = k.at().token;
     ++k.c;
     k.skipcomma();
-    if (needsvr(word)) {
-        if (SInt16 item = vritem(r)) return skipanswer(k, item, value);
-    }
+    // The read-only words cannot be set, panoramas or not.
     switch (word) {
     case tkduration: case tkisdone: case tkisqtvrmovie: case tkname: case tkcurrentnodename:
     case tkcurrentnodetype: case tkvishotspots: return errcantset;
     default: break;
+    }
+    if (needsvr(word)) {
+        if (SInt16 item = vritem(r)) return skipanswer(k, item, value);
     }
     if (islocationword(word)) {
         Rect box = r.box;

@@ -7,6 +7,7 @@
 
 #include "card/cardwindow.h"
 #include "commands/mediacommands.h"
+#include "commands/userwait.h"
 #include "files/paths.h"
 #include "foundation/atom.h"
 #include "foundation/callbacks.h"
@@ -31,12 +32,14 @@
 #include "script/operands.h"
 #include "script/path.h"
 #include "state/mainglobals.h"
+#include "storage/star.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,14 +65,10 @@ std::string filein(SInt16 vref, SInt32 dirid, ConstStr255Param leaf) {
 }
 
 // The movie file of a path or name: its own folder, the default folder, the
-// application's folder, then the movies folder.
+// current window's project's folder, the application's folder, then the
+// movies folder.
 std::string findmoviefile(Handle name, Str255 leaf) {
-    const mediafolder folders[] = {
-        {mainglobals.defvol, mainglobals.defdir},
-        {mainglobals.appvol, mainglobals.appdir},
-        {mainglobals.moviesvol, mainglobals.moviesdir},
-    };
-    return findmediafile(name, leaf, folders);
+    return findmediafile(name, leaf, mediafolders({mainglobals.moviesvol, mainglobals.moviesdir}));
 }
 
 // --- pictures ------------------------------------------------------------------
@@ -518,6 +517,14 @@ SInt16 endplay(UInt32 id, const playoptions& o, SInt16 status) {
 
 // --- movie files -----------------------------------------------------------------
 
+std::vector<mediafolder> mediafolders(mediafolder last) {
+    std::vector<mediafolder> folders{{mainglobals.defvol, mainglobals.defdir}};
+    if (const starfile* project = mainglobals.curwind.proj) folders.push_back({project->vrefnum, project->parentdirid});
+    folders.push_back({mainglobals.appvol, mainglobals.appdir});
+    folders.push_back(last);
+    return folders;
+}
+
 std::string findmediafile(Handle name, Str255 leaf, std::span<const mediafolder> folders) {
     SInt16 vref = 0;
     SInt32 dirid = 0;
@@ -705,7 +712,6 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (SInt16 err = stringtotimevalue(velmovies::reader::timescale, o.showtime, &time))
                 return endplay(id, playoptions{.keep = true}, err);
         setmovietime(m, time);
-        o.keep = true;  // the picture shown stays
         return endplay(id, o, 0);
     }
 
@@ -759,6 +765,10 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (!room) return endplay(id, o, errnomemory);
     DisposeHandle(room);
 
+    // A play until a click waits for the user: a headless run plays its
+    // input steps to it while it runs.
+    std::optional<velevents::UserWait> waiting;
+    if (o.untilclick) waiting.emplace();
     SInt16 status = 0;
     SInt32 repeat = o.repeat;
     bool firstpass = true;
@@ -775,7 +785,10 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (soundisplaying()) checksound(now);
             checkflush(now);
             if (SInt16 abort = isabort(now)) return endplay(id, o, abort);
-            if ((o.untilclick || o.untilmouse) && isclick()) return endplay(id, o, 0);
+            if (o.untilclick) {
+                if (isclick()) return endplay(id, o, 0);
+                endifnousercomes();
+            }
         }
     }
     return endplay(id, o, status);

@@ -117,6 +117,10 @@ struct mediafolder {
     SInt32 dir;
 };
 std::string findmediafile(Handle name, Str255 leaf, std::span<const mediafolder> folders);
+// The folders a media file named without one is looked for in: the default
+// folder, the current window's project's folder, the application's folder,
+// then the last one given (the movies or the music folder).
+std::vector<mediafolder> mediafolders(mediafolder last);
 
 // Hours, minutes, seconds and frames of 1/30 s: "00:00:03:00".
 std::string formatmovietime(long time, long scale);

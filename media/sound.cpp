@@ -214,16 +214,8 @@ void checkmoovs() {
 SInt16 lowplaymoovsnd(const std::string& given, bool forever) {
     Handle pathhand{};
     if (ptrtonewh(given.data(), SInt32(given.size()), &pathhand)) return 1;
-    std::vector<mediafolder> folders{{mainglobals.defvol, mainglobals.defdir}};
-    if (const starfile* project = mainglobals.curwind.proj) {
-        const SInt16 vref = project->vrefnum;
-        const SInt32 dir = project->parentdirid;
-        folders.push_back({vref, dir});
-    }
-    folders.push_back({mainglobals.appvol, mainglobals.appdir});
-    folders.push_back({mainglobals.musicvol, mainglobals.musicdir});
     Str255 leaf{};
-    const std::string file = findmediafile(pathhand, leaf, folders);
+    const std::string file = findmediafile(pathhand, leaf, mediafolders({mainglobals.musicvol, mainglobals.musicdir}));
     DisposeHandle(pathhand);
     if (file.empty()) return 1;
     moovsound m;

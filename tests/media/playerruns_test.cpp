@@ -667,9 +667,81 @@ TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
     EXPECT_EQ(run(steps, "'set movieIdle to true' " + statements), "movieClick true 30,30\nexit 0\n");
 }
 
+// A modal play, from its file to its end: a movie named alone is found in
+// the folder of the current window's project; a poster or a frame shown
+// goes when the play ends, the card drawn again under the box, unless the
+// picture is kept; a play until a click ends at a click of the input steps,
+// and once they have ended with a quit the run ends, as a failure, instead
+// of waiting for a click that cannot come.
+TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
+    {
+        auto w = velmovies::writer::create((dir / "inproj.mov").string(), 16, 16);
+        ASSERT_TRUE(w);
+        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));
+        ASSERT_TRUE(w->finish());
+    }
+    // The first click on the card plays the movie named with the options
+    // given; the result is said as the card closes, at the end of the run
+    // (a put into the message box at once would draw the card again).
+    fs::remove(dir / "Demo.vl45");
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45",
+                                    projectbuilder::onecard({}, "on playit n, o\r  global gname, gopts\r"
+                                                                "  put n into gname\r  put o into gopts\rend playit\r"
+                                                                "on mouseUp\r  global gname, gopts, gresult\r"
+                                                                "  if gname is empty then exit mouseUp\r"
+                                                                "  put gname into n\r  put empty into gname\r"
+                                                                "  do \"play movie\" && quote & n & quote && gopts\r"
+                                                                "  put the result into gresult\rend mouseUp\r"
+                                                                "on closeCard\r  global gresult\r"
+                                                                "  put \"[\" & gresult & \"]\"\rend closeCard\r")),
+              noErr);
+    releaseglobals();
+    fs::create_directories(dir / "home");
+    const std::string home = "HOME='" + (dir / "home").string() + "'";
+    // The card's content lies at 100,140 on the screen; the box at 20,20 to
+    // 84,84 in it; the click at 300,300 lies outside it.
+    const std::string click = "wait 5\nclick 300 300\n", shot = "wait 2\nscreenshot shot.png\n";
+    const struct {
+        const char* name;  // a bare name, or a path in the project's folder
+        const char* options;
+        const char* steps;  // after the click that plays
+        const char* out;
+        int frame;  // the movie's picture on the screen afterwards: 1 yes, 0 no, -1 not looked at
+    } cases[] = {
+        {"inproj.mov", "keep picture", "", "[]\nexit 0\n", 1},
+        {":inproj.mov", "show poster", "", "[]\nexit 0\n", 0},
+        {":inproj.mov", "show 30", "", "[]\nexit 0\n", 0},
+        {":inproj.mov", "show poster keep picture", "", "[]\nexit 0\n", 1},
+        {":inproj.mov", "repeat forever until click", "wait 30\nclick 300 300\n", "[]\nexit 0\n", 0},
+        {":inproj.mov", "repeat forever until click", "",
+         "velmoraplayer: A script waits for the user after the last input step: the run ends.\nexit 1\n", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.options);
+        fs::remove(dir / "shot.png");
+        EXPECT_EQ(run(click + c.steps + (c.frame >= 0 ? shot : ""),
+                      std::string("'set the rect of window 1 to 100,140,500,440' 'playit \"") + c.name + "\", \"" +
+                          c.options + " within 20,20,84,84\"'",
+                      home, "--headless --quit", " 2>&1"),
+                  c.out);
+        if (c.frame < 0) continue;
+        images::PixelBuffer screen;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), screen), noErr);
+        int shown = 0;
+        for (int v = 160; v < 224; ++v)
+            for (int h = 120; h < 184; ++h) shown += (screen.at(h, v) & 0xFFFFFF) == 0x336699;
+        if (c.frame) EXPECT_EQ(shown, 64 * 64);
+        else EXPECT_EQ(shown, 0);
+    }
+}
+
 // Movies show no panoramas in this player: it says it has no panorama
-// manager, and the panorama verbs of the movie function answer that
-// panoramas are not available (not that the movie is no panorama).
+// manager, and the panorama verbs and properties of the movie function
+// answer that panoramas are not available (not that the movie is no
+// panorama); the read-only properties, panorama words among them, cannot be
+// set all the same.
 TEST_F(PlayerRuns, PanoramaVerbsAnswerThatPanoramasAreNotAvailable) {
     const std::string movie = (dir / "plain.mov").string();
     {
@@ -679,9 +751,33 @@ TEST_F(PlayerRuns, PanoramaVerbsAnswerThatPanoramasAreNotAvailable) {
         ASSERT_TRUE(w->addframe(pixels.data(), 40));
         ASSERT_TRUE(w->finish());
     }
-    EXPECT_EQ(run("", "'put the hasQTVRMgr' 'do \"play movie\" && quote & \"" + movie +
-                          "\" & quote && \"with controller\" & return & \"put movie(it, nudge, left)\"'"),
-              "false\nPanoramas are not available.\nbusy 0\nexit 0\n");
+    fs::remove(dir / "Demo.vl45");
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45",
+                                    projectbuilder::onecard({}, "on scriptError e\r  put \"error\" && e\rend scriptError\r"
+                                                                "on openmovie f\r  global m\r  play movie f with controller\r"
+                                                                "  put it into m\rend openmovie\r"
+                                                                "on movieof c\r  global m\r  do \"put movie(m, \" & c & \")\"\r"
+                                                                "end movieof\r")),
+              noErr);
+    releaseglobals();
+    // A run ends at its first script error, with status 1.
+    const struct {
+        const char* call;
+        const char* answer;
+    } cases[] = {
+        {"nudge, left", "Panoramas are not available.\nexit 0"},
+        {"get, panAngle", "Panoramas are not available.\nexit 0"},
+        {"set, panAngle, 10", "Panoramas are not available.\nexit 0"},
+        {"set, duration, 1", "error 65\nexit 1"},
+        {"set, currentNodeName, 1", "error 65\nexit 1"},
+        {"set, currentNodeType, 1", "error 65\nexit 1"},
+        {"set, visibleHotSpots, 1", "error 65\nexit 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run("", "'put the hasQTVRMgr' 'openmovie \"" + movie + "\"' 'movieof \"" + c.call + "\"'"),
+                  std::string("false\n") + c.answer + "\n")
+            << c.call;
 }
 
 // "play poof" shows a cloud of the size asked for on the screen for a moment;
