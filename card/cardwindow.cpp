@@ -347,7 +347,8 @@ void drawcase(SInt16 flush) {
         DrawStateGuard state;
         PenNormal();
         ClipRect(&interior);
-        drawbeyondcard(&interior, size.h, size.v);
+        const RGBColor black{0, 0, 0};
+        drawbeyondcard(&interior, size.h, size.v, black);
     }
     if (!IsMetalWindow(w.window)) ClipRect(&interior);
     SquashControls(&w);

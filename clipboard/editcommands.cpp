@@ -20,6 +20,7 @@
 #include "render/spot.h"
 #include "script/objread.h"
 #include "script/operands.h"
+#include "shell/utilities.h"
 #include "shell/windowlist.h"
 #include "state/mainglobals.h"
 #include "storage/vir.h"
@@ -93,8 +94,14 @@ windloc windowof(const objread& ref) {
 // A keyword form: nothing may follow the keyword.
 SInt16 keywordonly(const atom* a) { return atend(a[1].token) ? 0 : errsyntax; }
 
-// Empties the object and card clipboards before a cut or a copy.
+// Empties the object and card clipboards before a cut or a copy. A system
+// clipboard the player has not looked at since it started is taken in
+// first, as a start that read it would have: what the command copies then
+// stays the player's clipboard until another program changes the system
+// one, even when the command writes nothing there (a cut its delete
+// messages stopped).
 void emptyclipboards() {
+    if (mainglobals.scrapseed == 0) checkscrap();
     emptyobjectclip();
     killcardclip();
 }
@@ -166,9 +173,13 @@ SInt16 comcut(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         (void)ClearCurrentScrap();  // the scrap is cleared as far as it can be
         return 0;
     }
-    if (a->token == tkcard && atend(a[1].token)) {  // else a reference to a part of the card
-        if (SInt16 err = cardcopy(&mainglobals.curwind)) return err;
-        return cardclear();
+    if (a->token == tkcard) {
+        if (atend(a[1].token)) {
+            if (SInt16 err = cardcopy(&mainglobals.curwind)) return err;
+            return cardclear();
+        }
+        // Only a part of the card may follow: a card is cut by the bare keyword.
+        if (whichobj(a, nullptr) != objpart) return errsyntax;
     }
     objread ref{};
     if (SInt16 err = readref(path, a, text, vars, &ref)) return err;

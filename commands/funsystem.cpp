@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "render/renderservices.h"
@@ -26,6 +27,9 @@
 #include "state/mainglobals.h"
 #include "storage/star.h"
 #include "storage/vir.h"
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +57,34 @@ std::string versionanswer(bool restricted, bool project, UInt32 format) {
     }
     return s + (restricted ? std::string("1.0") : std::string(velmoraversion) + " Player");
 }
+
+// The output of a command the shell runs, read as a blocking read of a
+// whole buffer reads it (until the buffer is full, the output ends or a read
+// fails), but waiting in slices that answer what other programs ask of the
+// player meanwhile: the command may itself ask for the clipboard the player
+// holds, and would wait for the player as the player waits for it.
+struct pipereader {
+    int fd;
+    bool ended = false;
+
+    std::size_t read(char* buffer, std::size_t size) {
+        std::size_t got = 0;
+        while (got < size && !ended) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 20);
+            if (ready == 0) {
+                if (velhost::Host* host = velhost::current()) host->serveothers();
+                continue;
+            }
+            if (ready < 0) break;  // a signal: the read fails, as a blocking one would
+            const ssize_t n = ::read(fd, buffer + got, size - got);
+            if (n < 0) break;
+            if (n == 0) ended = true;
+            got += std::size_t(n > 0 ? n : 0);
+        }
+        return got;
+    }
+};
 
 } // namespace
 
@@ -268,17 +300,18 @@ close:
     if (timeout >= 1) {
         const UInt32 start = TickCount();
         char buffer[16384];
+        pipereader reader{fileno(pipe)};
         while (true) {
             EventRecord event;
             if (WaitNextEvent(everyEvent, &event, 1, RgnHandle{}) && event.what != nullEvent)
                 (void)PostEventToInternalQueue(&event);
-            std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe);
+            std::size_t n = reader.read(buffer, sizeof buffer);
             if (n > 0) {
                 do output.append(buffer, n);
-                while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0);
+                while ((n = reader.read(buffer, sizeof buffer)) > 0);
                 break;
             }
-            if (std::feof(pipe) || SInt32(TickCount() - start) >= timeout) break;
+            if (reader.ended || SInt32(TickCount() - start) >= timeout) break;
         }
     }
     pclose(pipe);

@@ -388,6 +388,10 @@ bool SdlHost::started() const { return impl_->started; }
 
 void SdlHost::present(std::span<const Rect> rects) { impl_->show(rects); }
 
+void SdlHost::serveothers() {
+    if (impl_->started && impl_->clipboard) impl_->clipboard->serve();
+}
+
 bool SdlHost::pump(UInt32 timeoutticks) {
     Impl& m = *impl_;
     if (!m.started) return false;

@@ -26,6 +26,7 @@ public:
     void present(std::span<const Rect> rects) override;
     bool pump(UInt32 timeoutticks) override;
     void wake() override;
+    void serveothers() override;
     std::string clipboardtext() override;
     std::uint64_t clipboardchanges() override;
     void setclipboardtext(std::string_view utf8) override;

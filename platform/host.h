@@ -34,6 +34,10 @@ public:
     // most that long for input when none is waiting; returns at once as soon
     // as something was delivered. True when input was delivered.
     virtual bool pump(UInt32 timeoutticks) = 0;
+    // Answers what other programs asked of the player meanwhile (the
+    // clipboard it holds) and takes in no input; never waits. For a wait
+    // that must not take input, on another program the player started.
+    virtual void serveothers() {}
     // Ends a wait in pump (events posted meanwhile); called on the main
     // thread and on others (through wakecurrent), so it must be safe on any.
     virtual void wake() {}

@@ -108,9 +108,9 @@ void composite(Handle list, SInt16 index, const spot& s, const Rect& bounds) {
 
     RgnHandle mask = maskof(world, bounds);
     if (mask && (s.flags & spotfocushilite) && !isversion4button(s) && ringedstyle(s)) {
-        // Only the ring goes over the part drawn already.
+        // Only the ring goes over the part drawn already: what lies inside
+        // the region it was drawn around (a graphic's frame too) stays.
         if (RgnHandle outline = focusregion(s)) {
-            if (s.cls == classgraphic) InsetRgn(outline, spotpenwidth(s), spotpenheight(s));
             InsetRgn(outline, 1, 1);
             DiffRgn(mask, outline, mask);
             DisposeRgn(outline);

@@ -275,7 +275,7 @@ void drawgraph() {
 
 void setPrintingAFieldFlag(SInt16 flag) { mainglobals.printingfield = flag; }
 
-void drawbeyondcard(const Rect* interior, SInt16 backwidth, SInt16 backheight) {
+void drawbeyondcard(const Rect* interior, SInt16 backwidth, SInt16 backheight, const RGBColor& edgecolour) {
     DrawStateGuard state;
     // The strip is grey over grey: its dotted pattern draws one colour, so a
     // solid pen draws the same pixels at the cost of a plain fill. The edge
@@ -289,8 +289,10 @@ void drawbeyondcard(const Rect* interior, SInt16 backwidth, SInt16 backheight) {
         PenNormal();
         PaintRect(&r);
         restcolor();
+        RGBForeColor(&edgecolour);
         PenNormal();
         PaintRect(&edge);
+        restcolor();
     };
     if (backwidth < interior->right)
         strip(Rect{interior->top, backwidth, interior->bottom, interior->right},

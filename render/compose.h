@@ -39,8 +39,10 @@ void drawgraph();
 void setPrintingAFieldFlag(SInt16 flag);
 
 // The strip of a card window beyond a background smaller than its card area
-// (interior): grey dots with a black edge line along the background.
-void drawbeyondcard(const Rect* interior, SInt16 backwidth, SInt16 backheight);
+// (interior): grey dots with an edge line along the background in the
+// caller's colour (the card's own drawing draws it black, a visual effect
+// grey).
+void drawbeyondcard(const Rect* interior, SInt16 backwidth, SInt16 backheight, const RGBColor& edgecolour);
 
 // Drawing procedures of the callback table.
 Boolean PdrawRTmatchproc(RGBColor* rgb, SInt32* position);

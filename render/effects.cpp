@@ -319,7 +319,8 @@ void draweffect(SInt16 full, RgnHandle region) {
         RgnHandle clip = NewRgn();
         GetClip(clip);
         ClipRect(&interior);
-        drawbeyondcard(&interior, size.h, size.v);
+        const RGBColor grey{0xA000, 0xA000, 0xA000};
+        drawbeyondcard(&interior, size.h, size.v, grey);
         SetClip(clip);
         DisposeRgn(clip);
     }

@@ -213,12 +213,16 @@ TEST_F(Windows, TheStripBeyondASmallCard) {
               0);
     EXPECT_EQ(pixel(100, 100), white);
     EXPECT_EQ(pixel(249, 199), white);
-    // The edge lines along the card's right and bottom edges.
-    EXPECT_EQ(pixel(250, 100), black);
-    EXPECT_EQ(pixel(100, 200), black);
-    // The strips: dots of the grey pattern in grey on grey.
-    for (auto [h, v] : {std::pair{300, 50}, std::pair{390, 290}, std::pair{100, 250}, std::pair{10, 299}})
-        EXPECT_EQ(pixel(h, v), grey) << h << "," << v;
+    // The edge lines along the card's right and bottom edges: grey as the
+    // opening's visual effect draws them, black as the card's redraw does.
+    for (const UInt32 edge : {grey, black}) {
+        if (edge == black) drawedit(&mainglobals.curwind, nullptr);
+        EXPECT_EQ(pixel(250, 100), edge);
+        EXPECT_EQ(pixel(100, 200), edge);
+        // The strips: dots of the grey pattern in grey on grey.
+        for (auto [h, v] : {std::pair{300, 50}, std::pair{390, 290}, std::pair{100, 250}, std::pair{10, 299}})
+            EXPECT_EQ(pixel(h, v), grey) << h << "," << v;
+    }
 }
 
 TEST_F(Windows, AHiddenPenDrawsNothing) {

@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,11 @@ constexpr const char* cardscript =
     "  copy card field 1\r"
     "  put \"copied\" && the clipboard && the scrapFlavors\r"
     "end copywide\r"
+    // A command the shell function runs reads the clipboard the player holds.
+    "on shellread\r"
+    "  copyfield\r"
+    "  put \"shell\" && shell(\"xclip -o -selection clipboard\")\r"
+    "end shellread\r"
     "on readtext\r"
     "  put \"read\" && clipboard(text)\r"
     "end readtext\r"
@@ -146,13 +152,16 @@ protected:
         if (out >= 0) close(out);
     }
     // Starts the player in a window on the server (or the display given),
-    // running the statement.
-    void start(const std::string& statement, const std::string& display = "") {
-        pid = testsupport::startplayer(dir.path(), {"--messages", "Peers.vl45", statement}, &out,
-                                       {{"DISPLAY", display.empty() ? server.display() : display},
-                                        {"VELMORA_HOST", "sdl"},
-                                        {"WAYLAND_DISPLAY", ""},
-                                        {"SDL_AUDIODRIVER", "dummy"}});
+    // running the statement; the consent the shell function asks is given
+    // when said.
+    void start(const std::string& statement, const std::string& display = "", bool allowshell = false) {
+        std::vector<std::pair<std::string, std::string>> changes{
+            {"DISPLAY", display.empty() ? server.display() : display},
+            {"VELMORA_HOST", "sdl"},
+            {"WAYLAND_DISPLAY", ""},
+            {"SDL_AUDIODRIVER", "dummy"}};
+        if (allowshell) changes.emplace_back("VELMORA_EXTERNALS", "allow");
+        pid = testsupport::startplayer(dir.path(), {"--messages", "Peers.vl45", statement}, &out, changes);
         ASSERT_GT(pid, 0);
     }
     // Ends it by a terminating signal, as a session ends it: how it ended.
@@ -198,6 +207,16 @@ TEST_F(XClipboardPeers, AWideObjectCopiedGoesOutAsAPicture) {
     EXPECT_GT(dark(4050, 4095), 40);
     EXPECT_GT(dark(4095, image.width), 5);
     EXPECT_EQ(dark(0, 3900), 0);
+    EXPECT_EQ(terminate(), "exit 0");
+}
+
+// A command the shell function runs asks for the clipboard the player holds:
+// the player answers it while it waits for the command's output.
+TEST_F(XClipboardPeers, AShellCommandReadsThePlayersClipboard) {
+    if (testsupport::runcommand("command -v xclip 2>/dev/null").empty())
+        GTEST_FAIL() << "xclip is needed (tools/setup.sh installs it)";
+    start("shellread", "", true);
+    EXPECT_EQ(testsupport::waitforline(out, "shell"), "shell from the player");
     EXPECT_EQ(terminate(), "exit 0");
 }
 

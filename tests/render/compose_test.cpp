@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -263,7 +266,7 @@ TEST(Compose, GalleryCard) {
     EXPECT_EQ(vb, rect(0, 0, 420, 320));
     EXPECT_EQ(GetPortPenVisibility(window.world()), 0);
     Rect interior = rect(0, 0, 420, 320);
-    drawbeyondcard(&interior, 400, 300);
+    drawbeyondcard(&interior, 400, 300, RGBColor{0, 0, 0});
     Rect grey = rect(360, 120, 395, 145);
     GrayOutBox(&grey);
     // Selection handles of one part, under the pointer.
@@ -280,18 +283,24 @@ namespace {
 
 // Every pixel of a window around backgrounds narrower, shorter, both or
 // neither: grey beyond the background (grey as both colours), the edge
-// lines along it black from the window's corner to the background's,
-// nothing drawn over the background itself.
+// lines along it in the colour asked (black, or the strip's grey) from the
+// window's corner to the background's, nothing drawn over the background
+// itself.
 TEST(Compose, StripBeyondASmallerBackground) {
     struct {
         int backwidth, backheight;
-    } cases[] = {{50, 30}, {60, 30}, {50, 40}, {70, 50}, {0, 30}, {59, 39}};
+        std::uint32_t edge;
+    } cases[] = {{50, 30, 0x000000u}, {60, 30, 0x000000u}, {50, 40, 0x000000u}, {70, 50, 0x000000u},
+                 {0, 30, 0x000000u},  {59, 39, 0x000000u}, {50, 30, 0xA0A0A0u}};
     const int width = 60, height = 40;
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "background " << c.backwidth << " x " << c.backheight);
+        SCOPED_TRACE(testing::Message() << "background " << c.backwidth << " x " << c.backheight << " edge "
+                                        << std::hex << c.edge);
         rendertest::CardWindow window(width, height);
         Rect interior = rendertest::rect(0, 0, width, height);
-        drawbeyondcard(&interior, SInt16(c.backwidth), SInt16(c.backheight));
+        const RGBColor edgecolour{UInt16((c.edge >> 16 & 0xFF) * 0x101), UInt16((c.edge >> 8 & 0xFF) * 0x101),
+                                  UInt16((c.edge & 0xFF) * 0x101)};
+        drawbeyondcard(&interior, SInt16(c.backwidth), SInt16(c.backheight), edgecolour);
         const bool right = c.backwidth < width, below = c.backheight < height && c.backwidth > 0;
         int wrong = 0;
         for (int y = 0; y < height; ++y)
@@ -299,7 +308,7 @@ TEST(Compose, StripBeyondASmallerBackground) {
                 const bool edge = (right && x == c.backwidth && y <= c.backheight) ||
                                   (below && y == c.backheight && x <= c.backwidth);
                 const bool beyond = (right && x >= c.backwidth) || (below && y >= c.backheight);
-                const std::uint32_t want = edge ? 0x000000u : beyond ? 0xA0A0A0u : 0xFFFFFFu;
+                const std::uint32_t want = edge ? c.edge : beyond ? 0xA0A0A0u : 0xFFFFFFu;
                 if (window.pixel(x, y) != want && ++wrong <= 3)
                     ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << window.pixel(x, y);
             }
@@ -338,6 +347,91 @@ TEST(ComposeInThePlayer, AFocusRingFollowsThePartsOutline) {
     EXPECT_EQ(at(19, 50), ring);  // beside the oval's leftmost point
     EXPECT_EQ(at(19, 21), card);  // by its rectangle's corner
     EXPECT_EQ(at(21, 21), card);
+}
+
+// The player program run headless: the edge line beside a card smaller than
+// its window, drawn grey by a visual effect's drawing of the card and black
+// by the card's own redraw, each with the grey strip beyond it.
+TEST(ComposeInThePlayer, TheEdgeBesideASmallerCardTakesItsDrawingsColour) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::project p = projectbuilder::onecard({});
+    p.windows[0].cards.push_back({301, "", "", 0, {}, {}});
+    ASSERT_EQ(projectbuilder::write(dir / "Edge.orig", p), noErr);
+    releaseglobals();
+    const std::string wider = "set the rect of window 1 to 100,100,700,600";
+    const struct {
+        const char* what;
+        const char* steps;
+        std::vector<std::string> statements;
+        std::uint32_t edge;
+    } cases[] = {
+        // The card drawn again after the window grew.
+        {"the card's redraw", "wait 10\n", {wider}, black},
+        // A click goes to the next card through an effect, once the window
+        // has been drawn at its new size.
+        {"a visual effect",
+         "wait 10\nclick 300 300\nwait 10\n",
+         {wider, "set the script of card 1 to \"on mouseUp\" & return & \"visual effect dissolve\" & return & "
+                 "\"go next card\" & return & \"end mouseUp\""},
+         0xA0A0A0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::copy_file(dir / "Edge.orig", dir / "Edge.vl45", fs::copy_options::overwrite_existing);
+        fs::remove(dir / "shot.png");
+        std::ofstream(dir / "steps.txt") << c.steps;
+        std::vector<std::string> arguments{"--screenshot", "shot.png", "--script", "steps.txt", "Edge.vl45"};
+        arguments.insert(arguments.end(), c.statements.begin(), c.statements.end());
+        EXPECT_EQ(testsupport::runheadless(dir.path(), arguments), "exit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        auto at = [&](int h, int v) { return shot.at(100 + h, 100 + v) & 0xFFFFFF; };
+        // The card is 400 by 300: its right and bottom edges, then the strips.
+        EXPECT_EQ(at(400, 100), c.edge);
+        EXPECT_EQ(at(200, 300), c.edge);
+        EXPECT_EQ(at(401, 100), 0xA0A0A0u);
+        EXPECT_EQ(at(200, 301), 0xA0A0A0u);
+    }
+}
+
+// The player program run headless: a filled graphic with focusHilite
+// exported (a capture) keeps its frame under the focus ring copied in, for
+// frames one pixel wide and wider, as it does without the ring.
+TEST(ComposeInThePlayer, AnExportedFocusedGraphicKeepsItsFrame) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    projectbuilder::part box;
+    box.cls = 0;
+    box.id = 1;
+    ASSERT_EQ(projectbuilder::write(dir / "Frame.orig", projectbuilder::onecard({box})), noErr);
+    releaseglobals();
+    const struct {
+        int pen;
+        bool focus;
+    } cases[] = {{1, true}, {3, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pen " << c.pen << (c.focus ? " with" : " without") << " focus");
+        fs::copy_file(dir / "Frame.orig", dir / "Frame.vl45", fs::copy_options::overwrite_existing);
+        fs::remove(dir / "card.png");
+        const std::string shot = (dir / "card.png").string();
+        EXPECT_EQ(testsupport::runheadless(
+                      dir.path(), {"Frame.vl45", "set the rect of card graphic 1 to 20,80,120,140",
+                                   "set the filled of card graphic 1 to true",
+                                   "set the showPen of card graphic 1 to true",
+                                   "set the penFore of card graphic 1 to 256",
+                                   "set the penPat of card graphic 1 to 12",
+                                   "set the lineSize of card graphic 1 to " + std::to_string(c.pen),
+                                   "set the focusHilite of card graphic 1 to " + std::string(c.focus ? "true" : "false"),
+                                   "export card to png file \"" + shot + "\""}),
+                  "exit 0\n");
+        images::PixelBuffer image;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "card.png"), image), noErr);
+        for (int h = 20; h < 20 + c.pen; ++h) EXPECT_EQ(image.at(h, 110) & 0xFFFFFF, black) << "frame at " << h;
+        EXPECT_NE(image.at(20 + c.pen, 110) & 0xFFFFFF, black);  // the fill inside it
+    }
 }
 
 } // namespace

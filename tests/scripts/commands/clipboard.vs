@@ -194,6 +194,7 @@ put outcome("cut objects now") into x -- expect x: error 2
 put outcome("paste text now") into x -- expect x: error 2
 put outcome("clear result now") into x -- expect x: error 2
 put outcome("cut card button 1 now") into x -- expect x: error 19
+put outcome("cut card nonesuch") into x -- expect x: error 2
 put outcome("copy background " & quote & "A" & quote) into x -- expect x: error 2
 put outcome("paste nonsense") into x -- expect x: error 2
 put outcome("paste text without style") into x -- expect x: ok
