@@ -143,10 +143,14 @@ SInt16 exporttext(hier* path, atom* a, const UInt8* text, Handle vars) {
         if (temporary) disposeexportrecord(we);
         return errnomemory;
     }
-    (void)wewritefiletopath(we, pathtext, format, nullptr);
+    // A path that finds no folder is an error (186); what the save itself
+    // answers is left in the result.
+    SInt16 unfound = 0;
+    (void)exportpath(name, true, &unfound);
+    if (!unfound) (void)wewritefiletopath(we, pathtext, format, nullptr);
     DisposeHandle(pathtext);
     if (temporary) disposeexportrecord(we);
-    return 0;
+    return unfound ? errnofolder : 0;
 }
 
 // The words of a "to" or "as" target, each evaluated as a keyword.
@@ -355,11 +359,11 @@ SInt16 exportrendered(hier* path, atom* a, const UInt8* text, Handle vars, const
         if (err) return err;
         if (into) return putdata(held.handover(), bytes.data(), bytes.size());
         // The image takes the place of a file there, as deleting it and
-        // making it anew would, and has its format as type.
+        // making it anew would, and has its format as type: 227 when no file
+        // can be named by the path, 226 when it cannot be written.
         const std::string file = exportpath(t.path, false);
-        err = file.empty() ? errfilesystem : SInt16(FSReplaceFile(file, bytes, t.format, 0));
-        if (err) (void)resultfilesystemerr(err);
-        return 0;
+        if (file.empty()) return errfilesystem;
+        return FSReplaceFile(file, bytes, t.format, 0) ? errimageexport : 0;
     }
     if (t.word != tkpict && t.word != tkfile && t.word != tkclipboard && (t.word != tkpdf || r.cached)) return 0;
     PicHandle picture{};
@@ -374,10 +378,6 @@ SInt16 exportrendered(hier* path, atom* a, const UInt8* text, Handle vars, const
     } else {
         err = newimagefile(exportpath(t.path, false), derefread(bytes), size_t(GetHandleSize(bytes)),
                            FOUR_CHAR_CODE("PICT"));
-        if (err) {
-            (void)resultfilesystemerr(ioErr);
-            err = 0;
-        }
     }
     KillPicture(picture);
     return err;
@@ -490,8 +490,7 @@ SInt16 exportraw(hier* path, atom* a, const UInt8* text, Handle vars) {
     if ((err = exprname(path, a + 1, text, vars, &used, &name))) return err;
     if (!atend(a[1 + used].token)) return errextrawords;
     // A copied picture file has its header already.
-    if (newimagefile(exportpath(name, false), bytes, size, fromfile ? 0 : type)) (void)resultfilesystemerr(ioErr);
-    return 0;
+    return newimagefile(exportpath(name, false), bytes, size, fromfile ? 0 : type);
 }
 
 } // namespace
@@ -512,7 +511,10 @@ SInt16 fromtorect(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt3
     return 0;
 }
 
-std::string exportpath(const std::string& macroman, bool desktop) {
+std::string exportpath(const std::string& macroman, bool desktop, SInt16* failure) {
+    SInt16 unused = 0;
+    SInt16& err = failure ? *failure : unused;
+    err = errfilesystem;
     const std::string name = macroman.substr(0, macroman.find('\0'));
     HandleGuard h;
     if (ptrtonewh(name.data(), SInt32(name.size()), h.out())) return {};
@@ -525,9 +527,17 @@ std::string exportpath(const std::string& macroman, bool desktop) {
         std::memcpy(leaf + 1, name.data(), name.size());
         std::string path;
         if (fsitempath(mainglobals.desktopvol, mainglobals.desktopdir, leaf, &path) != noErr) return {};
+        err = 0;
         return path;
     }
-    return scriptposixpath(h.get());
+    // The file's folder must be there.
+    Str255 leaf;
+    SInt16 vref = 0;
+    SInt32 dirid = 0;
+    if ((err = decomposepath(h.get(), leaf, &vref, &dirid))) return {};
+    std::string path = scriptposixpath(h.get());
+    if (path.empty()) err = errfilesystem;
+    return path;
 }
 
 SInt16 wewritefiletopath(WEReference we, Handle path, UInt32 format, const char*) {

@@ -20,8 +20,9 @@ struct spot;
 // The file a path text of a script names, as a POSIX path (scriptposixpath):
 // a path of either form as decomposepath finds it, a bare name a file in the
 // default folder (desktop: in the desktop folder, mainglobals.desktopvol and
-// desktopdir). Empty when no file can be named so.
-std::string exportpath(const std::string& macroman, bool desktop);
+// desktopdir). Empty when no file can be named so: *failure (when given) then
+// has decomposepath's code (186 when the folder is not there), or 227.
+std::string exportpath(const std::string& macroman, bool desktop, SInt16* failure = nullptr);
 
 // The whole record to a path text (as exportpath with the desktop): always
 // 0; a failure leaves result text 110 with the error number in the result.

@@ -45,6 +45,7 @@ enum : CFStringEncoding {
     kCFStringEncodingWindowsCyrillic = 0x0502,
     kCFStringEncodingWindowsBalticRim = 0x0507,
     kCFStringEncodingASCII = 0x0600,
+    kCFStringEncodingNextStepLatin = 0x0B01,
     kCFStringEncodingUTF8 = 0x08000100,
     kCFStringEncodingUTF16BE = 0x10000100,
     kCFStringEncodingUTF16LE = 0x14000100,

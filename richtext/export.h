@@ -34,7 +34,8 @@
 // Bytes to a new file of the type ('????' for 0; creator '????'), a 'PICT'
 // file with its 512-byte header first, written beside the target and renamed
 // over it when whole (FSReplaceFile: a locked file there is unlocked first).
-// 0, or 72 when the file cannot be written (the old one is kept).
+// 0, 227 when the path is empty (no file could be named), or 72 when the
+// file cannot be written (the old one is kept).
 [[nodiscard]] SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UInt32 type);
 // The picture as the clipboard's one 'PICT' flavor; 0.
 SInt16 pictoscrap(PicHandle picture);

@@ -412,11 +412,18 @@ OSErr RTFInitialize(Handle* output, RTFDecodeState& st) {
 
 OSErr RTFDecode(Handle* output, const char* text, unsigned long length, RTFDecodeState& st) {
     // Line breaks: dropped, and a backslash before one becomes a return.
+    // Where one was dropped is kept, since a line break still ends a control
+    // word (it adds no text, as a space after the word adds none).
     std::string bytes;
+    std::vector<bool> brokenbefore;  // [k]: a line break stood before bytes[k]
     bytes.reserve(length);
     for (unsigned long i = 0; i < length && text[i]; ++i) {
         const char c = text[i];
-        if (c == '\r' || c == '\n' || c == '\f') continue;
+        if (c == '\r' || c == '\n' || c == '\f') {
+            brokenbefore.resize(bytes.size() + 1);
+            brokenbefore[bytes.size()] = true;
+            continue;
+        }
         if (c == '\\' && i + 1 < length &&
             (text[i + 1] == '\r' || text[i + 1] == '\n' || text[i + 1] == '\f')) {
             bytes.push_back('\r');
@@ -461,7 +468,9 @@ OSErr RTFDecode(Handle* output, const char* text, unsigned long length, RTFDecod
             st.state = 0;
             break;
         case 3:
-            if ((c >= 'a' && c <= 'z') || c == '*') {
+            if (i < brokenbefore.size() && brokenbefore[i] && (st.keyword.size() || st.number.size())) {
+                st.state = 6;
+            } else if ((c >= 'a' && c <= 'z') || c == '*') {
                 if (st.keyword.size() < keywordcap) st.keyword.push_back(char(c));
                 ++i;
             } else if ((c >= '0' && c <= '9') || c == '-') {
@@ -514,7 +523,10 @@ OSErr RTFDecode(Handle* output, const char* text, unsigned long length, RTFDecod
             break;
         }
         // A part of a control word may stay open at the end of a block;
-        // its dispatch waits for the next byte.
+        // its dispatch waits for the next byte, or a line break ends it.
+        if (i >= n && st.state == 3 && n < brokenbefore.size() && brokenbefore[n] &&
+            (st.keyword.size() || st.number.size()))
+            st.state = 6;
         if (i >= n && st.state == 6 && !(st.keyword.size() || st.number.size())) st.state = 0;
         if (i >= n && st.state != 6) break;
     }

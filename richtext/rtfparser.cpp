@@ -2,6 +2,7 @@
 
 #include "platform/cfstring.h"
 #include "platform/fonts.h"
+#include "platform/locales.h"
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/textutils.h"
@@ -447,10 +448,23 @@ UInt8 transcode(UInt8 byte, unsigned long from, unsigned long to) {
 
 // --- the parser ----------------------------------------------------------------
 
+namespace {
+
+// The language a run takes for a Windows language number: its locale text
+// when the platform keeps that locale, else none, so that the text never
+// passes for the language of the text before it.
+void runlanguage(unsigned short id, char* text) {
+    MapWindowsLangIDToMacLocaleString(id, text);
+    LocaleRef locale{};
+    if (text[0] && LocaleRefFromLocaleString(text, &locale) != noErr) text[0] = 0;
+}
+
+} // namespace
+
 void RTFParser::CharacterProperties::Reset(short fam, unsigned short lang) {
     *this = CharacterProperties();
     family = fam;
-    MapWindowsLangIDToMacLocaleString(lang, language);
+    runlanguage(lang, language);
 }
 
 RTFParser::RTFParser(RTFTextTarget& target) : record(target) {
@@ -1074,7 +1088,7 @@ void RTFParser::ApplyTextProperty(int property, long value) {
         chars.condensed = value <= 0;
         break;
     case 29:
-        MapWindowsLangIDToMacLocaleString(UInt16(value), chars.language);
+        runlanguage(UInt16(value), chars.language);
         break;
     case 30:
         paras.Reset();

@@ -265,10 +265,6 @@ TEST(FilesInThePlayer, ASidecarIsNoItemOfAnyFileCommand) {
         const char* statement;  // the file's path follows
         const char* result;
     } commands[] = {
-        {"export text of card field 1 to text file", "The file system reported error 186."},
-        {"export text of card field 1 to rtfd file", "The file system reported error 186."},
-        {"export card to png file", "The file system reported error 227."},
-        {"export card to file", "The file system reported error -36."},
         {"open file", "The file could not be created."},
         {"write \"new\" to file", "File not open."},
         {"delete file", "The file system reported error 56."},
@@ -281,6 +277,22 @@ TEST(FilesInThePlayer, ASidecarIsNoItemOfAnyFileCommand) {
             expected += std::string("[") + c.result + "]\n";
         }
     EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
+    // An export stops with its error: the text's path finds no folder, the
+    // pictures' no file.
+    const struct {
+        const char* statement;  // the file's path follows
+        const char* error;
+    } exports[] = {
+        {"export text of card field 1 to text file", "186: Can't find the file or folder."},
+        {"export text of card field 1 to rtfd file", "186: Can't find the file or folder."},
+        {"export card to png file", "227: The file system reported an error."},
+        {"export card to file", "227: The file system reported an error."},
+    };
+    for (const std::string& form : forms)
+        for (const auto& e : exports)
+            EXPECT_EQ(runplayer(dir.path(), "'" + std::string(e.statement) + " " + form + "'"),
+                      std::string("velmoraplayer: Velscript Error Number ") + e.error + "\nexit 1\n")
+                << e.statement << " " << form;
     // A new project stops the statements with its error.
     const struct {
         std::string form;

@@ -85,8 +85,8 @@ TEST_F(Export, RtfAndRtfdReadByUnrtf) {
 // A package is a folder the export makes: never in the player's
 // configuration folder, by any path that leads there, where a folder in
 // the place of the consent key or of a preferences file would keep the
-// user's answers from being kept. Nothing is made, and the result names
-// the error.
+// user's answers from being kept. Nothing is made: the path finds no
+// folder there (186).
 TEST_F(Export, NoPackageIsMadeInTheConfigurationFolder) {
     testsupport::ConfigFolder config;
     const std::filesystem::path own = config.path() / "velmora";
@@ -105,8 +105,7 @@ TEST_F(Export, NoPackageIsMadeInTheConfigurationFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.form);
-        ASSERT_EQ(run("export text of card field 1 to rtfd file \"" + c.path + "\""), 0);
-        EXPECT_EQ(result(), "The file system reported error -54.");
+        EXPECT_EQ(run("export text of card field 1 to rtfd file \"" + c.path + "\""), 186);
         EXPECT_FALSE(std::filesystem::exists(c.made));
         std::filesystem::create_directories(own);  // the folder there for the next forms
     }

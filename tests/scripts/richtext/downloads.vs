@@ -30,6 +30,14 @@ put charToNum(last char of card field "Log") into x -- expect x: 233
 put the textStyle of word 1 of card field "Log" into x -- expect x: bold
 put the textStyle of word 3 of card field "Log" into x -- expect x: italic
 
+--@ test lineendsendcontrolwords
+-- A line end adds no text, but ends a control word as a space would.
+put "{\rtf1 a\par" & numToChar(10) & "b\b" & numToChar(13) & numToChar(10) & "c\b0" & numToChar(10) & " d}" into t
+set the text of card field "Log" to file urlwith("l.rtf", t)
+put card field "Log" into x -- expect x: a\rbc d
+put the textStyle of char 4 of card field "Log" into y -- expect y: bold
+put the textStyle of char 6 of card field "Log" into z -- expect z: plain
+
 --@ test otherkinds
 put urlwith("d.txt", "one" & numToChar(10) & "two") into u
 set the text of card field "Log" to file u

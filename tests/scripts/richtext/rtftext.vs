@@ -110,3 +110,24 @@ put the number of chars of field 1 into x -- expect x: 10
 put item 1 of the objects of field 1 into x -- expect x: PICT
 set the text of field 1 to file "pic.html"
 put item 1 of the objects of field 1 into x -- expect x: PICT
+
+--@ test nextstepcharsets
+-- NeXTSTEP text in a Central European (238, 186) or Cyrillic (204) font:
+-- each byte becomes the character the font's encoding has for it, "?"
+-- only where it has none (no superscript one, no A with diaeresis).
+put "{\rtf1\next{\fonttbl{\f0\fcharset238 Times;}{\f1\fcharset204 Times;}{\f2\fcharset186 Times;}}" into d
+put "\f0 \'85\'80\'e8\'c0\f1 \'85\'80\'a7\f2 \'dd}" after d
+set the rtfText of card field "Log" to d
+repeat with i = 1 to the number of chars of card field "Log"
+  put charToNum(char i of card field "Log") into item i of codes
+end repeat
+put codes into x -- expect x: 128,202,252,63,63,202,164,142
+
+--@ test unkeptlanguage
+-- A language the player does not keep (Tamazight) leaves its text with no
+-- language, never with the language of the text before it.
+set the rtfText of card field "Log" to "{\rtf1 Z{\lang1052 A}{\lang1119 B}{\lang2055 C}}"
+put the rtfText of card field "Log" into r
+put "\lang2055" is in r and "lang1119" is not in r into a -- expect a: true
+put char offset("\lang1052", r) to length(r) of r into s
+put char offset(" ", s) + 1 to offset("}", s) - 1 of s into b -- expect b: A
