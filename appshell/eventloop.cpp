@@ -278,6 +278,8 @@ void servicemedia(UInt32 now) {
     checkmovies(&idle);
 }
 
+void serveevents() { servebus(); }
+
 void runmain(SInt16 action, UInt32 parameter, WindowRef window) {
     if (window && window == mainglobals.msgwind)
         runmess(action, parameter);

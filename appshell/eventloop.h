@@ -35,6 +35,9 @@ void checkidle();
 // every few ticks: the sound's idle step while something sounds and a null
 // event to the movie controllers.
 void servicemedia(UInt32 now);
+// What a command that waits gives other programs at each pass: the events
+// waiting on the bus served, as the event loop serves them.
+void serveevents();
 // Hands an action to the message box (runmess) or a card window (runedit).
 void runmain(SInt16 action, UInt32 parameter, WindowRef window);
 

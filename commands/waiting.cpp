@@ -25,11 +25,12 @@ namespace {
 
 constexpr UInt64 tickmicroseconds = 16667;
 
-// The services of one pass of a wait: pending flushing, sound and movies
-// every 5 ticks, and the cancel poll (48).
+// The services of one pass of a wait: the events other programs sent,
+// pending flushing, sound and movies every 5 ticks, and the cancel poll (48).
 class waitservices {
 public:
     SInt16 pass(UInt32 now) {
+        serveevents();
         if (mainglobals.flushpending) checkflush(now);
         if (now - served_ >= 5) {
             served_ = now;
@@ -93,6 +94,7 @@ SInt16 waitcondition(hier* path, atom* a, const UInt8* text, Handle vars, bool u
         if (mainglobals.flushpending) checkflush(now);
         servicemedia(now);
         if (!flag) return 0;
+        serveevents();
         velevents::pump(0);
     }
 }

@@ -8,6 +8,7 @@
 #include "externals/externalservices.h"
 #include "externals/handover.h"
 #include "files/volumes.h"
+#include "foundation/errors.h"
 #include "foundation/texthand.h"
 #include "platform/aebus.h"
 #include "platform/host.h"
@@ -106,11 +107,16 @@ SInt16 opendocs(const AppleEvent* event) {
         AEKeyword key = 0;
         DescType type = 0;
         Size size = 0;
-        result = AEGetNthPtr(&list, i, FOUR_CHAR_CODE("fsrf"), &key, &type, &ref, sizeof ref, &size);
+        // An item that leads to no file: the project cannot be found, the
+        // store's answer for a project file that is not there.
+        if (AEGetNthPtr(&list, i, FOUR_CHAR_CODE("fsrf"), &key, &type, &ref, sizeof ref, &size) != noErr) {
+            result = errcantopenproject;
+            continue;
+        }
         Str255 name{};
         SInt16 volume = 0;
         UInt32 parent = 0;
-        if (!result) result = decomposefsref(&ref, name, &volume, &parent);
+        result = decomposefsref(&ref, name, &volume, &parent);
         try {
             if (!result) result = lowopen(name, volume, SInt32(parent), 0);
         } catch (const std::bad_alloc&) {
@@ -226,8 +232,12 @@ SInt16 comappleevent(hier*, atom*, const UInt8*, Handle) {
         if (id == FOUR_CHAR_CODE("oapp")) {
             result = quickrelaunch();
         } else if (id == FOUR_CHAR_CODE("quit")) {
+            const SInt32 told = terminalreports();
             result = aevtquit(1);
             if (result > 0 && fromdesktop(gotit)) quitstopped(result);
+            // The error that stopped another program's quit goes into the
+            // reply, and on the terminal as every script error does.
+            else if (result > 0) tellunsaid(result, told);
         } else if (id == FOUR_CHAR_CODE("clos")) {
             // Closing the last window ends the player.
             result = mainglobals.windcount > 0 ? closewindow() : SInt16(0);

@@ -21,6 +21,11 @@ SInt32 sendxrtnevent(WindowRef window, SInt16 code, void* data);
 // Asks the system to bring the player to the front before a modal alert.
 void notify(SInt32 ticks);
 
+// Writes the hand-over preferences for the editor application: the time,
+// with keepplace the current window's number and card position (else 0 and
+// 0), and an alias record of the current project's file.
+void setuptran(SInt16 keepplace);
+
 // Delivers the events that resident externals posted.
 void sendxrtnposted();
 // Hands a high-level event to the inter-application event handling.

@@ -14,7 +14,6 @@
 #include "foundation/geometry.h"
 #include "media/mediaservices.h"
 #include "media/sound.h"
-#include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/host.h"
@@ -47,7 +46,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -65,13 +63,6 @@ int quitstatus = 0;
     std::quick_exit(status);
 }
 
-
-
-// The editor application's preferences domain.
-constexpr const char* editordomain = "org.velmora.editor";
-
-// Seconds since the start of 1904, as the classic clock counts them.
-std::int64_t datetime() { return std::int64_t(std::time(nullptr)) + 2082844800; }
 
 bool fieldopenin(WindowRef window) { return mainglobals.fieldidx >= 0 && mainglobals.fieldwind == window; }
 
@@ -422,26 +413,6 @@ void dumpglobs(SInt16 all) {
     mainglobals.stat = Handle();
     if (mainglobals.dirqueue) DisposeHandle(mainglobals.dirqueue);
     mainglobals.dirqueue = Handle();
-}
-
-void setuptran(SInt16 keepplace) {
-    const windloc& c = mainglobals.curwind;
-    // The project's file stands where the classic hand-over kept an alias of it.
-    if (!c.proj || c.proj->path.empty()) return;
-    auto number = [](std::int64_t n) {
-        prefs::Value v;
-        v.kind = prefs::Value::integer;
-        v.number = n;
-        return v;
-    };
-    prefs::Value file;
-    file.kind = prefs::Value::data;
-    file.bytes = c.proj->path;
-    prefs::set(editordomain, "trantime", number(datetime() & 0xFFFFFFFF));
-    prefs::set(editordomain, "tranwind", number(keepplace ? c.windid : 0));
-    prefs::set(editordomain, "trancard", number(keepplace ? c.cardpos : 0));
-    prefs::set(editordomain, "tranfile", file);
-    prefs::synchronize(editordomain);
 }
 
 void purgescriptbuffer() {

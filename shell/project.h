@@ -91,11 +91,6 @@ void dumpglobs(SInt16 all);
 // Empties the script cache.
 void purgescriptbuffer();
 
-// Writes the hand-over preferences for the editor application: the time,
-// and with keepplace the current window's number and card position, and
-// the project's file.
-void setuptran(SInt16 keepplace);
-
 // The way the player ends: by default the process exits; tests put a
 // function here that does not return to the caller (it throws, say) to see
 // the state at the end.

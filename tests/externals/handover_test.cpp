@@ -1,11 +1,16 @@
 // The quick relaunch from the editor on a pinned clock: a hand-over 3
 // seconds old opens its project at the stored window and card, one 6 seconds
-// old or cleared does not, and the keys are cleared either way.
+// old or cleared does not, and the keys are cleared either way. The project
+// is named by an alias record.
 #include "externals/handover.h"
+#include "foundation/errors.h"
+#include "platform/aliases.h"
 #include "platform/cfprefs.h"
 #include "platform/textutils.h"
 #include "shell/project.h"
 #include "tests/card/cardworld.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -25,9 +30,12 @@ protected:
             v.number = n;
             return v;
         };
+        std::string hfs = "Linux" + file;
+        std::replace(hfs.begin(), hfs.end(), '/', ':');
+        const std::vector<UInt8> alias = FSWriteMinimalAlias(hfs, file);
         prefs::Value f;
         f.kind = prefs::Value::data;
-        f.bytes = file;
+        f.bytes.assign(alias.begin(), alias.end());
         prefs::set(kVelmoraPreferencesDomain, "trantime", number(time));
         prefs::set(kVelmoraPreferencesDomain, "tranwind", number(2));
         prefs::set(kVelmoraPreferencesDomain, "trancard", number(2));
@@ -61,12 +69,24 @@ TEST_F(Handover, FreshHandOversOpenTheirWindowAndCard) {
         for (const char* k : {"trantime", "tranwind", "trancard"}) EXPECT_EQ(stored(k), 0) << k << " " << c.age;
         EXPECT_FALSE(prefs::get(kVelmoraPreferencesDomain, "tranfile"));
     }
-    // A file that is gone is no hand-over.
+    // A fresh hand-over whose file is gone still restores (the hand-back
+    // follows at the quit); nothing opens, and the open fails as for a
+    // project that cannot be found.
     releaseall();
+    ASSERT_EQ(open(tourpath()), 0);
     mainglobals.restoring = 0;
     store(now - 1, (dir / "Gone.vl45").string());
-    EXPECT_EQ(quickrelaunch(), 0);
-    EXPECT_EQ(mainglobals.windcount, 0);
+    EXPECT_EQ(quickrelaunch(), errcantopenproject);
+    EXPECT_EQ(mainglobals.restoring, 1);
+    EXPECT_EQ(mainglobals.windcount, 1);
+    // A path in place of an alias record names nothing.
+    mainglobals.restoring = 0;
+    store(now - 1, "");
+    prefs::Value path;
+    path.kind = prefs::Value::data;
+    path.bytes = tourpath().string();
+    prefs::set(kVelmoraPreferencesDomain, "tranfile", path);
+    EXPECT_EQ(quickrelaunch(), errcantopenproject);
 }
 
 } // namespace
