@@ -29,15 +29,15 @@ bool penshown() {
 
 SInt16 pin(SInt32 v) { return SInt16(std::clamp<SInt32>(v, -32767, 32767)); }
 
-// Scrolls a scrolling field's record so that the match shows, in the middle
-// of the view when its line lay outside: a line the view does not show
-// whole (its top on the view's bottom edge, or cut by either edge) counts
-// as outside. The field keeps the scroll.
+// Scrolls a scrolling field's record so that the match's line sits in the
+// middle of the view when the match's start (the top of its line) lies
+// outside the view: above its top, or on or below its bottom edge. A start
+// inside the view leaves the scroll alone, even when the line below it is
+// cut by the bottom edge. The field keeps the scroll.
 void centre(Handle list, SInt16 index, spot& s, SInt32 begin, WEReference we, const LongRect& view) {
     LongPoint p{};
-    SInt16 lineheight = 0;
-    WEGetPoint(begin, 0, &p, &lineheight, we);
-    if (p.v >= view.top && p.v + lineheight <= view.bottom) return;
+    WEGetPoint(begin, 0, &p, nullptr, we);
+    if (p.v >= view.top && p.v < view.bottom) return;
     const SInt32 old = getfieldscroll(&s);
     SInt32 scroll = p.v - (view.top + (view.bottom - view.top) / 2) + old;
     if (scroll < 0) scroll = 0;
@@ -78,6 +78,11 @@ bool showfound(Handle list, SInt16 index, SInt32 begin, SInt32 end, Rect* found)
         }
         if (s.style == scrollingfield) centre(list, index, s, begin, we, view);
         (void)putspot(list, index, s);
+        // The scroll is the one chosen above: selecting the match must not
+        // scroll the record on its own (a scrolling field's record scrolls
+        // to its selection), or the frame would stand apart from the text the
+        // card draws at the field's scroll.
+        (void)WEFeatureFlag(weFAutoScroll, weBitClear, we);  // the record is temporary
         WESetSelection(begin, end, we);
         const bool shown = (s.flags & spotvisible) && penshown();
         // The field is drawn as the card draws it (its fill, transparency and

@@ -27,6 +27,7 @@
 #include "script/context.h"
 #include "script/destination.h"
 #include "script/eval.h"
+#include "script/level.h"
 #include "script/objtake.h"
 #include "script/objtext.h"
 #include "script/operands.h"
@@ -385,9 +386,11 @@ SInt16 comfind(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             interp().find.hand = Handle();
             findcurrent(s, n, mode);
             if (!interp().find.incard) {
-                // Quiet for a statement sent even while messages are locked
-                // (the message box, a launch argument): the user sees the result.
-                if (!sentwhilelocked()) VLBeep();
+                // Quiet for a statement of a running handler, which reads the
+                // result; a find sent by itself (a line of the message box, a
+                // launch argument, "do", "send") sounds the alert.
+                const level* top = toplevel();
+                if (!top || top->mode != sendstatement) VLBeep();
                 return stringtohand(resultstr(resultnotfound), mainglobals.result) ? errnomemory : 0;
             }
         } else {

@@ -521,28 +521,24 @@ OSErr wrap(Text text, Eval eval) {
 
 bool locked(SInt16 mode) { return mode != sendstatement && mainglobals.lockmessages; }
 
-// The send mode of a wrapper's message: one sent even while messages are
-// locked is marked so in its level.
-SInt16 wrappermode(SInt16 mode) { return mode == sendstatement ? sendunlocked : sendwrapper; }
-
 } // namespace
 
 OSErr cardsend(ConstStr255Param message, SInt16 mode, WindowRef window) {
     if (locked(mode)) return 0;
     return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
-        return cardeval(a, t, v, nullptr, window, wrappermode(mode), mode);
+        return cardeval(a, t, v, nullptr, window, sendwrapper, mode);
     });
 }
 OSErr cardsendlong(Handle message, SInt16 mode, WindowRef window) {
     if (locked(mode)) return 0;
     return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
-        return cardeval(a, t, v, nullptr, window, wrappermode(mode), mode);
+        return cardeval(a, t, v, nullptr, window, sendwrapper, mode);
     });
 }
 OSErr spotsend(SInt16 mode, Handle partlist, SInt16 index, ConstStr255Param message, WindowRef window) {
     if (locked(mode)) return 0;
     return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
-        return spoteval(partlist, index, a, t, v, nullptr, window, wrappermode(mode));
+        return spoteval(partlist, index, a, t, v, nullptr, window, sendwrapper);
     });
 }
 // The sends inside count one more, so that none of them is the outermost.
@@ -564,7 +560,7 @@ OSErr spotsendat(const windloc& location, Handle partlist, SInt16 index, ConstSt
 OSErr spotsendlong(SInt16 mode, Handle partlist, SInt16 index, Handle message, WindowRef window) {
     if (locked(mode)) return 0;
     return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
-        return spoteval(partlist, index, a, t, v, nullptr, window, wrappermode(mode));
+        return spoteval(partlist, index, a, t, v, nullptr, window, sendwrapper);
     });
 }
 

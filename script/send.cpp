@@ -774,17 +774,6 @@ hier* runninghandler() {
     return nullptr;
 }
 
-bool sentwhilelocked() {
-    level* all = levels();
-    if (!all) return false;
-    for (SInt32 i = interp().messages.leveltop; i >= 0; --i) {
-        const UInt8 mode = all[i].mode;
-        if (mode == sendstatement || mode == senddo || mode == sendvia) continue;
-        return mode == sendmessagebox || mode == sendunlocked;
-    }
-    return false;
-}
-
 void sendpoll() {
     pollevents();
     if (mainglobals.speechqueue) checkspeech();

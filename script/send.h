@@ -18,17 +18,7 @@ enum : SInt16 {
     sendmessagebox = 4,
     senddo = 5,
     sendvia = 6,       // a function call sent to an object, and every function call
-    sendunlocked = 7,  // the send and long forms sending even while messages are locked
 };
-
-// True when the running statement comes of a message sent even while
-// messages are locked: a line of the message box, a launch argument, "display
-// about", the send command to a card or part, and what their handlers run
-// (the handlers, "do" and function calls) rather than what a message sent
-// for an event runs. The levels of the running handlers and of their "do"
-// and function sends are passed over to the level of the message they run
-// for.
-bool sentwhilelocked();
 
 // Delivers the message at atom (its arguments follow it) along the path
 // from its first element. value is null for a command or message and

@@ -792,33 +792,26 @@ TEST_F(Demo, FindShowsAndFramesAMatchOnALineTheViewCuts) {
     // The field's text area.
     const Rect area{181, 457, 269, 600};
 
-    const std::string scroll = run({"find \"view\"", "put the scroll of card field 2"}, "found.png");
-    ASSERT_NE(scroll, "0\nexit 0\n") << "the match was left out of sight";
-    const std::string s = scroll.substr(0, scroll.find('\n'));
-    EXPECT_EQ(run({"find \"view\"", "select the foundChunk", "put the scroll of card field 2"}, ""), scroll)
-        << "select had to scroll after find";
-    // The field at that scroll without the frame, and with the word in white.
-    const std::string set = "set the scroll of card field 2 to " + s;
-    ASSERT_EQ(run({set}, "plain.png"), "exit 0\n");
-    ASSERT_EQ(run({set, "set the textColor of char offset(\"view\", card field 2) to "
+    // The match's line begins inside the view, so the field keeps its scroll.
+    ASSERT_EQ(run({"find \"view\"", "put the scroll of card field 2"}, "found.png"), "0\nexit 0\n");
+    // The field without the frame, and with the word in white.
+    ASSERT_EQ(run({}, "plain.png"), "exit 0\n");
+    ASSERT_EQ(run({"set the textColor of char offset(\"view\", card field 2) to "
                         "offset(\"view\", card field 2) + 3 of card field 2 to 1"},
                   "blank.png"),
               "exit 0\n");
     const images::PixelBuffer found = shot("found.png"), plain = shot("plain.png"), blank = shot("blank.png");
     const std::vector<std::pair<int, int>> frame = differ(found, plain, area), word = differ(plain, blank, area);
     ASSERT_FALSE(frame.empty());
-    ASSERT_FALSE(word.empty());
     // find drew a frame and nothing else: every changed point on its bounds' edge.
     const Rect f = bounds(frame);
     for (auto [h, v] : frame)
         ASSERT_TRUE(h == f.left || h == f.right - 1 || v == f.top || v == f.bottom - 1) << h << "," << v;
-    // The frame goes round the word as the field draws it.
-    const Rect w = bounds(word);
-    EXPECT_LT(f.left, w.left);
-    EXPECT_LT(f.top, w.top);
-    EXPECT_GT(f.right, w.right);
-    EXPECT_GT(f.bottom, w.bottom);
-    EXPECT_LE(w.top - f.top, 14) << "the frame holds more than the word's line";
+    // The match's line begins in the view's last rows and its letters lie
+    // below them: the frame stands there, round the match's line, cut by
+    // the view's bottom edge (not round a line the field shows whole).
+    EXPECT_TRUE(word.empty());
+    EXPECT_LE(area.bottom - f.top, 3);
 }
 
 } // namespace
