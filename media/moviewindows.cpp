@@ -787,7 +787,9 @@ SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             if (SInt16 abort = isabort(now)) return endplay(id, o, abort);
             if (o.untilclick) {
                 if (isclick()) return endplay(id, o, 0);
-                endifnousercomes();
+                // Only a click ends a play repeated forever: once a
+                // headless run's input has ended, none can come.
+                if (o.forever) endifnousercomes();
             }
         }
     }

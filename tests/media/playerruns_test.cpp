@@ -715,6 +715,7 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
         {":inproj.mov", "show 30", "", "[]\nexit 0\n", 0},
         {":inproj.mov", "show poster keep picture", "", "[]\nexit 0\n", 1},
         {":inproj.mov", "repeat forever until click", "wait 30\nclick 300 300\n", "[]\nexit 0\n", 0},
+        {":inproj.mov", "until click", "", "[]\nexit 0\n", -1},
         {":inproj.mov", "repeat forever until click", "",
          "velmoraplayer: A script waits for the user after the last input step: the run ends.\nexit 1\n", -1},
     };
