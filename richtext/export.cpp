@@ -50,11 +50,18 @@ SInt16 convertorfail(OSErr (*convert)(Handle), Handle h) {
     return handlebytes(h) == before ? errcantexportfile : 0;
 }
 
-// What a document's writing answers as the result of saving it: a locked
-// file that is written into is a file that cannot be opened (13).
-SInt16 saveresult(OSErr err) {
-    if (err == fLckdErr) return errcantopenfile;
-    return err == memFullErr ? errnomemory : SInt16(err);
+// What making a document's content answers as the result of saving it.
+SInt16 saveresult(OSErr err) { return err == memFullErr ? errnomemory : SInt16(err); }
+
+// What writing a document's file at a path answers: a file that cannot be
+// made or opened there (the folder takes no new file or is not there, a
+// folder has the name, the file is locked and is written into) is 13; a
+// failed write answers its own error.
+SInt16 writeresult(OSErr err, const std::string& path) {
+    if (err == fLckdErr || err == permErr || err == dirNFErr) return errcantopenfile;
+    std::error_code ec;
+    if (err && std::filesystem::is_directory(path, ec)) return errcantopenfile;
+    return saveresult(err);
 }
 
 // The range as the TXT.rtf of a package folder, its pictures as attachment
@@ -80,40 +87,32 @@ SInt16 writepackagetext(SInt32 start, SInt32 end, WEReference we, const std::str
     HandleGuard rtf(NewHandle(0));
     if (!rtf.get()) return errnomemory;
     EngineTextTarget target(we);
-    err = OSErr(RTFDWriteHandleCrutch(start, end, target, rtf.get(), &base, nullptr));
-    if (!err)
-        err = FSRewriteFile(folder + "/TXT.rtf",
-                            std::span<const UInt8>(derefread(rtf.get()), size_t(GetHandleSize(rtf.get()))),
-                            FOUR_CHAR_CODE("RTF "), 0);
-    return saveresult(err);
+    if ((err = OSErr(RTFDWriteHandleCrutch(start, end, target, rtf.get(), &base, nullptr))) != noErr)
+        return saveresult(err);
+    const std::string file = folder + "/TXT.rtf";
+    const std::span<const UInt8> bytes(derefread(rtf.get()), size_t(GetHandleSize(rtf.get())));
+    return writeresult(FSRewriteFile(file, bytes, FOUR_CHAR_CODE("RTF "), 0), file);
 }
 
-// The range as a new RTFD package in the temporary folder (its TXT.rtf and
-// the pictures as attachments); the package's path, or empty.
-std::string temporarypackage(SInt32 start, SInt32 end, WEReference we, SInt16* err) {
-    *err = errnofolder;
-    std::string folder;
-    for (int attempt = 0; attempt < 3 && folder.empty(); ++attempt) {
+// A new, empty package folder in the temporary folder, its path in *folder;
+// *folder stays empty when no temporary path can be had (the text services'
+// error, when they gave one, is answered).
+OSErr temporarypackagefolder(std::string* folder) {
+    folder->clear();
+    for (int attempt = 0; attempt < 3; ++attempt) {
         Handle name{};
-        if (OSErr e = TempRTFDPathNameHFS(&name, kCFStringEncodingUTF8)) {
-            *err = SInt16(e);
-            return {};
-        }
-        if (!name) return {};
+        if (OSErr e = TempRTFDPathNameHFS(&name, kCFStringEncodingUTF8)) return e;
+        if (!name) return noErr;
         std::string path = handlebytes(name);
         DisposeHandle(name);
         // Made here, so never an item that was there before.
-        if (::mkdir(path.c_str(), 0700) == 0) folder = path;
-        else if (errno != EEXIST) return {};
+        if (::mkdir(path.c_str(), 0700) == 0) {
+            *folder = path;
+            return noErr;
+        }
+        if (errno != EEXIST) return noErr;
     }
-    if (folder.empty()) return {};
-    if ((*err = writepackagetext(start, end, we, folder)) != 0) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-        return {};
-    }
-    *err = 0;
-    return folder;
+    return noErr;
 }
 
 } // namespace
@@ -181,20 +180,24 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
         // Through a temporary package, so that pictures go along as image
         // files (the converters read no picture data embedded in the RTF);
         // it is removed whatever happens.
-        SInt16 made = 0;
-        const std::string package = temporarypackage(start, end, we, &made);
+        // Without a temporary path an HTML document or web archive has no
+        // package folder (186); a Word XML document, made by the text
+        // services alone, answers their error as a Word document does.
+        std::string package;
+        const OSErr pathstatus = temporarypackagefolder(&package);
         if (package.empty()) {
-            err = made;
-        } else {
-            err = sethandlebytes(out, package);
-            if (!err)
-                err = convertorfail(format == FOUR_CHAR_CODE("HTML")   ? convertrtfdtohtml
-                                    : format == FOUR_CHAR_CODE("DOCX") ? convertrtfdtowordxml
-                                                                       : convertrtfdtowebarchive,
-                                    out);
-            std::error_code ec;
-            std::filesystem::remove_all(package, ec);
+            err = format == FOUR_CHAR_CODE("DOCX") && pathstatus ? pathstatus : OSErr(errnofolder);
+            break;
         }
+        err = writepackagetext(start, end, we, package);
+        if (!err) err = sethandlebytes(out, package);
+        if (!err)
+            err = convertorfail(format == FOUR_CHAR_CODE("HTML")   ? convertrtfdtohtml
+                                : format == FOUR_CHAR_CODE("DOCX") ? convertrtfdtowordxml
+                                                                   : convertrtfdtowebarchive,
+                                out);
+        std::error_code ec;
+        std::filesystem::remove_all(package, ec);
         break;
     }
     default: DisposeHandle(out); return errunsupportedformat;
@@ -212,7 +215,7 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
     else
         err = FSReplaceFile(path, bytes, format, 0);
     DisposeHandle(out);
-    return saveresult(err);
+    return writeresult(err, path);
 }
 
 SInt16 gworldtoimage(GWorldPtr world, UInt32 format, SInt32 option, std::vector<UInt8>* out) {

@@ -197,6 +197,14 @@ SInt16 findentry(starfile* project, SInt32 number) {
     return -1;
 }
 
+// The entry hangs from the menu merged into the Help menu, whose items take
+// no submenus: the bar leaves it out.
+bool hangsfromhelp(const menuline& e) {
+    if (e.kind >= menuInBar) return false;
+    const SInt16 parent = findentry(e.refproject, e.refnumber);
+    return parent >= 0 && entryat(parent).kind == menuInHelp;
+}
+
 // A highlighted title stays so for at least 6 ticks from the choice; a
 // choice made with no title highlighted (doMenu) does not wait.
 void waitandunhilite(UInt32 start) {
@@ -390,12 +398,12 @@ void makemenubar() {
     for (SInt16 i = 0; i < count; ++i) {
         const menuline e = entryat(i);
         if (e.kind >= menuInBar) continue;
-        const SInt16 parent = findentry(e.refproject, e.refnumber);
-        if (parent < 0) continue;
-        if (entryat(parent).kind == menuInHelp) {
+        if (hangsfromhelp(e)) {
             setresult(resulthelpsubmenu);
             continue;
         }
+        const SInt16 parent = findentry(e.refproject, e.refnumber);
+        if (parent < 0) continue;
         MenuRef menu = GetMenuHandle(MenuID(parent + 1));
         if (!menu) continue;
         const SInt16 offset = menuoffset(menu);
@@ -595,6 +603,10 @@ SInt16 lowinsert(starfile* project, SInt32 number, starfile* refproject, SInt32 
     }
     if (rebuild) {
         reorderlines();
+        // Said by the statement that attaches it, also while locked menus
+        // put off the building of the bar that leaves it out.
+        const SInt16 at = findentry(project, number);
+        if (at >= 0 && hangsfromhelp(entryat(at))) setresult(resulthelpsubmenu);
         buildmenubar();
         drawmenubar();
     }

@@ -198,6 +198,49 @@ TEST(FilesInThePlayer, ExportWritesIntoAFileThereUnlessItIsLocked) {
     }
 }
 
+// An export that cannot make its file says that the file cannot be created
+// (13): a folder has its name, or its folder takes no new file (none can be
+// made in /sys). Without the text services no temporary package can be had:
+// an HTML document or web archive then has no package folder (186), and a
+// Word XML document answers the text services' error, as a Word document
+// does. No file is made.
+TEST(FilesInThePlayer, AnExportThatCannotMakeItsFileSaysWhy) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    fs::create_directories(dir / "folder");
+    fs::create_directories(dir / "noplugins");
+    const fs::path folder = dir / "folder", sys = "/sys/velmora-export";
+    const struct {
+        const char* statement;
+        fs::path file;
+        bool services;  // false: run with no text services
+        const char* error;
+    } cases[] = {
+        {textexport, folder, true, "13"},
+        {textexport, sys, true, "13"},
+        {"export text of card field 1 to utf8 file", folder, true, "13"},
+        {"export text of card field 1 to rtf file", sys, true, "13"},
+        {"export text of card field 1 to html file", folder, true, "13"},
+        {"export text of card field 1 to webarchive file", sys, true, "13"},
+        {"export text of card field 1 to html file", dir / "page.html", false, "186"},
+        {"export text of card field 1 to webarchive file", dir / "page.webarchive", false, "186"},
+        {"export text of card field 1 to word_xml file", dir / "page.docx", false, "211"},
+    };
+    for (const bool services : {true, false}) {
+        std::string statements = "'put \"new\" into card field 1'", expected;
+        for (const auto& c : cases)
+            if (c.services == services) {
+                statements += " " + exporting(c.statement, c.file);
+                expected += std::string("[The file system reported error ") + c.error + ".]\n";
+            }
+        const std::string plugins = services ? "" : "VELMORA_PLUGIN_DIR='" + (dir / "noplugins").string() + "'";
+        EXPECT_EQ(runplayer(dir.path(), statements, plugins), expected + "exit 0\n");
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::is_regular_file(c.file), false) << c.statement << " " << c.file;
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 // A file that export makes has the type of what it holds, with creator
 // '????', kept beside it only where its name does not give that type; over a
 // file of another type, the old type goes with the old file.

@@ -568,7 +568,9 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
 
 // The statements run before the event loop's first pass, while the menus
 // are still locked: a menu they make and insert is chosen by doMenu, its
-// item's own handler takes the message, and an item no menu has is error 64.
+// item's own handler takes the message, and an item no menu has is error 64;
+// a submenu attached to the menu merged into the Help menu is left out, and
+// the statement that attaches it says so in the result.
 TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
     const char* makemenu = "on makemenu\r"
                            "  new menu \"Zed\"\r"
@@ -577,7 +579,12 @@ TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
                            "  set the name of item 1 of menu \"Zed\" to \"Open\"\r"
                            "  set the script of item 1 of menu \"Zed\" to \"on itemSelect\" & return & \"put the short "
                            "name of the target\" & return & \"end itemSelect\"\r"
-                           "end makemenu\r";
+                           "end makemenu\r"
+                           "on attach parent\r"
+                           "  new menu \"Sub\"\r"
+                           "  insert menu \"Sub\" into item 1 of menu parent\r"
+                           "  put \"[\" & the result & \"]\"\r"
+                           "end attach\r";
     const struct {
         const char* statements;
         const char* output;  // what it printed, and how it ended
@@ -585,6 +592,9 @@ TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
     } cases[] = {
         {"makemenu 'doMenu \"open\"' 'put \"after\"'", "Open\nafter\nexit 0\n", ""},
         {"makemenu 'doMenu \"Shut\"' 'put \"after\"'", "exit 1\n", "Velscript Error Number 64"},
+        {"makemenu 'attach \"Zed\"'", "[]\nexit 0\n", ""},
+        {"makemenu 'insert menu \"Zed\" as help' 'attach \"Zed\"'",
+         "[Items of the Help menu can't have submenus.]\nexit 0\n", ""},
     };
     // Each run starts from the project as written: no menu made by the run before.
     auto fresh = [&] {
