@@ -38,6 +38,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Writes a movie of 16 by 16 pixels in one colour: frames of 1/15 s each.
+void writemovie(const std::string& path, int frames) {
+    auto w = velmovies::writer::create(path, 16, 16);
+    ASSERT_TRUE(w);
+    const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
+    for (int i = 0; i < frames; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));
+    ASSERT_TRUE(w->finish());
+}
+
 class PlayerRuns : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -587,13 +596,7 @@ TEST_F(PlayerRuns, RecordedFramesHoldWhatTheCardShows) {
 // two-second movie takes.
 TEST_F(PlayerRuns, AModalMoviePlaysItsSegmentAtItsRate) {
     const std::string movie = (dir / "two.mov").string();
-    {
-        auto w = velmovies::writer::create(movie, 16, 16);
-        ASSERT_TRUE(w);
-        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
-        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));  // 1/15 s each
-        ASSERT_TRUE(w->finish());
-    }
+    ASSERT_NO_FATAL_FAILURE(writemovie(movie, 30));
     const struct {
         const char* options;
         int ticks;
@@ -642,13 +645,7 @@ TEST_F(PlayerRuns, ARecordingOfNoFramesKeepsNoMovie) {
 // card as a click. With movieIdle false (as at start) the card has them.
 TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
     const std::string movie = (dir / "two.mov").string();
-    {
-        auto w = velmovies::writer::create(movie, 16, 16);
-        ASSERT_TRUE(w);
-        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
-        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));
-        ASSERT_TRUE(w->finish());
-    }
+    ASSERT_NO_FATAL_FAILURE(writemovie(movie, 30));
     fs::remove(dir / "Demo.vl45");
     prepareglobals(0, nullptr);
     ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45",
@@ -674,13 +671,7 @@ TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
 // and once they have ended with a quit the run ends, as a failure, instead
 // of waiting for a click that cannot come.
 TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
-    {
-        auto w = velmovies::writer::create((dir / "inproj.mov").string(), 16, 16);
-        ASSERT_TRUE(w);
-        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
-        for (int i = 0; i < 30; ++i) ASSERT_TRUE(w->addframe(pixels.data(), 40));
-        ASSERT_TRUE(w->finish());
-    }
+    ASSERT_NO_FATAL_FAILURE(writemovie((dir / "inproj.mov").string(), 30));
     // The first click on the card plays the movie named with the options
     // given; the result is said as the card closes, at the end of the run
     // (a put into the message box at once would draw the card again).
@@ -745,13 +736,7 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
 // set all the same.
 TEST_F(PlayerRuns, PanoramaVerbsAnswerThatPanoramasAreNotAvailable) {
     const std::string movie = (dir / "plain.mov").string();
-    {
-        auto w = velmovies::writer::create(movie, 16, 16);
-        ASSERT_TRUE(w);
-        const std::vector<std::uint32_t> pixels(16 * 16, 0xFF336699);
-        ASSERT_TRUE(w->addframe(pixels.data(), 40));
-        ASSERT_TRUE(w->finish());
-    }
+    ASSERT_NO_FATAL_FAILURE(writemovie(movie, 1));
     fs::remove(dir / "Demo.vl45");
     prepareglobals(0, nullptr);
     ASSERT_EQ(projectbuilder::write(dir / "Demo.vl45",
