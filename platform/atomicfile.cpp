@@ -77,7 +77,10 @@ OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<co
     return noErr;
 }
 
-OSErr FSReplaceFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type, OSType creator) {
+namespace {
+
+// Writes the file anew with exactly the type and creator given.
+OSErr replacewith(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type, OSType creator) {
     const std::string file = path.string();
     struct stat st;
     if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && fslocked(file, st))
@@ -87,19 +90,25 @@ OSErr FSReplaceFile(const std::filesystem::path& path, std::span<const UInt8> by
     ::unlink(FSSidecarPath(file).c_str());
     FSRef ref;
     if (OSErr err = fsmakeref(file, &ref, nullptr)) return err;
-    constexpr OSType unknown = FOUR_CHAR_CODE("????");
     FSCatalogInfo info{};
     for (int i = 0; i < 4; ++i) {
-        info.finderInfo[i] = UInt8((type ? type : unknown) >> (24 - 8 * i));
-        info.finderInfo[4 + i] = UInt8((creator ? creator : unknown) >> (24 - 8 * i));
+        info.finderInfo[i] = UInt8(type >> (24 - 8 * i));
+        info.finderInfo[4 + i] = UInt8(creator >> (24 - 8 * i));
     }
     return FSSetCatalogInfo(&ref, kFSCatInfoFinderInfo, &info);
+}
+
+} // namespace
+
+OSErr FSReplaceFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type, OSType creator) {
+    constexpr OSType unknown = FOUR_CHAR_CODE("????");
+    return replacewith(path, bytes, type ? type : unknown, creator ? creator : unknown);
 }
 
 OSErr FSRewriteFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type, OSType creator) {
     const std::string file = path.string();
     struct stat st;
-    if (::lstat(file.c_str(), &st) != 0) return FSReplaceFile(path, bytes, type, creator);
+    if (::lstat(file.c_str(), &st) != 0) return replacewith(path, bytes, type, creator);
     if (S_ISREG(st.st_mode) && fslocked(file, st)) return fLckdErr;
     return WriteFileAtomically(path, bytes);
 }

@@ -31,7 +31,7 @@
 // file that is there keeps its Finder information, resource fork and
 // permissions, and a locked one is not written (fLckdErr, nothing changed);
 // where none is, the file is made as FSReplaceFile makes it, with the type
-// and creator. The bytes go in whole or not at all, as above. noErr,
+// and creator exactly as given (0 stays 0). The bytes go in whole or not at all, as above. noErr,
 // fLckdErr, or the status of writing.
 [[nodiscard]] OSErr FSRewriteFile(const std::filesystem::path& path, std::span<const UInt8> bytes, OSType type,
                                   OSType creator);

@@ -16,7 +16,7 @@
 // locked file there is unlocked first), except that an HTML document or web
 // archive, and an RTFD package's TXT.rtf, are written into a file that is
 // there (FSRewriteFile), which keeps its type and is not written when
-// locked. Bit 2 of flags writes 'utxt' big-endian. Word 97-2003 is the RTF
+// locked, or made with creator 0. Bit 2 of flags writes 'utxt' big-endian. Word 97-2003 is the RTF
 // converted by the text services; Word XML, HTML and web archives are a
 // temporary RTFD package (with its pictures) converted, the package removed
 // afterwards. 0; 182 for a format this writer does not make; 186 when a

@@ -567,10 +567,11 @@ std::string& ownfolder() {
 }
 constinit pid_t ownowner = 0;
 
+// The packages in it belong to the caller and stay; the folder itself goes
+// only when the caller has emptied it.
 void removeown() {
     if (ownfolder().empty() || ::getpid() != ownowner) return;
-    std::error_code ec;
-    std::filesystem::remove_all(ownfolder(), ec);
+    ::rmdir(ownfolder().c_str());
 }
 
 // The player's private temporary folder when the program exports it, else a
@@ -586,8 +587,8 @@ std::filesystem::path temporaryfolder() {
         if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') base = tmp;
         std::string templ = base + "/velmora-glue-XXXXXX";
         if (!::mkdtemp(templ.data())) return std::string();
-        // The folder and what is left in it go when the process that made it
-        // ends (the plug-in stays loaded until then).
+        // An empty folder is tidied away when the process that made it ends
+        // (the plug-in stays loaded until then).
         ownfolder() = templ;
         ownowner = ::getpid();
         std::atexit(removeown);

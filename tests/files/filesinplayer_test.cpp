@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 // The folder's Files.vl45, one card with the script and a field.
 void writeproject(const fs::path& dir, const std::string& cardscript) {
@@ -242,15 +243,16 @@ TEST(FilesInThePlayer, AnExportThatCannotMakeItsFileSaysWhy) {
 }
 
 // A file that export makes has the type of what it holds, with creator
-// '????', kept beside it only where its name does not give that type; over a
-// file of another type, the old type goes with the old file.
+// '????' (an HTML document or web archive: none), kept beside it only where
+// its name does not give that type; over a file of another type, the old
+// type goes with the old file.
 TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
     testsupport::TempDir dir;
     writeproject(dir.path(), "");
     const struct {
         const char* name;
         const char* statement;
-        const char* type;
+        std::string_view type;
         bool sidecar;
     } cases[] = {
         {"x.abc", textexport, "TEXT/????", true},
@@ -262,6 +264,8 @@ TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
         {"j.abc", "export card to jpeg file", "JPEG/????", true},
         {"typed.abc", textexport, "TEXT/????", true},
         {"typed.png", "export card to png file", "PNGf/????", false},
+        {"h.abc", "export text of card field 1 to html file", "HTML/\0\0\0\0"sv, true},
+        {"w.abc", "export text of card field 1 to webarchive file", "weba/\0\0\0\0"sv, true},
     };
     std::string statements = "'put \"new\" into card field 1' 'set the fileType to \"ABCDwxyz\"'";
     for (const auto& c : cases)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -339,6 +340,48 @@ TEST_F(Documents, PackagesAreNewPrivateFolders) {
     EXPECT_EQ(free.parent_path(), temporary->path());
     EXPECT_EQ(free.extension(), ".rtfd");
     EXPECT_FALSE(std::filesystem::exists(free));
+}
+
+// Without the program's temporary folder the plug-in makes a private folder
+// of its own; the packages made there belong to the caller and outlive the
+// process, and only an emptied folder goes when the process ends.
+TEST_F(Documents, PackagesOutliveTheProcessThatMadeThem) {
+    struct row {
+        const char* call;
+        bool package;
+    } rows[] = {{"CreateRTFDPackageFromHTML", true}, {"TempRTFDPathName", false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.call);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            packagefolder.clear();
+            ::setenv("TMPDIR", temporary->path().c_str(), 1);
+            std::string made = r.package ? call<stringconversion>(r.call, "<p>kept</p>")
+                                         : take(fn<CFStringRef (*)()>(r.call)());
+            made += '\n';
+            if (::write(fds[1], made.data(), made.size()) != ssize_t(made.size())) std::_Exit(2);
+            ::close(fds[1]);
+            std::exit(0); // runs the plug-in's end-of-process tidying
+        }
+        ::close(fds[1]);
+        std::string made;
+        char buffer[512];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) made.append(buffer, std::size_t(n));
+        ::close(fds[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_FALSE(made.empty());
+        const std::filesystem::path path = made.substr(0, made.size() - 1);
+        const std::filesystem::path own = path.parent_path();
+        EXPECT_EQ(own.parent_path(), temporary->path());
+        EXPECT_EQ(std::filesystem::exists(path / "TXT.rtf"), r.package) << path;
+        EXPECT_EQ(std::filesystem::exists(own), r.package) << own;
+    }
 }
 
 TEST_F(Documents, HtmlImagesResolveAgainstTheBase) {
