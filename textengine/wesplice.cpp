@@ -126,29 +126,12 @@ OSErr _WEDeleteRange(SInt32 start, SInt32 end, WEReference we) {
     return noErr;
 }
 
-OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we) {
+namespace {
+
+// Draws the lines of the record in the area (within the view), erasing what
+// lies below the last of them, and restores the selection's look there.
+OSErr redrawarea(const Rect& drawn, WEReference we) {
     WERec* r = werec(we);
-    if (!r) return nilHandleErr;
-    if (wefeature(r, weFInhibitRecal)) return noErr;
-    const SInt32 oldHeight = r->destRect.bottom - r->destRect.top;
-    SInt32 startLine = WEOffsetToLine(start, we), endLine = WEOffsetToLine(end, we);
-    if (OSErr err = _WERelayLines(&startLine, &endLine, we)) return err;
-    r = werec(we);
-    if (wefeature(r, weFInhibitRedraw)) return noErr;
-    const SInt32 newHeight = r->destRect.bottom - r->destRect.top;
-    const WELine* lines = welines(r);
-    const SInt32 top = lines[startLine].lineOrigin;
-    SInt32 bottom;
-    if (newHeight == oldHeight)
-        bottom = endLine >= r->nLines - 1 ? newHeight : lines[endLine + 1].lineOrigin;
-    else
-        bottom = std::max(oldHeight, newHeight);
-    LongRect area{r->destRect.top + top, -32767, r->destRect.top + bottom, 32767};
-    Rect quick, view, drawn;
-    WELongRectToRect(&area, &quick);
-    LongRect lv = r->viewRect;
-    WELongRectToRect(&lv, &view);
-    if (!SectRect(&quick, &view, &drawn)) return noErr;
     RgnHandle savedClip = NewRgn(), areaRgn = NewRgn();
     if (!savedClip || !areaRgn) {
         if (savedClip) DisposeRgn(savedClip);
@@ -184,6 +167,35 @@ OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we) {
     }
     DisposeRgn(savedClip);
     DisposeRgn(areaRgn);
+    return noErr;
+}
+
+} // namespace
+
+OSErr _WERedraw(SInt32 start, SInt32 end, WEReference we) {
+    WERec* r = werec(we);
+    if (!r) return nilHandleErr;
+    if (wefeature(r, weFInhibitRecal)) return noErr;
+    const SInt32 oldHeight = r->destRect.bottom - r->destRect.top;
+    SInt32 startLine = WEOffsetToLine(start, we), endLine = WEOffsetToLine(end, we);
+    if (OSErr err = _WERelayLines(&startLine, &endLine, we)) return err;
+    r = werec(we);
+    if (wefeature(r, weFInhibitRedraw)) return noErr;
+    const SInt32 newHeight = r->destRect.bottom - r->destRect.top;
+    const WELine* lines = welines(r);
+    const SInt32 top = lines[startLine].lineOrigin;
+    SInt32 bottom;
+    if (newHeight == oldHeight)
+        bottom = endLine >= r->nLines - 1 ? newHeight : lines[endLine + 1].lineOrigin;
+    else
+        bottom = std::max(oldHeight, newHeight);
+    LongRect area{r->destRect.top + top, -32767, r->destRect.top + bottom, 32767};
+    Rect quick, view, drawn;
+    WELongRectToRect(&area, &quick);
+    LongRect lv = r->viewRect;
+    WELongRectToRect(&lv, &view);
+    if (SectRect(&quick, &view, &drawn))
+        if (OSErr err = redrawarea(drawn, we)) return err;
     r = werec(we);
     if (!(r->flags & weFTracking)) WESelView(we);
     return noErr;

@@ -233,4 +233,43 @@ TEST(KeysInThePlayer, AScrollingFieldWhoseTextFitsTypesItsKeys) {
     }
 }
 
+// The player run headless: a typed key scrolls the insertion point back into
+// view when a script has scrolled it out, above the view or below it.
+TEST(KeysInThePlayer, TypingBringsTheInsertionPointIntoView) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    std::string text;
+    for (int i = 1; i <= 12; ++i) text += (i > 1 ? "\r" : "") + std::string("line ") + std::to_string(i);
+    const pb::part field{2, 1, "F", "", text, 301};
+    ASSERT_EQ(pb::write(dir / "Keys.orig",
+                        pb::onecard({field}, "on menuKey k\r"
+                                             "  if k is \"t\" then set the scroll of card field 1 to 60\r"
+                                             "  if k is \"e\" then\r"
+                                             "    select after text of card field 1\r"
+                                             "    set the scroll of card field 1 to 0\r"
+                                             "  end if\r"
+                                             "  if k is \"p\" then put line 1 of card field 1 && "
+                                             "last line of card field 1 && the scroll of card field 1\r"
+                                             "end menuKey\r")),
+              noErr);
+    releaseglobals();
+    const struct {
+        const char* steps;  // after a click on the first line, which opens the field
+        const char* shown;
+    } cases[] = {
+        {"key t cmd\ntype x", "line 1x line 12 0"},
+        {"key e cmd\ntype x", "line 1 line 12x 124"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::filesystem::copy_file(dir / "Keys.orig", dir / "Keys.vl45", std::filesystem::copy_options::overwrite_existing);
+        // The window's content at 100,100 on the screen, the field's at 120,120.
+        std::ofstream(dir / "steps.txt") << "wait 60\nclick 200 127\n" << c.steps << "\nkey p cmd\n";
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Keys.vl45",
+                                                        "set the rect of window 1 to 100,100,500,400",
+                                                        "set the rect of card field 1 to 20,20,160,80"}),
+                  std::string(c.shown) + "\nexit 0\n");
+    }
+}
+
 } // namespace
