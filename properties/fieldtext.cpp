@@ -435,7 +435,10 @@ SInt16 putrich(hier* h, atom* tokens, const UInt8* text, Handle vars, target& t,
     if (kind == kindpdf) {
         if (GetHandleSize(data) >= 8 && std::memcmp(derefread(data), "%PDF-", 5) == 0) (void)pdftortf(data);
     }
+    // A field that keeps a live record keeps one holding what was read.
+    const bool live = t.part.textrec != 0;
     if (SInt16 err = importrtf(&t.part, data, 0, nullptr)) return err;
+    if (live) renewliverecord(&t.part);
     storepart(t);
     redraw(t, true);
     return 0;

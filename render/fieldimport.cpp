@@ -4,6 +4,7 @@
 #include "platform/memory.h"
 #include "render/fieldconfig.h"
 #include "render/fieldgeometry.h"
+#include "render/fields.h"
 #include "render/rtftext.h"
 #include "render/spot.h"
 #include "richtext/conversions.h"
@@ -214,6 +215,14 @@ SInt16 importrtf(spot* part, Handle data, SInt16 refnum, const FSSpec* package, 
 }
 
 void dropliverecord(spot* part) { droplive(part); }
+
+void renewliverecord(spot* part) {
+    droplive(part);
+    LongRect dest, view;
+    longdestview(part, &dest, &view);
+    if (const WEReference we = westupidertext(&dest, &view, part, fieldisreadonly(part), fieldismonostyle(part)))
+        SetWERecDirtyFlag(we, 1);
+}
 
 long readrtfatselection(WEReference we, Handle data, SInt16 refnum, const FSSpec* package) {
     SInt32 start = 0, end = 0;

@@ -21,6 +21,11 @@
 // Disposes of the part's live record, if any, and forgets it.
 void dropliverecord(spot* part);
 
+// The field gets a live record again after its text was replaced: one made
+// from the stored text as the field's records are, marked changed. Short of
+// memory it goes on without one.
+void renewliverecord(spot* part);
+
 // RTF read into a new record configured like the field: from the data, or
 // when data is null from the open file refnum (package names the folder of
 // an RTFD package for its attachments; may be null). A file's objects are

@@ -649,7 +649,10 @@ void RTFParser::HandleKeyword(const char* keyword, long parameter, bool hasParam
         break;
     case 7:
         if (destination == destcolors && hasParameter) {
-            const UInt16 component = UInt16(UInt32(value) * 256u);
+            // The byte fills both bytes of the component, as the writer's
+            // colour key is read back: 255 is full intensity, so a colour
+            // written from the colour table comes back equal to its entry.
+            const UInt16 component = UInt16(UInt32(value) * 257u);
             if (row->property == 0)
                 colordefined.red = component;
             else if (row->property == 1)

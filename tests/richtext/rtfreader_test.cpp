@@ -539,18 +539,18 @@ TEST(RTFProperties, ColoursAndHighlight) {
     const auto colour = [&](const char* body, FourCharCode tag) {
         return lastset(body).get<RGBColor>(tag);
     };
-    EXPECT_EQ(colour("\\cf1 x", F("colr")).red, 65280);
-    EXPECT_EQ(colour("\\cf1\\cf5 x", F("colr")).red, 65280); // out of the table: unchanged
+    EXPECT_EQ(colour("\\cf1 x", F("colr")).red, 65535);
+    EXPECT_EQ(colour("\\cf1\\cf5 x", F("colr")).red, 65535); // out of the table: unchanged
     EXPECT_EQ(colour("\\cf1\\cf0 x", F("colr")).red, 0);
     EXPECT_EQ(colour("\\cf-1 x", F("colr")).red, 0);
-    EXPECT_EQ(colour("\\highlight2 x", F("pbcl")).blue, 65280);
+    EXPECT_EQ(colour("\\highlight2 x", F("pbcl")).blue, 65535);
     EXPECT_EQ(lastset("\\highlight2 x").get<SInt16>(F("pptm")), 0);
     EXPECT_EQ(lastset("\\highlight0 x").get<SInt16>(F("pptm")), 1);
     EXPECT_EQ(lastset("x").get<SInt16>(F("pptm")), 1);
     // A component without a parameter changes nothing.
     FakeTarget t;
     ASSERT_EQ(readrtf("{\\rtf1{\\colortbl\\red;\\green255;}\\cf0 a\\cf1 b}", t), 0);
-    EXPECT_EQ(t.sets.back().get<RGBColor>(F("colr")).green, 65280);
+    EXPECT_EQ(t.sets.back().get<RGBColor>(F("colr")).green, 65535);
     EXPECT_EQ(t.sets[t.sets.size() - 2].get<RGBColor>(F("colr")).red, 0);
 }
 

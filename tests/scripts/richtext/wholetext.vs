@@ -20,6 +20,38 @@ set the rtfText of card field "Log" to "{\rtf1 one {\b two}}"
 put card field "Log" into x -- expect x: one two
 put the textStyle of word 2 of card field "Log" into x -- expect x: bold
 
+--@ test colourthroughrtf
+-- A colour of the card's colour table comes back as its number through the
+-- field's own RTF, and a colour of an RTF colour table that equals an entry
+-- reads as that entry's number.
+put "abcdefghi" into card field "Log"
+set the textColor of char 1 to 3 of card field "Log" to 36
+set the textColor of char 4 to 6 of card field "Log" to 1
+set the textColor of char 7 to 9 of card field "Log" to 256
+set the rtfText of card field "Log" to the rtfText of card field "Log"
+put the textColor of char 1 to 3 of card field "Log" into x -- expect x: 36
+put the textColor of char 4 to 6 of card field "Log" into x -- expect x: 1
+put the textColor of char 7 to 9 of card field "Log" into x -- expect x: 256
+set the rtfText of card field "Log" to "{\rtf1\ansi{\colortbl;\red255\green0\blue1;\red255\green0\blue0;}\cf1 Hi \cf2 Ho}"
+put the textColor of word 1 of card field "Log" into x -- expect x: Unknown
+put the textColor of word 2 of card field "Log" into x -- expect x: 36
+
+--@ test rtfdataintoafieldthatwasopen
+-- A field opened and closed again keeps its record; RTF given as data
+-- leaves it one that holds the new text: read, opened and typed into.
+select after text of card field "Log"
+type "Q"
+select empty
+set the text of card field "Log" to rtf data "{\rtf1 {\b one} two}"
+put card field "Log" into x -- expect x: one two
+put the textStyle of word 1 of card field "Log" into x -- expect x: bold
+put the textStyle of word 2 of card field "Log" into x -- expect x: plain
+select after text of card field "Log"
+type "Z"
+select empty
+put card field "Log" into x -- expect x: one twoZ
+put the textStyle of char 1 to 3 of card field "Log" into x -- expect x: bold
+
 --@ test linkwithoutobjects
 -- A field that allows no objects keeps a hyperlink's visible text as text.
 set the rtfText of card field "Log" to "{\rtf1\mac {\field{\*\fldinst HYPERLINK " & quote & "http://example.com" & quote & "}{\fldrslt click here}} and more}"
