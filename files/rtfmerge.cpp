@@ -18,6 +18,7 @@
 #include "platform/memory.h"
 #include "platform/resources.h"
 #include "properties/heldref.h"
+#include "render/fieldconfig.h"
 #include "render/fieldimport.h"
 #include "render/geometry.h"
 #include "render/spot.h"
@@ -29,6 +30,7 @@
 #include "script/tokenizer.h"
 #include "shell/project.h"
 #include "state/mainglobals.h"
+#include "storage/fieldtext.h"
 #include "storage/records.h"
 #include "storage/vir.h"
 
@@ -136,11 +138,13 @@ SInt16 readdocument(const std::string& path, EngineTextTarget& target) {
     FSSpec package{};
     const FSSpec* folder = nullptr;
     if (fs::is_directory(path, ec)) {
-        Boolean isfolder = false;
-        if (FSPosixPathMakeFSSpec(path.c_str(), &package, &isfolder) != noErr) return errnofolder;
-        folder = &package;
+        // The reader looks for the attachments in the folder that holds the
+        // file it is given: "TXT.rtf", inside the package.
         file = path + "/TXT.rtf";
         if (!fs::is_regular_file(file, ec)) return errrichtext;
+        Boolean isfolder = false;
+        if (FSPosixPathMakeFSSpec(file.c_str(), &package, &isfolder) != noErr) return errnofolder;
+        folder = &package;
     }
     FSRef ref{};
     if (FSPathMakeRef(reinterpret_cast<const UInt8*>(file.c_str()), &ref, nullptr) != noErr) return errrichtext;
@@ -333,6 +337,10 @@ SInt16 comRTFmerge(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 
     recordheld scratch;
     if (!scratch.we) return errnomemory;
+    // The documents' pictures and links come in as objects; a field that
+    // takes no objects drops them when the merged text is read into it.
+    SetAllowObjectsFlag(scratch.we, true);
+    WEInstallObjectHandlers(scratch.we);
     EngineTextTarget merged(scratch.we);
     (void)merged.FeatureFlag(weFInhibitRecal, 1);
     screenheld screen;

@@ -56,6 +56,7 @@ enum : ControlPartCode {
     kControlPageUpPart = 22,
     kControlPageDownPart = 23,
     kControlImageWellPart = 26,
+    kControlRadioGroupPart = 27,
     kControlListBoxPart = 24,
     kControlEntireControl = 0,
     kControlFocusNoPart = 0,

@@ -116,6 +116,9 @@ TabsGeometry tabsgeometryof(const Control& c);
 std::vector<Rect> segmentsof(const Control& c);
 // The part under a point regardless of activity.
 ControlPartCode partat(const Control& c, Point p);
+// The member of a radio group that a press at a point goes to: a visible,
+// enabled radio button under it (0 when none).
+ControlRef groupmemberat(const Control& group, Point p);
 // The font of the control's text into the current port.
 void usefont(const Control& c);
 // The size of the control's text (after its size and font-style record).

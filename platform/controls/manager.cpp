@@ -298,6 +298,16 @@ std::vector<Rect> segmentsof(const Control& c) {
     return segmentrects(c.bounds, widths);
 }
 
+ControlRef groupmemberat(const Control& group, Point p) {
+    for (auto it = group.children.rbegin(); it != group.children.rend(); ++it) {
+        const Control* m = find(*it);
+        if (m && m->kind == ControlKindCode::radiobutton && IsControlVisible(*it) && IsControlEnabled(*it) &&
+            partat(*m, p) != kControlNoPart)
+            return *it;
+    }
+    return 0;
+}
+
 ControlPartCode partat(const Control& c, Point p) {
     if (c.kind == ControlKindCode::custom && c.defproc) {
         const SInt32 packed = SInt32(UInt32(UInt16(p.v)) << 16 | UInt16(p.h));
@@ -336,6 +346,7 @@ ControlPartCode partat(const Control& c, Point p) {
         case ControlKindCode::edittext: return kControlEditTextPart;
         case ControlKindCode::listbox: return kControlListBoxPart;
         case ControlKindCode::databrowser: return kControlLabelPart;
+        case ControlKindCode::radiogroup: return groupmemberat(c, p) ? kControlRadioGroupPart : kControlNoPart;
         default: return kControlNoPart;
     }
 }

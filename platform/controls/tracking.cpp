@@ -188,6 +188,23 @@ ControlPartCode trackpress(ControlRef control, ControlPartCode part, Point where
     return part;
 }
 
+// A radio group: the press goes to the member under it, whose release turns
+// it on and sets the group's value to its place; the action hears of the group.
+ControlPartCode trackgroup(ControlRef group, Point where, ControlActionProcPtr action) {
+    const Control* g = find(group);
+    const ControlRef member = g ? groupmemberat(*g, where) : ControlRef{};
+    const Control* m = find(member);
+    if (!m) return kControlNoPart;
+    const ControlPartCode part = partat(*m, where);
+    const bool inside = held(member, part, where, [&](bool over) {
+        const ControlPartCode now = over ? kControlRadioGroupPart : kControlNoPart;
+        if (action && find(group)) action(group, now);
+    });
+    if (!inside || !find(group)) return kControlNoPart;
+    release(member, part);
+    return kControlRadioGroupPart;
+}
+
 } // namespace
 
 } // namespace velcontrols
@@ -214,6 +231,8 @@ ControlPartCode track(ControlRef control, Point where, UInt16 modifiers, Control
         result = c->paneTrack(control, where, action);
     } else if (c->kind == ControlKindCode::listbox) {
         result = velcontrols::tracklistbox(control, where, modifiers);
+    } else if (c->kind == ControlKindCode::radiogroup) {
+        result = velcontrols::trackgroup(control, where, action);
     } else if (part == kControlIndicatorPart &&
                (c->kind == ControlKindCode::scrollbar || c->kind == ControlKindCode::slider)) {
         result = velcontrols::trackthumb(control, where, action);

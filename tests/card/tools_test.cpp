@@ -12,7 +12,10 @@
 #include "render/controlsettings.h"
 #include "render/spot.h"
 #include "foundation/namekey.h"
+#include "tests/support/playerprocess.h"
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -434,5 +437,62 @@ TEST_F(Tools, TheTrackedControlIsRebuiltThenDisposedAfterTracking) {
     EXPECT_EQ(spotctlvalue(button()), 12);
 }
 
-} // namespace
+// The player run headless: a radio button holding a group of choices
+// ("radioData") takes a click on any of them, the real mouse's or the click
+// command's; the choice becomes its value and its name, and "mouseUp" says
+// the value. A press let go outside the choice changes nothing.
+TEST(ToolsInThePlayer, ARadioGroupTakesAClickOnAChoice) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(pb::write(dir / "Radio.orig",
+                        pb::onecard({}, "on mouseDown\r  put \"down\"\rend mouseDown\r"
+                                        "on mouseRelease\r  put \"release\" && the short name of the target && "
+                                        "the currentValue of the target\rend mouseRelease\r"
+                                        "on mouseUp v\r  put \"up\" && v && the short name of the target && "
+                                        "the currentValue of the target\rend mouseUp\r")),
+              noErr);
+    releaseglobals();
+    // The window's content at 100,100 on the screen. The button at 20,20 to
+    // 140,40 of the card has its choices side by side, r1 at 127,130 and r2
+    // at 215,130; at 20,20 to 120,140 one above the other, 18 high, at the
+    // top and the bottom.
+    const struct {
+        const char* rect;
+        int value;            // chosen before
+        const char* steps;    // the input after the statements
+        const char* click;    // a statement run after them
+        const char* printed;  // what the handlers printed, and how the run ended
+    } cases[] = {
+        {"20,20,140,40", 2, "click 127 130\n", "", "down\nup 1 r1 1\nexit 0\n"},
+        {"20,20,140,40", 1, "click 215 130\n", "", "down\nup 2 r2 2\nexit 0\n"},
+        {"20,20,140,40", 1, "click 127 130\n", "", "down\nup 1 r1 1\nexit 0\n"},
+        {"20,20,140,40", 1, "down 215 130\nmove 300 300\nup\n", "", "down\nrelease r1 1\nexit 0\n"},
+        {"20,20,140,40", 1, "", "click at 115,30", "down\nup 2 r2 2\nexit 0\n"},
+        {"20,20,120,140", 1, "click 127 230\n", "", "down\nup 2 r2 2\nexit 0\n"},
+        // Between the choices, inside the button, nothing is hit.
+        {"20,20,120,140", 1, "click 127 180\n", "", "exit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rect) + " " + c.steps + c.click);
+        std::filesystem::copy_file(dir / "Radio.orig", dir / "Radio.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::ofstream(dir / "steps.txt") << "wait 10\n" << c.steps << "wait 10\n";
+        std::vector<std::string> arguments{"--messages",
+                                           "--script",
+                                           "steps.txt",
+                                           "Radio.vl45",
+                                           "set the rect of window 1 to 100,100,500,400",
+                                           "new button",
+                                           "set the script of last card button to empty",
+                                           "set the style of last card button to radioButton",
+                                           "set the name of last card button to \"RB\"",
+                                           "set the rect of last card button to " + std::string(c.rect),
+                                           "define radioData of last card button",
+                                           "set the radioData of last card button to \"r1\" & return & \"r2\"",
+                                           "set the currentValue of last card button to " + std::to_string(c.value)};
+        if (*c.click) arguments.emplace_back(c.click);
+        EXPECT_EQ(testsupport::runheadless(dir.path(), arguments), c.printed);
+    }
+}
 
+} // namespace

@@ -60,6 +60,31 @@ put field 1 into x -- expect x: two\rlines\rAone
 rtfMerge "doc1" & return & "par" into field 1
 put field 1 into x -- expect x: Aonetwo\rlines\r
 
+--@ test pictures
+-- The pictures of the documents, attachments of an RTFD package and picture
+-- groups of RTF, reach a field that takes objects as objects (each one
+-- character, 1); a field that takes none keeps their text alone.
+makedocs
+rtfMerge "doc1" to rtfd file "pkg.rtfd"
+export card from 0,0 to 8,6 to png file ":pkg.rtfd:red.png"
+open file ":pkg.rtfd:TXT.rtf"
+write "{\rtf1\mac A{{\NeXTGraphic red.png \width160 \height120}x}B\par}" to file ":pkg.rtfd:TXT.rtf"
+close file ":pkg.rtfd:TXT.rtf"
+set the allowObjects of field 1 to true
+rtfMerge "pkg.rtfd" into field 1
+put the number of chars of field 1 && charToNum(char 2 of field 1) into x -- expect x: 4 1
+-- The merged RTF holds the picture as a picture group.
+rtfMerge "pkg.rtfd" into r
+put "{\pict" is in r into x -- expect x: true
+open file "pict.rtf"
+write r to file "pict.rtf"
+close file "pict.rtf"
+rtfMerge "pict.rtf" & return & "doc2" into field 1
+put the number of chars of field 1 && charToNum(char 2 of field 1) into x -- expect x: 8 1
+set the allowObjects of field 1 to false
+rtfMerge "pkg.rtfd" & return & "pict.rtf" into field 1
+put field 1 into x -- expect x: AB\rAB\r
+
 --@ test intobutton
 makedocs
 put "keep" into field 1
