@@ -243,7 +243,7 @@ SInt16 comopen(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // use are told in the result.
     case errnotproject: return putresulttext(resultnotproject);
     case erroldformat: return putresulttext(resultnopicture);
-    case errnohorv: return putresulttext(resultfilebusy);
+    case errcantcreatefile: return putresulttext(resultfilebusy);
     default: return err;
     }
 }

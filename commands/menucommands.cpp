@@ -392,7 +392,8 @@ SInt16 comdomenu(hier* h, atom* atoms, const UInt8* text, Handle vars) {
             }
         }
     };
-    readymenubar();
+    // The menus of the bar as it was last built: while lockMenus holds back
+    // rebuilding, a menu inserted since is not among them.
     SInt32 result = 0;
     if (search(1, &result) || search(1023, &result)) return SInt16(result);
     return errnomenuitem;

@@ -89,7 +89,6 @@ SInt16 comtype(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     mainglobals.event.modifiers = modifiers;
     mainglobals.event.when = TickCount();
     if (keys[0] == 1 && (modifiers & cmdKey) && currentnumlines() > 0) {
-        readymenubar();
         if (const long choice = MenuKey(CharParameter(keys[1])); choice >> 16) {
             const SInt16 err = docommand(SInt32(choice));
             return err > 0 || err == statexittop ? err : SInt16(0);

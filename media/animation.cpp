@@ -6,6 +6,7 @@
 #include "commands/mediacommands.h"
 #include "commands/syscom.h"
 #include "commands/sysinfo.h"
+#include "commands/userwait.h"
 #include "externals/pictures.h"
 #include "externals/projectpictures.h"
 #include "externals/xmodules.h"
@@ -78,6 +79,17 @@ SInt16 waitticks(SInt32 ticks) {
         if (SInt16 abort = isabort(now)) return abort;
     }
     return 0;
+}
+
+// After a frame of a play until a click: takes in the input that waits (a
+// headless run's steps reach the play while it runs) and answers whether a
+// click ends the play. Only a click ends a play repeated forever: once a
+// headless run's input has ended none can come, and the run ends.
+bool clicked(bool forever) {
+    velevents::pump(0);
+    if (isclick()) return true;
+    if (forever) endifnousercomes();
+    return false;
 }
 
 void windowflush() {
@@ -483,6 +495,10 @@ SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // window from there, so what the window shows the buffer holds too.
     std::optional<playbuffer> buffer;
     if (!frames.empty()) buffer.emplace(window, true);
+    // A play until a click waits for the user: a headless run plays its
+    // input steps to it while it runs.
+    std::optional<velevents::UserWait> waiting;
+    if (untilclick) waiting.emplace();
     for (SInt32 pass = 0; !stop && (forever || pass < repeat); ++pass) {
         for (PicHandle pic : frames) {
             Rect frame = pictureframe(pic);
@@ -506,7 +522,7 @@ SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars) {
                 stop = true;
                 break;
             }
-            if (untilclick && isclick()) {
+            if (untilclick && clicked(forever)) {
                 stop = true;
                 break;
             }
@@ -953,6 +969,8 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         }
         buffertowindow(work, window, play, mask);
     };
+    std::optional<velevents::UserWait> waiting;
+    if (untilclick) waiting.emplace();
     SInt16 status = 0;
     for (;;) {
         const bool passstart = step > 0 ? position <= first : position >= lastframe;
@@ -1039,7 +1057,7 @@ SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars) {
             }
             if (!Button()) break;
         }
-        if (untilclick && isclick()) break;
+        if (untilclick && clicked(forever)) break;
         if (lastshown) break;
         position = next;
     }

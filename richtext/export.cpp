@@ -152,9 +152,10 @@ SInt16 FSWESave(SInt32 start, SInt32 end, const std::string& path, UInt32 format
     case FOUR_CHAR_CODE("RTFD"): {
         // A package: the folder (an existing one is reused), its TXT.rtf and
         // the pictures as attachments. Nothing is made in the player's
-        // configuration folder, by any path that leads there.
+        // configuration folder, by any path that leads there: no folder
+        // there can be looked at, so none is the package's (186).
         DisposeHandle(out);
-        if (FSIsPrivatePath(path)) return permErr;
+        if (FSIsPrivatePath(path)) return errnofolder;
         std::error_code ec;
         std::filesystem::create_directory(path, ec);
         if (!std::filesystem::is_directory(path, ec)) return errnofolder;
@@ -248,7 +249,7 @@ SInt16 newimagefile(const std::string& path, const UInt8* data, size_t size, UIn
     const size_t header = type == FOUR_CHAR_CODE("PICT") ? 512 : 0;
     std::vector<UInt8> bytes(header + size, 0);
     if (size) std::memcpy(bytes.data() + header, data, size);
-    return FSReplaceFile(path, bytes, type, 0) ? errnohorv : 0;
+    return FSReplaceFile(path, bytes, type, 0) ? errcantcreatefile : 0;
 }
 
 SInt16 pictoscrap(PicHandle picture) {

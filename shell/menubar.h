@@ -21,10 +21,10 @@ void initmenusets();
 // Builds the menu bar from the current menu set (nothing while lockMenus is set).
 void buildmenubar();
 // Brings the bar's menus in step with the current set also while lockMenus
-// holds back rebuilding (before the event loop's first pass, or a script's
-// lock), so that a choice a script makes by an item's text or command key
-// finds the set's items; the bar is not drawn for it. The application menu
-// loses its Preferences item, as whenever the bar is drawn.
+// holds back rebuilding (before the event loop's first pass, when the
+// command-line statements run, so that a dialog of theirs shows the bar);
+// the bar is not drawn for it. The application menu loses its Preferences
+// item, as whenever the bar is drawn.
 void readymenubar();
 // Shows and draws the menu bar when it is wanted and the player is in front.
 void drawmenubar();

@@ -204,13 +204,14 @@ TEST(FilesInThePlayer, ExportWritesIntoAFileThereUnlessItIsLocked) {
 // made in /sys). Without the text services no temporary package can be had:
 // an HTML document or web archive then has no package folder (186), and a
 // Word XML document answers the text services' error, as a Word document
-// does. No file is made.
+// does. No file is made. A card's picture stops with 72 instead.
 TEST(FilesInThePlayer, AnExportThatCannotMakeItsFileSaysWhy) {
     testsupport::TempDir dir;
     writeproject(dir.path(), "");
     fs::create_directories(dir / "folder");
     fs::create_directories(dir / "noplugins");
-    const fs::path folder = dir / "folder", sys = "/sys/velmora-export";
+    const fs::path folder = dir / "folder", sys = "/sys/velmora-export", config = dir / ".config" / "velmora";
+    fs::create_directories(config);
     const struct {
         const char* statement;
         fs::path file;
@@ -226,6 +227,9 @@ TEST(FilesInThePlayer, AnExportThatCannotMakeItsFileSaysWhy) {
         {"export text of card field 1 to html file", dir / "page.html", false, "186"},
         {"export text of card field 1 to webarchive file", dir / "page.webarchive", false, "186"},
         {"export text of card field 1 to word_xml file", dir / "page.docx", false, "211"},
+        // The player's configuration folder is no package folder (186):
+        // nothing is written into it.
+        {"export text of card field 1 to rtfd file", config, true, "186"},
     };
     for (const bool services : {true, false}) {
         std::string statements = "'put \"new\" into card field 1'", expected;
@@ -234,12 +238,20 @@ TEST(FilesInThePlayer, AnExportThatCannotMakeItsFileSaysWhy) {
                 statements += " " + exporting(c.statement, c.file);
                 expected += std::string("[The file system reported error ") + c.error + ".]\n";
             }
-        const std::string plugins = services ? "" : "VELMORA_PLUGIN_DIR='" + (dir / "noplugins").string() + "'";
-        EXPECT_EQ(runplayer(dir.path(), statements, plugins), expected + "exit 0\n");
+        const std::string settings = "XDG_CONFIG_HOME='" + (dir / ".config").string() + "'" +
+                                     (services ? "" : " VELMORA_PLUGIN_DIR='" + (dir / "noplugins").string() + "'");
+        EXPECT_EQ(runplayer(dir.path(), statements, settings), expected + "exit 0\n");
     }
     for (const auto& c : cases)
         EXPECT_EQ(fs::is_regular_file(c.file), false) << c.statement << " " << c.file;
     EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_empty(config));
+    // A card's picture whose file cannot be made stops the statements with
+    // 72, whose text says so.
+    for (const fs::path& file : {folder, sys})
+        EXPECT_EQ(runplayer(dir.path(), exporting("export card to file", file)),
+                  "velmoraplayer: Velscript Error Number 72: Can't create or open this file.\nexit 1\n")
+            << file;
 }
 
 // A file that export makes has the type of what it holds, with creator

@@ -117,6 +117,16 @@ protected:
         return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILEIN='" + phrase.string() + "' SDL_DISKAUDIOFILE='" +
                (dir / "unused.raw").string() + "'";
     }
+    // Writes strip.png, a film of four cells of 10 by 10.
+    void writestrip() {
+        images::PixelBuffer strip;
+        strip.width = 40;
+        strip.height = 10;
+        strip.pixels.assign(400, 0xFF336699);
+        std::vector<UInt8> png;
+        ASSERT_EQ(images::writepng(strip, png), noErr);
+        std::ofstream(dir / "strip.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+    }
     // Writes the project anew with one card holding a button that says
     // "pressed" when clicked and a field that says what was typed into it
     // when Enter is pressed, and stops listening.
@@ -288,15 +298,7 @@ TEST_F(PlayerRuns, LoopingSoundsAreHeardHeadlessUntilTheRunEnds) {
 // at 0 and after the second frame (up, then down).
 TEST_F(PlayerRuns, AFilmPlaysItsSoundsAsItsPassesGo) {
     writesoundproject();
-    {
-        images::PixelBuffer strip;  // four cells of 10 by 10
-        strip.width = 40;
-        strip.height = 10;
-        strip.pixels.assign(400, 0xFF336699);
-        std::vector<UInt8> png;
-        ASSERT_EQ(images::writepng(strip, png), noErr);
-        std::ofstream(dir / "strip.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
-    }
+    ASSERT_NO_FATAL_FAILURE(writestrip());
     const struct {
         const char* options;
         std::vector<std::pair<double, double>> loud, quiet;  // seconds
@@ -460,12 +462,38 @@ TEST_F(PlayerRuns, ListeningLeavesTheCardWindowItsClicksAndKeysInAWindow) {
 }
 
 // A quit that arrives while a picture sequence plays is not lost: the play
-// flushes the user's input only.
+// flushes the user's input only. A picture sequence or a film played until
+// a click that ends by itself plays to its end; one repeated forever is
+// ended by a click of the input steps, and once the steps have run out the
+// run ends, since none can come.
 TEST_F(PlayerRuns, AQuitWhileAPictureSequencePlaysEndsThePlayer) {
     const std::string pics = (dir / "two.pics").string();
     ASSERT_EQ(run("", "'open pics \"" + pics + "\"' 'record pics' 'record pics' 'close pics'"), "busy 0\nexit 0\n");
     ASSERT_TRUE(fs::exists(pics));
-    EXPECT_EQ(run("", "'play pics \"" + pics + "\"' 'put \"played\"'"), "played\nbusy 0\nexit 0\n");
+    ASSERT_NO_FATAL_FAILURE(writestrip());
+    const std::string playpics = "'play pics \"" + pics + "\"", playfilm =
+        "'open film file \"strip.png\" using 10,10' 'play film \"strip.png\" frame 1 to 4";
+    const char* played = "played\nbusy 0\nexit 0\n";
+    const char* ended = "velmoraplayer: A script waits for the user after the last input step: the run ends.\nexit 1\n";
+    const struct {
+        const std::string& play;
+        const char* options;
+        const char* steps;
+        const char* out;
+    } cases[] = {
+        {playpics, "", "", played},
+        {playpics, " until click", "", played},
+        {playpics, " slow repeat 3 until mouse", "", played},
+        {playpics, " repeat forever until click", "wait 30\nclick 300 300\n", played},
+        {playpics, " repeat forever until click", "", ended},
+        {playfilm, " repeat 2 until click", "", played},
+        {playfilm, " repeat forever until click", "wait 30\nclick 300 300\n", played},
+        {playfilm, " repeat forever until click", "", ended},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.play + c.options + " after " + c.steps);
+        EXPECT_EQ(run(c.steps, c.play + c.options + "' 'put \"played\"'", "", "--headless --quit", " 2>&1"), c.out);
+    }
 }
 
 // A picture sequence or a movie still being recorded when the player ends

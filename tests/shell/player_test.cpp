@@ -567,10 +567,13 @@ TEST_F(Player, KilledWhileItWritesItsProjectStaysWhole) {
 }
 
 // The statements run before the event loop's first pass, while the menus
-// are still locked: a menu they make and insert is chosen by doMenu, its
-// item's own handler takes the message, and an item no menu has is error 64;
-// a submenu attached to the menu merged into the Help menu is left out, and
-// the statement that attaches it says so in the result.
+// are still locked: the bar is not rebuilt for a menu they make and insert,
+// and doMenu chooses from the bar as it was built (64: no such item) until
+// they unlock the menus; then the item's own handler takes the message.
+// Locked again, a switch to an empty menu set leaves the bar as it was, and
+// its item belongs to no menu of the set (63). A submenu attached to the
+// menu merged into the Help menu is left out, and the statement that
+// attaches it says so in the result.
 TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
     const char* makemenu = "on makemenu\r"
                            "  new menu \"Zed\"\r"
@@ -580,6 +583,11 @@ TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
                            "  set the script of item 1 of menu \"Zed\" to \"on itemSelect\" & return & \"put the short "
                            "name of the target\" & return & \"end itemSelect\"\r"
                            "end makemenu\r"
+                           "on switchlocked\r"
+                           "  set the lockMenus to true\r"
+                           "  set the menuSet to 2\r"
+                           "  doMenu \"open\"\r"
+                           "end switchlocked\r"
                            "on attach parent\r"
                            "  new menu \"Sub\"\r"
                            "  insert menu \"Sub\" into item 1 of menu parent\r"
@@ -590,8 +598,12 @@ TEST_F(Player, ChoosesTheItemsOfAMenuItsStatementsInsert) {
         const char* output;  // what it printed, and how it ended
         const char* error;   // on standard error, none when empty
     } cases[] = {
-        {"makemenu 'doMenu \"open\"' 'put \"after\"'", "Open\nafter\nexit 0\n", ""},
-        {"makemenu 'doMenu \"Shut\"' 'put \"after\"'", "exit 1\n", "Velscript Error Number 64"},
+        {"makemenu 'doMenu \"open\"' 'put \"after\"'", "exit 1\n", "Velscript Error Number 64"},
+        {"'set the lockMenus to false' makemenu 'doMenu \"open\"' 'put \"after\"'", "Open\nafter\nexit 0\n", ""},
+        {"makemenu 'set the lockMenus to false' 'doMenu \"open\"' 'put \"after\"'", "Open\nafter\nexit 0\n", ""},
+        {"'set the lockMenus to false' makemenu switchlocked", "exit 1\n", "Velscript Error Number 63"},
+        {"'set the lockMenus to false' makemenu 'doMenu \"Shut\"' 'put \"after\"'", "exit 1\n",
+         "Velscript Error Number 64"},
         {"makemenu 'attach \"Zed\"'", "[]\nexit 0\n", ""},
         {"makemenu 'insert menu \"Zed\" as help' 'attach \"Zed\"'",
          "[Items of the Help menu can't have submenus.]\nexit 0\n", ""},

@@ -80,10 +80,12 @@ remove all menus
 set the lockMenus to true
 
 --@ test choosingwhilelocked
--- Menus made and inserted while the menus are locked (a handler run before
--- the event loop's first pass, or one that locks them) are chosen by text and
--- by command key; the item's own handler takes the message.
+-- While the menus are locked the bar is not rebuilt: doMenu and command keys
+-- choose from the bar as it was last built. A menu inserted since is not
+-- found until the lock ends; a choice from the old bar is mapped onto the
+-- set as it is now (63 when the set has no such menu).
 global picked, zedpicked
+set the lockMenus to false
 set the lockMenus to true
 new menu "Zed"
 insert menu "Zed"
@@ -91,27 +93,33 @@ insert item after menu "Zed"
 set the name of item 1 of menu "Zed" to "Open"
 set the script of item "Open" of menu "Zed" to "on itemSelect" & return & "global zedpicked" & return & "put the short name of the target after zedpicked" & return & "end itemSelect"
 set the commandChar of item "Open" of menu "Zed" to "J"
+put outcome("doMenu" && quote & "open" & quote) into x -- expect x: error 64
+type "j" with cmdKey
+put zedpicked & "|" & picked into x -- expect x: |
+set the lockMenus to false
 doMenu "open"
 put zedpicked & "|" & picked into x -- expect x: Open|
 type "j" with cmdKey
 put zedpicked into x -- expect x: OpenOpen
-put outcome("doMenu" && quote & "Nothing" & quote) into x -- expect x: error 64
--- The bar built before the lock holds File alone; Zed now comes before it.
+-- The bar built before the lock holds File alone; Zed now comes before it
+-- in the set, and File's items are taken as Zed's, which has one.
 remove all menus
-set the lockMenus to false
 insert menu "File"
 set the lockMenus to true
 insert menu "Zed" before menu "File"
 put empty into zedpicked
+put outcome("doMenu" && quote & "Open" & quote) into x -- expect x: ok:
+put outcome("doMenu" && quote & "Close" & quote) into x -- expect x: ok:
+put picked & "|" & zedpicked into x -- expect x: |
+set the menuSet to 2
+put outcome("doMenu" && quote & "Close" & quote) into x -- expect x: error 63
+put the lockMenus into x -- expect x: true
+set the menuSet to 1
+set the lockMenus to false
 doMenu "Close"
 put picked & "|" & zedpicked into x -- expect x: Close|
-doMenu "Open"
-put picked & "|" & zedpicked into x -- expect x: Close|Open
-remove menu "Zed"
-put outcome("doMenu" && quote & "Open" & quote) into x -- expect x: ok:
-put picked & "|" & zedpicked into x -- expect x: CloseOpen|Open
-put the lockMenus into x -- expect x: true
 remove all menus
+set the lockMenus to true
 
 --@ test typedcommandkey
 -- A command key typed by a script chooses the item, and an error in the
