@@ -10,6 +10,7 @@
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/memory.h"
+#include "platform/textutils.h"
 #include "platform/windows.h"
 #include "properties/locations.h"
 #include "script/destination.h"
@@ -386,7 +387,7 @@ SInt16 comdomenu(hier* h, atom* atoms, const UInt8* text, Handle vars) {
                     std::memmove(name + 1, name + 1 + skip, std::size_t(name[0] - skip));
                     name[0] = UInt8(name[0] - skip);
                 }
-                if (!myequalstring(name, wanted)) continue;
+                if (!EqualString(name, wanted, false, false)) continue;
                 *result = docommand(SInt32((UInt32(UInt16(id)) << 16) | i));
                 return true;
             }

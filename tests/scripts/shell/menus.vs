@@ -76,6 +76,11 @@ put the disabled of card button "OK" into x -- expect x: true
 enable card button "OK"
 put outcome("doMenu" && quote & "Nothing" & quote) into x -- expect x: error 64
 put outcome("doMenu" && quote & "About Velmora Player" & quote) into x -- expect x: error 64
+-- An item's text is matched without regard to case or diacritics.
+set the name of item 2 of menu "File" to "Caf" & numToChar(142)
+put empty into picked
+put outcome("doMenu" && quote & "CAFE" & quote) into x -- expect x: ok:
+put picked is ("Caf" & numToChar(142)) into x -- expect x: true
 remove all menus
 set the lockMenus to true
 
