@@ -365,7 +365,8 @@ TEST_F(Documents, PackagesOutliveTheProcessThatMadeThem) {
             made += '\n';
             if (::write(fds[1], made.data(), made.size()) != ssize_t(made.size())) std::_Exit(2);
             ::close(fds[1]);
-            std::exit(0); // runs the plug-in's end-of-process tidying
+            plugins.release();  // what this process took, as the suite's end would
+            std::exit(0);       // the plug-in's end-of-process tidying runs
         }
         ::close(fds[1]);
         std::string made;
