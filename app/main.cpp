@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
         startupnomemory();
     }
     veltermination::setprocedure([](int) { closeallandquit(false); });
-    velinput::openfiles(files);
+    velinput::launched(files);
     // Statements run once the first window is open: a run that ends before
     // one opened (no project named, the project chooser cancelled, a
     // terminating signal) says that they never ran.

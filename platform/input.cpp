@@ -182,6 +182,11 @@ void openfiles(std::vector<std::string> paths) {
     velevents::posthighlevel(velinput::kCoreEventClass, kAEOpenDocuments);
 }
 
+void launched(std::vector<std::string> paths) {
+    if (paths.empty()) velevents::posthighlevel(velinput::kCoreEventClass, kAEOpenApplication);
+    else openfiles(std::move(paths));
+}
+
 void drop(std::vector<std::string> paths, std::string text) {
     if (paths.empty() && text.empty()) return;
     noteinput();

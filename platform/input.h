@@ -33,6 +33,9 @@ void wheel(UInt16 axis, SInt32 delta);
 void focus(bool front);
 // Documents to open (POSIX paths): an open-documents request.
 void openfiles(std::vector<std::string> paths);
+// The player was started with these documents (POSIX paths): an
+// open-documents request, or with none an open-application request.
+void launched(std::vector<std::string> paths);
 // Files (POSIX paths) and text (UTF-8) dropped together on the host window
 // from other programs: one drop over the window under the pointer, an item
 // for each file, then one for the text. Nothing when both are empty.
@@ -52,6 +55,7 @@ std::vector<std::string> takeopenfiles();
 // High-level events carry the event class in the message and the event id
 // in the where field (v the high half).
 constexpr UInt32 kCoreEventClass = FOUR_CHAR_CODE("aevt");
+constexpr UInt32 kAEOpenApplication = FOUR_CHAR_CODE("oapp");
 constexpr UInt32 kAEOpenDocuments = FOUR_CHAR_CODE("odoc");
 constexpr UInt32 kAEQuitApplication = FOUR_CHAR_CODE("quit");
 

@@ -9,8 +9,11 @@
 #include "platform/textutils.h"
 #include "shell/project.h"
 #include "tests/card/cardworld.h"
+#include "tests/support/playerprocess.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -87,6 +90,42 @@ TEST_F(Handover, FreshHandOversOpenTheirWindowAndCard) {
     path.bytes = tourpath().string();
     prefs::set(kVelmoraPreferencesDomain, "tranfile", path);
     EXPECT_EQ(quickrelaunch(), errcantopenproject);
+}
+
+// The player started with no project takes a fresh hand-over as its first
+// project, at the stored window and card; without one it has no window.
+// The keys are written just before the player starts, stamped with the
+// machine's time then: the hand-over stays fresh for five seconds.
+TEST_F(Handover, APlayerStartedWithoutAProjectTakesAFreshHandOver) {
+    write();
+    std::string hfs = "Linux" + tourpath().string();
+    std::replace(hfs.begin(), hfs.end(), '/', ':');
+    std::string hex;
+    for (UInt8 b : FSWriteMinimalAlias(hfs, tourpath().string())) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    const std::filesystem::path config = dir / "config";
+    std::filesystem::create_directories(config / "velmora");
+    const struct {
+        const char* time;  // the shell's words for "trantime"
+        const char* shown;
+    } cases[] = {
+        {"$(( $(date +%s) + 2082844800 ))", "card ID 112\nexit 0\n"},
+        {"0", "exit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        const std::string prefs = (config / "velmora" / "org.velmora.player.prefs").string();
+        const std::string command =
+            "cd '" + dir.path().string() + "' && printf '\"trantime\" = integer %s\\n\"tranwind\" = integer 2\\n"
+            "\"trancard\" = integer 2\\n\"tranfile\" = data " + hex + "\\n' \"" + c.time + "\" > '" + prefs +
+            "' && HOME='" + dir.path().string() + "' XDG_CONFIG_HOME='" + config.string() +
+            "' ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" + testsupport::playerprogram().string() +
+            "' --headless --quit --messages 'put the id of this card' 2>/dev/null; echo \"exit $?\"";
+        EXPECT_EQ(testsupport::runcommand(command), c.shown);
+    }
 }
 
 } // namespace
