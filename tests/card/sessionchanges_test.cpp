@@ -164,4 +164,33 @@ TEST_F(SessionChanges, AClosePaintHandlerThatGoesElsewhereEndsThePaintingOnce) {
               "openPaint C1\nclosePaint C1\nopenPaint C2\nclosePaint C2\nexit 0\n");
 }
 
+// A "pointerDown" handler that deletes the part the pointer tool pressed on,
+// with a part above it in the list, or moves it in front of that part: the
+// drag or the resize ends, and no other part moves or gets the message.
+TEST_F(SessionChanges, APointerDownHandlerThatChangesThePartsEndsTheDrag) {
+    const struct {
+        const char* name;
+        const char* pointerdown;
+        const char* select;  // a statement that selects A first (its handles)
+        const char* steps;
+    } rows[] = {
+        {"delete, drag", "delete card button \"A\"", "", "drag 210 165 310 265\n"},
+        {"delete, resize", "delete card button \"A\"", "select card button \"A\"", "drag 250 180 300 230\n"},
+        // A, selected, comes to the front: B takes its index.
+        {"bring to front, drag", "bringFront", "", "drag 210 165 310 265\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        build(std::string("project\nscript\non dragButton\n  put \"drag\" && the short name of the target\n"
+                          "end dragButton\non resizeButton\n  put \"resize\" && the short name of the target\n"
+                          "end resizeButton\nend script\n") +
+              window + card1 + "button 200 \"A\" rect 50 50 80 150\nscript\non pointerDown\n  put \"pointerDown\"\n  " +
+              r.pointerdown + "\nend pointerDown\nend script\nbutton 200 \"B\" rect 150 50 180 150\n" + card2);
+        std::vector<std::string> statements{"choose pointer tool"};
+        if (*r.select) statements.emplace_back(r.select);
+        EXPECT_EQ(run(std::string(r.steps) + "wait 2\n", statements),
+                  "pointerDown\nexit 0\n");
+    }
+}
+
 } // namespace
