@@ -56,6 +56,20 @@ OSErr sendcardmessage(const char* message) {
     return cardsend(m, 0, curwindow());
 }
 
+// What a "pointerDown" handler may change under the click: the order of the
+// part lists (the layer serial: parts deleted, cut or re-layered),
+// the card shown and the window. After such a change the clicked index names
+// another part, or none, and the click ends where it is.
+struct clickwatch {
+    UInt16 serial = mainglobals.layerserial;
+    WindowRef window = curwindow();
+    UInt32 windstamp = mainglobals.curwind.windstamp;
+    bool changed() const {
+        return mainglobals.layerserial != serial || curwindow() != window ||
+               mainglobals.curwind.windstamp != windstamp;
+    }
+};
+
 void greypen() {
     PenNormal();
     PenPat(&mainglobals.graypat);
@@ -353,8 +367,13 @@ void lineend(Handle parts, SInt16 n, SInt16 e) {
 // alone and leaves the part as it was.
 SInt16 handleclick(Handle parts, SInt16 n, Point where, SInt16 state, SInt16 which) {
     GrafPtr port = GetQDPort();
+    const clickwatch watch;
     if (SInt16 err = sendpointerdown(0, parts, n)) return err;
-    if (mainglobals.dropped || !realbuttondown() || !IsValidPort(port) || !validindex(parts, n)) return 0;
+    if (mainglobals.dropped || !realbuttondown() || !IsValidPort(port) || watch.changed()) return 0;
+    // The handle is reshaped only while it is still there: the handler may
+    // have moved, restyled, hidden, locked or deselected the part.
+    SInt16 now = 0;
+    if (ptinhand(parts, n, where, &now) != state || now != which) return 0;
     SetPort(port);
     switch (state) {
         case selcorners: resizespot(parts, n, where, which); break;
@@ -369,8 +388,11 @@ SInt16 handleclick(Handle parts, SInt16 n, Point where, SInt16 state, SInt16 whi
 
 // The selection rectangle over empty space.
 SInt16 marquee(Handle parts, Point where) {
+    const clickwatch watch;
     if (SInt16 err = sendpointerdown(1, parts, -1)) return mainglobals.dropped ? 0 : err;
     if (mainglobals.dropped) return 0;
+    // The parts it would select are those of the card the click was on.
+    if (curwindow() != watch.window || mainglobals.curwind.windstamp != watch.windstamp) return 0;
     greypen();
     Rect drawn{};
     bool shown = false;
@@ -476,6 +498,7 @@ SInt16 selectspot(Point where) {
 
 SInt16 selectspot(Handle parts, Point where) {
     mainglobals.dropped = 0;
+    const clickwatch watch;
     for (SInt16 i = SInt16(spotcount(parts) - 1); i >= 0; --i) {
         SInt16 which = 0;
         if (const SInt16 state = ptinhand(parts, i, where, &which)) return handleclick(parts, i, where, state, which);
@@ -491,7 +514,7 @@ SInt16 selectspot(Handle parts, Point where) {
     if (isshift()) {
         if (selected) {
             result = dragspot(parts, n, where);
-            if (result == 0 && !mainglobals.dropped && validindex(parts, n)) {
+            if (result == 0 && !mainglobals.dropped && !watch.changed()) {
                 drawhand(parts, n);
                 spot s = getspot(parts, n);
                 s.select = notselected;
@@ -505,7 +528,7 @@ SInt16 selectspot(Handle parts, Point where) {
         }
     } else if (selected) {
         result = dragspot(parts, n, where);
-        if (result == 0 && !mainglobals.dropped) {
+        if (result == 0 && !mainglobals.dropped && !watch.changed()) {
             hilitespot(parts, hiliteunselect, 1);
             selone(parts, n);
             drawhand(parts, n);
@@ -518,7 +541,7 @@ SInt16 selectspot(Handle parts, Point where) {
     }
     if (result == moveddone) return dragmessage(parts, n);
     if (result) return result;
-    if (checkdrop && mainglobals.dropped) return 0;
+    if ((checkdrop && mainglobals.dropped) || watch.changed()) return 0;
     PenNormal();
     return SInt16(sendcardmessage("cardClick"));
 }
@@ -561,8 +584,9 @@ SInt16 hyperdrag(Handle parts, SInt16 kind, Point where, SInt16* done) {
 }
 
 SInt16 dragspot(Handle parts, SInt16 n, Point where) {
+    const clickwatch watch;
     if (SInt16 err = sendpointerdown(0, parts, n)) return err;
-    if (mainglobals.dropped) return 0;
+    if (mainglobals.dropped || watch.changed()) return 0;
     if (WindowRef w = curwindow(); IsValidWindowPtr(w)) SetPort(GetWindowPort(w));
     greypen();
     dclick(where, TickCount());

@@ -20,7 +20,8 @@
 // handle's number in which (corners 1-4, a point's index, ends 1 and 2); 0
 // when none is hit. A locked or hidden part has no handles.
 SInt16 ptinhand(Handle parts, SInt16 n, Point where, SInt16* which);
-// Drags the selected parts from part n: -1 when they moved, 0 when not,
+// Drags the selected parts from part n: -1 when they moved, 0 when not (also
+// when the "pointerDown" handler changed the part lists, card or window),
 // else an error or a handler's status.
 [[nodiscard]] SInt16 dragspot(Handle parts, SInt16 n, Point where);
 // Outlines (exclusive-or) every selected, unlocked part moved by now - start.

@@ -29,6 +29,7 @@
 #include "render/selection.h"
 #include "render/spot.h"
 #include "script/path.h"
+#include "script/run.h"
 #include "shell/project.h"
 #include "shell/utilities.h"
 #include "shell/windowlist.h"
@@ -46,6 +47,8 @@ constexpr SInt16 newbitmap = -992, nothingmade = -993;
 
 // The world paint text is composed in, and the idle pass's timing and caret.
 GWorldPtr textworld = nullptr;
+// The id of the bitmap being painted, by which it is found again in its list.
+UInt32 paintid = 0;
 UInt32 nextime = 0;
 UInt32 textcount = 0;
 SInt16 oldsize = 0, oldfont = 0, oldstyle = 0;
@@ -99,6 +102,44 @@ void releasesession() {
     if (mainglobals.paintbits) HUnlock(mainglobals.paintbits);
     mainglobals.rectsel = mainglobals.lassosel = mainglobals.painttexton = 0;
 }
+
+// The index of the part of the id in the list, looked for first at the
+// index given; -1 when no bitmap graphic of that id is there (a list that is
+// gone has no parts).
+SInt16 findbitmap(Handle list, SInt16 at, UInt32 id) {
+    const Size count = spotcount(list);
+    auto ours = [&](Size i) {
+        const spot s = getspot(list, i);
+        return s.id == id && s.style == stylebitmap;
+    };
+    if (at >= 0 && at < count && ours(at)) return at;
+    for (Size i = 0; i < count; ++i)
+        if (ours(i)) return SInt16(i);
+    return -1;
+}
+
+// The bitmap being painted found again in its list, mainglobals.paintidx
+// following it when parts before it came, went or changed places; -1 when it
+// is gone.
+SInt16 followbitmap() {
+    if (mainglobals.paintidx < 0) return -1;
+    const SInt16 at = findbitmap(mainglobals.paintspots, mainglobals.paintidx, paintid);
+    if (at >= 0) mainglobals.paintidx = at;
+    return at;
+}
+
+} // namespace
+
+bool paintwhole() {
+    const SInt16 at = followbitmap();
+    if (at < 0 || !mainglobals.paintport) return false;
+    const spot s = getspot(mainglobals.paintspots, at);
+    const Rect b = mainglobals.paintbounds;
+    return s.contents == mainglobals.paintbits && GetHandleSize(s.contents) >= Size(mainglobals.paintsize) &&
+           s.rect.right - s.rect.left == b.right - b.left && s.rect.bottom - s.rect.top == b.bottom - b.top;
+}
+
+namespace {
 
 // Grows a pixel buffer shorter than its rectangle needs with blank pixels,
 // so that no tool reads or writes past it; false when memory is short.
@@ -281,6 +322,7 @@ SInt16 putupbits(Handle parts, SInt16 index, SInt16 send) {
     mainglobals.paintchanged = 0;
     mainglobals.paintspots = parts;
     mainglobals.paintidx = index;
+    paintid = s.id;
     mainglobals.paintwind = w.window;
     const bool card = parts == w.cardspots;
     mainglobals.paintclut = card ? w.cardclut : w.backclut;
@@ -345,57 +387,91 @@ SInt16 putupbits(Handle parts, SInt16 index, SInt16 send) {
     SInt16 status = 0;
     if (send) {
         status = SInt16(spotsend(0, parts, index, pstr("\x09openPaint"), mainglobals.paintwind));
-        if (status == 0 && !mainglobals.paintport) return 0;
+        // A handler that ended the painting ends the opening quietly; one
+        // that changed the bitmap ends it too.
+        if (!paintintact()) {
+            const SInt16 closed = putdownbmap();
+            return status ? status : closed;
+        }
     }
     if (window && IsValidPort(window)) SetPort(window);
     return status;
 }
 
+bool paintintact() {
+    if (!paintwhole()) return false;
+    const Rect r = getspot(mainglobals.paintspots, mainglobals.paintidx).rect;
+    return EqualRect(&r, &mainglobals.paintbounds);
+}
+
+SInt16 endchangedpaint() {
+    if (mainglobals.paintidx < 0 || paintintact()) return 0;
+    return putdownbmap();
+}
+
 SInt16 putdownbmap() {
     if (mainglobals.paintidx < 0) return 0;
-    killtext();
-    killasso();
-    killselect();
-    releasesession();
-    Handle parts = mainglobals.paintspots;
-    const SInt16 index = mainglobals.paintidx;
-    WindowRef window = mainglobals.paintwind;
-    Rect r{};
-    SInt16 status = 0;
-    if (parts && index < spotcount(parts)) {
-        calcspot(parts, index, &r);
-        if (GrafPtr port = windowport()) SetPort(port);
-        status = SInt16(spotsend(0, parts, index, pstr("\x0A" "closePaint"), window));
-        if (!mainglobals.allowemptypaint && index < spotcount(parts)) {
-            const spot s = getspot(parts, index);
-            bool blank = true;
-            if (s.style == stylebitmap && s.contents) {
-                const UInt8* p = derefread(s.contents);
-                const Size n = GetHandleSize(s.contents);
-                blank = std::all_of(p, p + n, [](UInt8 b) { return b == 0; });
-            }
-            if (s.style == stylebitmap && blank) squashutil(parts, index);
-        }
+    // What is pending goes into the pixels only while they are still the
+    // bitmap's: a bitmap resized or deleted meanwhile has others, or none.
+    if (paintwhole()) {
+        killtext();
+        killasso();
+        killselect();
     }
+    releasesession();
+    // The session ends before "closePaint" is sent: a handler that goes
+    // elsewhere or changes the bitmap finds nothing open to end again, and
+    // may open another.
+    const Handle parts = mainglobals.paintspots;
+    const SInt16 index = followbitmap();
+    const UInt32 id = paintid;
+    const WindowRef window = mainglobals.paintwind;
+    const bool changed = mainglobals.paintchanged;
+    starfile* const project = mainglobals.paintproj;
+    const SInt32 owner = mainglobals.paintrec;
     mainglobals.paintidx = -1;
     mainglobals.paintbits = Handle();
+    mainglobals.paintchanged = 0;
+    // The owner is marked changed before the message: a handler that goes to
+    // another card lets its records go, and they keep what was painted only
+    // when marked. A failure goes back to the caller rather than ending the
+    // player.
+    SInt16 marked = 0;
+    if (changed && project)
+        if (OSErr err = changevir(project, owner)) marked = SInt16(noteerr(err));
+    Rect r{};
+    SInt16 status = 0;
+    if (index >= 0) {
+        calcspot(parts, index, &r);
+        if (IsValidWindowPtr(window)) SetPort(GetWindowPort(window));
+        status = SInt16(spotsend(0, parts, index, pstr("\x0A" "closePaint"), window));
+        // The handler may have moved or deleted parts: the bitmap is found
+        // again by its id before it is looked at.
+        const SInt16 now = findbitmap(parts, index, id);
+        if (!mainglobals.allowemptypaint && now >= 0) {
+            const spot s = getspot(parts, now);
+            Size size = 0;
+            const UInt8* p = s.contents ? derefreadsize(s.contents, &size) : nullptr;
+            if (std::all_of(p, p + size, [](UInt8 b) { return b == 0; })) {
+                squashutil(parts, now);
+                if (project) noteerr(changevir(project, owner));
+            }
+        }
+    }
     windloc w{};
     if (getwind(window, &w) && IsValidWindowPtr(window)) {
         SetPort(GetWindowPort(window));
         drawedit(&w, &r);
     }
-    if (mainglobals.paintchanged && mainglobals.paintproj) {
-        mainglobals.paintchanged = 0;
-        // The owner is marked changed; a failure goes back to the caller
-        // rather than ending the player.
-        if (OSErr err = changevir(mainglobals.paintproj, mainglobals.paintrec); err && status == 0)
-            status = SInt16(noteerr(err));
-    }
+    if (status == 0) status = marked;
     if (IsValidWindowPtr(window)) SetPort(GetWindowPort(window));
     return status;
 }
 
 SInt16 firstbits(Handle parts, Point where) {
+    const WindowRef window = mainglobals.curwind.window;
+    const UInt32 stamp = mainglobals.curwind.windstamp;
+    if (SInt16 status = endchangedpaint()) return status;
     if (mainglobals.paintidx >= 0 && mainglobals.paintspots == parts) {
         killtext();
         killasso();
@@ -403,6 +479,9 @@ SInt16 firstbits(Handle parts, Point where) {
         if (ptinspot(parts, mainglobals.paintidx, where)) return 0;
         if (SInt16 status = putdownbmap()) return status;
     }
+    // A "closePaint" handler that went to another card or window ends the
+    // click: the list and the point are those of a card no longer shown.
+    if (mainglobals.curwind.window != window || mainglobals.curwind.windstamp != stamp) return SInt16(statmoved);
     for (SInt16 i = SInt16(spotcount(parts) - 1); i >= 0; --i) {
         const spot s = getspot(parts, i);
         if (s.style == stylebitmap && lowinspot(&s, where)) return putupbits(parts, i, 1);
@@ -511,7 +590,13 @@ void paintcurs(SInt16 tool, Point where) {
 
 void bmapidle() {
     const UInt32 now = TickCount();
-    if (mainglobals.paintidx < 0 || !mainglobals.paintport || now < nextime) return;
+    if (mainglobals.paintidx < 0 || now < nextime) return;
+    // A bitmap changed since the last pass is put down: its handler's status
+    // goes nowhere from the idle pass.
+    if (!paintintact()) {
+        (void)putdownbmap();
+        return;
+    }
     // The steps are counted from the idle pass that made them: the ants
     // march every 8 ticks, the wait included.
     Delay(1, nullptr);
@@ -652,7 +737,7 @@ void lowtext(SInt16 caret, Rect* textrect, Rect* caretrect) {
 void killtext() {
     if (!mainglobals.painttexton) return;
     mainglobals.painttexton = 0;
-    if (!mainglobals.paintport || !textworld) return;
+    if (!paintwhole() || !textworld) return;
     portup(mainglobals.paintport, 1, mainglobals.paintbits);
     const Rect b = mainglobals.paintbounds;
     {
@@ -690,6 +775,10 @@ SInt16 dotext(Handle parts, Point where) {
 
 void bmapkey(SInt16 character) {
     if (mainglobals.paintidx < 0) return;
+    if (!paintintact()) {
+        (void)putdownbmap();  // a key has no status to give back
+        return;
+    }
     mainglobals.paintchanged = 1;
     if (!mainglobals.painttexton) {
         if (character == 8) clearbits();

@@ -19,8 +19,23 @@
 // is set; 0 or an error (37, 104).
 [[nodiscard]] SInt16 putupbits(Handle parts, SInt16 index, SInt16 send);
 // Ends the paint session, keeping what was painted; the status of
-// "closePaint" (0 when nothing was open).
+// "closePaint" (0 when nothing was open). The session is over before the
+// message goes, so a handler of it finds no bitmap open for painting.
 [[nodiscard]] SInt16 putdownbmap();
+// Whether the session's ports still draw into its bitmap's own pixels: the
+// bitmap, found again in its list by its id (mainglobals.paintidx follows it
+// when parts before it came, went or changed places), holds the pixel buffer
+// the session was opened over, whole and of the same width and height.
+bool paintwhole();
+// The same with the bitmap at the rectangle the session works in: a session
+// every tool, the idle pass and keys may go on with.
+bool paintintact();
+// Ends a paint session whose bitmap a script changed since it was opened
+// (moved, resized, deleted, or its list taken away), as putdownbmap does:
+// what is pending goes into the pixels only while they are whole, and
+// "closePaint" goes to the bitmap while it is there. Its status; 0 when the
+// session is intact or none is open.
+[[nodiscard]] SInt16 endchangedpaint();
 // Converts a 1-bit bitmap record to 8-bit pixels in place; 0 or 37.
 struct spot;
 [[nodiscard]] SInt16 convertocolor(spot* part);

@@ -31,7 +31,16 @@ GrafPtr windowport() {
 
 const BitMap* bits(GrafPtr port) { return GetPortBitMapForCopyBits(port); }
 
-bool painting() { return mainglobals.paintidx >= 0 && mainglobals.paintport; }
+// A session whose ports still draw into its bitmap's pixels.
+bool painting() { return paintwhole(); }
+
+// The start of a command on the selection: a session whose bitmap a script
+// changed since it opened is put down first (the command has no status to
+// give back), so the command works only on the bitmap as it is.
+bool paintready() {
+    (void)endchangedpaint();
+    return painting();
+}
 
 SInt32 row8() { return ((mainglobals.paintbounds.right - mainglobals.paintbounds.left) + 3) & ~3; }
 
@@ -205,7 +214,7 @@ void tighten() {
 }
 
 void paste(ScrapRef scrap) {
-    if (!painting()) return;
+    if (!paintready()) return;
     mainglobals.paintchanged = 1;
     killtext();
     mainglobals.pastekind = 312;
@@ -261,7 +270,7 @@ void paste(ScrapRef scrap) {
 }
 
 void copyto(ScrapRef scrap, bool clear) {
-    if (!painting() || (!mainglobals.rectsel && !mainglobals.lassosel)) return;
+    if (!paintready() || (!mainglobals.rectsel && !mainglobals.lassosel)) return;
     const Rect r = mainglobals.selrect;
     PicHandle pic;
     {
@@ -318,7 +327,7 @@ void contentmask() {
 }
 
 SInt16 ptinlasso(Handle parts, Point where) {
-    if (!painting() || parts != mainglobals.paintspots || !mainglobals.lassosel) return 0;
+    if (!paintintact() || parts != mainglobals.paintspots || !mainglobals.lassosel) return 0;
     Rect r{SInt16(where.v - 2), SInt16(where.h - 2), SInt16(where.v + 2), SInt16(where.h + 2)};
     if (!SectRect(&r, &mainglobals.paintbounds, &r)) return 0;
     const BitMap* mask = bits(mainglobals.maskworld);
@@ -347,7 +356,7 @@ void killselect() {
 }
 
 void selallbits() {
-    if (!painting()) return;
+    if (!paintready()) return;
     mainglobals.paintchanged = 1;
     killtext();
     killasso();
@@ -360,7 +369,7 @@ void selallbits() {
 }
 
 void clearbits() {
-    if (!painting()) return;
+    if (!paintready()) return;
     mainglobals.paintchanged = 1;
     const Rect r = mainglobals.selrect;
     if (mainglobals.selinplace) {
@@ -394,6 +403,7 @@ void pastebits() {
 void servicespastebits(ScrapRef scrap) { paste(scrap); }
 
 SInt16 dolasso(Handle parts, Point where) {
+    if (SInt16 status = endchangedpaint()) return status;
     if (ptinlasso(parts, where)) return dragselection(where, true);
     if (SInt16 status = firstbits(parts, where)) return status;
     if (!painting()) return 0;
@@ -466,6 +476,7 @@ SInt16 dolasso(Handle parts, Point where) {
 }
 
 SInt16 doselect(Handle parts, Point where) {
+    if (SInt16 status = endchangedpaint()) return status;
     if (painting() && parts == mainglobals.paintspots && mainglobals.rectsel &&
         PtInRect(where, &mainglobals.selrect))
         return dragselection(where, false);

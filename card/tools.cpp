@@ -13,6 +13,7 @@
 #include "card/fieldactivation.h"
 #include "card/fieldclicks.h"
 #include "card/objecttools.h"
+#include "card/painting.h"
 #include "card/painttools.h"
 #include "card/textediting.h"
 #include "card/textgraphics.h"
@@ -956,7 +957,11 @@ SInt16 cardpaintmessage(Handle parts, SInt16 result) {
     const SInt16 last = SInt16(spotcount(parts) - 1);
     if (last < 0) return 0;
     if (OSErr err = sendpart(parts, last, "newGraphic")) return SInt16(err);
-    return SInt16(sendpart(parts, last, "openPaint"));
+    // "openPaint" goes to the new bitmap while it is open for painting as it
+    // was made: a "newGraphic" handler may have ended the painting, or moved,
+    // resized or deleted the bitmap (put down here).
+    if (mainglobals.paintspots != parts || !paintintact()) return endchangedpaint();
+    return SInt16(sendpart(parts, mainglobals.paintidx, "openPaint"));
 }
 
 SInt16 sendnewspotmessage(const windloc* location, Handle parts) {

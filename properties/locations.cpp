@@ -5,6 +5,7 @@
 #include "card/anchoring.h"
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/painting.h"
 #include "card/textgraphics.h"
 #include "commands/move.h"
 #include "foundation/convert.h"
@@ -474,19 +475,45 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
         return setwindowrect(ref, word, value, ph, pv, n);
     }
     if (ref.kind != objpart) return errsyntax;
-    if (!ref.partlist || ref.partindex < 0 || ref.partindex >= entrycount<spot>(ref.partlist)) return errnopart;
-    const spot part = loadentry<spot>(ref.partlist, ref.partindex);
+    auto inlist = [&] {
+        return ref.partlist && ref.partindex >= 0 && ref.partindex < entrycount<spot>(ref.partlist);
+    };
+    if (!inlist()) return errnopart;
+    // The new rectangle of the part as it is; empty is refused but for lines
+    // and, through loc or rect, polygons.
+    Rect r{};
+    spot part{};
+    auto newrect = [&]() -> SInt16 {
+        part = loadentry<spot>(ref.partlist, ref.partindex);
+        r = part.rect;
+        if (word == tkrect) r = value;
+        else makearect(word, ph, pv, n, &r);
+        const bool line = part.style == 103, polygon = part.style == 104 || part.style == 202;
+        const bool empty = r.bottom <= r.top || r.right <= r.left;
+        if (empty && !line) {
+            const bool polygonok =
+                polygon && (word == tkloc || (word == tkrect && r.bottom >= r.top && r.right >= r.left));
+            if (!polygonok) return erremptyrect;
+        }
+        return 0;
+    };
+    if (SInt16 err = newrect()) return err;
+    if (part.style == stylebitmap && readisbmap(&ref)) {
+        // The bitmap being painted is put down first: its paint session holds
+        // the pixels and bounds of the rectangle it is leaving. The
+        // "closePaint" handler may change anything, so the object is found
+        // again.
+        held.release();
+        if (SInt16 err = putdownbmap()) return err;
+        again = 0;
+        if (SInt16 err = dofront(h, tokens, text, vars, &again, &held.ref, 1)) return err;
+        held.held = true;
+        if (ref.kind != objpart) return errsyntax;
+        if (!inlist()) return errnopart;
+        if (SInt16 err = newrect()) return err;
+    }
     Rect before{};
     calcspot(ref.partlist, ref.partindex, &before);
-    Rect r = part.rect;
-    if (word == tkrect) r = value;
-    else makearect(word, ph, pv, n, &r);
-    const bool line = part.style == 103, polygon = part.style == 104 || part.style == 202;
-    const bool empty = r.bottom <= r.top || r.right <= r.left;
-    if (empty && !line) {
-        const bool polygonok = polygon && (word == tkloc || (word == tkrect && r.bottom >= r.top && r.right >= r.left));
-        if (!polygonok) return erremptyrect;
-    }
     mapspot(ref.partlist, ref.partindex, &r, 1);
     if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
     // A text graphic being edited is put down before it is drawn at its new

@@ -58,8 +58,7 @@ void drawlayer(Handle list, Handle clut, SInt16 mode, RgnHandle clip) {
     const bool capturing = mainglobals.capturing || QDIsPortPictureBeingDefined(GetQDPort());
     for (Size i = 0, n = spotcount(list); i < n; ++i) {
         if (sameas(list, i, mainglobals.fieldspots, mainglobals.fieldidx) ||
-            sameas(list, i, mainglobals.graphspots, mainglobals.graphidx) ||
-            sameas(list, i, mainglobals.paintspots, mainglobals.paintidx))
+            sameas(list, i, mainglobals.graphspots, mainglobals.graphidx) || ispaintedpart(list, i))
             continue;
         if (capturing)
             capturespot(mode, list, SInt16(i), clip);

@@ -256,8 +256,13 @@ OSErr LowDrawPaintGrc(spot* part) {
     return noErr;
 }
 
+bool ispaintedpart(Handle list, Size index) {
+    return mainglobals.paintidx >= 0 && list == mainglobals.paintspots && index == mainglobals.paintidx &&
+           index < spotcount(list) && getspot(list, index).contents == mainglobals.paintbits;
+}
+
 void drawbmap() {
-    if (mainglobals.paintidx < 0 || mainglobals.paintidx >= spotcount(mainglobals.paintspots)) return;
+    if (!ispaintedpart(mainglobals.paintspots, mainglobals.paintidx)) return;
     spot s = getspot(mainglobals.paintspots, mainglobals.paintidx);
     GrafPtr port = GetQDPort();
     RgnHandle vis = NewRgn();

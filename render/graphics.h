@@ -21,5 +21,10 @@ void LowDrawTextGrc(spot* part, SInt16 mode, SInt16 depth);
 // Pen set-up for an object's fill and frame.
 void fillsetup(const spot& part, SInt16 depth);
 void framesetup(const spot& part, SInt16 depth);
+// Whether part index of the list is the bitmap being painted: the part the
+// paint session names that still holds the session's pixels (a part list
+// changed under the session names another part there, which is drawn as it
+// is, and no frame is drawn until the session finds its bitmap again).
+bool ispaintedpart(Handle list, Size index);
 // The bitmap being painted, in a grey frame.
 void drawbmap();
