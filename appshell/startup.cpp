@@ -20,6 +20,7 @@
 #include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/eventhandlers.h"
+#include "platform/fonts.h"
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
@@ -478,8 +479,9 @@ void initglobs() {
     // stack; releaseglobals closes it.
     if (g.otcontext) __lsan_ignore_object(g.otcontext);
 #endif
+    (void)QDSwapTextFlags(kQDAllTextFlags);
     g.quartzpicts = 0;
-    g.quartztext = 1;
+    g.quartztext = 1;  // the text-flags call is there
     // 24: the services handlers.
     installhandler(procof<callbacks::servicetypes>(), {{kEventClassService, 3}});
     installhandler(procof<callbacks::servicecopy>(), {{kEventClassService, 1}});
