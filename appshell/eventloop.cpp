@@ -373,7 +373,9 @@ void eventpass(looppass& state) {
     interp().stacks.trydepth = 0;
     clearuserabort();
     interp().stacks.exprdepth = -1;
-    g.repeattop = g.exprdepth = -1;  // what external code reads of both stacks: empty
+    // What external code reads of the stacks and the error: empty, none.
+    g.leveltop = g.repeattop = g.switchtop = g.exprdepth = -1;
+    g.erroroffset = -1;
     setpassdefaults();  // lockMessages, lockRecent, dragSpeed, remapColor
     initformat();
     cleareffect(1);

@@ -20,6 +20,7 @@
 #include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/eventhandlers.h"
+#include "platform/fonts.h"
 #include "platform/gestalt.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
@@ -93,6 +94,23 @@ std::vector<std::string>* startuplog = nullptr;
 
 void logstep(const char* name) {
     if (startuplog) startuplog->push_back(name);
+}
+
+// The handles the interpreter keeps for the run, where external code reads
+// them in the record (those made so far; the others are still 0).
+void showinterphandles() {
+    mainglobalsrec& g = mainglobals;
+    const interpcontext& c = interp();
+    g.levels = c.messages.levels;
+    g.errscript = c.errors.script;
+    g.globals = c.variables.globals;
+    g.foundline = c.find.line;
+    g.foundtext = c.find.text;
+    g.foundchunk = c.find.chunk;
+    g.foundfield = c.find.field;
+    g.foundwindow = c.find.window;
+    g.switchstack = c.stacks.switchstack;
+    g.repeatstack = c.stacks.repeatstack;
 }
 
 std::vector<EventHandlerRef>& installedhandlers() {
@@ -253,8 +271,6 @@ SInt16 settingsword(int word) {
     return s ? s->word[word] : kStatDefaults.word[word];
 }
 
-mainglobalsrec* globalsfromid(UInt32 id) { return id == kMainGlobalsId ? &mainglobals : nullptr; }
-
 std::optional<std::string> mainbundlevalue(const std::string& key) {
     std::ifstream info(programfolder() / "velmora.info");
     std::string line;
@@ -394,6 +410,7 @@ void initglobs() {
         *h = emptyhandle();
     interp().messages.levelcap = 30;
     interp().messages.levels = NewHandleClear(Size(interp().messages.levelcap) * Size(sizeof(level)));
+    showinterphandles();
     // 12: the number-parts table of the international tokenizer resource.
     readintltables();
     // 13: property defaults.
@@ -422,6 +439,7 @@ void initglobs() {
     g.stream1470 = g.stream1474 = g.stream1478 = 0;
     g.stream1482 = 0;
     g.hasspeech = haspeech();
+    if (g.hasspeech) g.speechchan = emptyhandle();  // the say command's queue
     g.hasrecog = haspeechrecog();
     g.allowrecog = g.listening = 0;
     g.recognizer = 0;
@@ -437,12 +455,12 @@ void initglobs() {
     g.allowdragexport = 1;
     g.allowautoflavors = 1;
     g.osacomponents = emptyhandle();
-    // 19: 'glbl' 128 learns how external code finds this record.
+    // 19: 'glbl' 128 learns the address of this record, for external code.
     if (Handle glbl = GetResource(FOUR_CHAR_CODE("glbl"), 128)) {
         g.glblres = glbl;
-        if (GetHandleSize(glbl) >= 4) {
-            UInt32 id = kMainGlobalsId;
-            std::memcpy(deref(glbl), &id, sizeof id);
+        if (GetHandleSize(glbl) >= Size(sizeof(glbldata::globals))) {
+            mainglobalsrec* const address = &mainglobals;
+            std::memcpy(deref(glbl) + offsetof(glbldata, globals), &address, sizeof address);
         }
     }
     // 20: cursors, resource forks.
@@ -478,8 +496,9 @@ void initglobs() {
     // stack; releaseglobals closes it.
     if (g.otcontext) __lsan_ignore_object(g.otcontext);
 #endif
+    (void)QDSwapTextFlags(kQDAllTextFlags);
     g.quartzpicts = 0;
-    g.quartztext = 1;
+    g.quartztext = 1;  // the text-flags call is there
     // 24: the services handlers.
     installhandler(procof<callbacks::servicetypes>(), {{kEventClassService, 3}});
     installhandler(procof<callbacks::servicecopy>(), {{kEventClassService, 1}});
@@ -494,6 +513,7 @@ void initglobs() {
     if (OSErr err = buildvolumelist()) startuperror(err);
     interp().stacks.repeatstack = NewHandle(Size(repeatstep) * Size(sizeof(repeatrec)));
     interp().stacks.switchstack = NewHandle(Size(switchstep) * Size(sizeof(atom*)));
+    showinterphandles();
     initxcmdinfo();
     g.cocoaglue = NewHandleClear(Size(sizeof(cocoagluerecord)));
     initcolorprochack();
@@ -527,6 +547,7 @@ void prepareglobals(int argc, char** argv) {
 
     mainglobals.mainbundle = nullptr;
     interp().stacks.exprstack = NewPtrClear(Size(exprstackentries) * Size(sizeof(exprentry)));
+    mainglobals.exprstack = interp().stacks.exprstack;
     logstep("exprstack");
     mainglobals.hastsmte = mainglobals.hastsm = 0;
     mainglobals.tsmdocument = 0;
@@ -826,6 +847,7 @@ void releaseglobals() {
                       &g.pictbuffers,
                       &g.osacomponents,
                       &g.movies,
+                      &g.speechchan,
                       &g.windlist,
                       &g.cocoaglue,
                       &g.volumelist,

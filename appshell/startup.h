@@ -64,10 +64,5 @@ statrec readsettings(const UInt8* bytes, Size size, const std::optional<std::str
 // beside the program: lines "Key=Value").
 std::optional<std::string> mainbundlevalue(const std::string& key);
 
-// What 'glbl' 128 receives in its first word: an id the external interface
-// turns back into the global record with globalsfromid.
-inline constexpr UInt32 kMainGlobalsId = FOUR_CHAR_CODE("MGLB");
-mainglobalsrec* globalsfromid(UInt32 id);
-
 // The names of the start-up steps as they run, for tests (null: none kept).
 void setstartuplog(std::vector<std::string>* log);

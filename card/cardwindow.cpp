@@ -580,6 +580,12 @@ void myEraseRect(const Rect* rect, const windloc* location) {
         EraseRect(rect);
         return;
     }
+    if (mainglobals.capturing) {
+        // A capture of the card, which may be larger than the window, takes
+        // the texture itself: there are no window pixels to copy.
+        drawmetal(rect, RgnHandle(), IsWindowHilited(window));
+        return;
+    }
     Rect r = *rect, area;
     getinterior(&area);
     if (EqualRect(&r, &area)) InsetRect(&r, -1, -1);

@@ -120,5 +120,6 @@ void clipdown();
 void getinterior(Rect* interior);
 
 // Erases a rectangle of a card window: with the textured theme in a metal
-// window (not while a field draws), the standard way otherwise.
+// window (not while a field draws; straight into the port while a capture
+// draws), the standard way otherwise.
 void myEraseRect(const Rect* rect, const windloc* location);

@@ -7,10 +7,8 @@
 #include "files/dialogs.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
-#include "foundation/flush.h"
 #include "foundation/system.h"
 #include "foundation/tokens.h"
-#include "platform/appearance.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keyboard.h"
@@ -167,37 +165,16 @@ bool heldafter(UInt16 vkey, int ticks) {
     return isPressed(vkey) != 0;
 }
 
-// The port of the field's window with the list's background, restored after.
-class listport {
-public:
-    explicit listport(WindowRef window) {
-        GetPort(&saved_);
-        SetPort(GrafPtr(GetWindowPort(window)));
-        GetThemeDrawingState(&theme_);
-        SetThemeBackground(ThemeBrush(15), 32, true);
-        Pattern white;
-        BackPat(GetQDGlobalsWhite(&white));
-    }
-    ~listport() {
-        SetThemeDrawingState(theme_, true);
-        SetPort(saved_);
-    }
-    listport(const listport&) = delete;
-    listport& operator=(const listport&) = delete;
-
-private:
-    GrafPtr saved_{};
-    ThemeDrawingState theme_{};
-};
-
 struct refguard {
     objread* r;
     ~refguard() { writeobj(r); }
 };
 
 // Redraws the list after a change: a scrolling list shows its first
-// selected row and keeps its top row as its scroll.
-void redraw(objread& ref, WindowRef window, bool changed) {
+// selected row and keeps its top row as its scroll. The field is drawn as the
+// card draws it, in its window, which is then flushed: the list itself draws
+// wherever the card last drew it.
+void redraw(objread& ref, bool changed) {
     if (ref.partindex < 0 || ref.partindex >= spotcount(ref.partlist)) return;
     spot part = getspot(ref.partlist, ref.partindex);
     if (!islistfield(part)) return;
@@ -212,12 +189,8 @@ void redraw(objread& ref, WindowRef window, bool changed) {
         }
         setfieldscroll(&part, toprow(list));
     }
-    GrafPtr port = GetQDPort();
-    ScopedRgn visible;
-    GetPortVisibleRegion(port, visible);
-    LUpdate(visible, list);
     putspot(ref.partlist, ref.partindex, part);
-    EconomyFlush(CGrafPtr(GetWindowPort(window)), RgnHandle{});
+    drawread(&ref);
 }
 
 } // namespace
@@ -247,11 +220,10 @@ SInt16 comlistkey(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (key[0] == 0) return 0;
     const ListHandle list = fieldlist(part);
     const bool scrolling = part.style == scrollinglist;
-    listport port(window);
     for (int pass = 0;; ++pass) {
         bool changed = false, moved = false;
         if (!keyaction(list, key[1], scrolling, &changed, &moved)) return 0;
-        if (changed || moved) redraw(ref, window, changed);
+        if (changed || moved) redraw(ref, changed);
         if (changed) {
             static const UInt8 clicklist[] = "\x09" "clickList";
             if (OSErr status = spotsend(0, ref.partlist, ref.partindex, clicklist, window)) return SInt16(status);

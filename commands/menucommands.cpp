@@ -215,14 +215,18 @@ SInt16 insertwholemenu(hier* h, atom* t, const UInt8* text, Handle vars) {
         return lowinsert(inserted.project, inserted.number, parent.project, parent.number, SInt16(refitem), menuSubmenu,
                          true);
     if (where == tkinto) {
+        // The menu leaves the set first and comes back at the reference's
+        // place, which was checked above: a menu inserted into itself goes
+        // back where it was.
         SInt16 old = 0;
         if (hasmenu(inserted.project, inserted.number, &found, &old)) {
-            if (menuflags(found.menu) & 0x2)
+            if (menuflags(found.menu) & 0x2) {
                 setresult(resultmenukept);
-            else
+            } else {
                 deleteline(old);
+                if (old < position) --position;
+            }
         }
-        if (!hasmenu(parent.project, parent.number, &found, &position)) return errnomenu;
     } else if (where == tkafter) {
         ++position;
     }

@@ -151,6 +151,18 @@ typedef void (*VLXRtnEntry)(VLXRtnBlock *block);
 /* Bytes of the buffer that receives an object record (request 4500). */
 #define VL_OBJREAD_BYTES 512
 
+/* The player exports its global record as `mainglobals`. The data of the
+ * player's resource 'glbl' 128 (the handle in the record's field glblres)
+ * begins with the record's address, followed by the ids of the list field and
+ * of its list while a list field draws or takes a click (0 otherwise). */
+#pragma pack(push, 1)
+typedef struct VLGlobalsResource {
+    void *globals;
+    uint32_t part;
+    uint32_t list;
+} VLGlobalsResource;
+#pragma pack(pop)
+
 /* The information table published to external code: the addresses of the
  * block and of the current call's context. */
 enum {

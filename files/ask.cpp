@@ -121,27 +121,52 @@ void adjustask(DialogRef dialog) {
     }
 }
 
+namespace {
+
+// Replaces the characters [from, to) of the hidden password by the bytes;
+// false, changing nothing, when the password would grow past 255.
+bool replacepassword(SInt32 from, SInt32 to, const UInt8* bytes, SInt32 count) {
+    from = std::clamp<SInt32>(from, 0, passte[0]);
+    to = std::clamp<SInt32>(to, from, passte[0]);
+    const SInt32 tail = passte[0] - to;
+    if (from + count + tail > 255) return false;
+    std::memmove(passte + 1 + from + count, passte + 1 + to, std::size_t(tail));
+    if (count) std::memcpy(passte + 1 + from, bytes, std::size_t(count));
+    passte[0] = UInt8(from + count + tail);
+    return true;
+}
+
+} // namespace
+
 Boolean PtransMPpassfilter(DialogRef dialog, EventRecord* event, SInt16* item) {
     if (event->what == keyDown || event->what == autoKey) {
         const UInt8 c = UInt8(event->message & 0xFF);
         const bool command = event->modifiers & cmdKey;
-        if (!command && c >= 32 && c != 127) {
-            // The field shows a bullet; the character itself goes to passte.
-            if (passte[0] < 255) passte[++passte[0]] = c;
-            event->message = (event->message & ~0xFFu) | bullet;
-            TEHandle te = GetDialogTextEditHandle(dialog);
-            if (te) TESetSelect(32767, 32767, te);
-            return false;
-        }
-        if (!command && c == 8) {
-            if (passte[0]) --passte[0];
-            TEHandle te = GetDialogTextEditHandle(dialog);
-            if (te) TESetSelect(32767, 32767, te);
-            return false;
-        }
         if (command && (c == 'v' || c == 'V' || c == 'x' || c == 'X' || c == 'c' || c == 'C')) {
             event->what = nullEvent;
             return false;
+        }
+        const TEHandle te = GetDialogTextEditHandle(dialog);
+        const bool deleting = c == 8 || c == 127;
+        if (!command && te && (c >= 32 || deleting)) {
+            // The key changes the hidden password at the field's selection
+            // as it changes the bullets the field shows: one bullet a
+            // character, deletions by characters (the words of the bullets
+            // are not the password's).
+            event->modifiers = UInt16(event->modifiers & ~optionKey);
+            SInt32 from = TEGetSelStart(te), to = TEGetSelEnd(te);
+            if (deleting) {
+                if (from == to) {
+                    if (c == 8) from = std::max<SInt32>(0, from - 1);
+                    else to = std::min<SInt32>(passte[0], to + 1);
+                }
+                (void)replacepassword(from, to, nullptr, 0);  // it only shrinks
+            } else if (replacepassword(from, to, &c, 1)) {
+                event->message = (event->message & ~0xFFu) | bullet;
+            } else {
+                event->what = nullEvent;  // the password holds no more
+                return false;
+            }
         }
     }
     return PdialogRTstdialog(dialog, event, item);

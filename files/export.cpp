@@ -17,6 +17,7 @@
 #include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
+#include "platform/appearance.h"
 #include "platform/atomicfile.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -25,6 +26,7 @@
 #include "properties/locations.h"
 #include "properties/pictures.h"
 #include "render/compose.h"
+#include "render/controls.h"
 #include "render/pictinfo.h"
 #include "render/picturecache.h"
 #include "render/rtftext.h"
@@ -268,7 +270,13 @@ SInt16 drawnworld(GWorldPtr* world, const Rect& rect, SInt16 depth, bool transpa
     PenNormal();
     ForeColor(blackColor);
     BackColor(whiteColor);
-    if (!transparent) EraseRect(&rect);
+    if (card && !transparent) {
+        // A card shows over its window's own background, as the window draws it.
+        SetThemeBackground(getheme(&mainglobals.curwind), depth, true);
+        myEraseRect(&rect, &mainglobals.curwind);
+    } else if (!transparent) {
+        EraseRect(&rect);
+    }
     draw();
     if (picture) ClosePicture();
     mainglobals.capturing = capturing;

@@ -9,6 +9,7 @@
 #include "files/filelayer.h"
 #include "files/fileservices.h"
 #include "files/paths.h"
+#include "foundation/atom.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
 #include "foundation/fred.h"
@@ -25,6 +26,7 @@
 #include "platform/textutils.h"
 #include "platform/windows.h"
 #include "script/run.h"
+#include "script/tokenizer.h"
 #include "state/mainglobals.h"
 
 #include <algorithm>
@@ -498,9 +500,14 @@ SInt16 setprinting(SInt16 word, fred* value) {
     if (SInt16 err = printpreamble()) return err;
     switch (word) {
     case tkprintorientation: {
+        // The first word of the value, as the tokenizer reads it.
+        Handle atoms{};
+        if (SInt16 err = tokenizefred(value, &atoms)) return err;
+        const UInt16 first = derefas<atom>(atoms)[0].token;
+        DisposeHandle(atoms);
         UInt16 o = 0;
-        if (equalnocase(text, "portrait")) o = kPMPortrait;
-        else if (equalnocase(text, "landscape")) o = kPMLandscape;
+        if (first == tkportrait) o = kPMPortrait;
+        else if (first == tklandscape) o = kPMLandscape;
         else return errsyntax;
         if (SInt16 err = readyformat()) return err;
         if (OSStatus e = PMSetOrientation(mainglobals.pageformat, o, false)) resultsystem(e);

@@ -29,6 +29,10 @@
 namespace fonts {
 namespace {
 
+// QuickDraw's text flags (QDSwapTextFlags).
+UInt32 textflags = kQDAllTextFlags;
+bool smoothtext() { return (textflags & kQDUseCGTextRendering) != 0; }
+
 
 // --- installed faces -----------------------------------------------------
 
@@ -706,8 +710,9 @@ public:
     }
 
     const Glyph& glyph(UInt8 c) override {
-        std::optional<Glyph>& g = glyphs_[c];
-        if (!g) g = render(c);
+        const bool smooth = smoothtext();
+        std::optional<Glyph>& g = (smooth ? glyphs_ : wholeglyphs_)[c];
+        if (!g) g = render(c, smooth);
         return *g;
     }
 
@@ -729,12 +734,15 @@ private:
         else FT_Set_Pixel_Sizes(r_.file->face, 0, FT_UInt(size_));
     }
 
-    Glyph render(UInt8 c) {
+    // The glyph's coverage: grey at its edges when smooth, else each pixel
+    // full or empty.
+    Glyph render(UInt8 c, bool smooth) {
         Glyph g;
         if (!visible(c) || c == ' ') return g;
         FT_Face f = r_.file->face;
         activate();
-        if (FT_Load_Glyph(f, gids_[c], FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) return g;
+        if (FT_Load_Glyph(f, gids_[c], FT_LOAD_NO_BITMAP | (smooth ? FT_LOAD_TARGET_LIGHT : FT_LOAD_TARGET_MONO)) != 0)
+            return g;
         FT_GlyphSlot slot = f->glyph;
         if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
             if (r_.synthitalic) {
@@ -743,9 +751,10 @@ private:
             }
             if (r_.synthbold) FT_Outline_EmboldenXY(&slot->outline, boldstrength_ * 64, 0);
         }
-        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+        if (FT_Render_Glyph(slot, smooth ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return g;
         const FT_Bitmap& bm = slot->bitmap;
-        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0) return g;
+        const unsigned char mode = smooth ? FT_PIXEL_MODE_GRAY : FT_PIXEL_MODE_MONO;
+        if (bm.pixel_mode != mode || bm.width == 0 || bm.rows == 0) return g;
         g.width = int(bm.width);
         g.height = int(bm.rows);
         g.left = slot->bitmap_left;
@@ -754,7 +763,13 @@ private:
         for (int y = 0; y < g.height; ++y) {
             const UInt8* row = bm.pitch >= 0 ? bm.buffer + ptrdiff_t(y) * bm.pitch
                                              : bm.buffer + ptrdiff_t(g.height - 1 - y) * (-bm.pitch);
-            std::memcpy(&g.coverage[size_t(y) * size_t(g.width)], row, size_t(g.width));
+            UInt8* out = &g.coverage[size_t(y) * size_t(g.width)];
+            if (smooth) {
+                std::memcpy(out, row, size_t(g.width));
+            } else {
+                // One bit a pixel, the leftmost in each byte's high bit.
+                for (int x = 0; x < g.width; ++x) out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            }
         }
         return g;
     }
@@ -764,7 +779,8 @@ private:
     FT_Size ftsize_ = nullptr;
     int boldstrength_ = 1;
     std::array<FT_UInt, 256> gids_{};
-    std::array<std::optional<Glyph>, 256> glyphs_;
+    std::array<std::optional<Glyph>, 256> glyphs_;       // smoothed
+    std::array<std::optional<Glyph>, 256> wholeglyphs_;  // in whole pixels
 };
 
 std::shared_ptr<Strike> Library::bitmapstrike(const std::string& family, SInt16 size, SInt16 face) const {
@@ -1125,4 +1141,10 @@ OSErr FetchFontInfo(SInt16 fontID, SInt16 fontSize, SInt16 fontStyle, FontInfo* 
     if (!info) return paramErr;
     *info = fonts::measuringstrike(fontID, fontSize, fontStyle).info();
     return noErr;
+}
+
+UInt32 QDSwapTextFlags(UInt32 newFlags) {
+    const UInt32 old = fonts::textflags;
+    if (newFlags != kQDDontChangeFlags) fonts::textflags = newFlags;
+    return old;
 }

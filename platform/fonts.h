@@ -79,6 +79,20 @@ SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 SInt16 StringWidth(ConstStr255Param s);
 SInt16 CharWidth(SInt16 ch);
 void GetFontInfo(FontInfo* info);
+// QuickDraw's text flags: glyphs of the outline scaler, smoothed drawing and
+// the smoothed text's metrics. Text is drawn smoothed (grey edges) while
+// kQDUseCGTextRendering is set, else in whole pixels; metrics are the same
+// either way. All three are set (kQDAllTextFlags) until a caller changes them. Answers the
+// flags before; kQDDontChangeFlags only asks.
+enum : UInt32 {
+    kQDUseTrueTypeScalerGlyphs = 1,
+    kQDUseCGTextRendering = 2,
+    kQDUseCGTextMetrics = 4,
+    kQDDontChangeFlags = 0xFFFFFFFF
+};
+inline constexpr UInt32 kQDAllTextFlags = kQDUseTrueTypeScalerGlyphs | kQDUseCGTextRendering | kQDUseCGTextMetrics;
+UInt32 QDSwapTextFlags(UInt32 newFlags);
+
 // Cuts text to width pixels in the port's font, an ellipsis standing for the
 // end that went: notTruncated, truncated (length is the new length), or
 // truncErr when not even the ellipsis fits (length 0).

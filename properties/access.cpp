@@ -113,10 +113,12 @@ SInt16 setvalue(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32 at
 }
 
 SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref,
-                   bool keywords) {
+                   bool keywords, SInt16* firstfront) {
     SInt32 at = 0;
     objread trial{};
-    if (SInt16 err = dofront(h, tokens, text, vars, &at, &trial, 0)) return err;
+    const SInt16 front = dofront(h, tokens, text, vars, &at, &trial, 0);
+    if (firstfront) *firstfront = front;
+    if (front) return front;
     if (SInt16 err = setvalue(h, tokens, text, vars, at, value, keywords)) return err;
     SInt32 again = 0;
     if (SInt16 err = dofront(h, tokens, text, vars, &again, ref, 1)) {

@@ -13,6 +13,7 @@
 #include "media/mediaservices.h"
 #include "platform/cursors.h"
 #include "platform/events.h"
+#include "platform/fonts.h"
 #include "platform/memory.h"
 #include "platform/scrap.h"
 #include "platform/screen.h"
@@ -295,8 +296,10 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
         *status = stringtonewfred(word, value);
         return true;
     }
-    // The platform has no text-flags call: QuickDraw text reads false.
-    case tkquartztext: *status = booltonewfred(0, value); return true;
+    // Text drawn through the smoothing renderer: the text flags are all set.
+    case tkquartztext:
+        *status = booltonewfred(g.quartztext && QDSwapTextFlags(kQDDontChangeFlags) == kQDAllTextFlags ? 1 : 0, value);
+        return true;
     case tkwindowlimit: {
         if (restricted()) return *status = errrestrictedproperty, true;
         const Rect r = GetOffScreenBounds();
@@ -409,7 +412,17 @@ bool setactingglobal(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt
     }
     case tkcursor: setcursor(value); return true;
     case tkdefaultcursor: *status = findefaultcurs(value, 1); return true;
-    case tkquartztext: *status = errunavailable; return true;
+    case tkquartztext:
+        if (!g.quartztext) return *status = errunavailable, true;
+        if ((*status = fredtobool(value, &on))) return true;
+        (void)QDSwapTextFlags(on ? kQDAllTextFlags : 0);
+        // Every window shows its text again the new way.
+        for (WindowRef w = FrontWindow(); w; w = GetNextWindow(w)) {
+            Rect whole{};
+            GetWindowPortBounds(w, &whole);
+            InvalWindowRect(w, &whole);
+        }
+        return true;
     case tkbuffermode: {
         const std::string word = textof(value);
         Str255 w;

@@ -136,6 +136,14 @@ visform visibleform(const atom* tokens, SInt32* count) {
     return form;
 }
 
+// The error of an object reference that cannot be resolved: visible knows
+// no other object than its own forms and disabled no other form than the
+// filter's, so for them it is 2 (a missing "of" or "to" stays itself).
+SInt16 unresolved(UInt16 word, SInt16 err) {
+    if ((word == tkvis || word == tkdisabled) && err != errnoof && err != errnoto) return errsyntax;
+    return err;
+}
+
 bool messageboxshown() { return mainglobals.msgwind && IsValidWindowPtr(mainglobals.msgwind) && IsWindowVisible(mainglobals.msgwind); }
 
 // ---- reading ---------------------------------------------------------------
@@ -579,7 +587,7 @@ SInt16 propflags(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* 
     const SInt32 at = tokens[0].token == tkthe ? 1 : 0;
     const UInt16 word = tokens[at].token;
     heldref held;
-    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return err;
+    if (SInt16 err = getfront(h, tokens, text, vars, count, &held.ref, 0, nullptr)) return unresolved(word, err);
     held.held = true;
     bool on = false;
     if (SInt16 err = objectflag(held.ref, word, &on)) return err;
@@ -609,7 +617,9 @@ SInt16 setflags(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 wo
     if (form == visballoon) return errsyntax;
     heldvalue value;
     heldref held;
-    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref)) return err;
+    SInt16 front = 0;
+    if (SInt16 err = setprotocol(h, tokens, text, vars, &value.value, &held.ref, false, &front))
+        return front ? unresolved(word, front) : err;
     held.held = true;
     UInt16 flag = 0;
     if (SInt16 err = fredtobool(&value.value, &flag)) return err;

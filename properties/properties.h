@@ -83,8 +83,9 @@ setproc settertoken(UInt16 token);
 // The setter protocol: the statement's form is checked without keeping the
 // object, the value is read (19 when words follow it), then the object is
 // parsed again and kept, so that a value that runs handlers cannot change
-// what the reference holds. On success the caller owns both.
+// what the reference holds. On success the caller owns both. With
+// firstfront, the error of the first parse (0 when it passed) is told there.
 [[nodiscard]] SInt16 setprotocol(hier* h, atom* tokens, const UInt8* text, Handle vars, fred* value, objread* ref,
-                                 bool keywords = false);
+                                 bool keywords = false, SInt16* firstfront = nullptr);
 
 } // namespace props

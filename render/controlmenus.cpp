@@ -595,9 +595,9 @@ ControlRef BuildBevelBtn(spot* part, const std::string& title, const std::string
     const SInt16 hilite = (part->flags & spothilite) ? 1 : 0;
     if (!(part->flags & spotautohilite)) {
         setspotctlmaximum(*part, std::max(spotctlmaximum(*part), hilite));
-        setspotctlvalue(*part, hilite);
+        if (!bevelkeepsvalue(part)) setspotctlvalue(*part, hilite);
         SetControl32BitMaximum(c, spotctlmaximum(*part));
-        SetControl32BitValue(c, hilite);
+        SetControl32BitValue(c, spotctlvalue(*part));
     } else {
         SetControl32BitValue(c, hilite);
         setspotctlminimum(*part, SInt16(GetControl32BitMinimum(c)));

@@ -177,7 +177,8 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
             rangetwo = true;
             break;
         case 205:
-            value = hilite, hilitepart = 10;
+            value = bevelkeepsvalue(part) ? clampvalue(*part, spotctlminimum(*part)) : SInt16(hilite);
+            hilitepart = 10;
             break;
         case 206: value = clampvalue(*part, spotctlminimum(*part)), hilitepart = 0; break;
         case 214: case 215: case 218:
@@ -223,7 +224,7 @@ ControlRef docontrolup(spot* part, SInt16 isbackground) {
             case 204: err = CreateCheckBoxControl(window, &parked, title, value, (part->flags & spotautohilite) != 0, &c); break;
             case 205:
                 c = BuildBevelBtn(part, title, nameof(*part));
-                if (!(part->flags & spotautohilite)) value = clampvalue(*part, spotctlminimum(*part));
+                if (bevelkeepsvalue(part)) value = clampvalue(*part, spotctlminimum(*part));
                 break;
             case 206: c = BuildPopup(part, title, nameof(*part)), r = part->rect; break;
             case 207: {

@@ -115,6 +115,11 @@ SInt16 getBevelBtnBehavior(const spot* part) {
     return behaviours[(options(part) >> 4) & 3];
 }
 
+bool bevelkeepsvalue(const spot* part) {
+    const SInt16 behaviour = getBevelBtnBehavior(part);
+    return !(part->flags & spotautohilite) && behaviour != 256 && behaviour != 512;
+}
+
 void setBevelBtnBehavior(spot* part, SInt16 behavior) {
     if (!v4style(part, 205)) return;
     UInt16 code = 0;

@@ -37,6 +37,11 @@ SInt16 getBevelStyle(const spot* part);
 void setBevelStyle(spot* part, SInt16 style);
 // 0, 256, 512, 1024 for push, toggles, sticky, menu (bits 4-5).
 SInt16 getBevelBtnBehavior(const spot* part);
+// Whether a bevel button's value is its own: a push or menu bevel that the
+// script highlights (autoHilite false). A toggling or sticky bevel is on or
+// off with its hilite, and one that highlights itself takes the value its
+// control holds.
+bool bevelkeepsvalue(const spot* part);
 // Sets the behaviour (0, 256, 512 or 1024; anything else is push), the value
 // 0 and keeps the offset-contents bit; the menu behaviour gives the part an
 // empty "popupData" user property when it has none, the others remove an

@@ -89,16 +89,16 @@ private:
     TextState state_{};
 };
 
-// While a list draws or takes a click, the second and third words of
-// 'glbl' 128 tell external code the part (its id) and the list; both are 0
+// While a list draws or takes a click, 'glbl' 128 tells external code the
+// part (its id) and the list after the record's address; both are 0
 // otherwise.
 void publishwords(UInt32 part, UInt32 list) {
     const Handle glbl = mainglobals.glblres;
-    if (!glbl || GetHandleSize(glbl) < 12) return;
+    if (!glbl || GetHandleSize(glbl) < Size(sizeof(glbldata))) return;
     UInt8* p = deref(glbl);
     if (!p) return;
-    std::memcpy(p + 4, &part, 4);
-    std::memcpy(p + 8, &list, 4);
+    std::memcpy(p + offsetof(glbldata, part), &part, sizeof part);
+    std::memcpy(p + offsetof(glbldata, list), &list, sizeof list);
 }
 
 class PublishedList {

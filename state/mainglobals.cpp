@@ -57,21 +57,21 @@ CHECK(userlevel, 518); CHECK(dragspeed, 520); CHECK(editmenus, 522); CHECK(lockm
 CHECK(textarrows, 526); CHECK(lockrecent, 528); CHECK(lockcursor, 530); CHECK(nextidle, 532);
 CHECK(idleticks, 536); CHECK(remapcolor, 540); CHECK(createpaint, 542); CHECK(blindtyping, 544);
 CHECK(editscripts, 546); CHECK(lockmessages, 548); CHECK(allowinterrupts, 550); CHECK(allowkeyinfield, 552);
-CHECK(allowfieldredraw, 554); CHECK(reserved556, 556); CHECK(reserved560, 560); CHECK(textsize, 562);
+CHECK(allowfieldredraw, 554); CHECK(levels, 556); CHECK(levelcap, 560); CHECK(textsize, 562);
 CHECK(textfont, 564); CHECK(textalign, 566); CHECK(textstyle, 568); CHECK(textheight, 570);
 CHECK(usestamp, 572); CHECK(newserial, 576); CHECK(layerserial, 578); CHECK(upropserial, 580);
 CHECK(linkflag582, 582); CHECK(reserved584, 584); CHECK(itemdel, 586); CHECK(worddel, 588);
-CHECK(linedel, 590); CHECK(reserved592, 592); CHECK(curwind, 594); CHECK(word700, 700);
-CHECK(clickloc, 702); CHECK(reserved706, 706); CHECK(reserved710, 710); CHECK(numberformat, 714);
-CHECK(filetype, 718); CHECK(reserved722, 722); CHECK(reserved726, 726); CHECK(reserved730, 730);
-CHECK(reserved734, 734); CHECK(reserved738, 738); CHECK(result, 742); CHECK(pushed, 746);
-CHECK(recent, 750); CHECK(forthcards, 754); CHECK(reserved758, 758); CHECK(reserved766, 766);
+CHECK(linedel, 590); CHECK(leveltop, 592); CHECK(curwind, 594); CHECK(word700, 700);
+CHECK(clickloc, 702); CHECK(errscript, 706); CHECK(globals, 710); CHECK(numberformat, 714);
+CHECK(filetype, 718); CHECK(foundline, 722); CHECK(foundtext, 726); CHECK(foundchunk, 730);
+CHECK(foundfield, 734); CHECK(reserved738, 738); CHECK(result, 742); CHECK(pushed, 746);
+CHECK(recent, 750); CHECK(forthcards, 754); CHECK(foundrect, 758); CHECK(reserved766, 766);
 CHECK(mousespot, 770); CHECK(mouselist, 772); CHECK(mousewind, 776); CHECK(paintword780, 780);
 CHECK(pastekind, 782); CHECK(paintsize, 784); CHECK(textpoint, 788); CHECK(antspat, 792);
 CHECK(selinplace, 800); CHECK(paintcolor, 802); CHECK(selrect, 804); CHECK(paintbounds, 812);
 CHECK(reserved820, 820); CHECK(paintbits, 928); CHECK(selbits, 932); CHECK(reserved936, 936);
 CHECK(scratchbits, 940); CHECK(painttext, 944); CHECK(printstate, 948); CHECK(marker950, 950);
-CHECK(reserved952, 952); CHECK(dblclicked, 956); CHECK(capturing, 958); CHECK(graphidx, 960);
+CHECK(exprstack, 952); CHECK(dblclicked, 956); CHECK(capturing, 958); CHECK(graphidx, 960);
 CHECK(graphte, 962); CHECK(graphspots, 966); CHECK(graphwind, 970); CHECK(interrupted, 974);
 CHECK(backdrop, 976); CHECK(allowmodal, 980); CHECK(historyflag, 982); CHECK(allowtooltips, 984);
 CHECK(msgtext, 986); CHECK(allowemptypaint, 990); CHECK(allowdoubleclick, 992); CHECK(serialcontrol, 994);
@@ -82,9 +82,9 @@ CHECK(fieldwind, 1292); CHECK(fieldclut, 1296); CHECK(lassosel, 1300); CHECK(pai
 CHECK(paintchanged, 1304); CHECK(paintidx, 1306); CHECK(paintrec, 1308); CHECK(rectsel, 1312);
 CHECK(paintproj, 1314); CHECK(paintspots, 1318); CHECK(paintwind, 1322); CHECK(paintclut, 1326);
 CHECK(clipkind, 1330); CHECK(clipspots, 1332); CHECK(clipclut, 1336); CHECK(marker1340, 1340);
-CHECK(graypat, 1342); CHECK(reserved1350, 1350); CHECK(lockerrordialogs, 1354); CHECK(reserved1356, 1356);
+CHECK(graypat, 1342); CHECK(reserved1350, 1350); CHECK(lockerrordialogs, 1354); CHECK(foundwindow, 1356);
 CHECK(word1360, 1360); CHECK(marker1362, 1362); CHECK(hasqt, 1364); CHECK(movies, 1366);
-CHECK(moviecount, 1370); CHECK(reserved1372, 1372); CHECK(movieidle, 1374); CHECK(long1376, 1376);
+CHECK(moviecount, 1370); CHECK(switchtop, 1372); CHECK(movieidle, 1374); CHECK(long1376, 1376);
 CHECK(hasspeech, 1380); CHECK(speechchan, 1382); CHECK(speechqueue, 1386); CHECK(films, 1388);
 CHECK(sounds, 1392); CHECK(reserved1396, 1396); CHECK(clickline, 1404); CHECK(clicktext, 1408);
 CHECK(clickchunk, 1412); CHECK(showgroups, 1416); CHECK(explicitvars, 1418); CHECK(intlcompare, 1420);
@@ -141,7 +141,7 @@ CHECK(offrowbytes, 2536); CHECK(offlocks, 2538); CHECK(offbounds, 2540); CHECK(o
 CHECK(offpixmap, 2552); CHECK(offbase, 2556); CHECK(offlocked, 2560); CHECK(marker2562, 2562);
 CHECK(reserved2564, 2564); CHECK(dockmenu, 2568); CHECK(dockline, 2572); CHECK(reserved2612, 2612);
 CHECK(intlword2618, 2618); CHECK(intltables, 2620); CHECK(reserved2792, 2792); CHECK(noeraserect, 2882);
-CHECK(noeraseregion, 2884); CHECK(hascontextmenus, 2886); CHECK(contextclick, 2888); CHECK(reserved2890, 2890);
+CHECK(noeraseregion, 2884); CHECK(hascontextmenus, 2886); CHECK(contextclick, 2888); CHECK(erroroffset, 2890);
 CHECK(tabsize, 2894); CHECK(dialogup, 2896); CHECK(carbonevent, 2898); CHECK(clickobject, 2910);
 CHECK(objclickresult, 2914); CHECK(objclickcount, 2916); CHECK(dialingtime, 2918); CHECK(dialing, 2922);
 CHECK(dialtick, 2926); CHECK(printflags, 2930); CHECK(printword2934, 2934); CHECK(newobjdata, 2936);
@@ -161,7 +161,7 @@ CHECK(drawingfield, 3188); CHECK(metalprocs, 3190); CHECK(volumelist, 3270); CHE
 CHECK(queuetail, 3278); CHECK(lockdepth, 3282); CHECK(mainbundle, 3286); CHECK(fakeclick, 3290);
 CHECK(marker3292, 3292); CHECK(profile3294, 3294); CHECK(profile3298, 3298); CHECK(allowdeletecardmessages, 3302);
 CHECK(marker3304, 3304); CHECK(printingfield, 3306); CHECK(sigcatchers, 3308); CHECK(refreshinsertedscripts, 3310);
-CHECK(reserved3312, 3312); CHECK(reserved3314, 3314); CHECK(reserved3318, 3318); CHECK(stacklimit, 3322);
+CHECK(reserved3312, 3312); CHECK(switchstack, 3314); CHECK(repeatstack, 3318); CHECK(stacklimit, 3322);
 CHECK(xcmdinfo, 3326); CHECK(ignoredkeys, 3330); CHECK(exportbits, 3334); CHECK(marker3336, 3336);
 CHECK(condemned, 3338); CHECK(condemned2, 3342); CHECK(capturerect, 3346); CHECK(inexternal, 3354);
 CHECK(marker3356, 3356); CHECK(long3358, 3358); CHECK(marker3362, 3362); CHECK(reserved3364, 3364);
@@ -220,6 +220,13 @@ void initmainglobaldefaults() {
     g.flag1660 = 1;
     g.flag2428 = 1;
     g.flag3170 = 1;
+
+    // What external code reads of the interpreter's counters: empty stacks, no
+    // error, the first level capacity, no find framed.
+    g.leveltop = g.repeattop = g.switchtop = g.exprdepth = -1;
+    g.erroroffset = -1;
+    g.levelcap = 30;
+    g.foundrect = Rect{32767, 32767, -32768, -32768};
 
     // No open field, graphic, paint part or tracked part.
     g.fieldidx = -1;

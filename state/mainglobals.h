@@ -28,9 +28,12 @@
 // of 2 and may be passed by address or reference.
 //
 // What only the interpreter keeps between statements (the find state ...) is
-// its context (script/context.h), not this record; the places those fields had
-// here are reserved stretches of the same widths, so that every field after
-// them keeps its offset for external code.
+// its context (script/context.h), not this record. The places those fields
+// had here keep their widths and hold what external code reads of them: the
+// handles and blocks the interpreter keeps for the whole run, and the start
+// values of its counters and the find's frame (the tops and the error offset
+// set again at every pass of the event loop); a field nothing outside reads
+// by place leaves a reserved stretch.
 //
 // Defaults: the record starts cleared; initmainglobaldefaults() sets every
 // documented start value that does not depend on the running system; start-up
@@ -275,10 +278,11 @@ struct mainglobalsrec {
     SInt16 allowkeyinfield;
     // 554: allowFieldRedraw property
     SInt16 allowfieldredraw;
-    // 556: levels, now the interpreter context's messages.levels
-    UInt8 reserved556[4];
-    // 560: levelcap, now the interpreter context's messages.levelcap
-    UInt8 reserved560[2];
+    // 556: the message levels as external code finds them: the handle the interpreter keeps
+    // (messages.levels of its context) [made at start]
+    Handle levels;
+    // 560: the level capacity external code reads (the interpreter keeps its own, which grows) [30]
+    SInt16 levelcap;
     // 562: textSize property: size of the default text style for new fields, text graphics and
     // paint text (12) [12 (lowreset)]
     SInt16 textsize;
@@ -319,31 +323,32 @@ struct mainglobalsrec {
     UInt16 worddel;
     // 590: lineDelimiter character (return by default) [13]
     UInt16 linedel;
-    // 592: leveltop, now the interpreter context's messages.leveltop
-    UInt8 reserved592[2];
+    // 592: top of the level stack as external code sees it between events (the interpreter's is
+    // messages.leveltop of its context) [-1, every pass]
+    SInt16 leveltop;
     // 594: working copy of the current window's windloc
     windloc curwind;
     // 700: never written; a global property reports it (reads 0)
     SInt16 word700;
     // 702: where the last click was (v at 702, h at 704)
     Point clickloc;
-    // 706: errscript, now the interpreter context's errors.script
-    UInt8 reserved706[4];
-    // 710: globals, now the interpreter context's variables.globals
-    UInt8 reserved710[4];
+    // 706: the script text of the run's first error, the handle the interpreter keeps
+    // (errors.script of its context) [made at start]
+    Handle errscript;
+    // 710: the scripts' global variables, the table the interpreter keeps (variables.globals of
+    // its context) [made at start]
+    Handle globals;
     // 714: numberFormat property text [empty handle]
     Handle numberformat;
     // 718: fileType property text (type of files written by the open file / write commands)
     // ["ttxtTEXT"]
     Handle filetype;
-    // 722: foundline, now the interpreter context's find.line
-    UInt8 reserved722[4];
-    // 726: foundtext, now the interpreter context's find.text
-    UInt8 reserved726[4];
-    // 730: foundchunk, now the interpreter context's find.chunk
-    UInt8 reserved730[4];
-    // 734: foundfield, now the interpreter context's find.field
-    UInt8 reserved734[4];
+    // 722-734: what the last find found, the handles the interpreter keeps (find.line, text,
+    // chunk and field of its context) [made at start]
+    Handle foundline;
+    Handle foundtext;
+    Handle foundchunk;
+    Handle foundfield;
     // 738: mehand, now the interpreter context's messages.mehand
     UInt8 reserved738[4];
     // 742: the result: text handle set by commands (stringtohand(resultstr(n), result)) and emptied
@@ -357,8 +362,9 @@ struct mainglobalsrec {
     // 754: cards to return to with go forth, filled as go back walks the recent list (forthList
     // function) [empty handle]
     Handle forthcards;
-    // 758: foundrect, now the interpreter context's find.rect
-    UInt8 reserved758[8];
+    // 758: the frame of a find as external code sees it: the interpreter keeps its own (find.rect
+    // of its context) [top 32767, left 32767, bottom -32768, right -32768: empty]
+    Rect foundrect;
     // 766: findwind, now the interpreter context's find.wind
     UInt8 reserved766[4];
     // 770: index of the part the mouse is in for mouseEnter/mouseWithin/mouseLeave, -1 none (776 is
@@ -410,8 +416,9 @@ struct mainglobalsrec {
     UInt16 printstate;
     // 950: version marker word: 10 [10]
     SInt16 marker950;
-    // 952: exprstack, now the interpreter context's stacks.exprstack
-    UInt8 reserved952[8];
+    // 952: the expression evaluator's stack, the block the interpreter keeps (stacks.exprstack of
+    // its context) [made at start]
+    Ptr exprstack;
     // 956: the last click was a double click (dclick); cleared each loop pass [0, every pass]
     SInt16 dblclicked;
     // 958: drawing goes to an off-screen capture (printing, picture export, movie recording): each
@@ -512,8 +519,9 @@ struct mainglobalsrec {
     UInt8 reserved1350[4];
     // 1354: lockErrorDialogs property: script errors send "scriptError" only and show no alert
     SInt16 lockerrordialogs;
-    // 1356: foundwindow, now the interpreter context's find.window
-    UInt8 reserved1356[4];
+    // 1356: the window of the last find, the handle the interpreter keeps (find.window of its
+    // context) [made at start]
+    Handle foundwindow;
     // 1360: never written; the user-cancel test reads it (reads 0)
     SInt16 word1360;
     // 1362: version marker word: 16 [16]
@@ -524,15 +532,16 @@ struct mainglobalsrec {
     Handle movies;
     // 1370: number of open movies (drawmovies and the idle loop walk movies when > 0)
     SInt16 moviecount;
-    // 1372: switchtop, now the interpreter context's stacks.switchtop
-    UInt8 reserved1372[2];
+    // 1372: top of the switch stack as external code sees it between events (the interpreter's
+    // is stacks.switchtop of its context) [-1, every pass]
+    SInt16 switchtop;
     // 1374: movieIdle property
     SInt16 movieidle;
     // 1376: never written by the player; handed to external code on request
     UInt32 long1376;
     // 1380: text-to-speech is available (speech query) [speech present]
     SInt16 hasspeech;
-    // 1382: the queued speech requests of the say command, in order [made by the first say]
+    // 1382: the queued speech requests of the say command, in order [empty handle with speech]
     Handle speechchan;
     // 1386: number of queued speech requests (checkspeech removes finished ones; sendmes runs
     // checkspeech while it is non-zero)
@@ -1030,8 +1039,9 @@ struct mainglobalsrec {
     // 2888: the current mouse-down is a contextual click (set by the event loop and the
     // contextual-click command)
     SInt16 contextclick;
-    // 2890: erroroffset, now the interpreter context's errors.offset
-    UInt8 reserved2890[4];
+    // 2890: offset of the run's first error as external code sees it between events (the
+    // interpreter's is errors.offset of its context) [-1, every pass]
+    SInt32 erroroffset;
     // 2894: tabSize property: default tab width of text fields in pixels (36) [36]
     SInt16 tabsize;
     // 2896: an answer, ask, alert or list dialog is up (set when it opens, cleared when it closes)
@@ -1194,10 +1204,10 @@ struct mainglobalsrec {
     // 3310: refreshInsertedScripts property
     SInt16 refreshinsertedscripts;
     UInt8 reserved3312[2];
-    // 3314: switchstack, now the interpreter context's stacks.switchstack
-    UInt8 reserved3314[4];
-    // 3318: repeatstack, now the interpreter context's stacks.repeatstack
-    UInt8 reserved3318[4];
+    // 3314, 3318: the switch and repeat stacks, the handles the interpreter keeps
+    // (stacks.switchstack and repeatstack of its context) [made at start]
+    Handle switchstack;
+    Handle repeatstack;
     // 3322: stack budget of the script interpreter in bytes: the stack size limit with its top bit
     // cleared, less 65536, at least 262144; myStackSpace measures the stack used so far against it
     // [stack budget]
@@ -1240,6 +1250,19 @@ struct mainglobalsrec {
     UInt8 reserved3798[2];
 };
 #pragma pack(pop)
+
+// The data of the program's 'glbl' resource 128 (glblres): the address of
+// mainglobals, a host pointer as the record's own address fields are, then
+// the id of the list field and of its list while a list draws or takes a
+// click, 0 otherwise.
+#pragma pack(push, 2)
+struct glbldata {
+    mainglobalsrec* globals;
+    UInt32 part;
+    UInt32 list;
+};
+#pragma pack(pop)
+static_assert(sizeof(glbldata) == 16);
 
 // Classic size of the record, and the number of address slots that are host
 // pointers here: 25 pointer fields, the project of curwind, the two projects

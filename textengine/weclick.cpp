@@ -25,13 +25,17 @@ namespace {
 SInt32 hitat(Point p, SInt8* edge, WEReference we) { return _WEHitWithIndentation(p, edge, we); }
 
 // A plain click that would select one embedded object goes to the object's
-// click handler while the mouse is over the object: the object's offset when
-// the handler took it, else -1. The handler hears 2 in the modifiers when the
-// click is on the object itself, and 1 when it repeats a click the object
-// took (again: the offset of that object, -1 for none), so that a link hears
-// a double click although its first click left the selection alone.
+// click handler while the mouse is over the object. The handler hears 2 in
+// the modifiers when the click is on the object itself, and 1 when it
+// repeats a single click the object took (again: the offset of that object,
+// -1 for none), so that a link hears a double click although its first click
+// left the selection alone. Answers what a next click soon after may repeat:
+// the object's offset when the handler took this click as a single one; -1
+// when it declined it, or took it as the second click of a double click,
+// which ends the pair.
 SInt32 clickobject(SInt32 anchor, SInt32 end, SInt8 edge, Point mouse, UInt16 modifiers, UInt32 clickTime,
-                   SInt32 again, WEReference we) {
+                   SInt32 again, bool* taken, WEReference we) {
+    *taken = false;
     const SInt32 s = edge == kTrailingEdge ? anchor - 1 : anchor;
     const SInt32 e = edge == kLeadingEdge ? end + 1 : end;
     if (s < 0 || e > WEGetTextLength(we) || e - s != 1) return -1;
@@ -44,7 +48,9 @@ SInt32 clickobject(SInt32 anchor, SInt32 end, SInt8 edge, Point mouse, UInt16 mo
     UInt16 told = modifiers;
     if (anchor + 1 == end) told |= 2;
     if (s == again) told |= 1;
-    return _WEClickObject(mouse, told, clickTime, object) ? s : -1;
+    if (!_WEClickObject(mouse, told, clickTime, object)) return -1;
+    *taken = true;
+    return (told & 1) ? -1 : s;
 }
 
 } // namespace
@@ -130,14 +136,16 @@ void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we)
             }
         }
         if (plain) {
-            const SInt32 taken = clickobject(anchor, end, edge, mouse, modifiers, clickTime, again, we);
-            if (taken >= 0) {
+            bool taken = false;
+            const SInt32 repeatable = clickobject(anchor, end, edge, mouse, modifiers, clickTime, again, &taken, we);
+            if (taken) {
                 // The object took the click: the selection stays, and the
                 // next click is no repeat of this one for the selection; it
-                // is one for the object, when it comes soon.
+                // is one for the object when it comes soon after a single
+                // click.
                 r = werec(we);
                 r->clickOffset = -1;
-                r->objectClickOffset = taken;
+                r->objectClickOffset = repeatable;
                 break;
             }
         }

@@ -199,6 +199,24 @@ TEST_F(FieldObjects, ALinkReleasedOverItSendsItsTargetAndText) {
     EXPECT_EQ(takelog(), "");
 }
 
+// Quick clicks on a link come in pairs: the second of two is its double
+// click, and the link having taken that one, the next click starts anew.
+TEST_F(FieldObjects, QuickClicksOnALinkAreSingleAndDoubleInTurn) {
+    openfield();
+    ASSERT_EQ(insert(0, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("go"), text("x"))), noErr);
+    WESetSelection(2, 2, mainglobals.fieldwe);
+    takelog();
+    Handle object;
+    ASSERT_EQ(WEGetObjectAtOffset(0, &object, mainglobals.fieldwe), noErr);
+    LongRect frame{};
+    ASSERT_EQ(WEGetObjectFrame(object, &frame), noErr);
+    const Point p{SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(press(p), 0);
+    const std::string single = "clickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\";";
+    const std::string twice = "doubleClickFieldObject \"1\",\"100\",\"HLnk\",\"x\",\"go\";";
+    EXPECT_EQ(takelog(), single + twice + single + twice);
+}
+
 TEST_F(FieldObjects, ALinkIsRedWhileTheMouseIsOverIt) {
     openfield();
     ASSERT_EQ(insert(0, FOUR_CHAR_CODE("TLnk"), link("TLnk", text("gogogo"), text("x"))), noErr);

@@ -1,19 +1,31 @@
 // listKey on a scrolling list field of the first card of Tour: type-ahead
-// within and after 90 ticks, backspace, the arrows and the paging keys.
+// within and after 90 ticks, backspace, the arrows and the paging keys; and
+// in the player, the list drawn as it changed.
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/keyboard.h"
 #include "platform/timemanager.h"
 #include "platform/lists.h"
 #include "render/spot.h"
+#include "appshell/startup.h"
+#include "platform/images.h"
 #include "tests/card/cardworld.h"
+#include "tests/support/playerprocess.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ListKey : public cardtest::CardWorld {
 protected:
@@ -34,9 +46,11 @@ protected:
             const SInt32 row = LAddRow(1, 32767, list);
             LSetCell(r, SInt16(std::strlen(r)), Cell{row, 0}, list);
         }
+        // The fields show the list where they lie: three rows inside their frame.
         for (Size i : {0, 1}) {
             spot s = getspot(mainglobals.curwind.cardspots, i);
             s.textrec = list.id;
+            s.rect = Rect{0, 0, 50, 120};
             putspot(mainglobals.curwind.cardspots, i, s);
         }
     }
@@ -154,6 +168,41 @@ TEST_F(ListKey, WhatEndsQuietlyAndTheComma) {
         EXPECT_EQ(run(c.statement), c.status) << c.statement;
         EXPECT_EQ(selected(), c.row) << c.statement;
     }
+}
+
+// A list shows what listKey did at once, also when the statement is typed
+// into the message box, whose port is the current one: the field is drawn in
+// its own window. The screen is looked at on the row that was selected.
+TEST(ListKeyInThePlayer, TheListShowsTheRowSelected) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "List.vl45",
+                                    projectbuilder::onecard({{2, 1, "L", "", "one\rtwo\rthree\rfour\rfive\rsix\rseven\r"
+                                                                             "eight\rnine\rten\releven\rtwelve", 303}})),
+              noErr);
+    releaseglobals();
+    const fs::path shot = dir / "shot.png";
+    std::ofstream(dir / "steps.txt") << "type listKey card field 1, \"t\"\nkey return\nscreenshot " << shot.string()
+                                     << "\ntype put the hilitedLines of card field 1\nkey return\n";
+    const std::string out = testsupport::runheadless(
+        dir.path(), {"--messages", "--script", "steps.txt", "List.vl45", "set the rect of card field 1 to 20,20,200,120",
+                     "show msg", "put the left of this window & \",\" & the top of this window"});
+    SInt32 left = 0, top = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%d,%d\n2\nexit 0\n", &left, &top), 2) << out;
+    images::PixelBuffer screen;
+    ASSERT_EQ(images::readpng(testsupport::readfile(shot), screen), noErr);
+    // The highlight's pixels in the list, and the highest of them: on the
+    // second row, "two", not on the first.
+    int n = 0;
+    SInt32 highest = 1000;
+    for (SInt32 v = 21; v < 119; ++v)
+        for (SInt32 h = 22; h < 180; ++h) {
+            const UInt32 c = screen.at(left + h, top + v);
+            if ((c & 0xFF) > 0xA0 && ((c >> 16) & 0xFF) < 0x80) ++n, highest = std::min(highest, v);
+        }
+    EXPECT_GT(n, 1000) << "the row selected is not shown so";
+    EXPECT_GT(highest, 30);
+    EXPECT_LT(highest, 45);
 }
 
 } // namespace

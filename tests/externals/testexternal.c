@@ -15,10 +15,19 @@
  *   "setglobal", name, value   sets it (request 19)
  *   "request", code, form      makes the request with the form as its first
  *                  argument: answers "result" and the request's result
+ *   "peek", offset, bytes      reads the exported global record: the signed
+ *                  number of 2, 4 or 8 bytes at the offset
+ *   "handle", offset           the size of the handle whose id lies at the
+ *                  offset of the global record ("none" for no handle)
+ *   "glbl", offset             whether the data of the handle at the offset
+ *                  (the record's 'glbl' 128) begins with the record's address
+ *   "initparameters"           calls the player's exported initparameters
  * When VELMORA_TEST_LOADMARK names a file, loading the code appends a line
  * "loaded" to it: the tests of consent see whether any of it ran. */
+#define _GNU_SOURCE
 #include "externals/velmora_external.h"
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -66,6 +75,15 @@ static void answerhandle(VLXCmdBlock *b, VLWord word) {
     text[size] = 0;
     vlDisposeHandle(h);
     answer(b, text);
+}
+
+/* The player's global record. */
+extern unsigned char mainglobals[];
+
+static VLHandle handleat(long offset) {
+    VLHandle h;
+    memcpy(&h, mainglobals + offset, sizeof h);
+    return h;
 }
 
 void main(VLXCmdBlock *b) {
@@ -116,6 +134,40 @@ void main(VLXCmdBlock *b) {
         b->entry(b);
         snprintf(text, sizeof text, "result %d", (int)b->result);
         answer(b, text);
+    } else if (!strcmp(what, "peek")) {
+        char text[32];
+        const unsigned char *at = mainglobals + number(arg(b, 1));
+        long long n = 0;
+        int16_t n2;
+        int32_t n4;
+        int64_t n8;
+        switch (number(arg(b, 2))) {
+        case 2: memcpy(&n2, at, 2), n = n2; break;
+        case 4: memcpy(&n4, at, 4), n = n4; break;
+        default: memcpy(&n8, at, 8), n = n8; break;
+        }
+        snprintf(text, sizeof text, "%lld", n);
+        answer(b, text);
+    } else if (!strcmp(what, "handle")) {
+        char text[32];
+        const VLHandle h = handleat(number(arg(b, 1)));
+        if (h) snprintf(text, sizeof text, "size %d", (int)vlGetHandleSize(h));
+        else snprintf(text, sizeof text, "none");
+        answer(b, text);
+    } else if (!strcmp(what, "glbl")) {
+        const VLHandle h = handleat(number(arg(b, 1)));
+        VLGlobalsResource data;
+        if (!h || vlGetHandleSize(h) < (int32_t)sizeof data) {
+            answer(b, "none");
+        } else {
+            memcpy(&data, vlDeref(h), sizeof data);
+            answer(b, data.globals == (void *)mainglobals ? "the record" : "elsewhere");
+        }
+    } else if (!strcmp(what, "initparameters")) {
+        /* void initparameters(), a function of C++ linkage */
+        void (*reset)(void) = (void (*)(void))dlsym(RTLD_DEFAULT, "_Z14initparametersv");
+        if (reset) reset();
+        answer(b, reset ? "called" : "missing");
     } else if (!strcmp(what, "setglobal")) {
         pstr(s1, arg(b, 1));
         b->request = xreqsetglobal;

@@ -2,16 +2,18 @@
 // user item erases itself still takes keys, steps and a terminating signal;
 // answer volume answers the chosen volume's path; the "Where is" questions
 // open in the default folder; a typed step types the characters it names;
-// the list dialog's arrows with and without command, its page keys and
-// type-ahead, and a list dialog asked for at a place where it would not fit
-// kept on the screen; a displayed resource dialog is dragged by the band
-// above its port; a resource dialog left open by its handler lets the card
-// take clicks and closes by its button; the program chooser's arrows with
-// command.
+// the password edited at the field's selection; the list dialog's arrows
+// with and without command, its page keys and type-ahead, and a list dialog
+// asked for at a place where it would not fit kept on the screen; a
+// displayed resource dialog is dragged by the band above its port; a
+// resource dialog left open by its handler lets the card take clicks and
+// closes by its button; the program chooser's arrows with command.
 #include "appshell/startup.h"
 #include "platform/images.h"
 #include "platform/resourcefork.h"
+#include "foundation/namekey.h"
 #include "tests/files/dialogtest.h"
+#include "tests/files/filetest.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
@@ -134,6 +136,33 @@ TEST(DialogsInThePlayer, ATypedStepTypesTheCharactersItNames) {
     testsupport::TempDir dir;
     writeproject(dir / "Dialogs.vl45", "on t1\r  ask \"Name?\"\r  put \"it=\" & it\rend t1\r");
     EXPECT_EQ(runplayer(dir.path(), "type \xC3\xA0" "bc \xC3\x87\nkey return\n", "t1"), "it=\xC3\xA0" "bc \xC3\x87\nexit 0\n");
+}
+
+// The password the field's bullets stand for is edited where the bullets
+// are: a key goes in at the selection, over the bullets selected, and the
+// deleting keys take the characters they take of the bullets. The player
+// prints the password's key; the table gives the password typed in one go.
+TEST(DialogsInThePlayer, APasswordIsEditedAtTheFieldsSelection) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Dialogs.vl45", "on t1\r  ask password \"Secret?\"\r  put \"it=\" & it\rend t1\r");
+    const struct {
+        const char* steps;
+        const char* password;
+    } cases[] = {
+        {"type ac\nkey left\ntype b\n", "abc"},
+        {"type abcd\nkey left shift\nkey left shift\ntype x\n", "abx"},
+        {"type abcd\nkey left\nkey left\nkey left shift\ntype xy\n", "axycd"},
+        {"type abcd\nkey left\nkey left\nkey backspace\n", "acd"},
+        {"type abcd\nkey left\nkey left\nkey delete\n", "abd"},
+        {"type abcd\nkey left\nkey left\nkey backspace option\n", "acd"},
+    };
+    for (const auto& c : cases) {
+        std::uint32_t key = 0;
+        getkey(filetest::pstring(c.password), &key);
+        EXPECT_EQ(runplayer(dir.path(), std::string(c.steps) + "key return\n", "t1"),
+                  "it=" + std::to_string(SInt32(key)) + "\nexit 0\n")
+            << c.steps;
+    }
 }
 
 // The list dialog of rows "row 1" ... "row n", at the place given when one

@@ -1,18 +1,21 @@
 // Files in the player, headless: locked files deleted (the lock cleared
 // first, or nothing deleted when it cannot be) and exported over, or not
 // written into, exported files given the type of what they hold, a sidecar's
-// name refused by every file command, a file that only looks like a Word
-// document read as text, a read-only file opened for reading, and the
-// player's own unmount told to scripts as any other.
+// name refused by every file command, an exported card over its window's
+// own background, a file that only looks like a Word document read as text,
+// a read-only file opened for reading, and the player's own unmount told to
+// scripts as any other.
 #include "appshell/startup.h"
 #include "files/filelayer.h"
 #include "platform/files.h"
+#include "platform/images.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +297,34 @@ TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
     for (const auto& c : cases) {
         EXPECT_EQ(typeandcreator(dir / c.name), c.type) << c.name;
         EXPECT_EQ(fs::exists(dir / ("._" + std::string(c.name))), c.sidecar) << c.name;
+    }
+}
+
+// A card exported as it shows (not "transparent") shows over its window's
+// own background, as the window does: the background a theme gives the
+// window, a metal window's texture. The exported image is compared with the
+// screen where the card lies there, away from its parts.
+TEST(FilesInThePlayer, AnExportedCardShowsOverItsWindowsOwnBackground) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "");
+    const Point at{150, 200};  // a point of the card that no part covers
+    for (const char* setting : {"set the themeBackground of this window to 3",
+                                "set the themeBackground of this window to 5", "set the style of this window to metal"}) {
+        SCOPED_TRACE(setting);
+        const fs::path card = dir / "card.png", screen = dir / "screen.png";
+        fs::remove(card);
+        const std::string out = runplayer(dir.path(),
+                                          "'" + std::string(setting) + "' " + exporting("export card to png file", card) +
+                                              " 'put the left of this window & \",\" & the top of this window'",
+                                          {}, "screenshot " + screen.string() + "\n");
+        SInt32 left = 0, top = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "[]\n%d,%d\nexit 0\n", &left, &top), 2) << out;
+        images::PixelBuffer exported, shown;
+        ASSERT_EQ(images::readpng(testsupport::readfile(card), exported), noErr);
+        ASSERT_EQ(images::readpng(testsupport::readfile(screen), shown), noErr);
+        const UInt32 onscreen = shown.at(left + at.h, top + at.v) & 0xFFFFFF;
+        EXPECT_NE(onscreen, 0xFFFFFFu) << "the window shows white";
+        EXPECT_EQ(exported.at(at.h, at.v) & 0xFFFFFF, onscreen);
     }
 }
 

@@ -160,8 +160,11 @@ TEST_F(ScriptErrors, TheTextOfANumberCoversEachOfItsMeanings) {
         {"set the clut of this card to \"default\"", 101, "while colour is off"},
         {"frobnicate 3", 1, "no handler takes it"},
     };
+    // Colour off, and no text-flags call on this system.
     const SInt16 colour = mainglobals.colorworld;
+    const UInt32 textflags = mainglobals.quartztext;
     mainglobals.colorworld = 0;
+    mainglobals.quartztext = 0;
     for (const auto& c : cases) {
         alertlog::clear();
         Str255 message;
@@ -175,6 +178,7 @@ TEST_F(ScriptErrors, TheTextOfANumberCoversEachOfItsMeanings) {
             << c.statement << ": " << pstring(alertlog::message());
     }
     mainglobals.colorworld = colour;
+    mainglobals.quartztext = textflags;
 }
 
 TEST_F(ScriptErrors, FileNotFoundIsNotReportedWithoutTheOptionKey) {

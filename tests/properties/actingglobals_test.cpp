@@ -100,7 +100,9 @@ TEST_F(ActingGlobals, FlagsThatAct) {
         {"set the showGroups to true", 0, tkshowgroups, "true"},
         {"set the quartzPicts to true", 0, tkquartzpicts, "true"},
         {"set the allowInterrupts to false", 0, tkallowinterrupts, "false"},
-        {"set the quartzText to true", 124, tkquartztext, "false"},
+        {"set the quartzText to false", 0, tkquartztext, "false"},
+        {"set the quartzText to maybe", 15, tkquartztext, "false"},
+        {"set the quartzText to true", 0, tkquartztext, "true"},
         {"set the bufferMode to thousands", 0, tkbuffermode, "thousands"},
         {"set the bufferMode to 256", 0, tkbuffermode, "256"},
         {"set the bufferMode to plaid", 2, tkbuffermode, "256"},
@@ -109,6 +111,12 @@ TEST_F(ActingGlobals, FlagsThatAct) {
         EXPECT_EQ(run(r.statement), r.status) << r.statement;
         EXPECT_EQ(read(r.token), r.expect) << r.statement;
     }
+    // A system without the text-flags call: text is not drawn the smoothing
+    // way, and cannot be asked to.
+    mainglobals.quartztext = 0;
+    EXPECT_EQ(run("set the quartzText to true"), 124);
+    EXPECT_EQ(read(tkquartztext), "false");
+    mainglobals.quartztext = 1;
     // Allowing interrupts again drops the keys typed meanwhile.
     ASSERT_EQ(PostEvent(keyDown, 'a'), noErr);
     ASSERT_EQ(run("set the allowInterrupts to true"), 0);

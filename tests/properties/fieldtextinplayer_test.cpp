@@ -1,17 +1,20 @@
 // The text of fields and text graphics and the ruler settings of fields set
 // in the player run headless: a field left open for editing while another
 // one's text is set, files named as text that hold RTF, line feeds in rich
-// text, the styles a graphic takes from a field, and spacings too large for
-// the paragraph format.
+// text, the styles a graphic takes from a field, spacings too large for the
+// paragraph format, and text drawn smoothed or in whole pixels.
 #include "appshell/startup.h"
+#include "platform/images.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,4 +121,43 @@ TEST(SettingTextInThePlayer, RulerNumbersPastTheirRange) {
          "0"},
     };
     runrows(dir.path(), {"set the allowObjects of card field 1 to true"}, rows);
+}
+
+// Text is drawn smoothed, with shades at its edges, while the quartzText is
+// true (as it is at start); set false, the text flags are cleared and the
+// windows show their text again in whole pixels. The screen is looked at
+// inside the first field, where only its text is drawn.
+TEST(SettingTextInThePlayer, TextIsSmoothedWhileTheQuartzTextIsTrue) {
+    testsupport::TempDir dir;
+    writeproject(dir / "Text.vl45");
+    const struct {
+        const char* setting;
+        const char* reads;
+        bool smooth;
+    } cases[] = {
+        {"set the quartzText to true", "true", true},
+        {"set the quartzText to false", "false", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        const fs::path shot = dir / "shot.png";
+        fs::remove(shot);
+        const std::string out = testsupport::runheadless(
+            dir.path(), {"--messages", "--screenshot", shot.string(), "Text.vl45", "put the quartzText", c.setting,
+                         "put the quartzText", "put the left of this window & \",\" & the top of this window"});
+        SInt32 left = 0, top = 0;
+        char before[8]{}, after[8]{};
+        ASSERT_EQ(std::sscanf(out.c_str(), "%7s\n%7s\n%d,%d\nexit 0\n", before, after, &left, &top), 4) << out;
+        EXPECT_STREQ(before, "true");
+        EXPECT_STREQ(after, c.reads);
+        images::PixelBuffer screen;
+        ASSERT_EQ(images::readpng(testsupport::readfile(shot), screen), noErr);
+        // Text in whole pixels has two colours there, its own and the
+        // field's; smoothed text has the shades between them too.
+        std::set<UInt32> colours;
+        for (SInt32 v = 2; v < 18; ++v)
+            for (SInt32 h = 2; h < 78; ++h) colours.insert(screen.at(left + h, top + v));
+        if (c.smooth) EXPECT_GT(colours.size(), 2u);
+        else EXPECT_EQ(colours.size(), 2u);
+    }
 }

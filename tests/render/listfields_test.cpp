@@ -300,20 +300,19 @@ namespace {
 
 UInt32 seenpart = 0, seenlist = 0;
 void notetext(SInt16 count, const void* text, Point numer, Point denom) {
-    std::memcpy(&seenpart, deref(mainglobals.glblres) + 4, 4);
-    std::memcpy(&seenlist, deref(mainglobals.glblres) + 8, 4);
+    std::memcpy(&seenpart, deref(mainglobals.glblres) + offsetof(glbldata, part), 4);
+    std::memcpy(&seenlist, deref(mainglobals.glblres) + offsetof(glbldata, list), 4);
     QDGetStandardTextProc()(count, text, numer, denom);
 }
 
 } // namespace
 
-// While a list draws, 'glbl' 128 names the part and the list in its second
-// and third words; afterwards both are 0 again and the first is untouched.
+// While a list draws, 'glbl' 128 names the part and the list after the
+// record's address; afterwards both are 0 again and the address is untouched.
 TEST(ListFields, ADrawingListIsPublishedInTheGlobalsRecord) {
     CardWindow window(200, 150);
-    mainglobals.glblres = NewHandleClear(12);
-    const UInt32 first = 0x4D474C42;
-    std::memcpy(deref(mainglobals.glblres), &first, 4);
+    mainglobals.glblres = NewHandleClear(sizeof(glbldata));
+    derefas<glbldata>(mainglobals.glblres)->globals = &mainglobals;
     QDProcs procs{};
     SetStdCProcs(&procs);
     procs.textProc = notetext;
@@ -326,11 +325,11 @@ TEST(ListFields, ADrawingListIsPublishedInTheGlobalsRecord) {
     SetPortGrafProcs(window.world(), nullptr);
     EXPECT_EQ(seenpart, 17u);
     EXPECT_EQ(seenlist, listof(s).id);
-    UInt32 words[3]{};
-    std::memcpy(words, deref(mainglobals.glblres), 12);
-    EXPECT_EQ(words[0], first);
-    EXPECT_EQ(words[1], 0u);
-    EXPECT_EQ(words[2], 0u);
+    glbldata after{};
+    std::memcpy(&after, deref(mainglobals.glblres), sizeof after);
+    EXPECT_EQ(after.globals, &mainglobals);
+    EXPECT_EQ(after.part, 0u);
+    EXPECT_EQ(after.list, 0u);
     setlistmode(&s, false);
     DisposeHandle(s.contents);
     DisposeHandle(mainglobals.glblres);

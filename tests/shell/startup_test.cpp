@@ -127,10 +127,10 @@ TEST_F(Shell, StartUpSavesAndClearsTheFontForceSetting) {
 TEST_F(Shell, ExternalCodeFindsTheGlobalRecordThroughGlbl) {
     prepare();
     ASSERT_TRUE(mainglobals.glblres);
-    UInt32 first = 0;
-    std::memcpy(&first, deref(mainglobals.glblres), 4);
-    EXPECT_EQ(globalsfromid(first), &mainglobals);
-    EXPECT_EQ(globalsfromid(first + 1), nullptr);
+    ASSERT_EQ(GetHandleSize(mainglobals.glblres), Size(sizeof(glbldata)));
+    mainglobalsrec* first = nullptr;
+    std::memcpy(&first, deref(mainglobals.glblres), sizeof first);
+    EXPECT_EQ(first, &mainglobals);
 }
 
 // The settings record by the size of its resource and the bundle key.

@@ -58,8 +58,8 @@ TEST(MainGlobals, LaterFieldsMoveByFourBytesPerPointerBetween) {
         {"hierlist..sharehead",
          offsetof(mainglobalsrec, sharehead) - offsetof(mainglobalsrec, hierlist), 16 + 8},
         // the project of curwind
-        {"reserved592..word700",
-         offsetof(mainglobalsrec, word700) - offsetof(mainglobalsrec, reserved592), 108 + 4},
+        {"leveltop..word700",
+         offsetof(mainglobalsrec, word700) - offsetof(mainglobalsrec, leveltop), 108 + 4},
         // the two projects of dockline
         {"dockmenu..intlword2618",
          offsetof(mainglobalsrec, intlword2618) - offsetof(mainglobalsrec, dockmenu), 50 + 8},

@@ -160,6 +160,18 @@ put the printLabel into x -- expect x: Draft
 set the printLabel to empty
 put the printLabel into x -- expect x:
 
+--@ test printorientation
+-- The orientation is the value's first word as the tokenizer reads it.
+set the printOrientation to "landscape now"
+put the printOrientation into a -- expect a: landscape
+set the printOrientation to " portrait"
+put the printOrientation into b -- expect b: portrait
+set the printOrientation to "landscape,x"
+put the printOrientation into c -- expect c: landscape
+set the printOrientation to "Portrait"
+put the printOrientation into d -- expect d: portrait
+set the printOrientation to "sideways landscape" -- expect error: 2
+
 --@ test delimiters
 set the itemDel to 9
 put the itemDel is tab into x -- expect x: true

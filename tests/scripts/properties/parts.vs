@@ -80,6 +80,25 @@ put the short name of card button 1 into x -- expect x: two
 set the currentValue of card button 1 to 9
 put the short name of card button 1 && the currentValue of card button 1 into x -- expect x: two 9
 
+--@ test bevelvalue
+-- A push bevel that the script highlights keeps the value set, on the card
+-- shown, after leaving it, and on a card not shown when it comes into view.
+set the style of card button "OK" to bevel
+set the autoHilite of card button 1 to false
+set the maximumValue of card button 1 to 100
+set the currentValue of card button 1 to 7
+put the currentValue of card button 1 into a -- expect a: 7
+go to card 3
+put the currentValue of card button 1 of card 1 into b -- expect b: 7
+new button
+set the style of last card button to bevel
+set the autoHilite of last card button to false
+set the maximumValue of last card button to 100
+go to card 1
+set the currentValue of card button 1 of card 3 to 9
+go to card 3
+put the currentValue of card button 1 && the currentValue of card button 1 of card 1 into c -- expect c: 9 7
+
 --@ test autowidth
 -- An auto-width push or bevel button takes the size its control asks for
 -- its title, and again when its text style changes.

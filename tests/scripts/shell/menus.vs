@@ -32,6 +32,19 @@ put the visible of menu "Edit" into x -- expect x: false
 remove all menus
 put the menus into x -- expect x: 
 
+--@ test insertintoamenu
+-- A menu inserted into a menu of the bar leaves its place and comes back in
+-- front of the other; inserted into itself, it goes back where it was.
+insert menu "File"
+insert menu "Edit"
+put outcome("insert menu" && quote & "Edit" & quote && "into menu" && quote & "Edit" & quote) into x -- expect x: ok:
+put word 2 of line 1 of the menus & word 2 of line 2 of the menus into y -- expect y: "File""Edit"
+put outcome("insert menu" && quote & "File" & quote && "into menu" && quote & "File" & quote) into z -- expect z: ok:
+put word 2 of line 1 of the menus & word 2 of line 2 of the menus into a -- expect a: "File""Edit"
+insert menu "Edit" into menu "File"
+put word 2 of line 1 of the menus & word 2 of line 2 of the menus into b -- expect b: "Edit""File"
+remove all menus
+
 --@ test items
 insert menu "File"
 insert item after menu "File"
