@@ -22,15 +22,24 @@
 // that goes on for four times its allowance after that is a hang, and so is
 // one that lasts longer than a wall-clock limit.
 //
-// Each run starts the player afresh: start-up, and at the end the quit the
-// last step asks for, whose end of process is turned into a return here
-// (the world and the platform are then emptied for the next run).
+// Each run starts the player afresh in this process: start-up, and at the
+// end the quit the last step asks for, whose end of process is turned into a
+// return here; the global record and the platform are then emptied for the
+// next run. (A process forked for each run would cost the same start-up and
+// hide the run's coverage from libFuzzer.) FUZZ_SESSIONS_VERBOSE=1 tells
+// how each run went and where its time went.
+//
+// Tool choices: the player has no palette a person could click, so tools
+// are chosen as its users' projects choose them, by statements: at launch,
+// and in handlers (an "idle" handler whose guard waits for its n-th run
+// chooses a tool between two steps).
 //
 // Outside effects: files are changed only beneath the run's private folder
-// (the project is written back there as it closes), the current folder and
-// the corpus folders: the process is confined with Landlock as fuzz_scripts
-// is. Without Landlock the target still runs, as its vocabulary names no
-// other file.
+// (the project is written back there as it closes), the current folder, the
+// folders libFuzzer names (corpus, artifacts, fork mode's own) and the
+// FUZZ_SESSIONS_SHOW folder: the process is confined with Landlock as
+// fuzz_scripts is. Without Landlock the target still runs, as its
+// vocabulary names no other file.
 #include "appshell/eventloop.h"
 #include "appshell/startup.h"
 #include "host/headless.h"
@@ -242,9 +251,11 @@ std::string statement(unsigned op, unsigned objbyte, unsigned p, unsigned q, con
     case 25: return "wait " + std::to_string(p % 8) + " ticks";
     case 26: return std::string("pass ") + message;
     case 27: return std::string("visual effect ") + (yes ? "dissolve" : "wipe left") + " very fast\r  go " + pick(goes, q);
-    case 28: return "set the rtfText of " + obj +
-                    " to \"{\\rtf1 a {\\field{\\*\\fldinst HYPERLINK \\\"http://x\\\"}{\\fldrslt link}} b "
-                    "{\\field{\\*\\fldinst HYPERLINK \\\"http://y\\\"}{\\fldrslt two}}}\"";
+    case 28:
+        return "set the rtfText of " + obj +
+               " to \"{\\rtf1 a {\\field{\\*\\fldinst HYPERLINK \" & quote & \"http://x\" & quote & "
+               "\"}{\\fldrslt link}} b {\\field{\\*\\fldinst HYPERLINK \" & quote & \"http://y\" & quote & "
+               "\"}{\\fldrslt two}}}\"";
     case 29: return std::string("type \"") + (yes ? "abc" : "Q") + "\"";
     case 30: return "click at " + point(p, q);
     case 31: return "drag from " + point(p, q) + " to " + point(q, p);
@@ -539,6 +550,7 @@ void makeworld() {
     std::vector<fs::path> writable = fuzzerfolders;
     writable.push_back("/dev/null");
     writable.push_back(runfolder);
+    if (const char* shown = std::getenv("FUZZ_SESSIONS_SHOW")) writable.push_back(shown);
     std::error_code ec;
     fs::current_path(fuzzerfolders.front(), ec);
     if (!confine(writable)) std::fprintf(stderr, "fuzz_sessions: no Landlock; files are not confined\n");
@@ -643,8 +655,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzerfolders.push_back(fs::current_path(ec));
     for (int i = 1; i < *argc; ++i) {
         std::string_view a = (*argv)[i];
-        if (a.starts_with("-artifact_prefix="))
-            fuzzerfolders.push_back(fs::absolute(fs::path(a.substr(17)).parent_path(), ec));
+        // The files libFuzzer names in flags (the artifact prefix, and in
+        // fork mode the merge control file, the features and the corpus of
+        // each job) lie in folders it writes to.
+        if (const auto eq = a.find('='); a.starts_with("-") && eq != std::string_view::npos && eq + 1 < a.size() &&
+                                         (a[eq + 1] == '/' || a[eq + 1] == '.'))
+            fuzzerfolders.push_back(fs::absolute(fs::path(a.substr(eq + 1)), ec).parent_path());
         else if (!a.starts_with("-") && fs::is_directory(a, ec))
             fuzzerfolders.push_back(fs::absolute(a, ec));
         if (a.starts_with("-jobs=") || a.starts_with("-workers=") || a.starts_with("-fork=")) parent = true;
