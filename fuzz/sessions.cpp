@@ -44,6 +44,11 @@
 #include "appshell/startup.h"
 #include "host/headless.h"
 #include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "platform/drag.h"
+#include "platform/helptags.h"
+#include "platform/textservices.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
 #include "platform/images.h"
@@ -565,9 +570,15 @@ void makeworld() {
     ready = true;
 }
 
-// Empties the platform's windows, menus, handlers, timers, events and input
-// for the next run, with the application in front.
+// Empties the platform's windows, controls, dialogs, drags, menus,
+// handlers, timers, events, input and text documents for the next run, with
+// the application in front.
 void resetplatform() {
+    veldialogs::reset();
+    velcontrols::reset();
+    veldrag::reset();
+    velhelp::reset();
+    veltextservices::reset();
     velwindows::reset();
     velmenus::reset();
     velhandlers::reset();
