@@ -128,7 +128,8 @@ private:
 
 template <std::size_t N> const char* pick(const char* const (&words)[N], unsigned byte) { return words[byte % N]; }
 
-// The objects a statement names.
+// The objects a statement names (graphics have no names: the bitmap, the
+// polygon and the text graphic are card graphics 1, 2 and 3).
 constexpr const char* objects[] = {
     "the target",
     "me",
@@ -139,9 +140,9 @@ constexpr const char* objects[] = {
     "card button \"Push\"",
     "card button \"Check\"",
     "card button \"Pop\"",
-    "card graphic \"Paint\"",
-    "card graphic \"Poly\"",
-    "card graphic \"Label\"",
+    "card graphic 1",
+    "card graphic 2",
+    "card graphic 3",
     "background button \"Go\"",
     "card part 1",
     "card part 3",
@@ -245,7 +246,13 @@ std::string statement(unsigned op, unsigned objbyte, unsigned p, unsigned q, con
     case 21: return "listKey " + obj + ", \"" + pick(keys, p) + "\"";
     case 22:
         return yes ? "popUp " + obj + " at " + point(q, q / 2) : "popUp menu \"Edit\" at " + point(q, q / 2) + " with item 2";
-    case 23: return yes ? "answer \"Go on?\" with \"No\" or \"Yes\"" : "ask \"Name?\" with \"Ann\"";
+    case 23:
+        switch (p % 4) {
+        case 0: return "answer \"Go on?\" with \"No\" or \"Yes\"";
+        case 1: return "ask \"Name?\" with \"Ann\"";
+        case 2: return "ask list line 1 to " + std::to_string(q % 20 + 1) + " of card field \"S\"";
+        default: return "ask list the text of " + obj;
+        }
     case 24:
         switch (p % 4) {
         case 0: return "play \"beep\"";
