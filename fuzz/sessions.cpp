@@ -245,7 +245,8 @@ std::string statement(unsigned op, unsigned objbyte, unsigned p, unsigned q, con
     case 20: return std::string("send \"") + pick(sent, p) + "\" to " + obj;
     case 21: return "listKey " + obj + ", \"" + pick(keys, p) + "\"";
     case 22:
-        return yes ? "popUp " + obj + " at " + point(q, q / 2) : "popUp menu \"Edit\" at " + point(q, q / 2) + " with item 2";
+        return yes ? "popUp menu \"Fuzz\" at " + point(q, q / 2) + " with item " + std::to_string(p / 2 % 2 + 1)
+                   : std::string("doMenu \"") + (p & 2 ? "Next" : "Close") + "\"";
     case 23:
         switch (p % 4) {
         case 0: return "answer \"Go on?\" with \"No\" or \"Yes\"";
@@ -392,8 +393,8 @@ session decode(const std::uint8_t* data, std::size_t size) {
     return s;
 }
 
-// The world: one window of three cards over a background, the scripts the
-// input gave. The window's content is 256 pixels square at 40,40.
+// The world: one window of three cards over a background, a menu, the
+// scripts the input gave. The window's content is 256 pixels square at 40,40.
 std::string worldsource(const session& s) {
     auto script = [&](std::string_view owner) {
         std::string text = "script\n";
@@ -408,7 +409,15 @@ std::string worldsource(const session& s) {
     std::string w;
     w += "project\n" + script("project") + "\n";
     w += "window \"W\" rect 40 40 296 296\n" + script("window");
-    w += "background \"B\"\n" + script("background");
+    // The background's own handler gives the project a menu of two items in
+    // the menu bar (no input handler answers "openBackground").
+    std::string background = script("background");
+    background.insert(std::string_view("script\n").size(),
+                      "on openBackground\n  new menu \"Fuzz\"\n  insert menu \"Fuzz\"\n"
+                      "  insert item after menu \"Fuzz\"\n  insert item after menu \"Fuzz\"\n"
+                      "  set the name of item 1 of menu \"Fuzz\" to \"Next\"\n"
+                      "  set the name of item 2 of menu \"Fuzz\" to \"Close\"\nend openBackground\n");
+    w += "background \"B\"\n" + background;
     w += "field 300 \"N\" rect 226 4 252 120 font 21 size 12 text \"Notes of the background\"\n";
     w += "button 200 \"Go\" rect 226 200 252 252 showname font 21 size 12\n";
     w += "script\non mouseUp\n  go next card\nend mouseUp\nend script\n";
