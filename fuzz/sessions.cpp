@@ -329,9 +329,9 @@ handler readhandler(reader& in, int index) {
     return h;
 }
 
-// The input steps. Points are those of the window's content, which lies at
-// 40,40 on the screen: a byte b is 2b - 40 across or down, so that the menu
-// bar and the desktop around the window are in reach too.
+// The input steps. Points are the screen's, a byte b being 2b across or
+// down: the window's content begins at 40,40, and the menu bar and the
+// desktop around the window are in reach too.
 std::string readstep(reader& in) {
     const unsigned kind = in.take();
     auto coord = [&] { return std::to_string(int(in.take()) * 2); };
