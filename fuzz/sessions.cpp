@@ -41,6 +41,7 @@
 // fuzz_scripts is. Without Landlock the target still runs, as its
 // vocabulary names no other file.
 #include "appshell/eventloop.h"
+#include "fuzz/confinement.h"
 #include "appshell/startup.h"
 #include "host/headless.h"
 #include "platform/clock.h"
@@ -84,18 +85,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/landlock.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#ifndef LANDLOCK_ACCESS_FS_REFER
-#define LANDLOCK_ACCESS_FS_REFER (1ULL << 13)
-#endif
-#ifndef LANDLOCK_ACCESS_FS_TRUNCATE
-#define LANDLOCK_ACCESS_FS_TRUNCATE (1ULL << 14)
-#endif
 
 namespace {
 
@@ -496,40 +487,6 @@ struct ended {
     int status;
 };
 
-// --- confinement ---------------------------------------------------------------------
-
-bool allowwrites(int ruleset, const fs::path& path, UInt64 access) {
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
-    ::fstat(fd, &st);
-    landlock_path_beneath_attr rule{};
-    rule.allowed_access = S_ISDIR(st.st_mode) ? access : access & (LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE);
-    rule.parent_fd = fd;
-    const long r = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
-    ::close(fd);
-    return r == 0;
-}
-
-bool confine(const std::vector<fs::path>& writable) {
-    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    if (abi < 1) return false;
-    UInt64 access = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
-                    LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
-                    LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
-                    LANDLOCK_ACCESS_FS_MAKE_SYM;
-    if (abi >= 2) access |= LANDLOCK_ACCESS_FS_REFER;
-    if (abi >= 3) access |= LANDLOCK_ACCESS_FS_TRUNCATE;
-    landlock_ruleset_attr attr{};
-    attr.handled_access_fs = access;
-    const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
-    if (ruleset < 0) return false;
-    for (const fs::path& p : writable) allowwrites(ruleset, p, access);
-    const bool done = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
-    ::close(ruleset);
-    return done;
-}
-
 // --- the world -----------------------------------------------------------------------
 
 std::vector<fs::path> fuzzerfolders;
@@ -574,7 +531,7 @@ void makeworld() {
     if (const char* shown = std::getenv("FUZZ_SESSIONS_SHOW")) writable.push_back(shown);
     std::error_code ec;
     fs::current_path(fuzzerfolders.front(), ec);
-    if (!confine(writable)) std::fprintf(stderr, "fuzz_sessions: no Landlock; files are not confined\n");
+    if (!fuzzconfinement::confine(writable)) std::fprintf(stderr, "fuzz_sessions: no Landlock; files are not confined\n");
     // A small screen: the window, the menu bar and a margin of desktop
     // around them (every buffer of the screen's size is made afresh each run).
     if (!velscreen::open(400, 360)) std::abort();
