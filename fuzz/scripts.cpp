@@ -22,6 +22,7 @@
 // line (its corpus) and /dev/null. Without Landlock (an older kernel) inputs
 // that could reach those commands are skipped. Standard input is /dev/null,
 // so a path naming it reads nothing instead of waiting.
+#include "fuzz/confinement.h"
 #include "platform/host.h"
 #include "platform/clock.h"
 #include "platform/events.h"
@@ -54,19 +55,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/landlock.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-// Older kernel headers lack the later access rights.
-#ifndef LANDLOCK_ACCESS_FS_REFER
-#define LANDLOCK_ACCESS_FS_REFER (1ULL << 13)
-#endif
-#ifndef LANDLOCK_ACCESS_FS_TRUNCATE
-#define LANDLOCK_ACCESS_FS_TRUNCATE (1ULL << 14)
-#endif
 
 namespace {
 
@@ -136,40 +126,6 @@ struct harness {
 };
 harness* world = nullptr;
 
-// Allows the write accesses beneath path; false when it cannot be opened.
-bool allowwrites(int ruleset, const fs::path& path, UInt64 access) {
-    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st{};
-    ::fstat(fd, &st);
-    landlock_path_beneath_attr rule{};
-    rule.allowed_access = S_ISDIR(st.st_mode) ? access : access & (LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_TRUNCATE);
-    rule.parent_fd = fd;
-    const long r = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
-    ::close(fd);
-    return r == 0;
-}
-
-// Confines file changes to the folders the run and libFuzzer need.
-bool confine(const std::vector<fs::path>& writable) {
-    const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    if (abi < 1) return false;
-    UInt64 access = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
-                    LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
-                    LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
-                    LANDLOCK_ACCESS_FS_MAKE_SYM;
-    if (abi >= 2) access |= LANDLOCK_ACCESS_FS_REFER;
-    if (abi >= 3) access |= LANDLOCK_ACCESS_FS_TRUNCATE;
-    landlock_ruleset_attr attr{};
-    attr.handled_access_fs = access;
-    const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
-    if (ruleset < 0) return false;
-    for (const fs::path& p : writable) allowwrites(ruleset, p, access);
-    const bool done = ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-                      ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
-    ::close(ruleset);
-    return done;
-}
 
 // Without confinement: inputs naming the commands that change files, or
 // running text as script, are skipped.
@@ -229,7 +185,7 @@ void makeworld() {
     // libFuzzer reads and writes relative to the folder it started in.
     std::error_code ec;
     fs::current_path(fuzzerfolders.front(), ec);
-    world->confined = confine(writable);
+    world->confined = fuzzconfinement::confine(writable);
     if (!world->confined) std::fprintf(stderr, "fuzz_scripts: no Landlock; inputs that may change files are skipped\n");
     mainglobals.creator = FOUR_CHAR_CODE("ZIZi");
     velhost::install(&world->host);

@@ -391,6 +391,13 @@ void docontroldown(spot* part) {
             return;
         }
         case 206:
+            // A button made a popup while its control is being tracked (a
+            // handler set its style): the control is only put away here,
+            // and the tracker releases it once the mouse is up.
+            if (c == mainglobals.trackctl) {
+                park();
+                return;
+            }
             dumpspotcontrol(part);
             setspotcontrol(*part, 0);
             return;

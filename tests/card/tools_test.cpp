@@ -496,3 +496,35 @@ TEST(ToolsInThePlayer, ARadioGroupTakesAClickOnAChoice) {
 }
 
 } // namespace
+
+namespace {
+
+// The player run headless: a handler that makes a held push button a popup
+// (its style set while the mouse is still down on it) leaves the button's
+// control to the tracker, which lets it go once the mouse is up: the control
+// the press began on is gone, so the click ends as one let go outside it
+// ("mouseRelease"), and the button is a popup afterwards.
+TEST(ToolsInThePlayer, AButtonMadeAPopupWhileItIsHeldEndsItsClick) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(pb::write(dir / "Held.vl45",
+                        pb::onecard({}, "on mouseStillDown\r  global made\r  if made is empty then\r"
+                                        "    put true into made\r    set the style of the target to popupMenu\r"
+                                        "    put \"made\" && the style of the target\r  end if\rend mouseStillDown\r"
+                                        "on mouseUp\r  put \"up\" && the style of the target\rend mouseUp\r"
+                                        "on mouseRelease\r  put \"release\" && the style of the target\r"
+                                        "end mouseRelease\r")),
+              noErr);
+    releaseglobals();
+    // The window's content at 100,100 on the screen; the button at 20,20 to
+    // 100,44 of the card.
+    std::ofstream(dir / "steps.txt") << "wait 10\ndown 160 132\nwait 5\nup\nwait 10\n";
+    EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Held.vl45",
+                                                    "set the rect of window 1 to 100,100,500,400", "new button",
+                                                    "set the script of last card button to empty",
+                                                    "set the style of last card button to roundRect",
+                                                    "set the rect of last card button to 20,20,100,44"}),
+              "made popupMenu\nrelease popupMenu\nexit 0\n");
+}
+
+} // namespace
