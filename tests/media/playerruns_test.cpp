@@ -208,16 +208,38 @@ TEST_F(PlayerRuns, WithoutSpeechEveryFormOfSaySaysSo) {
 }
 
 // Without recognition (no recognizer in its library) the recognition
-// state says so, and opening it, by either property, puts "Speech
-// recognition is not available." into the result and leaves it closed.
+// state and the recognition manager say so, and opening it, by either
+// property, puts "Speech recognition is not available." into the result and
+// leaves it closed.
 TEST_F(PlayerRuns, WithoutRecognitionItsPropertiesSaySo) {
+    EXPECT_EQ(run("", "'put the hasSpeechRecognitionManager'"), "true\nbusy 0\nexit 0\n");
     EXPECT_EQ(run("",
+                  "'put the hasSpeechRecognitionManager' "
                   "'put recognitionState()' 'set the allowRecognition to true' 'put the result' "
                   "'put the allowRecognition' 'set the recognitionPhrases to \"hello\"' 'put the result' "
                   "'put \"[\" & the recognitionPhrases & \"]\"' 'start listening' 'put the result'",
                   speechlibrary(VELMORA_SPEECHLESS, VELMORA_SONAME_pocketsphinx)),
-              "not available\nSpeech recognition is not available.\nfalse\n"
+              "false\nnot available\nSpeech recognition is not available.\nfalse\n"
               "Speech recognition is not available.\n[]\nSpeech recognition is not open.\nbusy 0\nexit 0\n");
+}
+
+// Without the movie library (no calls of FFmpeg's in its place) the movie
+// commands say that movies are not available, not that the file is
+// missing, and succeed: playing, recording, playing a sound through it.
+TEST_F(PlayerRuns, WithoutTheMovieLibraryMovieCommandsSaySo) {
+    const std::string movie = (dir / "two.mov").string();
+    ASSERT_NO_FATAL_FAILURE(writemovie(movie, 2));
+    std::string statements, expected;
+    for (const std::string& statement :
+         {"play movie \"" + movie + "\"", "play movie \"" + movie + "\" with controller",
+          "open movie file \"" + (dir / "rec.mov").string() + "\"", std::string("record movie"),
+          std::string("close movie"), "play using quickTime \"" + movie + "\""}) {
+        statements += " '" + statement + "' 'put the result'";
+        expected += "Movies are not available.\n";
+    }
+    EXPECT_EQ(run("", statements, speechlibrary(VELMORA_SPEECHLESS, VELMORA_SONAME_avformat)),
+              expected + "busy 0\nexit 0\n");
+    EXPECT_FALSE(fs::exists(dir / "rec.mov"));
 }
 
 // A speech system that fails to turn a text into phonemes ends "say ...
@@ -263,6 +285,30 @@ TEST_F(PlayerRuns, SoundsAloneAreHeardFromTheirStart) {
         for (std::size_t at = start; at + 4500 <= left.size(); at += 7350) heard += touchtones::keyat(left, at + 500, 4000);
         while (!heard.empty() && heard.back() == ' ') heard.pop_back();
         EXPECT_EQ(heard, c.keys);
+    }
+}
+
+// Cut and copy with nothing for them to take (an object tool, nothing
+// selected) beep, as paste with nothing to paste does; with an object
+// selected they take it and are quiet.
+TEST_F(PlayerRuns, EditCommandsWithNothingToTakeBeep) {
+    const struct {
+        const char* statements;
+        bool heard;
+    } cases[] = {
+        {"'choose pointer tool' 'cut'", true},
+        {"'choose pointer tool' 'copy'", true},
+        {"'choose pointer tool' 'paste'", true},
+        {"'new button' 'choose pointer tool' 'select last card button' 'copy'", false},
+        {"'new button' 'choose pointer tool' 'select last card button' 'cut'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        const fs::path audio = dir / "out.raw";
+        fs::remove(audio);
+        EXPECT_EQ(run("wait 30\n", c.statements, "VELMORA_AUDIO_FILE='" + audio.string() + "'"), "busy 0\nexit 0\n");
+        const std::vector<short> left = fs::exists(audio) ? leftchannel(audio) : std::vector<short>();
+        EXPECT_EQ(std::any_of(left.begin(), left.end(), [](short v) { return v != 0; }), c.heard);
     }
 }
 
@@ -697,7 +743,8 @@ TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
 // goes when the play ends, the card drawn again under the box, unless the
 // picture is kept; a play until a click ends at a click of the input steps,
 // and once they have ended with a quit the run ends, as a failure, instead
-// of waiting for a click that cannot come.
+// of waiting for a click that cannot come. The movie is seen on the screen
+// while it plays.
 TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
     ASSERT_NO_FATAL_FAILURE(writemovie((dir / "inproj.mov").string(), 30));
     // The first click on the card plays the movie named with the options
@@ -728,6 +775,7 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
         const char* steps;  // after the click that plays
         const char* out;
         int frame;  // the movie's picture on the screen afterwards: 1 yes, 0 no, -1 not looked at
+        bool playing = false;  // the steps take the screenshot while the movie plays
     } cases[] = {
         {"inproj.mov", "keep picture", "", "[]\nexit 0\n", 1},
         {":inproj.mov", "show poster", "", "[]\nexit 0\n", 0},
@@ -737,11 +785,13 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
         {":inproj.mov", "until click", "", "[]\nexit 0\n", -1},
         {":inproj.mov", "repeat forever until click", "",
          "velmoraplayer: A script waits for the user after the last input step: the run ends.\nexit 1\n", -1},
+        {":inproj.mov", "repeat forever until click", "wait 30\nscreenshot shot.png\nclick 300 300\n", "[]\nexit 0\n", 1,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.options);
         fs::remove(dir / "shot.png");
-        EXPECT_EQ(run(click + c.steps + (c.frame >= 0 ? shot : ""),
+        EXPECT_EQ(run(click + c.steps + (c.frame >= 0 && !c.playing ? shot : ""),
                       std::string("'set the rect of window 1 to 100,140,500,440' 'playit \"") + c.name + "\", \"" +
                           c.options + " within 20,20,84,84\"'",
                       home, "--headless --quit", " 2>&1"),
