@@ -27,6 +27,9 @@ bool hotmovie(WindowRef window, WindowRef other);
 // arrow). Its region is its clip region with the controller bar less the
 // scroll bar's width when the controller shows, or its rectangle.
 bool movieundercursor(Point where, WindowRef window, SInt16* cursor);
+// Whether speech can be had: the system has it (set at start) and the
+// synthesizer starts (its library is there), which the first call finds out.
+bool speechavailable();
 // Whether speech recognition can be had: the player has it, and so does
 // this machine (its recognizer's library is there).
 bool recognitionavailable();

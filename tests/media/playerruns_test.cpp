@@ -174,6 +174,38 @@ protected:
         for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) left.push_back(short(bytes[at] | bytes[at + 1] << 8));
         return left;
     }
+    // Starts the player on Demo.vl45 in a window of its own on the X
+    // display, its screen 640 by 480, with the statements; once it has
+    // printed the line, *window is the X window it shows (empty when none).
+    pid_t startinwindow(const std::string& display, const std::vector<std::string>& statements, const std::string& line,
+                        int* out, std::string* window) {
+        std::vector<std::string> arguments{"--screen", "640x480", "--messages", "Demo.vl45"};
+        arguments.insert(arguments.end(), statements.begin(), statements.end());
+        const pid_t pid = testsupport::startplayer(
+            dir.path(), arguments, out,
+            {{"DISPLAY", display}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+        window->clear();
+        if (pid > 0 && testsupport::waitforline(*out, line) == line)
+            *window = testsupport::runcommand("DISPLAY=" + display + " timeout 30 xdotool search --sync --pid " +
+                                              std::to_string(pid) + " 2>/dev/null | head -1");
+        while (!window->empty() && (window->back() == '\n' || window->back() == ' ')) window->pop_back();
+        return pid;
+    }
+    // The square of 64 by 64 at h, v of a window's picture on the display,
+    // row by row; empty when no picture could be taken.
+    std::vector<UInt32> windowsquare(const std::string& display, const std::string& window, int h, int v) {
+        const fs::path file = dir / "shot.png";
+        fs::remove(file);
+        testsupport::runcommand("DISPLAY=" + display + " import -window " + window + " png:'" + file.string() +
+                                "' 2>/dev/null");
+        images::PixelBuffer shot;
+        std::vector<UInt32> pixels;
+        if (!fs::exists(file) || images::readpng(testsupport::readfile(file), shot) != noErr || shot.width < 640)
+            return pixels;
+        for (int y = v; y < v + 64; ++y)
+            for (int x = h; x < h + 64; ++x) pixels.push_back(shot.at(x, y) & 0xFFFFFF);
+        return pixels;
+    }
     testsupport::TempDir dir;
 };
 
@@ -195,9 +227,11 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheEventLoop) {
 #if defined(VELMORA_SPEECHLESS)
 // Without speech (no synthesizer in its library), every form of "say" puts
 // "Speech is not available." into the result before it reads its words,
-// and succeeds; the voices say the same and are none.
+// and succeeds; the voices say the same and are none, and the speech
+// manager is not there.
 TEST_F(PlayerRuns, WithoutSpeechEveryFormOfSaySaysSo) {
-    std::string statements, expected;
+    EXPECT_EQ(run("", "'put the hasTextToSpeechManager'"), "true\nbusy 0\nexit 0\n");
+    std::string statements = " 'put the hasTextToSpeechManager'", expected = "false\n";
     for (const char* statement : {"say stop", "say stop all", "say \"hi\"", "say \"hi\" into x", "say \"hi\" loudly",
                                   "say \"hi\" using symbols", "get the voices"}) {
         statements += " '" + std::string(statement) + "' 'put the result'";
@@ -743,8 +777,7 @@ TEST_F(PlayerRuns, AControllerMovieTakesClicksWhileMovieIdleIsTrue) {
 // goes when the play ends, the card drawn again under the box, unless the
 // picture is kept; a play until a click ends at a click of the input steps,
 // and once they have ended with a quit the run ends, as a failure, instead
-// of waiting for a click that cannot come. The movie is seen on the screen
-// while it plays.
+// of waiting for a click that cannot come.
 TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
     ASSERT_NO_FATAL_FAILURE(writemovie((dir / "inproj.mov").string(), 30));
     // The first click on the card plays the movie named with the options
@@ -775,7 +808,6 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
         const char* steps;  // after the click that plays
         const char* out;
         int frame;  // the movie's picture on the screen afterwards: 1 yes, 0 no, -1 not looked at
-        bool playing = false;  // the steps take the screenshot while the movie plays
     } cases[] = {
         {"inproj.mov", "keep picture", "", "[]\nexit 0\n", 1},
         {":inproj.mov", "show poster", "", "[]\nexit 0\n", 0},
@@ -785,13 +817,11 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
         {":inproj.mov", "until click", "", "[]\nexit 0\n", -1},
         {":inproj.mov", "repeat forever until click", "",
          "velmoraplayer: A script waits for the user after the last input step: the run ends.\nexit 1\n", -1},
-        {":inproj.mov", "repeat forever until click", "wait 30\nscreenshot shot.png\nclick 300 300\n", "[]\nexit 0\n", 1,
-         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.options);
         fs::remove(dir / "shot.png");
-        EXPECT_EQ(run(click + c.steps + (c.frame >= 0 && !c.playing ? shot : ""),
+        EXPECT_EQ(run(click + c.steps + (c.frame >= 0 ? shot : ""),
                       std::string("'set the rect of window 1 to 100,140,500,440' 'playit \"") + c.name + "\", \"" +
                           c.options + " within 20,20,84,84\"'",
                       home, "--headless --quit", " 2>&1"),
@@ -805,6 +835,50 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
         if (c.frame) EXPECT_EQ(shown, 64 * 64);
         else EXPECT_EQ(shown, 0);
     }
+}
+
+// In a window, a movie played without a controller is seen while it plays
+// (the player shows what it draws though its handler holds the event
+// loop), and the card is drawn again under it once it has ended.
+TEST_F(PlayerRuns, AModalMovieIsSeenInAWindowWhileItPlays) {
+    if (testsupport::runcommand("command -v import 2>/dev/null").empty())
+        GTEST_FAIL() << "ImageMagick's import is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    const std::string movie = (dir / "two.mov").string();
+    ASSERT_NO_FATAL_FAILURE(writemovie(movie, 30));
+    int out = -1;
+    std::string id;
+    const pid_t pid = startinwindow(server.display(),
+                                    {"set the rect of window 1 to 100,100,500,400",
+                                     "do \"put \" & quote & \"playing\" & quote & return & \"play movie \" & quote & \"" +
+                                         movie + "\" & quote & \" repeat 3 times within 20,20,84,84\" & return & "
+                                                 "\"put \" & quote & \"played\" & quote"},
+                                    "playing", &out, &id);
+    ASSERT_GT(pid, 0);
+    // How much of the movie's box (64 by 64 at 120,120 of the screen) shows
+    // the movie's colour.
+    auto shown = [&] {
+        const std::vector<UInt32> square = windowsquare(server.display(), id, 120, 120);
+        return int(std::count(square.begin(), square.end(), 0x336699u));
+    };
+    // Looks while the movie plays, until the handler writes its line.
+    int most = 0;
+    bool played = false;
+    for (int i = 0; i < 600 && !id.empty() && !played; ++i) {
+        pollfd p{out, POLLIN, 0};
+        played = ::poll(&p, 1, 0) > 0;
+        if (!played) most = std::max(most, shown());
+    }
+    EXPECT_EQ(most, 64 * 64);
+    EXPECT_EQ(testsupport::waitforline(out, "played"), "played");
+    // The card comes back under the box as the loop goes on.
+    int after = id.empty() ? -1 : shown();
+    for (int i = 0; i < 100 && after > 0; ++i) after = shown();
+    EXPECT_EQ(after, 0);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testsupport::ending(pid, 30), "exit 0");
+    ::close(out);
 }
 
 // Movies show no panoramas in this player: it says it has no panorama
@@ -880,32 +954,15 @@ TEST_F(PlayerRuns, ThePoofGoesOnThroughAWaitInAWindow) {
     testsupport::XvfbServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
     int out = -1;
-    const pid_t pid = testsupport::startplayer(
-        dir.path(),
-        {"--screen", "640x480", "--messages", "Demo.vl45", "set the rect of window 1 to 100,100,500,400",
-         "do \"put \" & quote & \"poofing\" & quote & return & \"play poof at 100,100 using 64\" & return & "
-         "\"wait 120\" & return & \"put \" & quote & \"waited\" & quote"},
-        &out, {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
-    ASSERT_GT(pid, 0);
-    const std::string x = "DISPLAY=" + server.display() + " ";
     std::string id;
-    if (testsupport::waitforline(out, "poofing") == "poofing")
-        id = testsupport::runcommand(x + "timeout 30 xdotool search --sync --pid " + std::to_string(pid) +
-                                     " 2>/dev/null | head -1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    const pid_t pid = startinwindow(server.display(),
+                                    {"set the rect of window 1 to 100,100,500,400",
+                                     "do \"put \" & quote & \"poofing\" & quote & return & \"play poof at 100,100 using 64\" & "
+                                     "return & \"wait 120\" & return & \"put \" & quote & \"waited\" & quote"},
+                                    "poofing", &out, &id);
+    ASSERT_GT(pid, 0);
     // The cloud's box on the screen: 64 by 64 about the card's 100,100.
-    auto box = [&] {
-        const fs::path file = dir / "shot.png";
-        fs::remove(file);
-        testsupport::runcommand(x + "import -window " + id + " png:'" + file.string() + "' 2>/dev/null");
-        images::PixelBuffer shot;
-        std::vector<UInt32> pixels;
-        if (!fs::exists(file) || images::readpng(testsupport::readfile(file), shot) != noErr || shot.width < 640)
-            return pixels;
-        for (int v = 168; v < 232; ++v)
-            for (int h = 168; h < 232; ++h) pixels.push_back(shot.at(h, v) & 0xFFFFFF);
-        return pixels;
-    };
+    auto box = [&] { return windowsquare(server.display(), id, 168, 168); };
     // Looks while the handler waits, until it writes its line.
     std::vector<std::vector<UInt32>> during;
     bool waited = false;
