@@ -2,6 +2,7 @@
 // button is held. Every pass asks the host once, so an idle drag sleeps.
 #include "appshell/eventloop.h"
 #include "card/cardwindow.h"
+#include "commands/move.h"
 #include "commands/syscom.h"
 #include "foundation/atom.h"
 #include "foundation/errors.h"
@@ -14,7 +15,6 @@
 #include "platform/memory.h"
 #include "platform/quickdraw.h"
 #include "platform/windows.h"
-#include "properties/locations.h"
 #include "render/geometry.h"
 #include "render/spot.h"
 #include "script/objread.h"
