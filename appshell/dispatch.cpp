@@ -27,6 +27,7 @@
 #include "shell/windowmotion.h"
 
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -311,12 +312,11 @@ void watchtop() {
     UInt32 stamp = record.cardstamp;
     starfile* project = record.proj;
     bool plugin = record.plugin != 0;
-    UInt32 oldstamp = laststamp;
-    laststamp = stamp;
-    if (!oldstamp) return;
-    starfile* oldproject = lastproject;
-    lastproject = project;
-    if (!oldproject) return;
+    // Both are taken at the first look, so that a window that comes to the
+    // top at the next already counts as another.
+    const UInt32 oldstamp = std::exchange(laststamp, stamp);
+    starfile* const oldproject = std::exchange(lastproject, project);
+    if (!oldstamp || !oldproject) return;
     if (project != oldproject && !plugin) (void)cardsend(selectproject, 0, top);  // a notification: its handler's errors were shown
     if (stamp != oldstamp && !plugin) (void)cardsend(selectwindowmessage, 0, top);  // a notification: its handler's errors were shown
 }

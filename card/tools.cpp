@@ -103,8 +103,6 @@ Point replaywhere() {
     if (src.sender == sourcedrag && wasdown && !src.butdown) src.holding = true;
     return Point{SInt16(p.v + src.toglobal.v), SInt16(p.h + src.toglobal.h)};
 }
-const velevents::MouseSource replay{replaydown, replaywhere};
-
 // Where the mouse is now by the source, without moving a replayed path on.
 Point mousenow() {
     if (src.sender == sourcemouse)
@@ -115,6 +113,7 @@ Point mousenow() {
         });
     return src.sender == sourceclick ? src.startpt : src.movept;
 }
+const velevents::MouseSource replay{replaydown, replaywhere};
 
 void pstring(const std::string& text, Str255 out) {
     out[0] = UInt8(std::min<size_t>(text.size(), 255));
@@ -737,6 +736,12 @@ Point getmouse(Point* where) {
     }
     if (where) *where = p;
     return p;
+}
+
+bool replayedmouse(Point* where) {
+    if (velevents::mousesource() != &replay || src.sender == sourcemouse) return false;
+    *where = mousenow();
+    return true;
 }
 
 SInt16 stilldown() {

@@ -118,13 +118,18 @@ constexpr takeverb cutverb{hookcut, textcut, paintcut, objectcut};
 constexpr takeverb copyverb{hookcopy, textcopy, paintcopy, objectcopy};
 
 // Cut or copy with no word after it: an external's hook, the text
-// selection, the paint selection, then the selected objects.
+// selection, the paint selection, then the selected objects; a beep when
+// none of them took anything.
 SInt16 takeselection(const takeverb& verb) {
     SInt16 done = 0;
     if (hooktaken(verb.hook)) return 0;
     if (verb.text()) return 0;
     if (paintselection()) return verb.paint();
-    if (mainglobals.curwind.tool >= objecttools) return verb.objects(&mainglobals.curwind, &done);
+    if (mainglobals.curwind.tool >= objecttools) {
+        if (SInt16 err = verb.objects(&mainglobals.curwind, &done)) return err;
+        if (done) return 0;
+    }
+    // Nothing selected that the command could take.
     VLBeep();
     return 0;
 }

@@ -163,10 +163,8 @@ SInt16 funrects(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32*
         r.bottom = SInt16(r.bottom + p.v);
         return rectonewfred(&r, value);
     case tkpinrect: {
-        // The point itself when inside, else the nearest point inside.
-        const SInt16 h = SInt16(std::clamp<int>(p.h, r.left, std::max<int>(r.left, r.right - 1)));
-        const SInt16 v = SInt16(std::clamp<int>(p.v, r.top, std::max<int>(r.top, r.bottom - 1)));
-        return loctonewfred(h, v, value);
+        const Point pinned = PinRect(&r, p);
+        return loctonewfred(pinned.h, pinned.v, value);
     }
     case tkpointisinrect: return booltonewfred(PtInRect(p, &r) ? 1 : 0, value);
     default: scalerect(&r, factor); return rectonewfred(&r, value);

@@ -5,6 +5,7 @@
 
 #include "appshell/eventloop.h"
 #include "card/mousechunk.h"
+#include "card/tools.h"
 #include "commands/funforms.h"
 #include "commands/userwait.h"
 #include "commands/sysfun.h"
@@ -94,7 +95,8 @@ bool polls(const atom* place) {
 class handlook {
 public:
     handlook(const atom* place, handread read) {
-        if (read == handread::none || !polls(place)) return;
+        // A simulated click or drag replays the mouse: no hand is looked at.
+        if (read == handread::none || velevents::mousesource() || !polls(place)) return;
         endifnousercomes();
         waiting_.emplace();
         if (read == handread::state) velevents::pump(0);
@@ -159,7 +161,7 @@ SInt16 mouseword(int word, fred* value) {
     Point p{};
     {
         cardport port;
-        GetMouse(&p);
+        if (!replayedmouse(&p)) GetMouse(&p);
     }
     if (word == tkmouseh) return longtonewfred(p.h, value);
     if (word == tkmousev) return longtonewfred(p.v, value);

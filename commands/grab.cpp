@@ -28,16 +28,6 @@
 
 namespace {
 
-// "within left, top, right, bottom".
-SInt16 readrect(hier* path, atom* a, const UInt8* text, Handle vars, SInt32* used, Rect* r) {
-    HandleGuard points;
-    if (SInt16 err = getloclist(path, a, text, vars, used, points.out())) return err;
-    if (GetHandleSize(points.get()) != Size(2 * sizeof(Point))) return errsyntax;
-    const Point* p = derefas<Point>(points.get());
-    *r = Rect{p[0].v, p[0].h, p[1].v, p[1].h};
-    return 0;
-}
-
 Rect unionof(const Rect& a, const Rect& b) {
     return Rect{std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
                 std::max(a.right, b.right)};
@@ -86,7 +76,8 @@ SInt16 grabview(const Rect* bounds) {
     Rect pin{};
     if (bounds) {
         pin = *bounds;
-        if (EmptyRect(&pin)) pin = Rect{scroll.v, scroll.h, scroll.v, scroll.h};
+        // The view cannot move: the one point of its scroll position.
+        if (EmptyRect(&pin)) pin = Rect{scroll.v, scroll.h, SInt16(scroll.v + 1), SInt16(scroll.h + 1)};
     }
     Point last = start;
     dragpass pass;
@@ -98,13 +89,11 @@ SInt16 grabview(const Rect* bounds) {
             continue;
         }
         last = now;
-        SInt32 h = scroll.h - (now.h - start.h), v = scroll.v - (now.v - start.v);
-        if (bounds) {
-            h = std::clamp<SInt32>(h, pin.left, std::max(pin.left, pin.right));
-            v = std::clamp<SInt32>(v, pin.top, std::max(pin.top, pin.bottom));
-        }
-        if (w.hscroll) SetControl32BitValue(w.hscroll, h);
-        if (w.vscroll) SetControl32BitValue(w.vscroll, v);
+        const auto moved = [](SInt16 from, SInt32 by) { return SInt16(std::clamp<SInt32>(from - by, -32768, 32767)); };
+        Point to{moved(scroll.v, now.v - start.v), moved(scroll.h, now.h - start.h)};
+        if (bounds) to = PinRect(&pin, to);
+        if (w.hscroll) SetControl32BitValue(w.hscroll, to.h);
+        if (w.vscroll) SetControl32BitValue(w.vscroll, to.v);
         clipdown();
         drawframe(w.window);
         clipup();
@@ -134,7 +123,7 @@ SInt16 grabpart(hier* path, atom* a, const UInt8* text, Handle vars) {
     bool bounded = false;
     Rect bounds{};
     if (a->token == tkwithin) {
-        if (SInt16 err = readrect(path, a + 1, text, vars, &used, &bounds)) return err;
+        if (SInt16 err = getrect(path, a + 1, text, vars, &used, &bounds)) return err;
         if (EmptyRect(&bounds)) return erremptyrect;
         a += 1 + used;
         bounded = true;
@@ -208,7 +197,7 @@ SInt16 comgrab(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (a->token == tkwithin) {
         Rect bounds{};
         SInt32 used = 0;
-        if (SInt16 err = readrect(path, a + 1, text, vars, &used, &bounds)) return err;
+        if (SInt16 err = getrect(path, a + 1, text, vars, &used, &bounds)) return err;
         if (!atend(a[1 + used].token)) return errextrawords;
         return grabview(&bounds);
     }

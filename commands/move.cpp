@@ -146,6 +146,107 @@ SInt16 runmove(const objread& ref, const Handle points, const moveoptions& o, Po
     return 0;
 }
 
+// --- points and rectangles written in a statement ------------------------------
+
+bool isoperator(UInt16 t) { return t >= tkminus && t <= tkends; }
+
+SInt16 intof(fred* value, SInt32* n) {
+    const SInt16 err = fredtolong(value, n);
+    disposfred(value);
+    return err;
+}
+
+
+// n expressions separated by commas. With emptyzero (the items of a value's
+// text) an item with nothing before its comma or the end reads 0.
+SInt16 lowlist(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n,
+               bool emptyzero) {
+    SInt32 at = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i) {
+            if (tokens[at].token != tkcomma) return errnocomma;
+            ++at;
+        }
+        if (emptyzero && (tokens[at].token == tkcomma || tokens[at].token == tkendofline)) {
+            out[i] = 0;
+            continue;
+        }
+        fred value{};
+        SInt32 used = 0;
+        if (SInt16 err = expression(h, tokens + at, text, vars, &used, &value)) return err;
+        at += used;
+        if (SInt16 err = intof(&value, &out[i])) return err;
+    }
+    *count = at;
+    return 0;
+}
+
+// When each of the first n items of the text is empty or one plain number
+// (blanks, a minus, up to nine digits and a fraction of digits), the length
+// of those items, else -1. Such items read as data (literalints) give what
+// evaluating them gives, so the text need not be tokenized; the items after
+// the n-th are not looked at, as evaluating does not reach them.
+SInt32 plainitems(const UInt8* t, SInt32 length, int n) {
+    SInt32 at = 0;
+    auto blanks = [&] {
+        while (at < length && t[at] == ' ') ++at;
+    };
+    auto digits = [&] {
+        const SInt32 from = at;
+        while (at < length && t[at] >= '0' && t[at] <= '9') ++at;
+        return at - from;
+    };
+    for (int i = 0; i < n && at < length; ++i) {
+        if (i) ++at;  // the comma
+        blanks();
+        if (at < length && t[at] != ',') {
+            if (t[at] == '-') ++at;
+            const SInt32 whole = digits();
+            if (whole < 1 || whole > 9) return -1;
+            if (at < length && t[at] == '.') {
+                ++at;
+                if (digits() < 1) return -1;
+            }
+            blanks();
+        }
+        if (at < length && t[at] != ',') return -1;
+    }
+    return at;
+}
+
+// n integers: expressions written in the statement, or one operand whose
+// text is read as an expression list in the running handler's context, its
+// items after the n-th ignored.
+SInt16 readints(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* out, int n) {
+    fred value{};
+    SInt32 used = 0;
+    if (tokens[0].token == tkendofline) return errnotpoint;
+    if (SInt16 err = factor(h, tokens, text, vars, &used, &value)) return err;
+    const UInt16 next = tokens[used].token;
+    if (next == tkcomma || isoperator(next)) {
+        disposfred(&value);
+        return lowlist(h, tokens, text, vars, count, out, n, false);
+    }
+    Handle t{};
+    SInt16 err = fredtonewh(&value, &t);
+    disposfred(&value);
+    if (err) return err;
+    HandleGuard textguard(t);
+    if (const SInt32 plain = plainitems(derefread(t), SInt32(GetHandleSize(t)), n); plain >= 0) {
+        SInt32 items = 0;
+        if ((err = literalints(derefread(t), plain, out, n, &items))) return err;
+        if (items < n) return errnocomma;
+    } else {
+        Handle atoms{};
+        if ((err = tokenize(t, &atoms))) return err;
+        HandleGuard atomguard(atoms);
+        SInt32 inner = 0;
+        if ((err = lowlist(h, derefas<atom>(atoms), derefread(t), vars, &inner, out, n, true))) return err;
+    }
+    *count = used;
+    return 0;
+}
+
 } // namespace
 
 bool stepoint(Point start, Point target, SInt32 step, Point* running) {
@@ -166,6 +267,24 @@ bool stepoint(Point start, Point target, SInt32 step, Point* running) {
     }
     if (running->h == target.h && running->v == target.v) return true;
     return false;
+}
+
+SInt16 getloc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* ph, SInt32* pv) {
+    SInt32 out[2] = {0, 0};
+    if (SInt16 err = readints(h, tokens, text, vars, count, out, 2)) return err;
+    *ph = out[0];
+    *pv = out[1];
+    return 0;
+}
+
+SInt16 getrect(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Rect* rect) {
+    SInt32 out[4] = {0, 0, 0, 0};
+    if (SInt16 err = readints(h, tokens, text, vars, count, out, 4)) return err;
+    rect->left = SInt16(out[0]);
+    rect->top = SInt16(out[1]);
+    rect->right = SInt16(out[2]);
+    rect->bottom = SInt16(out[3]);
+    return 0;
 }
 
 SInt16 getloclist(hier* path, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Handle* out) {

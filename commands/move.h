@@ -1,10 +1,20 @@
-// Point lists and the move command.
+// Points, rectangles and point lists written in statements, and the move
+// command.
 #pragma once
 
 #include "platform/mactypes.h"
 
 struct atom;
 struct hier;
+
+// Reads a point, h,v: two expressions written in the statement, or one
+// operand whose text is evaluated as two expressions separated by a comma in
+// the running handler's context (an empty item is 0; what follows the second
+// is ignored). The count covers the statement's tokens read. 39 without a
+// comma, 13 for an item that is no integer.
+[[nodiscard]] SInt16 getloc(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, SInt32* ph, SInt32* pv);
+// Reads a rectangle, left,top,right,bottom, the same way.
+[[nodiscard]] SInt16 getrect(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* count, Rect* rect);
 
 // Reads the point list at the tokens: expressions separated by commas whose
 // texts, joined by commas, hold an even count of integers, horizontal first.

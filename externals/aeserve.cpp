@@ -63,13 +63,18 @@ void reopen() {
     (void)bringapptofront(mainglobals.singlewindowlayer || mainglobals.donthidepalettes ? 1 : 0);
 }
 
-// True for an event of the desktop (the user's own: the Quit item, the
-// window closed, files handed over, a headless run's quit), whose reply no
-// program reads.
+// True for an event of the desktop or of the player itself (the user's own:
+// the Quit item, the window closed, files handed over, a headless run's
+// quit), whose reply no program reads.
 bool fromdesktop(const AppleEvent* e) {
+    if (!e) return false;
+    SInt16 source = 0;
+    if (AEGetAttributePtr(e, keyEventSourceAttr, typeSInt16, nullptr, &source, sizeof source, nullptr) == noErr &&
+        source == kAESameProcess)
+        return true;
     ProcessSerialNumber from{};
-    if (!e || AEGetAttributePtr(e, keyOriginalAddressAttr, typeProcessSerialNumber, nullptr, &from, sizeof from,
-                                nullptr) != noErr)
+    if (AEGetAttributePtr(e, keyOriginalAddressAttr, typeProcessSerialNumber, nullptr, &from, sizeof from,
+                          nullptr) != noErr)
         return false;
     return from.highLongOfPSN == 0 && from.lowLongOfPSN == kSystemProcess;
 }

@@ -27,6 +27,12 @@ bool hotmovie(WindowRef window, WindowRef other);
 // arrow). Its region is its clip region with the controller bar less the
 // scroll bar's width when the controller shows, or its rectangle.
 bool movieundercursor(Point where, WindowRef window, SInt16* cursor);
+// Whether speech can be had: the system has it (set at start) and the
+// synthesizer starts (its library is there), which the first call finds out.
+bool speechavailable();
+// Whether speech recognition can be had: the player has it, and so does
+// this machine (its recognizer's library is there).
+bool recognitionavailable();
 // Closes every file a script opened, writing out a picture sequence or a
 // movie being recorded (the end of the program keeps what was recorded).
 void closealluserfiles();

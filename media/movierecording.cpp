@@ -186,6 +186,7 @@ bool asksettings(const Rect& rect) {
 
 SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     // atoms[0] is "movie".
+    if (!moviesavailable()) return putresulttext(36);
     if (movieopen) return putresulttext(11);
     atom* a = atoms + 1;
     if (a->token == tkfile) ++a;
@@ -235,6 +236,7 @@ SInt16 openmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
 }
 
 SInt16 recordmovie() {
+    if (!moviesavailable()) return putresulttext(36);
     if (!movieopen) return putresulttext(4);
     if (SInt16 err = drawcardarea(movieworld, recordmovierect)) return err;
     GrafPtr saved;
@@ -266,6 +268,7 @@ SInt16 lowclosemovie(SInt16 finish) {
 
 SInt16 closemovie(SInt16 report, atom* atoms) {
     // atoms[0] is "movie".
+    if (report && !moviesavailable()) return putresulttext(36);
     if (!movieopen) return report ? putresulttext(4) : 0;
     atom* a = atoms + 1;
     if (a->token == tkfile) ++a;

@@ -8,6 +8,10 @@
 struct atom;
 struct hier;
 
+// Whether movies play and record: false when the movie library is not there
+// (the movie commands then answer that movies are not available).
+bool moviesavailable();
+
 [[nodiscard]] SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars);
 [[nodiscard]] SInt16 playfilm(hier* path, atom* atoms, const UInt8* text, Handle vars);
 [[nodiscard]] SInt16 playpics(hier* path, atom* atoms, const UInt8* text, Handle vars);

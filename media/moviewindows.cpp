@@ -197,6 +197,8 @@ void drawmovie(moviestate* m) {
     }
     if (m->controller && m->visible) drawcontroller(m);
     if (clip) SetClip(saved);
+    // Seen as it plays, also while a modal play holds the event loop.
+    EconomyFlush(GetWindowPort(m->window), RgnHandle());
 }
 
 namespace {
@@ -673,9 +675,11 @@ void lowremove(movierec* record) {
     if (valid) InvalWindowRect(window, &area);
 }
 
+bool moviesavailable() { return mainglobals.hasqt && velmovies::available(); }
+
 SInt16 playmovie(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     atom* a = atoms + 1;
-    if (!mainglobals.hasqt) return putresulttext(36);
+    if (!moviesavailable()) return putresulttext(36);
     if (movierecording()) return putresulttext(17);
     if (a->token == tkfile) ++a;
     std::string name;

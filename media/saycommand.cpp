@@ -8,6 +8,7 @@
 #include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
+#include "media/mediaservices.h"
 #include "media/speech.h"
 #include "platform/dialogs.h"
 #include "platform/memory.h"

@@ -15,6 +15,7 @@
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "media/mediaservices.h"
+#include "media/movies.h"
 #include "media/moviewindows.h"
 #include "media/speech.h"
 #include "media/tunes.h"
@@ -381,7 +382,7 @@ SInt16 playsound(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         SInt32 used = 0;
         if (SInt16 err = exprname(path, at, text, vars, &used, &given)) return err;
         if (moovtablcount >= ringsize) return putresulttext(20);
-        if (!mainglobals.hasqt) return putresulttext(36);
+        if (!moviesavailable()) return putresulttext(36);
         if (forever && foreversndmoov.used) return putresulttext(20);
         const SInt16 err = lowplaymoovsnd(given, forever);
         updateplaying();

@@ -239,10 +239,9 @@ void undoopen(SRRecognitionSystem system, SRRecognizer recognizer, bool installe
     mainglobals.recogsystem = 0;
 }
 
-// Recognition can be had: the player has it, and so does this machine.
-bool recognitionavailable() { return mainglobals.hasrecog && velspeech::recognitionavailable(); }
-
 } // namespace
+
+bool recognitionavailable() { return mainglobals.hasrecog && velspeech::recognitionavailable(); }
 
 SInt16 initspeechrecog() {
     if (!recognitionavailable()) {

@@ -14,10 +14,6 @@ struct fred;
 
 [[nodiscard]] SInt16 zerospeech(const zerocall& call, fred* value);
 
-// Whether speech can be had: the system has it (set at start) and the
-// synthesizer starts (its library is there), which the first call finds out.
-bool speechavailable();
-
 // Queues a request to speak the value's text with the voice of that name
 // (compared without regard to case) or, with an empty name, the first voice
 // of the gender (0 neuter, 1 male, 2 female); rate in words per minute and

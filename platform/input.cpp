@@ -1,11 +1,13 @@
 #include "platform/input.h"
 
+#include "platform/appleevents.h"
 #include "platform/clock.h"
 #include "platform/drag.h"
 #include "platform/eventhandlers.h"
 #include "platform/events.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/selfevents.h"
 #include "platform/sound.h"
 #include "platform/windows.h"
 
@@ -195,7 +197,20 @@ void drop(std::vector<std::string> paths, std::string text) {
     veldrag::hostdrop(std::move(paths), std::move(text), where);
 }
 
-void quit() { velevents::posthighlevel(velinput::kCoreEventClass, kAEQuitApplication); }
+void quit() {
+    // The player asks itself: the event comes from its own process, whose
+    // name its scripts see as the sender.
+    const ProcessSerialNumber self{0, kCurrentProcess};
+    AEAddressDesc target{};
+    AppleEvent event{};
+    OSErr err = AECreateDesc(typeProcessSerialNumber, &self, sizeof self, &target);
+    if (!err) err = AECreateAppleEvent(velinput::kCoreEventClass, kAEQuitApplication, &target, 0, 0, &event);
+    if (!err) err = velappleevents::sendself(event);
+    (void)AEDisposeDesc(&event);
+    (void)AEDisposeDesc(&target);
+    // Short of room for the event, the bare request still quits.
+    if (err) velevents::posthighlevel(velinput::kCoreEventClass, kAEQuitApplication);
+}
 
 UInt32 idleticks(UInt32 since) {
     const InputState& s = state();

@@ -303,6 +303,9 @@ void InsetRect(Rect* r, SInt16 dh, SInt16 dv);
 Boolean SectRect(const Rect* a, const Rect* b, Rect* dst);  // false (and dst all 0) when they miss
 void UnionRect(const Rect* a, const Rect* b, Rect* dst);
 Boolean PtInRect(Point pt, const Rect* r);  // the bottom and right edges are outside
+// The point itself when it lies in r, else the nearest point that does (its
+// right and bottom edges outside); a side of no width pins to its left or top.
+Point PinRect(const Rect* r, Point pt);
 void Pt2Rect(Point a, Point b, Rect* dst);
 Boolean EqualRect(const Rect* a, const Rect* b);
 Boolean EmptyRect(const Rect* r);

@@ -296,6 +296,14 @@ bool actingglobal(UInt16 token, fred* value, SInt16* status) {
         *status = stringtonewfred(word, value);
         return true;
     }
+    // Speech or recognition that cannot be had (its library missing) is no
+    // manager.
+    case tkhastexttospeechmgr:
+    case tkhasspeechrecogmgr: {
+        const bool have = token == tkhastexttospeechmgr ? speechavailable() : recognitionavailable();
+        *status = restricted() ? errrestrictedproperty : booltonewfred(have ? 1 : 0, value);
+        return true;
+    }
     // Text drawn through the smoothing renderer: the text flags are all set.
     case tkquartztext:
         *status = booltonewfred(g.quartztext && QDSwapTextFlags(kQDDontChangeFlags) == kQDAllTextFlags ? 1 : 0, value);

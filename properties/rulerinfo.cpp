@@ -139,9 +139,10 @@ SInt16 lowsetrulerinfo(hier* h, atom* tokens, const UInt8* text, Handle vars, SI
             };
             bool found = find(w);
             if (!found && form == 0) {
-                // An expression whose text is the word.
+                // An expression whose text is the word; one that cannot be
+                // worked out names no word of the list.
                 fred value{};
-                if (SInt16 err = anyfact(h, tokens + i, text, vars, &used, &value)) return err;
+                if (expression(h, tokens + i, text, vars, &used, &value) != 0) return errsyntax;
                 Handle t{};
                 const SInt16 err = fredtonewh(&value, &t);
                 disposfred(&value);

@@ -153,12 +153,24 @@ void make3spot(spot* part) {
     part->flags &= ~spotversion4;
 }
 
+namespace {
+
+// A radio button or check box less than 15 wide or 12 high: drawn as
+// nothing and given no control, so that no click reaches it either.
+bool toosmallforcontrol(const spot& part) {
+    return (part.style == 203 || part.style == 204) &&
+           (part.rect.right - part.rect.left < 15 || part.rect.bottom - part.rect.top < 12);
+}
+
+} // namespace
+
 ControlRef docontrolup(spot* part, SInt16 isbackground) {
     ThemeDrawingStateGuard theme;
     NormalizeThemeDrawingState();
     WindowRef window = mainglobals.curwind.window;
     if (!IsValidWindowPtr(window)) return ControlRef{};
     if (!(part->flags & spotversion4)) make4spot(part);
+    if (toosmallforcontrol(*part)) return ControlRef{};
     std::string title = titleof(*part);
     Rect r = part->rect;
     const UInt16 style = part->style;
@@ -988,7 +1000,7 @@ void DrawImageWellBtn(spot* part, Handle list, SInt16 index) { drawcontrolspot(p
 void drawnativespot(spot* part, Handle list, SInt16 index) {
     switch (part->style) {
         case 203: case 204:
-            if (part->rect.right - part->rect.left < 15 || part->rect.bottom - part->rect.top < 12) return;
+            if (toosmallforcontrol(*part)) return;
             DrawNewControlSpot(part, list, index);
             break;
         case 206:

@@ -1,5 +1,6 @@
 #include "render/hittest.h"
 
+#include "foundation/geometry.h"
 #include "foundation/variables.h"
 #include "platform/icons.h"
 #include "platform/quickdraw.h"
@@ -13,7 +14,11 @@
 
 #include <functional>
 
-bool inrecorded(Point pt, const std::function<void()>& draw) {
+namespace {
+
+// Whether the point lies in the region made by make, which draws or
+// computes it in the current port (a scratch one when there is none).
+bool inmaderegion(Point pt, const std::function<RgnHandle()>& make) {
     GrafPtr port = GetQDPort();
     GWorldPtr scratch = nullptr;
     if (!port) {
@@ -29,17 +34,29 @@ bool inrecorded(Point pt, const std::function<void()>& draw) {
     PortGuard guard(port ? port : scratch);
     PenStateGuard pen;
     PenNormal();
-    RgnHandle rgn = NewRgn();
-    OpenRgn();
-    draw();
-    CloseRgn(rgn);
+    RgnHandle rgn = make();
+    if (!rgn) return false;
     bool inside = PtInRgn(pt, rgn);
     DisposeRgn(rgn);
     return inside;
 }
 
+} // namespace
+
+bool inrecorded(Point pt, const std::function<void()>& draw) {
+    return inmaderegion(pt, [&] {
+        RgnHandle rgn = NewRgn();
+        OpenRgn();
+        draw();
+        CloseRgn(rgn);
+        return rgn;
+    });
+}
+
+// The polygon's region is closed back to its first vertex, whether or not
+// its last point repeats the first.
 bool inpolygon(const spot& s, Point pt) {
-    return haspolygon(s) && inrecorded(pt, [&] { FramePoly(PolyHandle(s.contents)); });
+    return haspolygon(s) && inmaderegion(pt, [&] { return polytorgn(PolyHandle(s.contents)); });
 }
 
 bool nearpolygonedge(const spot& s, Point pt, SInt16 tolerance) {

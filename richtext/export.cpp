@@ -91,7 +91,9 @@ SInt16 writepackagetext(SInt32 start, SInt32 end, WEReference we, const std::str
         return saveresult(err);
     const std::string file = folder + "/TXT.rtf";
     const std::span<const UInt8> bytes(derefread(rtf.get()), size_t(GetHandleSize(rtf.get())));
-    return writeresult(FSRewriteFile(file, bytes, FOUR_CHAR_CODE("RTF "), 0), file);
+    // Its type and creator are what its name gives, so that nothing but the
+    // text and its attachments goes into the package (no Finder sidecar).
+    return writeresult(FSRewriteFile(file, bytes, FOUR_CHAR_CODE("RTF "), FOUR_CHAR_CODE("????")), file);
 }
 
 // A new, empty package folder in the temporary folder, its path in *folder;

@@ -563,8 +563,13 @@ SInt16 hasfile(formpart* level, UInt16* found, starfile** project) {
     level->directory = dirid;
     SetHandleSize(level->name, name[0]);
     if (MemError() == noErr) std::memcpy(deref(level->name), name + 1, name[0]);
+    // A file this player has open already is that project, which no other
+    // open may take (the check would find it busy).
+    if ((*project = openbyidentity(vref, dirid, name))) {
+        *found = 1;
+        return 0;
+    }
     if (OSErr code = verifystar(vref, dirid, name); code != verifyok) return verifystr(code);
-    if ((*project = openbyidentity(vref, dirid, name))) *found = 1;
     return 0;
 }
 

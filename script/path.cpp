@@ -557,6 +557,12 @@ OSErr spotsendat(const windloc& location, Handle partlist, SInt16 index, ConstSt
         return locationsend(location, a, t, v, nullptr, sendwrapper, evaluation::none, part, part);
     });
 }
+OSErr spotsendatlong(const windloc& location, Handle partlist, SInt16 index, Handle message) {
+    return wrap(message, [&](atom* a, const UInt8* t, Handle v) {
+        const partpath part{partlist, index};
+        return locationsend(location, a, t, v, nullptr, sendwrapper, evaluation::none, part, part);
+    });
+}
 OSErr spotsendlong(SInt16 mode, Handle partlist, SInt16 index, Handle message, WindowRef window) {
     if (locked(mode)) return 0;
     return wrap(message, [&](atom* a, const UInt8* t, Handle v) {

@@ -60,6 +60,7 @@ constexpr int pathlength = 27;
 // card (a part just made on another card); messages locked or not.
 [[nodiscard]] OSErr cardsendat(const windloc& location, ConstStr255Param message);
 [[nodiscard]] OSErr spotsendat(const windloc& location, Handle partlist, SInt16 index, ConstStr255Param message);
+[[nodiscard]] OSErr spotsendatlong(const windloc& location, Handle partlist, SInt16 index, Handle message);
 [[nodiscard]] OSErr backsend(ConstStr255Param message, WindowRef window);
 [[nodiscard]] OSErr backsendlong(Handle message, WindowRef window);
 [[nodiscard]] OSErr windsend(ConstStr255Param message, WindowRef window);

@@ -142,10 +142,12 @@ SInt16 lowsendlong(Handle message, hier* level, Handle vars, objread* ref) {
         if (ref->barflag) return menusendlong(menu.menu, message, topwindow());
         return errnoobject;
     case objpart: {
-        // A part's message path is named after the card its window shows: a
-        // part of another card stays out of reach.
-        const WindowRef window = showingwindow(ref);
-        return window ? spotsendlong(2, ref->partlist, ref->partindex, message, window) : SInt16(errnoobject);
+        // A part of the card its window shows goes the window's way; a part
+        // of another card of an open window goes along that card's path.
+        if (const WindowRef window = showingwindow(ref))
+            return spotsendlong(2, ref->partlist, ref->partindex, message, window);
+        if (!holdingwindow(ref)) return errnoobject;
+        return spotsendatlong(ref->location, ref->partlist, ref->partindex, message);
     }
     case objcard:
     case objback:

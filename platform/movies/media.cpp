@@ -80,6 +80,8 @@ static bool ready() {
     return have;
 }
 
+bool available() { return ready(); }
+
 std::unique_ptr<reader> reader::open(const std::string& path) {
     if (!ready()) return nullptr;
     std::unique_ptr<reader> r(new reader);

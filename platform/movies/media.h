@@ -12,6 +12,10 @@
 
 namespace velmovies {
 
+// Whether movies can be read and written: FFmpeg's libraries, opened at the
+// first ask, are all there.
+bool available();
+
 // A movie being read. Times are in units of the movie's time scale (600).
 class reader {
 public:

@@ -47,6 +47,14 @@ Boolean PtInRect(Point pt, const Rect* r) {
     return r && pt.h >= r->left && pt.h < r->right && pt.v >= r->top && pt.v < r->bottom;
 }
 
+Point PinRect(const Rect* r, Point pt) {
+    if (!r) return pt;
+    const auto pin = [](SInt16 x, SInt16 low, SInt16 high) {
+        return x < low ? low : x >= high ? std::max(low, SInt16(high - 1)) : x;
+    };
+    return Point{pin(pt.v, r->top, r->bottom), pin(pt.h, r->left, r->right)};
+}
+
 void Pt2Rect(Point a, Point b, Rect* dst) {
     if (dst) *dst = Rect{std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
 }

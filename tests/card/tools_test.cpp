@@ -13,6 +13,7 @@
 #include "render/spot.h"
 #include "foundation/namekey.h"
 #include "tests/support/playerprocess.h"
+#include "tools/makedemo/demobuilder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -492,6 +493,85 @@ TEST(ToolsInThePlayer, ARadioGroupTakesAClickOnAChoice) {
                                            "set the currentValue of last card button to " + std::to_string(c.value)};
         if (*c.click) arguments.emplace_back(c.click);
         EXPECT_EQ(testsupport::runheadless(dir.path(), arguments), c.printed);
+    }
+}
+
+// Writes the project file from a source text of velmora_makedemo.
+void buildproject(const std::filesystem::path& file, const std::string& text) {
+    demo::source source;
+    std::string error;
+    ASSERT_TRUE(demo::parse(text, &source, &error)) << error;
+    prepareglobals(0, nullptr);
+    std::filesystem::remove(file);
+    const bool built = demo::build(source, file, &error);
+    releaseglobals();
+    ASSERT_TRUE(built) << error;
+}
+
+// The player run headless: a check box or radio button of a native control
+// too small to be drawn (less than 15 wide or 12 high) has no control, and a click on it
+// does nothing; one just large enough takes it. The card says the box's
+// hilite as it closes at the end of the run.
+TEST(ToolsInThePlayer, ACheckBoxTooSmallToBeDrawnTakesNoClick) {
+    testsupport::TempDir dir;
+    const struct {
+        const char* style;
+        const char* rect;  // top left bottom right
+        const char* printed;
+    } cases[] = {
+        {"204", "20 20 34 34", "false\nexit 0\n"},
+        {"204", "20 20 31 40", "false\nexit 0\n"},
+        {"203", "20 20 34 34", "false\nexit 0\n"},
+        {"204", "20 20 34 35", "up true\ntrue\nexit 0\n"},
+        {"203", "20 20 34 35", "up true\ntrue\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.rect);
+        ASSERT_NO_FATAL_FAILURE(buildproject(dir / "Box.vl45", std::string("window \"W\" rect 100 100 400 500\n"
+                                                                          "background \"B\"\ncard \"C\" background \"B\"\n"
+                                                                          "script\non closeCard\n"
+                                                                          "  put the hilite of button 1\n"
+                                                                          "end closeCard\nend script\nbutton ") +
+                                                                  c.style + " \"Box\" rect " + c.rect +
+                                                                  " control\nscript\non mouseUp\n  put \"up\" && the hilite of me\n"
+                                                                  "end mouseUp\nend script\n"));
+        std::ofstream(dir / "steps.txt") << "wait 10\nclick 126 126\nwait 10\n";
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Box.vl45",
+                                                        "set the rect of window 1 to 100,100,500,400"}),
+                  c.printed);
+    }
+}
+
+// The player run headless: a filled polygon is the area its points enclose,
+// closed back to its first point whether or not its last point repeats it:
+// a click inside it reaches the graphic, one outside it the card.
+TEST(ToolsInThePlayer, AFilledPolygonIsClosedBackToItsFirstPoint) {
+    testsupport::TempDir dir;
+    // The window's content at 100,100 on the screen: the polygon's corners
+    // at 20,100, 80,100 and 20,160 of the card; 35,120 lies inside it, 70,150
+    // outside, far from its edges.
+    const struct {
+        const char* points;
+        const char* click;
+        const char* printed;
+    } cases[] = {
+        {"20 100 80 100 20 160", "click 135 220", "graphic\nexit 0\n"},
+        {"20 100 80 100 20 160 20 100", "click 135 220", "graphic\nexit 0\n"},
+        {"20 100 80 100 20 160", "click 170 250", "card\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.points) + " " + c.click);
+        ASSERT_NO_FATAL_FAILURE(buildproject(dir / "Polygon.vl45",
+                                             std::string("window \"W\" rect 100 100 400 500\nbackground \"B\"\n"
+                                                         "card \"C\" background \"B\"\nscript\non mouseUp\n"
+                                                         "  put \"card\"\nend mouseUp\nend script\n"
+                                                         "graphic 104 fill 37 rect 100 20 160 80 points ") +
+                                                 c.points +
+                                                 "\nscript\non mouseUp\n  put \"graphic\"\nend mouseUp\nend script\n"));
+        std::ofstream(dir / "steps.txt") << "wait 10\n" << c.click << "\nwait 10\n";
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "--script", "steps.txt", "Polygon.vl45",
+                                                        "set the rect of window 1 to 100,100,500,400"}),
+                  c.printed);
     }
 }
 

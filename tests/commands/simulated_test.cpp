@@ -152,4 +152,72 @@ TEST(SimulatedInThePlayer, TheFirstClickIsASingleClick) {
     }
 }
 
+// The player run headless: a drag on the card sends "mouseStillDown" at its
+// start point, then at each step of the drag speed (at once at the end point
+// with speed 0), and a handler that looks at the mouse meanwhile finds it
+// there without moving it on, as often as it looks.
+TEST(SimulatedInThePlayer, ADragOnTheCardStillsDownAtEachStep) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Drag.orig",
+                                    projectbuilder::onecard({}, "on mouseDown\r  global trail\r  put empty into trail\r"
+                                                                "end mouseDown\r"
+                                                                "on mouseStillDown\r  global trail\r  get the mouseH\r"
+                                                                "  put the mouseLoc & \";\" after trail\r"
+                                                                "end mouseStillDown\r"
+                                                                "on mouseUp\r  global trail\r  put trail\rend mouseUp\r")),
+              noErr);
+    releaseglobals();
+    const struct {
+        const char* speed;
+        const char* printed;
+    } cases[] = {
+        {"0", "10,10;110,10;\nexit 0\n"},
+        {"50", "10,10;60,10;110,10;\nexit 0\n"},
+        {"25", "10,10;35,10;60,10;85,10;110,10;\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        std::filesystem::copy_file(dir / "Drag.orig", dir / "Drag.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "Drag.vl45",
+                                                        std::string("set the dragSpeed to ") + c.speed,
+                                                        "drag from 10,10 to 110,10"}),
+                  c.printed);
+    }
+}
+
+// The player run headless: "grab within" a rectangle keeps the card view's
+// scroll inside it as the point-pinning function does (the right and bottom
+// edges outside), and an empty rectangle holds the view still.
+TEST(SimulatedInThePlayer, GrabKeepsTheScrollWithinItsRectangle) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Grab.orig",
+                                    projectbuilder::onecard({}, "on mouseDown\r  global bounds\r"
+                                                                "  do \"grab within\" && bounds\rend mouseDown\r"
+                                                                "on setbounds b\r  global bounds\r"
+                                                                "  put b into bounds\rend setbounds\r")),
+              noErr);
+    releaseglobals();
+    const struct {
+        const char* bounds;
+        const char* printed;
+    } cases[] = {
+        {"10,10,40,30", "39,29\nexit 0\n"},
+        {"0,0,0,0", "5,5\nexit 0\n"},
+        {"0,0,200,200", "145,95\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bounds);
+        std::filesystem::copy_file(dir / "Grab.orig", dir / "Grab.vl45",
+                                   std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(testsupport::runheadless(
+                      dir.path(), {"--messages", "Grab.vl45", "set the rect of window 1 to 100,100,300,250",
+                                   "set the scroll of window 1 to 5,5", std::string("setbounds \"") + c.bounds + "\"",
+                                   "drag from 150,100 to 10,10", "put the scroll of window 1"}),
+                  c.printed);
+    }
+}
+
 } // namespace

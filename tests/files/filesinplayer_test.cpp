@@ -260,7 +260,7 @@ TEST(FilesInThePlayer, AnExportThatCannotMakeItsFileSaysWhy) {
 // A file that export makes has the type of what it holds, with creator
 // '????' (an HTML document or web archive: none), kept beside it only where
 // its name does not give that type; over a file of another type, the old
-// type goes with the old file.
+// type goes with the old file. A package's text file needs none.
 TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
     testsupport::TempDir dir;
     writeproject(dir.path(), "");
@@ -293,11 +293,19 @@ TEST(FilesInThePlayer, ExportedFilesHaveTheTypeOfWhatTheyHold) {
         statements += " " + exporting(c.statement, dir / c.name);
         expected += "[]\n";
     }
+    // An RTFD package holds its TXT.rtf and nothing else: the text file's
+    // type is the one its name gives, so no sidecar goes in beside it.
+    statements += " " + exporting("export text of card field 1 to rtfd file", dir / "p.rtfd");
+    expected += "[]\n";
     EXPECT_EQ(runplayer(dir.path(), statements), expected + "exit 0\n");
     for (const auto& c : cases) {
         EXPECT_EQ(typeandcreator(dir / c.name), c.type) << c.name;
         EXPECT_EQ(fs::exists(dir / ("._" + std::string(c.name))), c.sidecar) << c.name;
     }
+    std::vector<std::string> package;
+    for (const auto& e : fs::directory_iterator(dir / "p.rtfd")) package.push_back(e.path().filename().string());
+    EXPECT_EQ(package, std::vector<std::string>{"TXT.rtf"});
+    EXPECT_EQ(typeandcreator(dir / "p.rtfd" / "TXT.rtf"), "RTF /????");
 }
 
 // A card exported as it shows (not "transparent") shows over its window's

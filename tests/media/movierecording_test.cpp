@@ -31,6 +31,8 @@ protected:
     void SetUp() override {
         CardWorld::SetUp();
         ASSERT_EQ(opentour(), 0);
+        // As the player's start finds it: it plays and records movies.
+        mainglobals.hasqt = 1;
     }
     void TearDown() override {
         (void)lowclosemovie(0);

@@ -174,6 +174,38 @@ protected:
         for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) left.push_back(short(bytes[at] | bytes[at + 1] << 8));
         return left;
     }
+    // Starts the player on Demo.vl45 in a window of its own on the X
+    // display, its screen 640 by 480, with the statements; once it has
+    // printed the line, *window is the X window it shows (empty when none).
+    pid_t startinwindow(const std::string& display, const std::vector<std::string>& statements, const std::string& line,
+                        int* out, std::string* window) {
+        std::vector<std::string> arguments{"--screen", "640x480", "--messages", "Demo.vl45"};
+        arguments.insert(arguments.end(), statements.begin(), statements.end());
+        const pid_t pid = testsupport::startplayer(
+            dir.path(), arguments, out,
+            {{"DISPLAY", display}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
+        window->clear();
+        if (pid > 0 && testsupport::waitforline(*out, line) == line)
+            *window = testsupport::runcommand("DISPLAY=" + display + " timeout 30 xdotool search --sync --pid " +
+                                              std::to_string(pid) + " 2>/dev/null | head -1");
+        while (!window->empty() && (window->back() == '\n' || window->back() == ' ')) window->pop_back();
+        return pid;
+    }
+    // The square of 64 by 64 at h, v of a window's picture on the display,
+    // row by row; empty when no picture could be taken.
+    std::vector<UInt32> windowsquare(const std::string& display, const std::string& window, int h, int v) {
+        const fs::path file = dir / "shot.png";
+        fs::remove(file);
+        testsupport::runcommand("DISPLAY=" + display + " import -window " + window + " png:'" + file.string() +
+                                "' 2>/dev/null");
+        images::PixelBuffer shot;
+        std::vector<UInt32> pixels;
+        if (!fs::exists(file) || images::readpng(testsupport::readfile(file), shot) != noErr || shot.width < 640)
+            return pixels;
+        for (int y = v; y < v + 64; ++y)
+            for (int x = h; x < h + 64; ++x) pixels.push_back(shot.at(x, y) & 0xFFFFFF);
+        return pixels;
+    }
     testsupport::TempDir dir;
 };
 
@@ -195,9 +227,11 @@ TEST_F(PlayerRuns, SayAloneSpeaksThroughTheEventLoop) {
 #if defined(VELMORA_SPEECHLESS)
 // Without speech (no synthesizer in its library), every form of "say" puts
 // "Speech is not available." into the result before it reads its words,
-// and succeeds; the voices say the same and are none.
+// and succeeds; the voices say the same and are none, and the speech
+// manager is not there.
 TEST_F(PlayerRuns, WithoutSpeechEveryFormOfSaySaysSo) {
-    std::string statements, expected;
+    EXPECT_EQ(run("", "'put the hasTextToSpeechManager'"), "true\nbusy 0\nexit 0\n");
+    std::string statements = " 'put the hasTextToSpeechManager'", expected = "false\n";
     for (const char* statement : {"say stop", "say stop all", "say \"hi\"", "say \"hi\" into x", "say \"hi\" loudly",
                                   "say \"hi\" using symbols", "get the voices"}) {
         statements += " '" + std::string(statement) + "' 'put the result'";
@@ -208,16 +242,38 @@ TEST_F(PlayerRuns, WithoutSpeechEveryFormOfSaySaysSo) {
 }
 
 // Without recognition (no recognizer in its library) the recognition
-// state says so, and opening it, by either property, puts "Speech
-// recognition is not available." into the result and leaves it closed.
+// state and the recognition manager say so, and opening it, by either
+// property, puts "Speech recognition is not available." into the result and
+// leaves it closed.
 TEST_F(PlayerRuns, WithoutRecognitionItsPropertiesSaySo) {
+    EXPECT_EQ(run("", "'put the hasSpeechRecognitionManager'"), "true\nbusy 0\nexit 0\n");
     EXPECT_EQ(run("",
+                  "'put the hasSpeechRecognitionManager' "
                   "'put recognitionState()' 'set the allowRecognition to true' 'put the result' "
                   "'put the allowRecognition' 'set the recognitionPhrases to \"hello\"' 'put the result' "
                   "'put \"[\" & the recognitionPhrases & \"]\"' 'start listening' 'put the result'",
                   speechlibrary(VELMORA_SPEECHLESS, VELMORA_SONAME_pocketsphinx)),
-              "not available\nSpeech recognition is not available.\nfalse\n"
+              "false\nnot available\nSpeech recognition is not available.\nfalse\n"
               "Speech recognition is not available.\n[]\nSpeech recognition is not open.\nbusy 0\nexit 0\n");
+}
+
+// Without the movie library (no calls of FFmpeg's in its place) the movie
+// commands say that movies are not available, not that the file is
+// missing, and succeed: playing, recording, playing a sound through it.
+TEST_F(PlayerRuns, WithoutTheMovieLibraryMovieCommandsSaySo) {
+    const std::string movie = (dir / "two.mov").string();
+    ASSERT_NO_FATAL_FAILURE(writemovie(movie, 2));
+    std::string statements, expected;
+    for (const std::string& statement :
+         {"play movie \"" + movie + "\"", "play movie \"" + movie + "\" with controller",
+          "open movie file \"" + (dir / "rec.mov").string() + "\"", std::string("record movie"),
+          std::string("close movie"), "play using quickTime \"" + movie + "\""}) {
+        statements += " '" + statement + "' 'put the result'";
+        expected += "Movies are not available.\n";
+    }
+    EXPECT_EQ(run("", statements, speechlibrary(VELMORA_SPEECHLESS, VELMORA_SONAME_avformat)),
+              expected + "busy 0\nexit 0\n");
+    EXPECT_FALSE(fs::exists(dir / "rec.mov"));
 }
 
 // A speech system that fails to turn a text into phonemes ends "say ...
@@ -263,6 +319,30 @@ TEST_F(PlayerRuns, SoundsAloneAreHeardFromTheirStart) {
         for (std::size_t at = start; at + 4500 <= left.size(); at += 7350) heard += touchtones::keyat(left, at + 500, 4000);
         while (!heard.empty() && heard.back() == ' ') heard.pop_back();
         EXPECT_EQ(heard, c.keys);
+    }
+}
+
+// Cut and copy with nothing for them to take (an object tool, nothing
+// selected) beep, as paste with nothing to paste does; with an object
+// selected they take it and are quiet.
+TEST_F(PlayerRuns, EditCommandsWithNothingToTakeBeep) {
+    const struct {
+        const char* statements;
+        bool heard;
+    } cases[] = {
+        {"'choose pointer tool' 'cut'", true},
+        {"'choose pointer tool' 'copy'", true},
+        {"'choose pointer tool' 'paste'", true},
+        {"'new button' 'choose pointer tool' 'select last card button' 'copy'", false},
+        {"'new button' 'choose pointer tool' 'select last card button' 'cut'", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statements);
+        const fs::path audio = dir / "out.raw";
+        fs::remove(audio);
+        EXPECT_EQ(run("wait 30\n", c.statements, "VELMORA_AUDIO_FILE='" + audio.string() + "'"), "busy 0\nexit 0\n");
+        const std::vector<short> left = fs::exists(audio) ? leftchannel(audio) : std::vector<short>();
+        EXPECT_EQ(std::any_of(left.begin(), left.end(), [](short v) { return v != 0; }), c.heard);
     }
 }
 
@@ -757,6 +837,50 @@ TEST_F(PlayerRuns, AModalMovieIsFoundShownAndEnded) {
     }
 }
 
+// In a window, a movie played without a controller is seen while it plays
+// (the player shows what it draws though its handler holds the event
+// loop), and the card is drawn again under it once it has ended.
+TEST_F(PlayerRuns, AModalMovieIsSeenInAWindowWhileItPlays) {
+    if (testsupport::runcommand("command -v import 2>/dev/null").empty())
+        GTEST_FAIL() << "ImageMagick's import is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    const std::string movie = (dir / "two.mov").string();
+    ASSERT_NO_FATAL_FAILURE(writemovie(movie, 30));
+    int out = -1;
+    std::string id;
+    const pid_t pid = startinwindow(server.display(),
+                                    {"set the rect of window 1 to 100,100,500,400",
+                                     "do \"put \" & quote & \"playing\" & quote & return & \"play movie \" & quote & \"" +
+                                         movie + "\" & quote & \" repeat 3 times within 20,20,84,84\" & return & "
+                                                 "\"put \" & quote & \"played\" & quote"},
+                                    "playing", &out, &id);
+    ASSERT_GT(pid, 0);
+    // How much of the movie's box (64 by 64 at 120,120 of the screen) shows
+    // the movie's colour.
+    auto shown = [&] {
+        const std::vector<UInt32> square = windowsquare(server.display(), id, 120, 120);
+        return int(std::count(square.begin(), square.end(), 0x336699u));
+    };
+    // Looks while the movie plays, until the handler writes its line.
+    int most = 0;
+    bool played = false;
+    for (int i = 0; i < 600 && !id.empty() && !played; ++i) {
+        pollfd p{out, POLLIN, 0};
+        played = ::poll(&p, 1, 0) > 0;
+        if (!played) most = std::max(most, shown());
+    }
+    EXPECT_EQ(most, 64 * 64);
+    EXPECT_EQ(testsupport::waitforline(out, "played"), "played");
+    // The card comes back under the box as the loop goes on.
+    int after = id.empty() ? -1 : shown();
+    for (int i = 0; i < 100 && after > 0; ++i) after = shown();
+    EXPECT_EQ(after, 0);
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(testsupport::ending(pid, 30), "exit 0");
+    ::close(out);
+}
+
 // Movies show no panoramas in this player: it says it has no panorama
 // manager, and the panorama verbs and properties of the movie function
 // answer that panoramas are not available (not that the movie is no
@@ -830,32 +954,15 @@ TEST_F(PlayerRuns, ThePoofGoesOnThroughAWaitInAWindow) {
     testsupport::XvfbServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
     int out = -1;
-    const pid_t pid = testsupport::startplayer(
-        dir.path(),
-        {"--screen", "640x480", "--messages", "Demo.vl45", "set the rect of window 1 to 100,100,500,400",
-         "do \"put \" & quote & \"poofing\" & quote & return & \"play poof at 100,100 using 64\" & return & "
-         "\"wait 120\" & return & \"put \" & quote & \"waited\" & quote"},
-        &out, {{"DISPLAY", server.display()}, {"VELMORA_HOST", "sdl"}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}});
-    ASSERT_GT(pid, 0);
-    const std::string x = "DISPLAY=" + server.display() + " ";
     std::string id;
-    if (testsupport::waitforline(out, "poofing") == "poofing")
-        id = testsupport::runcommand(x + "timeout 30 xdotool search --sync --pid " + std::to_string(pid) +
-                                     " 2>/dev/null | head -1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    const pid_t pid = startinwindow(server.display(),
+                                    {"set the rect of window 1 to 100,100,500,400",
+                                     "do \"put \" & quote & \"poofing\" & quote & return & \"play poof at 100,100 using 64\" & "
+                                     "return & \"wait 120\" & return & \"put \" & quote & \"waited\" & quote"},
+                                    "poofing", &out, &id);
+    ASSERT_GT(pid, 0);
     // The cloud's box on the screen: 64 by 64 about the card's 100,100.
-    auto box = [&] {
-        const fs::path file = dir / "shot.png";
-        fs::remove(file);
-        testsupport::runcommand(x + "import -window " + id + " png:'" + file.string() + "' 2>/dev/null");
-        images::PixelBuffer shot;
-        std::vector<UInt32> pixels;
-        if (!fs::exists(file) || images::readpng(testsupport::readfile(file), shot) != noErr || shot.width < 640)
-            return pixels;
-        for (int v = 168; v < 232; ++v)
-            for (int h = 168; h < 232; ++h) pixels.push_back(shot.at(h, v) & 0xFFFFFF);
-        return pixels;
-    };
+    auto box = [&] { return windowsquare(server.display(), id, 168, 168); };
     // Looks while the handler waits, until it writes its line.
     std::vector<std::vector<UInt32>> during;
     bool waited = false;

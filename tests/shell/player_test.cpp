@@ -351,6 +351,66 @@ TEST_F(Player, RunsTheStatementsAfterAClickThatGoesToAnotherCard) {
             << statement;
 }
 
+// A project already open, named by its file name, its path, a path from
+// the home folder ("~/"), a colon path, or a colon name (relative to the
+// current project's folder), is found, not opened a second time.
+TEST_F(Player, AProjectAlreadyOpenIsFoundByAnyFormOfItsName) {
+    projectbuilder::project p = projectbuilder::onecard({});
+    p.windows[0].cards.push_back({301, "Second", "", 0, {}, {}});
+    project("P.vl45", p);
+    const std::string full = (dir / "P.vl45").string();
+    for (const std::string& name : {std::string("\"P.vl45\""), "\"" + full + "\"", std::string("\"~/P.vl45\""),
+                                    "posixToHFS(\"" + full + "\")", std::string("\":P.vl45\"")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run("--headless --quit --messages P.vl45 'go to card 2 of project " + name +
+                          "' 'put the short name of this card && the number of lines of the projects'",
+                      " 2>&1", "HOME='" + dir.path().string() + "' "),
+                  "Second 1\nexit 0\n");
+    }
+}
+
+// A window that comes to the top, from a handler or a statement, gets
+// "selectWindow" at the next idle pass, and "selectProject" when it is of
+// another project: a new window, a project opened or gone to.
+TEST_F(Player, AWindowThatComesToTheTopIsSelected) {
+    const std::string script = "on menuKey k\r  if k is \"n\" then new window\r"
+                               "  if k is \"o\" then open project \"Q.vl45\"\r"
+                               "  if k is \"g\" then go to project \"Q.vl45\"\rend menuKey\r"
+                               "on selectWindow\r  put \"selectWindow\"\rend selectWindow\r"
+                               "on selectProject\r  put \"selectProject\"\rend selectProject\r";
+    projectbuilder::project p = projectbuilder::onecard({});
+    p.script = script;
+    const struct {
+        const char* key;
+        const char* printed;
+    } cases[] = {
+        {"n", "selectWindow\nexit 0\n"},
+        {"o", "selectProject\nselectWindow\nexit 0\n"},
+        {"g", "selectProject\nselectWindow\nexit 0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        for (const char* name : {"P.vl45", "Q.vl45"}) {
+            fs::remove(dir / name);
+            project(name, p);
+        }
+        write("steps.txt", std::string("wait 10\nkey ") + c.key + " cmd\nwait 10\n");
+        EXPECT_EQ(run("--headless --quit --messages --script steps.txt P.vl45"), c.printed);
+    }
+}
+
+// The quit the player asks of itself (at the end of its steps with --quit,
+// or by a "quit" step) reaches "appleEvent" from the player's own process:
+// its name is the sender.
+TEST_F(Player, ItsOwnQuitComesFromItself) {
+    project("Quit.vl45", "on appleEvent c, i, s\r  request appleEvent sender\r"
+                         "  put c & \"/\" & i & \"|\" & s & \"|\" & it\r  pass appleEvent\rend appleEvent\r");
+    write("steps.txt", "wait 2\nquit\n");
+    EXPECT_EQ(run("--headless --quit --messages Quit.vl45"), "aevt/quit|Velmora Player|Velmora Player\nexit 0\n");
+    EXPECT_EQ(run("--headless --messages --script steps.txt --program-name Alpha Quit.vl45"),
+              "aevt/quit|Alpha|Alpha\nexit 0\n");
+}
+
 TEST_F(Player, ArgumentsThatNameNoProjectFileAreRefused) {
     project("Demo.vl45");
     fs::create_directory(dir / "Folder.vl45");

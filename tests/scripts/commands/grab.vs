@@ -21,7 +21,11 @@ move card button "OK" relative 0,0 into x -- expect x: 30,20
 grab card button "OK" within 0,0,0,0 -- expect error: 66
 
 --@ test badrect
-grab within 1,2,3 -- expect error: 2
+-- A rectangle is read as every rectangle of a statement is.
+grab within 1,2,3 -- expect error: 39
+
+--@ test badpartrect
+grab card button "OK" within 1,2,3 -- expect error: 39
 
 --@ test viewwords
 grab within 0,0,10,10 now -- expect error: 19

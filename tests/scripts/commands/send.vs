@@ -52,6 +52,23 @@ send "hail" to background id 201
 put trail into a -- expect a: Intro/one;window;
 send "where" to card 1 of window 2 -- expect error: 79
 
+--@ test partofanothercard
+-- A part of a card its window does not show is reached along that card's
+-- path, while messages are locked too: a card button, a card field and a
+-- button of another background.
+global trail
+set the script of card field "Log" to the script of card button "OK"
+set the script of background button "Go" to the script of card button "OK"
+go to card 2
+set lockMessages to true
+send "ping" to card button "OK" of card 1
+send "ping" to card field "Log" of card 1
+send "ping" to background button "Go" of card 1
+set lockMessages to false
+send "where" to card button "OK" of card "Intro"
+put trail into a -- expect a: ping OK;ping Log;ping Go;Intro/one;
+put the number of this card into a -- expect a: 2
+
 --@ test substitution
 global trail
 put 5 into x

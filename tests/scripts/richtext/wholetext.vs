@@ -69,6 +69,27 @@ put the leftIndent of card field "Log" into x -- expect x: 12
 put "textAlign = middle" & return & "leftIndent = 40" into settings
 set the rulerInfo of card field "Log" to settings -- expect error: 2
 
+--@ test rulerwordsworkedout
+-- A word value written as an expression is the text it works out to; one
+-- that cannot be worked out names no word of the list, whatever its error.
+set the allowObjects of card field "Log" to true
+put "cen" into half
+set the rulerInfo of card field "Log" to textAlign = half & "ter"
+put the textAlign of card field "Log" into x -- expect x: center
+put empty into errors
+try
+  set the rulerInfo of card field "Log" to textAlign = nosuch()
+catch e
+  put e & "," after errors
+end try
+try
+  set the rulerInfo of card field "Log" to textAlign = char "x" of "abc"
+catch e
+  put e & "," after errors
+end try
+put errors into x -- expect x: 2,2,
+put the textAlign of card field "Log" into x -- expect x: center
+
 --@ test rulerwithoutobjects
 set the leftIndent of card field "Log" to 3 -- expect error: 210
 
