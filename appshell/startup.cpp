@@ -530,12 +530,15 @@ void prepareglobals(int argc, char** argv) {
     resetinterp();
     logstep("clear");
 
-    // The stack budget: the soft limit raised to a quarter of the hard one.
+    // The stack budget: the soft limit raised to a quarter of the hard one,
+    // and to the least stack the budget's floor needs, as far as the hard
+    // limit goes.
     rlimit limit{};
     if (getrlimit(RLIMIT_STACK, &limit) == 0) {
         rlim_t hard = limit.rlim_max == RLIM_INFINITY ? unlimitedstack : limit.rlim_max;
-        if (limit.rlim_cur != RLIM_INFINITY && hard / 4 > limit.rlim_cur) {
-            limit.rlim_cur = hard / 4;
+        rlim_t wanted = std::min(std::max(hard / 4, rlim_t(leaststacklimit())), hard);
+        if (limit.rlim_cur != RLIM_INFINITY && wanted > limit.rlim_cur) {
+            limit.rlim_cur = wanted;
             setrlimit(RLIMIT_STACK, &limit);
             getrlimit(RLIMIT_STACK, &limit);
         }

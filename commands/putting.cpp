@@ -35,6 +35,12 @@
 #include <utility>
 #include <vector>
 
+SInt64 unstyledfieldroom(SInt64 stored, SInt64 replaced) {
+    // The limit is on the text: the run count and the tail around it do not count.
+    const SInt64 text = std::max<SInt64>(stored - emptyfieldtext, 0);
+    return std::max<SInt64>(fieldtextlimit - (text - replaced), 0);
+}
+
 namespace {
 
 // The value's text bytes: inline or in its handle; numbers and booleans are
@@ -126,6 +132,7 @@ SInt16 putlivefield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 sta
     return full ? errnomemory : 0;
 }
 
+
 // A field without a live record: unstyled text is edited in place, styled
 // text through a record made for the time of the edit.
 SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 start, SInt32 end, bool into) {
@@ -135,9 +142,8 @@ SInt16 putstoredfield(objread* r, spot& part, const UInt8* t, SInt32 n, SInt32 s
     const SInt16 runs = stored ? loadrec<SInt16>(stored) : 0;
     SInt16 err = 0;
     if (runs <= 0) {
-        const SInt64 size = GetHandleSize(contents);
-        const SInt64 room = fieldtextlimit - (size - (end - start));
-        n = static_cast<SInt32>(std::clamp<SInt64>(n, 0, std::max<SInt64>(room, 0)));
+        const SInt64 room = unstyledfieldroom(GetHandleSize(contents), end - start);
+        n = static_cast<SInt32>(std::clamp<SInt64>(n, 0, room));
         err = replacechunk(contents, start, end, t, n);
     } else {
         HiddenPen hidden;

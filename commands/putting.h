@@ -21,6 +21,9 @@ enum : UInt16 { putafter = tkafter, putbefore = tkbefore, putinto = tkinto };
 
 // Largest text an unstyled field reaches through a put.
 constexpr SInt32 fieldtextlimit = 600000000;
+// Bytes of new text a put may write over `replaced` bytes of an unstyled
+// field whose packed text (run count, text, tail) is `stored` bytes long.
+SInt64 unstyledfieldroom(SInt64 stored, SInt64 replaced);
 
 // Writes the value into the container. Releases the value and the
 // container's value on every path but a memory failure before anything was

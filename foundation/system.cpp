@@ -121,12 +121,21 @@ int is_pid_native(SInt32) {
 
 void setstacktop(const void* address) { stacktop = static_cast<const char*>(address); }
 
+namespace {
+constexpr UInt64 stackreserve = 65536;
+constexpr UInt64 leaststackbudget = 262144;
+}  // namespace
+
+UInt64 leaststacklimit() { return leaststackbudget + stackreserve; }
+
 UInt32 stackbudget(UInt64 softlimit) {
-    constexpr UInt64 reserve = 65536;
-    constexpr UInt64 least = 262144;
     constexpr UInt64 unlimited = 8u << 20;
     UInt64 limit = softlimit == RLIM_INFINITY ? unlimited : std::min<UInt64>(softlimit, 0x7FFFFFFF);
-    return UInt32(std::max(limit > reserve ? limit - reserve : 0, least));
+    // The floor holds only where the stack is there to hold it: a budget past
+    // the real stack lets a deep recursion run off its end before the guard
+    // stops it.
+    if (limit < leaststacklimit()) return UInt32(limit / 2);
+    return UInt32(limit - stackreserve);
 }
 
 UInt32 stackbudget() {

@@ -32,8 +32,12 @@ int is_pid_native(SInt32 pid);
 // calling thread's stack.
 void setstacktop(const void* address);
 // The interpreter's stack budget for a stack size limit (RLIM_INFINITY for
-// none): the limit less 64 KB, never below 256 KB; no limit counts as 8 MB.
+// none): the limit less 64 KB, at least 256 KB; no limit counts as 8 MB. A
+// limit below leaststacklimit() (start-up raises the soft limit to it where the
+// hard one allows) cannot hold that floor: the budget is then half the limit.
 UInt32 stackbudget(UInt64 softlimit);
+// The least stack limit that holds the 256 KB budget and its reserve.
+UInt64 leaststacklimit();
 // The budget for this process's current stack limit.
 UInt32 stackbudget();
 // Bytes of stack left: mainglobals.stacklimit less the stack in use (set from

@@ -4,6 +4,7 @@
 #include "commands/putting.h"
 #include "files/paths.h"
 #include "platform/memory.h"
+#include "storage/fieldtext.h"
 #include "tests/support/scriptharness.h"
 #include "tests/support/testsupport.h"
 
@@ -236,3 +237,19 @@ TEST_F(Container, AppendsFillTheRoomAndAFailedGrowthWritesNothing) {
 }
 
 } // namespace
+
+// An unstyled field's text grows to exactly the limit through a put: the
+// limit counts the text, not the run count and tail stored around it.
+TEST(UnstyledFieldRoom, TheLimitIsOnTheText) {
+    const SInt64 around = emptyfieldtext;  // run count and tail
+    const struct {
+        SInt64 text, replaced, room;
+    } cases[] = {
+        {0, 0, fieldtextlimit},                                // an empty field takes a whole limit's text
+        {599999990, 0, 10},                                    // ...and then the last ten bytes
+        {fieldtextlimit, 0, 0},                                // a full field takes nothing more
+        {fieldtextlimit, 5, 5},                                // ...but what replaces a chunk of it
+        {fieldtextlimit + 100, 0, 0},                          // never a negative room
+    };
+    for (const auto& c : cases) EXPECT_EQ(unstyledfieldroom(c.text + around, c.replaced), c.room) << c.text;
+}

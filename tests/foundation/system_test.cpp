@@ -61,10 +61,12 @@ TEST(System, GestaltBitsAreTheBitsOfTheAnswers) {
 TEST(System, StackBudgetFromTheLimit) {
     const std::pair<UInt64, UInt32> cases[] = {
         {8u << 20, (8u << 20) - 65536},
-        {100000, 262144},                         // never below 256 KB
+        {327680, 262144},                         // the least stack that holds 256 KB
+        {327679, 163839},                         // below it, half the stack that is there
+        {100000, 50000},
         {RLIM_INFINITY, (8u << 20) - 65536},      // no limit: 8 MB
         {UInt64(16) << 30, 0x7FFFFFFF - 65536},   // never wraps
-        {0, 262144},
+        {0, 0},
     };
     for (auto [limit, budget] : cases) EXPECT_EQ(stackbudget(limit), budget) << limit;
 }

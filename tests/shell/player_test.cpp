@@ -235,19 +235,23 @@ TEST_F(Player, TheLaunchArgumentsAreTheWholeCommandLine) {
 
 // Endless recursion ends with error 50 (the stack guard) whatever the stack
 // may hold: under a stack of 64 MB it runs far deeper than 32767 handlers, as
-// deep as the guard lets it go, through repeat loops and switches too.
-TEST_F(Player, EndlessRecursionEndsWithTheStackGuardOnALargeStack) {
+// deep as the guard lets it go, through repeat loops and switches too; under a
+// stack smaller than the guard's usual floor (soft and hard limit, or a soft
+// limit the player raises) the guard still stops it before the stack ends.
+TEST_F(Player, EndlessRecursionEndsWithTheStackGuardOnAnyStack) {
     if (testsupport::runcommand("command -v prlimit").empty()) GTEST_SKIP() << "prlimit is not installed";
     project("Deep.vl45", "on down\r  down\rend down\r"
                          "function deeper x\r  return deeper(x + 1)\rend deeper\r"
                          "on inloop\r  repeat 2\r    inloop\r  end repeat\rend inloop\r"
                          "on inswitch\r  switch 1\r  case 1\r    inswitch\r  end switch\rend inswitch\r");
-    for (const char* statement : {"down", "get deeper(1)", "inloop", "inswitch"}) {
-        SCOPED_TRACE(statement);
-        const std::string errors = run("--headless --quit Deep.vl45 '" + std::string(statement) + "'", " 2>&1 >/dev/null",
-                                       "prlimit --stack=67108864 ");
-        EXPECT_EQ(errors.rfind("velmoraplayer: Velscript Error Number 50: ", 0), 0u) << errors;
-        EXPECT_NE(errors.find("\nexit 1\n"), std::string::npos) << errors;
+    for (const char* limit : {"67108864", "196608:196608", "131072:524288"}) {
+        for (const char* statement : {"down", "get deeper(1)", "inloop", "inswitch"}) {
+            SCOPED_TRACE(std::string(limit) + " " + statement);
+            const std::string errors = run("--headless --quit Deep.vl45 '" + std::string(statement) + "'",
+                                           " 2>&1 >/dev/null", "prlimit --stack=" + std::string(limit) + " ");
+            EXPECT_EQ(errors.rfind("velmoraplayer: Velscript Error Number 50: ", 0), 0u) << errors;
+            EXPECT_NE(errors.find("\nexit 1\n"), std::string::npos) << errors;
+        }
     }
 }
 
