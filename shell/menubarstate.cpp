@@ -74,9 +74,11 @@ void hidemenu() {
     HideMenuBar();
 }
 
+// The menus of the current set have the IDs of their places in it, 1 to the
+// count; 0 is looked at too, in case a set ever numbers from there.
 UInt32 DisableMenuBar() {
     UInt32 mask = 0;
-    for (SInt16 id = 0, n = currentnumlines(); id < n; ++id) {
+    for (SInt16 id = 0, n = currentnumlines(); id <= n; ++id) {
         MenuRef menu = GetMenuHandle(id);
         if (!menu) continue;
         if (IsMenuItemEnabled(menu, 0)) mask |= 1u << (id % 32);
@@ -90,7 +92,7 @@ UInt32 DisableMenuBar() {
 }
 
 void ReEnableMenuBar(UInt32 mask) {
-    for (SInt16 id = 0, n = currentnumlines(); id < n; ++id) {
+    for (SInt16 id = 0, n = currentnumlines(); id <= n; ++id) {
         MenuRef menu = GetMenuHandle(id);
         if (!menu) continue;
         if (isapplemenu(menu))

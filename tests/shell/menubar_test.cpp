@@ -337,6 +337,33 @@ TEST_F(MenuBar, DockMenuCommandsSendItemSelect) {
     EXPECT_NE(deliver(FOUR_CHAR_CODE("DM01")), noErr);
 }
 
+// A modal dialog greys every menu of the bar, the last one too, and gives
+// back after it what was enabled before, and every item of the project's
+// Apple menu wherever it stands in the set.
+TEST_F(MenuBar, AModalStateDisablesEveryMenuAndGivesThemBack) {
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(insert("menu \"File\""), 0);
+    ASSERT_EQ(insert("menu \"Apple\""), 0);
+    ASSERT_EQ(insert("menu \"Sub\""), 0);
+    ASSERT_EQ(run("disable menu \"File\""), 0);
+    ASSERT_EQ(run("disable item \"Credits\" of menu \"Apple\""), 0);
+    const auto greyed = [](const std::string& lines) { return lines.find(" disabled\n") != std::string::npos; };
+    for (const char* last : {"\"Sub\"", "logo"}) {
+        SCOPED_TRACE(last);
+        if (std::string(last) == "logo") {
+            ASSERT_EQ(insert("menu \"Apple\""), 0);  // moves it to the end
+        }
+        const UInt32 mask = DisableMenuBar();
+        EXPECT_TRUE(greyed(menuof("\"File\"")));
+        EXPECT_TRUE(greyed(menuof("\"Sub\""))) << dump();
+        EXPECT_NE(menuof("logo").find("\"About Velmora Player\" disabled"), std::string::npos) << dump();
+        ReEnableMenuBar(mask);
+        EXPECT_TRUE(greyed(menuof("\"File\"")));  // as it was before
+        EXPECT_FALSE(greyed(menuof("\"Sub\""))) << dump();
+        EXPECT_FALSE(greyed(menuof("logo"))) << dump();  // Credits too
+    }
+}
+
 TEST_F(MenuBar, TheBarAsDrawn) {
     ASSERT_EQ(start(), 0);
     ASSERT_EQ(insert("menu \"File\""), 0);
