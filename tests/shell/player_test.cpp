@@ -81,6 +81,26 @@ protected:
                                        "' " + arguments + errors + "; echo \"exit $?\"");
     }
     static fs::path player() { return testsupport::playerprogram(); }
+    // The users a test of a file nobody may write runs the player as, each a
+    // prefix of the run: the user running the tests and, for root (who could
+    // write the file all the same), another user as well.
+    std::vector<std::string> lockedusers() {
+        std::vector<std::string> users = {""};
+        if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
+            users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
+        return users;
+    }
+    // ReadOnly.vl45: a copy of Whole.vl45 that nobody may write, the other
+    // user's when the run is to be as that user (as, from lockedusers).
+    void readonlycopy(const std::string& as) {
+        fs::remove(dir / "ReadOnly.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
+        fs::permissions(dir / "ReadOnly.vl45", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (as.empty()) return;
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::permissions(temporary.path(), fs::perms::all);
+        ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
+    }
     // Its standard error alone, and its exit status.
     std::string runerrors(const std::string& arguments) { return run(arguments, " 2>&1 >/dev/null"); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
@@ -1208,11 +1228,7 @@ TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
 // file's error and is not shown afterwards either; the user is told once, by
 // a message naming the project, and the run fails.
 TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
-    // The user running the tests and, for root, another user as well.
-    std::vector<std::string> users = {""};
-    if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
-        users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
-    for (const std::string& as : users) {
+    for (const std::string& as : lockedusers()) {
         SCOPED_TRACE(as.empty() ? "as the user running the tests" : "as another user");
         fs::remove(dir / "Locked.vl45");
         ASSERT_NO_FATAL_FAILURE(threecards(dir / "Locked.vl45"));
@@ -1244,10 +1260,6 @@ TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
 // where in the player the failure was seen. The file stays as it was.
 TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
     ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
-    // The user running the tests and, for root, another user as well.
-    std::vector<std::string> users = {""};
-    if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
-        users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
     const struct {
         const char* what;
         const char* statement;
@@ -1256,18 +1268,10 @@ TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
         {"another card", "'set the name of card 2 to \"Renamed\"'"},
         {"the background", "'set the name of this background to \"Zed\"'"},
     };
-    for (const std::string& as : users)
+    for (const std::string& as : lockedusers())
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (as.empty() ? "" : ", as another user"));
-            fs::remove(dir / "ReadOnly.vl45");
-            fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
-            fs::permissions(dir / "ReadOnly.vl45",
-                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            if (!as.empty()) {
-                fs::permissions(dir.path(), fs::perms::all);
-                fs::permissions(temporary.path(), fs::perms::all);
-                ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
-            }
+            ASSERT_NO_FATAL_FAILURE(readonlycopy(as));
             const std::string out =
                 run(std::string("--headless --quit --messages ReadOnly.vl45 ") + c.statement + " 'put \"went on\"'",
                     " 2>errors.txt", as);
@@ -1313,9 +1317,6 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
     p.menus = {{100, "Mine", "", {}}};
     ASSERT_EQ(projectbuilder::write(dir / "Whole.vl45", p), noErr);
     releaseglobals();
-    std::vector<std::string> users = {""};
-    if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
-        users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
     const std::string before = "3,Second,First,Back,Main,Mine,,40,10,Second\n";
     const struct {
         const char* what;
@@ -1334,18 +1335,10 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
         {"a new card", "\"new card\"", "ok\n"},
         {"a deleted card", "\"delete card\"", "ok\n"},
     };
-    for (const std::string& as : users)
+    for (const std::string& as : lockedusers())
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (as.empty() ? "" : ", as another user"));
-            fs::remove(dir / "ReadOnly.vl45");
-            fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
-            fs::permissions(dir / "ReadOnly.vl45",
-                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            if (!as.empty()) {
-                fs::permissions(dir.path(), fs::perms::all);
-                fs::permissions(temporary.path(), fs::perms::all);
-                ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
-            }
+            ASSERT_NO_FATAL_FAILURE(readonlycopy(as));
             const std::string out = run(std::string("--headless --quit --messages ReadOnly.vl45 'attempt ") +
                                             c.statement + "' look 'go to card 2' 'go to card 1' look",
                                         " 2>/dev/null", as);
