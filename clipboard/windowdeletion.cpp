@@ -205,6 +205,9 @@ SInt16 deletemenu(objread* ref) {
     const menuline line = ref->menu;
     starfile* sf = line.project;
     if (!sf) return 0;
+    // A project that cannot take the deletion keeps the menu, in every menu
+    // bar too.
+    if (OSErr err = refusalof(sf)) return err;
     // The project stays open through its first record while the reference
     // gives back the menu record it holds (a record in use is not deleted).
     RecordRef head;

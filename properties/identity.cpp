@@ -547,7 +547,11 @@ SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
             if (card && entry.cardid == old && SInt32(entry.card) == w.cardrec) entry.cardid = id;
             else if (!card && entry.backid == old) entry.backid = id;
             else continue;
-            noteerr(OSErr(putword(w.proj, w.wind, i, entry)));
+            // An entry the project refuses to write keeps the old number, and
+            // so does everything else: nothing of the change is kept.
+            const int err = putword(w.proj, w.wind, i, entry);
+            if (writerefused(err)) return SInt16(err);
+            noteerr(OSErr(err));
         }
         raisenext();
         // An open window that shows the renumbered card or background keeps

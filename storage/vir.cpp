@@ -516,6 +516,11 @@ int islocked(starfile* sf) {
     return 0;
 }
 
+OSErr refusalof(starfile* sf) {
+    if (!islocked(sf)) return noErr;
+    return sf->readonly || !volumefactsof(sf).gone ? OSErr(errdisklocked) : OSErr(errcantopenproject);
+}
+
 int nodiskspace(starfile* sf, UInt32 bytes) {
     // Kept facts answer only while the room asked for is far below the room
     // last seen; nearer the edge the system is asked every time. A volume

@@ -86,6 +86,9 @@ int killold(starfile* sf);
 // 1 when the project cannot be written: opened read-only, a locked volume or
 // file, or another file at its path.
 int islocked(starfile* sf);
+// The error a change fails with that a project cannot take (islocked): 70
+// when another file is at its path, else 108; 0 when it can be written.
+OSErr refusalof(starfile* sf);
 // 1 when the volume has no room for bytes more; the user is told once per shortage.
 int nodiskspace(starfile* sf, UInt32 bytes);
 // Forgets every change of the project when it cannot be written: the

@@ -1287,9 +1287,11 @@ TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
 
 // In a project nobody may write (opened read-only, also for root, who could
 // write it, as for another user), a change whose write the project refuses
-// (the directory entry of a renamed card, background, window or menu) fails
-// its statement with the locked file's error and is not kept: the object
-// answers its old name at once, and after the window has left its card.
+// (the directory entry of a renamed card, background, window or menu, or of
+// a renumbered card or background; a deleted menu) fails its statement with
+// the locked file's error and is not kept: the object answers its old name
+// and number at once, and after the window has left its card, and the
+// deleted menu stays in the menu bar.
 // Other changes live in memory only, until the window leaves the card; what
 // a locked project does not take (a new card, a sort, a deletion) is not
 // made. The file stays as it was.
@@ -1301,7 +1303,8 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
                "on look\r  put the number of cards & \",\" & the short name of card 2 & \",\" & the short name of "
                "this card & \",\" & the short name of this background & \",\" & the short name of this window & "
                "\",\" & the short name of menu 1 & \",\" & the script of card 2 & \",\" & the loc of card field 1 "
-               "of card 2 & \",\" & card field 1 of card 2\rend look\r";
+               "of card 2 & \",\" & card field 1 of card 2 & \",\" & the short id of this card & \",\" & the "
+               "short id of this background & \",\" & the number of lines of the menus\rend look\r";
     projectbuilder::window w;
     w.id = 100;
     w.name = "Main";
@@ -1317,7 +1320,7 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
     p.menus = {{100, "Mine", "", {}}};
     ASSERT_EQ(projectbuilder::write(dir / "Whole.vl45", p), noErr);
     releaseglobals();
-    const std::string before = "3,Second,First,Back,Main,Mine,,40,10,Second\n";
+    const std::string before = "3,Second,First,Back,Main,Mine,,40,10,Second,300,200,1\n";
     const struct {
         const char* what;
         const char* statement;  // the expression of the statement
@@ -1328,9 +1331,15 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
         {"the background's name", "\"set the name of this background to NameA\"", "error 108\n"},
         {"the window's name", "\"set the name of this window to NameA\"", "error 108\n"},
         {"a menu's name", "\"set the name of menu 1 to NameA\"", "error 108\n"},
-        {"another card's script", "\"set the script of card 2 to 1\"", "ok\n3,Second,First,Back,Main,Mine,1,40,10,Second\n"},
-        {"a part's place", "\"set the loc of card field 1 of card 2 to 5,5\"", "ok\n3,Second,First,Back,Main,Mine,,5,5,Second\n"},
-        {"another card's text", "\"put 1 into card field 1 of card 2\"", "ok\n3,Second,First,Back,Main,Mine,,40,10,1\n"},
+        {"the current card's number", "\"set the id of this card to 5000\"", "error 108\n"},
+        {"the background's number", "\"set the id of this background to 5000\"", "error 108\n"},
+        {"a menu of the menu bar deleted", "\"delete menu 1\"", "error 108\n"},
+        {"another card's script", "\"set the script of card 2 to 1\"",
+         "ok\n3,Second,First,Back,Main,Mine,1,40,10,Second,300,200,1\n"},
+        {"a part's place", "\"set the loc of card field 1 of card 2 to 5,5\"",
+         "ok\n3,Second,First,Back,Main,Mine,,5,5,Second,300,200,1\n"},
+        {"another card's text", "\"put 1 into card field 1 of card 2\"",
+         "ok\n3,Second,First,Back,Main,Mine,,40,10,1,300,200,1\n"},
         {"the card order", "\"sort descending by the short name of this card\"", "ok\n"},
         {"a new card", "\"new card\"", "ok\n"},
         {"a deleted card", "\"delete card\"", "ok\n"},
@@ -1339,7 +1348,7 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (as.empty() ? "" : ", as another user"));
             ASSERT_NO_FATAL_FAILURE(readonlycopy(as));
-            const std::string out = run(std::string("--headless --quit --messages ReadOnly.vl45 'attempt ") +
+            const std::string out = run(std::string("--headless --quit --messages ReadOnly.vl45 'insert menu 1' 'attempt ") +
                                             c.statement + "' look 'go to card 2' 'go to card 1' look",
                                         " 2>/dev/null", as);
             if (!as.empty() && out == "exit 126\n") break;  // the player cannot run as another user here
