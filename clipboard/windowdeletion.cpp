@@ -125,6 +125,40 @@ void currentfromfront() {
     if (WindowRef front = topwindow(); front && getwind(front, &w)) mainglobals.curwind = w;
 }
 
+// Takes the closed window out of its project's file: through the project
+// when it is still open (windows open after it are renumbered), else
+// through the file opened for the purpose (closing its last window closed
+// the project).
+SInt16 removefromfile(SInt32 windowrecord, SInt16 vref, SInt32 dirid, ConstStr255Param name) {
+    starfile* open = mainglobals.projlist;
+    while (open && !sameproject(open, vref, dirid, name)) open = open->next;
+    if (open) {
+        SInt32 position = -1;
+        if (OSErr err = removewindow(open, windowrecord, &position)) return err;
+        if (position >= 0) {
+            for (SInt16 k = 0; k < mainglobals.windcount; ++k) {
+                windloc other = loadentry<windloc>(mainglobals.windlist, k);
+                if (other.proj != open || other.windid <= position + 1) continue;
+                --other.windid;
+                storeentry(mainglobals.windlist, k, other);
+            }
+        }
+        currentfromfront();
+        return 0;
+    }
+    if (OSErr check = verifystar(vref, dirid, name); check != 1000) return verifystr(check);
+    // closevir deletes the project it closes.
+    auto* temporary = new starfile{};
+    if (OSErr err = openvir(vref, dirid, name, temporary)) {
+        delete temporary;
+        return err;
+    }
+    SInt32 position = -1;
+    const OSErr err = removewindow(temporary, windowrecord, &position);
+    const OSErr closing = closevir(temporary);
+    return err ? err : closing;
+}
+
 } // namespace
 
 SInt16 deletecurrentwindow() {
@@ -144,47 +178,36 @@ SInt16 deletecurrentwindow() {
         for (const UInt8* message : {msgdeletecard, msgdeleteback, msgdeletewindow})
             if (SInt16 status = senddeletion(message, stamp, &done); done) return status;
     }
-    const SInt16 locked = mainglobals.lockmessages;
-    mainglobals.lockmessages = 1;
-    const SInt16 closed = closewindow();
-    mainglobals.lockmessages = locked;
+    // Closing the player's last window ends the player, once the window is
+    // out of its file.
+    bool ending = false;
+    SInt16 closed = 0;
+    {
+        QuitHold hold;
+        const SInt16 locked = mainglobals.lockmessages;
+        mainglobals.lockmessages = 1;
+        closed = closewindow();
+        mainglobals.lockmessages = locked;
+        ending = hold.asked();
+    }
     if (closed) return closed == -991 ? 0 : closed;
     currentfromfront();
     hilitewindows();
-    starfile* open = mainglobals.projlist;
-    while (open && !sameproject(open, vref, dirid, name)) open = open->next;
-    if (open) {
-        SInt32 position = -1;
-        if (OSErr err = removewindow(open, windowrecord, &position)) return err;
-        if (position >= 0) {
-            for (SInt16 k = 0; k < mainglobals.windcount; ++k) {
-                windloc other = loadentry<windloc>(mainglobals.windlist, k);
-                if (other.proj != open || other.windid <= position + 1) continue;
-                --other.windid;
-                storeentry(mainglobals.windlist, k, other);
-            }
-        }
-        currentfromfront();
-        return 0;
+    const SInt16 status = removefromfile(windowrecord, vref, dirid, name);
+    if (ending) {
+        noteerr(status);  // nobody is left to answer it: the player ends
+        endplayer();
     }
-    // Closing its last window closed the project: it is opened for the deletion.
-    if (OSErr check = verifystar(vref, dirid, name); check != 1000) return verifystr(check);
-    // closevir deletes the project it closes.
-    auto* temporary = new starfile{};
-    if (OSErr err = openvir(vref, dirid, name, temporary)) {
-        delete temporary;
-        return err;
-    }
-    SInt32 position = -1;
-    const OSErr err = removewindow(temporary, windowrecord, &position);
-    const OSErr closing = closevir(temporary);
-    return err ? err : closing;
+    return status;
 }
 
 SInt16 deletemenu(objread* ref) {
     const menuline line = ref->menu;
     starfile* sf = line.project;
     if (!sf) return 0;
+    // A project that cannot take the deletion keeps the menu, in every menu
+    // bar too.
+    if (OSErr err = refusalof(sf)) return err;
     // The project stays open through its first record while the reference
     // gives back the menu record it holds (a record in use is not deleted).
     RecordRef head;

@@ -135,10 +135,9 @@ SInt16 openfilex(hier* path, atom* atoms, const UInt8* text, Handle vars) {
         OSType type, creator;
         filecodes(&type, &creator);
         FSSpec spec;
-        if (fscreatefile(vref, dirid, leaf, type, creator, &spec, &ref) != noErr) {
-            emptyresult();
-            return 0;  // nothing was made: nothing opened, no result
-        }
+        // Nothing made (a name the folder does not take, a type and creator
+        // that cannot be kept beside it): nothing is open, as the result says.
+        if (fscreatefile(vref, dirid, leaf, type, creator, &spec, &ref) != noErr) return putresulttext(10);
         if (FSOpenFork(&ref, 0, nullptr, fsCurPerm, &fork)) return putresulttext(13);
         (void)FNNotifyByFolderID(vref, dirid);  // a notice nobody hears needs nothing more
     } else if (err == noErr) {

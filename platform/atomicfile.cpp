@@ -4,6 +4,7 @@
 #include "platform/filesystem.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +27,25 @@ OSErr hosterror(int err) {
     case ENOENT:
     case ENOTDIR:
         return dirNFErr;
+    case ENAMETOOLONG:
+        return bdNamErr;
     default:
         return ioErr;
     }
+}
+
+// The pattern of the temporary file written beside a file: a hidden name
+// that begins with the file's own, cut (between characters) so that the
+// whole is no longer than a folder takes a name to be; its random end keeps
+// it apart from every other.
+std::string temporaryname(std::string leaf) {
+    constexpr std::size_t longest = NAME_MAX - std::char_traits<char>::length("..XXXXXX");
+    if (leaf.size() > longest) {
+        std::size_t cut = longest;
+        while (cut > 0 && (UInt8(leaf[cut]) & 0xC0) == 0x80) --cut;
+        leaf.resize(cut);
+    }
+    return "." + leaf + ".XXXXXX";
 }
 
 } // namespace
@@ -43,7 +60,7 @@ OSErr WritePrivateFileAtomically(const std::filesystem::path& path, std::span<co
                                  unsigned newFileMode) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temp = (folder / temporaryname(path.filename().string())).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) return hosterror(errno);
     // Keep the permissions of the file being replaced.

@@ -35,6 +35,7 @@
 #include "storage/records.h"
 #include "storage/vir.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -113,6 +114,27 @@ SInt16 putname(Handle block, Size offset, ConstStr255Param name, bool always) {
     if (MemError()) return errnomemory;
     if (name[0]) std::memcpy(deref(old), name + 1, name[0]);
     return 0;
+}
+
+// The name in the handle slot at the offset of the block.
+void nameat(Handle block, Size offset, Str255 name) {
+    const Handle h = loadrec<hslot>(derefread(block) + offset);
+    const Size length = h ? std::min<Size>(GetHandleSize(h), 255) : 0;
+    if (length > 0) std::memcpy(name + 1, derefread(h), std::size_t(length));
+    name[0] = UInt8(length);
+}
+
+// The directory entry of a renamed card, background, window or menu is
+// written (err, 0 when it was). One the project refused (it cannot be
+// written) gives the record its old name back, as its file holds it, and is
+// the statement's error; any other failure is noted.
+SInt16 entrywritten(int err, Handle block, Size offset, ConstStr255Param old) {
+    if (!writerefused(err)) {
+        noteerr(OSErr(err));
+        return 0;
+    }
+    (void)putname(block, offset, old, true);  // short of memory, the record is read again once given back
+    return SInt16(err);
 }
 
 UInt32 keyof(ConstStr255Param name) {
@@ -214,12 +236,17 @@ SInt16 rename(objread& ref, ConstStr255Param name) {
     }
     case objmenu: {
         if (!ref.menu.menu) return errnomenu;
-        if (SInt16 err = putname(ref.menu.menu, Size(offsetof(menurec, name)), name, true)) return err;
+        const Size at = Size(offsetof(menurec, name));
+        Str255 old;
+        nameat(ref.menu.menu, at, old);
+        if (SInt16 err = putname(ref.menu.menu, at, name, true)) return err;
         changed(ref.menu.project, SInt32(ref.menu.recid));
         book b{};
         if (getbook(ref.menu.project, ref.menu.index, ref.menu.number, &b) == 0) {
             b.namekey = keyof(name);
-            noteerr(OSErr(putbook(ref.menu.project, ref.menu.index, ref.menu.number, b)));
+            if (SInt16 err =
+                    entrywritten(putbook(ref.menu.project, ref.menu.index, ref.menu.number, b), ref.menu.menu, at, old))
+                return err;
         }
         if (ref.barflag) {
             buildmenubar();
@@ -230,18 +257,24 @@ SInt16 rename(objread& ref, ConstStr255Param name) {
     case objpart: return renamepart(ref, name);
     case objcard: {
         ++mainglobals.newserial;
-        if (SInt16 err = putname(w.card, Size(offsetof(cardrec, name)), name, true)) return err;
+        const Size at = Size(offsetof(cardrec, name));
+        Str255 old;
+        nameat(w.card, at, old);
+        if (SInt16 err = putname(w.card, at, name, true)) return err;
         changed(w.proj, w.cardrec);
         word entry{};
         if (getword(w.proj, w.wind, w.cardpos, &entry) == 0) {
             entry.cardkey = keyof(name);
-            noteerr(OSErr(putword(w.proj, w.wind, w.cardpos, entry)));
+            if (SInt16 err = entrywritten(putword(w.proj, w.wind, w.cardpos, entry), w.card, at, old)) return err;
         }
         return 0;
     }
     case objback: {
         ++mainglobals.newserial;
-        if (SInt16 err = putname(w.back, Size(offsetof(backrec, name)), name, true)) return err;
+        const Size at = Size(offsetof(backrec, name));
+        Str255 old;
+        nameat(w.back, at, old);
+        if (SInt16 err = putname(w.back, at, name, true)) return err;
         changed(w.proj, w.backrec);
         const UInt32 cards = loadrec<windrec>(derefread(w.wind)).cardcount;
         for (SInt32 n = 1; n <= SInt32(cards); ++n) {
@@ -249,18 +282,21 @@ SInt16 rename(objread& ref, ConstStr255Param name) {
             if (getword(w.proj, w.wind, n, &entry) != 0) break;
             if (SInt32(entry.back) != w.backrec) continue;
             entry.backkey = keyof(name);
-            noteerr(OSErr(putword(w.proj, w.wind, n, entry)));
+            if (SInt16 err = entrywritten(putword(w.proj, w.wind, n, entry), w.back, at, old)) return err;
         }
         return 0;
     }
     case objwind: {
         ++mainglobals.newserial;
-        if (SInt16 err = putname(w.wind, Size(offsetof(windrec, name)), name, true)) return err;
+        const Size at = Size(offsetof(windrec, name));
+        Str255 old;
+        nameat(w.wind, at, old);
+        if (SInt16 err = putname(w.wind, at, name, true)) return err;
         changed(w.proj, w.windrec);
         book b{};
         if (getbook(w.proj, w.lib, w.windid, &b) == 0) {
             b.namekey = keyof(name);
-            noteerr(OSErr(putbook(w.proj, w.lib, w.windid, b)));
+            if (SInt16 err = entrywritten(putbook(w.proj, w.lib, w.windid, b), w.wind, at, old)) return err;
         }
         if (w.window && IsValidWindowPtr(w.window)) SetWTitle(w.window, name);
         return 0;
@@ -511,7 +547,11 @@ SInt16 setid(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
             if (card && entry.cardid == old && SInt32(entry.card) == w.cardrec) entry.cardid = id;
             else if (!card && entry.backid == old) entry.backid = id;
             else continue;
-            noteerr(OSErr(putword(w.proj, w.wind, i, entry)));
+            // An entry the project refuses to write keeps the old number, and
+            // so does everything else: nothing of the change is kept.
+            const int err = putword(w.proj, w.wind, i, entry);
+            if (writerefused(err)) return SInt16(err);
+            noteerr(OSErr(err));
         }
         raisenext();
         // An open window that shows the renumbered card or background keeps

@@ -328,6 +328,7 @@ ServedEvent::ServedEvent() : outer_(serving) { serving = true; }
 ServedEvent::~ServedEvent() { serving = outer_; }
 
 void endplayer() {
+    if (QuitHold::take()) return;
     if (!serving) quitfile();
     pending = true;
 }

@@ -16,6 +16,8 @@
 #include "platform/refs.h"
 #include "storage/noted.h"
 
+#include <utility>
+
 // The fatal error of string list 1001 item n (with text as its parameter),
 // shown as the platform can, then the open projects are flushed and closed
 // and the process ends. Only for what cannot go on.
@@ -75,9 +77,33 @@ public:
 private:
     bool outer_;
 };
+// While one lives, the end of the player that closing its last window asks
+// for (endplayer) waits: the work the closing is part of (taking the window
+// out of its project file) is finished first, and then ends the player with
+// endplayer when asked() says that the closing asked for it. They nest.
+class QuitHold {
+public:
+    QuitHold() : outer_(std::exchange(innermost, this)) {}
+    ~QuitHold() { innermost = outer_; }
+    QuitHold(const QuitHold&) = delete;
+    QuitHold& operator=(const QuitHold&) = delete;
+    bool asked() const { return asked_; }
+    // True when a hold takes the end asked for now.
+    static bool take() {
+        if (!innermost) return false;
+        innermost->asked_ = true;
+        return true;
+    }
+
+private:
+    static inline QuitHold* innermost = nullptr;
+    QuitHold* outer_;
+    bool asked_ = false;
+};
 // Ends the player once its windows are closed: at once (quitfile), or,
 // while another program's event is served, after the reply is written
-// (quitpending); the caller then returns as a quit that is done.
+// (quitpending); the caller then returns as a quit that is done. Under a
+// QuitHold nothing ends yet: the hold notes the end asked for.
 void endplayer();
 // True once the player is to end after the reply of the event being served.
 bool quitpending();

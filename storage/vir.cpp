@@ -86,6 +86,22 @@ OSErr writeentry(starfile* sf, virentry* e) {
     return noErr;
 }
 
+// The project refused the write of a command's change to the entry's record:
+// that change, and every other change the running command made, is given up
+// (WriteBackWatch::givenup), and each such record leaves the cache once its
+// last user gives it back, so that it is read again as its file holds it.
+void refuse(starfile* sf, virentry* refused, OSErr err) {
+    const std::uint64_t since = WriteBackWatch::runningsince();
+    for (auto& e : sf->vir) {
+        if (!e.changed || (&e != refused && e.changedat <= since)) continue;
+        if (e.changedat) {
+            WriteBackWatch::givenup(err, e.changedat);
+            e.dropped = true;
+        }
+        unchanged(&e);
+    }
+}
+
 void link(starfile* sf) {
     sf->next = mainglobals.projlist;
     mainglobals.projlist = sf;
@@ -140,6 +156,8 @@ OSErr storeerror(OSErr status) {
     default: return status < 0 ? OSErr(errrecord) : status;
     }
 }
+
+bool writerefused(int err) { return err == errdisklocked || err == errcantopenproject; }
 
 bool recordunreadable(int err) {
     return err == errbadid || err == errfilelength || err == errrecord || err == errnomemory;
@@ -255,6 +273,10 @@ OSErr putvir(starfile* sf, SInt32 id) {
     // The last user gives back a changed record: it is written now.
     if (OSErr err = writeentry(sf, e)) {
         WriteBackWatch::tell(err, e->changedat);
+        if (!writerefused(err)) return err;
+        refuse(sf, e, err);
+        e->usecount = 0;
+        (void)drop(sf, e);  // one that cannot be freed stays
         return err;
     }
     e->usecount = 0;
@@ -266,7 +288,9 @@ OSErr savevir(starfile* sf, SInt32 id) {
     if (!sf) return errnoproject;
     virentry* e = find(sf, id);
     if (!e || !e->changed) return noErr;
-    return writeentry(sf, e);
+    const OSErr err = writeentry(sf, e);
+    if (writerefused(err)) refuse(sf, e, err);
+    return err;
 }
 
 OSErr revertvir(starfile* sf, SInt32 id, Handle* record) {
@@ -490,6 +514,11 @@ int islocked(starfile* sf) {
     if (volumefactsof(sf).locked || volumefactsof(sf).gone) return lockfound(sf);
     sf->lockseen = false;
     return 0;
+}
+
+OSErr refusalof(starfile* sf) {
+    if (!islocked(sf)) return noErr;
+    return sf->readonly || !volumefactsof(sf).gone ? OSErr(errdisklocked) : OSErr(errcantopenproject);
 }
 
 int nodiskspace(starfile* sf, UInt32 bytes) {

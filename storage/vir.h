@@ -36,11 +36,18 @@
 // A changed record whose write fails stays taken and changed (the caller may
 // try again, or take back its stored form with revertvir); the failure is
 // also told to the WriteBackWatch of the command that made the change. A
+// write the project refuses (108: it cannot be written; 70: another file is
+// at its path) is given up instead, with every other change the running
+// command made (WriteBackWatch::givenup): the record is given back all the
+// same, and each such record leaves the cache once its last user gives it
+// back, so that it is read again as its file holds it. A
 // record that only the player's own bookkeeping changed (ChangesAsOf(0))
 // and that cannot be written keeps its stored form, which still reads: its
 // changes are given up, the failure is noted and told to the user
 // (tellunsaved), and the write answers success.
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
+// Writes a changed record and keeps it taken; a write the project refuses
+// is given up as putvir says (the record leaves the cache once given back).
 [[nodiscard]] OSErr savevir(starfile* sf, SInt32 id);
 // Replaces a changed record taken once by its stored form; the caller uses
 // the new record. On an error the old record stays, still changed.
@@ -65,6 +72,10 @@
 // locked), 70 (the file is gone) or 105 (any other failure to read or write
 // it); an error number passes as it is.
 [[nodiscard]] OSErr storeerror(OSErr status);
+// Whether an error number says that the project refused a write: it cannot
+// be written (108) or another file is at its path (70). A later attempt
+// fares no better.
+bool writerefused(int err);
 // Whether an error number says that a record could not be read (the
 // project is damaged, its disk failed, memory ran out) rather than that
 // what was asked for is not there.
@@ -75,6 +86,9 @@ int killold(starfile* sf);
 // 1 when the project cannot be written: opened read-only, a locked volume or
 // file, or another file at its path.
 int islocked(starfile* sf);
+// The error a change fails with that a project cannot take (islocked): 70
+// when another file is at its path, else 108; 0 when it can be written.
+OSErr refusalof(starfile* sf);
 // 1 when the volume has no room for bytes more; the user is told once per shortage.
 int nodiskspace(starfile* sf, UInt32 bytes);
 // Forgets every change of the project when it cannot be written: the

@@ -439,6 +439,50 @@ TEST(FilesInThePlayer, AReadOnlyFileOpensForReading) {
     EXPECT_EQ(testsupport::readfile(file).size(), 5u);
 }
 
+// Files named by a bare name, in the desktop folder, up to the longest name
+// the folder takes: a name whose file can be made (with the type and creator
+// the player keeps beside it) is opened, written, read and closed; a longer
+// one (the file beside it would have a name too long for the folder) is
+// refused with the result that says so, and nothing is open under it. A file
+// of the longest name that is there already opens, and every file is deleted
+// by its name.
+TEST(FilesInThePlayer, ALongNameOpensItsFileOrSaysItCannot) {
+    testsupport::TempDir dir;
+    writeproject(dir.path(), "function named n, code\r  put empty into f\r  repeat n times\r"
+                             "    put numToChar(code) after f\r  end repeat\r  return f\rend named\r"
+                             "on t n, code\r  put named(n, code) into f\r  open file f\r"
+                             "  put \"open [\" & the result & \"]\" into r\r  write \"hello\" to file f\r"
+                             "  put \" write [\" & the result & \"]\" after r\r  put empty into it\r"
+                             "  read from file f at 0 until eof\r"
+                             "  put \" read [\" & it & \"] [\" & the result & \"]\" after r\r"
+                             "  close file f\r  put \" close [\" & the result & \"]\" after r\r"
+                             "  delete file f\r  put \" delete [\" & the result & \"]\" after r\r  put r\rend t\r");
+    const fs::path desktop = dir / "Desktop";
+    const std::string works = "open [] write [] read [hello] [] close [] delete []\nexit 0\n";
+    const std::string refused = "open [The file could not be created.] write [File not open.] read [] "
+                                "[File not open.] close [File not open.] delete [The file system reported error 56.]\nexit 0\n";
+    const struct {
+        int length;  // characters
+        int code;    // of each character: "f", or an accented "e" (two bytes on disk)
+        bool there;  // the file is there before
+        bool opens;
+    } cases[] = {
+        {245, 'f', false, true}, {246, 'f', false, true}, {253, 'f', false, true},  {254, 'f', false, false},
+        {255, 'f', false, false}, {256, 'f', false, false}, {255, 'f', true, true}, {126, 142, false, true},
+        {127, 142, false, false}, {128, 142, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.length) + (c.code == 'f' ? " f" : " accented e") + (c.there ? ", there" : ""));
+        fs::remove_all(desktop);
+        fs::create_directory(desktop);
+        if (c.there) std::ofstream(desktop / std::string(std::size_t(c.length), 'f')) << "there";
+        EXPECT_EQ(runplayer(dir.path(), "'t " + std::to_string(c.length) + "," + std::to_string(c.code) + "'"),
+                  c.opens ? works : refused);
+        // Nothing is left behind: no file, no temporary file, no file beside one.
+        EXPECT_TRUE(fs::is_empty(desktop));
+    }
+}
+
 // A volume the player unmounts itself leaves the volumes function, and
 // "volumeUnmount" is sent for it, as for another program's unmount. The
 // volume is a folder bound on another in a mount namespace of the player's

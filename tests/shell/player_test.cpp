@@ -81,6 +81,26 @@ protected:
                                        "' " + arguments + errors + "; echo \"exit $?\"");
     }
     static fs::path player() { return testsupport::playerprogram(); }
+    // The users a test of a file nobody may write runs the player as, each a
+    // prefix of the run: the user running the tests and, for root (who could
+    // write the file all the same), another user as well.
+    std::vector<std::string> lockedusers() {
+        std::vector<std::string> users = {""};
+        if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
+            users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
+        return users;
+    }
+    // ReadOnly.vl45: a copy of Whole.vl45 that nobody may write, the other
+    // user's when the run is to be as that user (as, from lockedusers).
+    void readonlycopy(const std::string& as) {
+        fs::remove(dir / "ReadOnly.vl45");
+        fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
+        fs::permissions(dir / "ReadOnly.vl45", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (as.empty()) return;
+        fs::permissions(dir.path(), fs::perms::all);
+        fs::permissions(temporary.path(), fs::perms::all);
+        ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
+    }
     // Its standard error alone, and its exit status.
     std::string runerrors(const std::string& arguments) { return run(arguments, " 2>&1 >/dev/null"); }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
@@ -1208,11 +1228,7 @@ TEST_F(Player, AChangeThatCannotBeCommittedFailsItsStatementAndTheQuitSaysSo) {
 // file's error and is not shown afterwards either; the user is told once, by
 // a message naming the project, and the run fails.
 TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
-    // The user running the tests and, for root, another user as well.
-    std::vector<std::string> users = {""};
-    if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
-        users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
-    for (const std::string& as : users) {
+    for (const std::string& as : lockedusers()) {
         SCOPED_TRACE(as.empty() ? "as the user running the tests" : "as another user");
         fs::remove(dir / "Locked.vl45");
         ASSERT_NO_FATAL_FAILURE(threecards(dir / "Locked.vl45"));
@@ -1244,10 +1260,6 @@ TEST_F(Player, AProjectMadeReadOnlyWhileOpenFailsWhatItCannotSaveAndSaysSo) {
 // where in the player the failure was seen. The file stays as it was.
 TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
     ASSERT_NO_FATAL_FAILURE(threecards(dir / "Whole.vl45"));
-    // The user running the tests and, for root, another user as well.
-    std::vector<std::string> users = {""};
-    if (::geteuid() == 0 && !testsupport::runcommand("command -v setpriv").empty())
-        users.push_back("HOME='" + dir.path().string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups ");
     const struct {
         const char* what;
         const char* statement;
@@ -1256,18 +1268,10 @@ TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
         {"another card", "'set the name of card 2 to \"Renamed\"'"},
         {"the background", "'set the name of this background to \"Zed\"'"},
     };
-    for (const std::string& as : users)
+    for (const std::string& as : lockedusers())
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (as.empty() ? "" : ", as another user"));
-            fs::remove(dir / "ReadOnly.vl45");
-            fs::copy_file(dir / "Whole.vl45", dir / "ReadOnly.vl45");
-            fs::permissions(dir / "ReadOnly.vl45",
-                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            if (!as.empty()) {
-                fs::permissions(dir.path(), fs::perms::all);
-                fs::permissions(temporary.path(), fs::perms::all);
-                ASSERT_EQ(::chown((dir / "ReadOnly.vl45").c_str(), 65534, 65534), 0);
-            }
+            ASSERT_NO_FATAL_FAILURE(readonlycopy(as));
             const std::string out =
                 run(std::string("--headless --quit --messages ReadOnly.vl45 ") + c.statement + " 'put \"went on\"'",
                     " 2>errors.txt", as);
@@ -1276,6 +1280,80 @@ TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
             std::ifstream in(dir / "errors.txt");
             const std::string errors((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_EQ(errors, "velmoraplayer: Velscript Error Number 108: The disk or file is locked.\n");
+            EXPECT_TRUE(testsupport::readfile(dir / "ReadOnly.vl45") == testsupport::readfile(dir / "Whole.vl45"))
+                << "the file was written";
+        }
+}
+
+// In a project nobody may write (opened read-only, also for root, who could
+// write it, as for another user), a change whose write the project refuses
+// (the directory entry of a renamed card, background, window or menu, or of
+// a renumbered card or background; a deleted menu) fails its statement with
+// the locked file's error and is not kept: the object answers its old name
+// and number at once, and after the window has left its card, and the
+// deleted menu stays in the menu bar.
+// Other changes live in memory only, until the window leaves the card; what
+// a locked project does not take (a new card, a sort, a deletion) is not
+// made. The file stays as it was.
+TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
+    prepareglobals(0, nullptr);
+    projectbuilder::project p;
+    p.script = "on attempt what\r  try\r    do what\r    put \"ok\"\r  catch e\r    put \"error\" && e\r  end try\r"
+               "end attempt\r"
+               "on look\r  put the number of cards & \",\" & the short name of card 2 & \",\" & the short name of "
+               "this card & \",\" & the short name of this background & \",\" & the short name of this window & "
+               "\",\" & the short name of menu 1 & \",\" & the script of card 2 & \",\" & the loc of card field 1 "
+               "of card 2 & \",\" & card field 1 of card 2 & \",\" & the short id of this card & \",\" & the "
+               "short id of this background & \",\" & the number of lines of the menus\rend look\r";
+    projectbuilder::window w;
+    w.id = 100;
+    w.name = "Main";
+    w.backs = {{200, "Back", "", {}}};
+    for (const char* name : {"First", "Second", "Third"}) {
+        projectbuilder::part field;
+        field.cls = 2;
+        field.id = 1;
+        field.text = name;
+        w.cards.push_back({UInt32(300 + w.cards.size()), name, "", 0, {field}, {}});
+    }
+    p.windows = {w};
+    p.menus = {{100, "Mine", "", {}}};
+    ASSERT_EQ(projectbuilder::write(dir / "Whole.vl45", p), noErr);
+    releaseglobals();
+    const std::string before = "3,Second,First,Back,Main,Mine,,40,10,Second,300,200,1\n";
+    const struct {
+        const char* what;
+        const char* statement;  // the expression of the statement
+        const char* answer;     // what attempt and look show at once
+    } cases[] = {
+        {"another card's name", "\"set the name of card 2 to NameA\"", "error 108\n"},
+        {"the current card's name", "\"set the name of this card to NameA\"", "error 108\n"},
+        {"the background's name", "\"set the name of this background to NameA\"", "error 108\n"},
+        {"the window's name", "\"set the name of this window to NameA\"", "error 108\n"},
+        {"a menu's name", "\"set the name of menu 1 to NameA\"", "error 108\n"},
+        {"the current card's number", "\"set the id of this card to 5000\"", "error 108\n"},
+        {"the background's number", "\"set the id of this background to 5000\"", "error 108\n"},
+        {"a menu of the menu bar deleted", "\"delete menu 1\"", "error 108\n"},
+        {"another card's script", "\"set the script of card 2 to 1\"",
+         "ok\n3,Second,First,Back,Main,Mine,1,40,10,Second,300,200,1\n"},
+        {"a part's place", "\"set the loc of card field 1 of card 2 to 5,5\"",
+         "ok\n3,Second,First,Back,Main,Mine,,5,5,Second,300,200,1\n"},
+        {"another card's text", "\"put 1 into card field 1 of card 2\"",
+         "ok\n3,Second,First,Back,Main,Mine,,40,10,1,300,200,1\n"},
+        {"the card order", "\"sort descending by the short name of this card\"", "ok\n"},
+        {"a new card", "\"new card\"", "ok\n"},
+        {"a deleted card", "\"delete card\"", "ok\n"},
+    };
+    for (const std::string& as : lockedusers())
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (as.empty() ? "" : ", as another user"));
+            ASSERT_NO_FATAL_FAILURE(readonlycopy(as));
+            const std::string out = run(std::string("--headless --quit --messages ReadOnly.vl45 'insert menu 1' 'attempt ") +
+                                            c.statement + "' look 'go to card 2' 'go to card 1' look",
+                                        " 2>/dev/null", as);
+            if (!as.empty() && out == "exit 126\n") break;  // the player cannot run as another user here
+            const std::string answer = c.answer;
+            EXPECT_EQ(out, answer + (answer.find('\n') + 1 == answer.size() ? before : "") + before + "exit 0\n");
             EXPECT_TRUE(testsupport::readfile(dir / "ReadOnly.vl45") == testsupport::readfile(dir / "Whole.vl45"))
                 << "the file was written";
         }
