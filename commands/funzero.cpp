@@ -5,7 +5,6 @@
 
 #include "appshell/eventloop.h"
 #include "card/mousechunk.h"
-#include "card/tools.h"
 #include "commands/funforms.h"
 #include "commands/userwait.h"
 #include "commands/sysfun.h"
@@ -42,10 +41,6 @@ SInt16 updown(bool down, fred* value) { return textonewfred(down ? "down" : "up"
 void notelook(int word) {
     switch (word) {
     case tkmouse:
-    case tkmouseclick:
-    case tkclickh:
-    case tkclickv:
-    case tkclickloc:
     case tkmouseh:
     case tkmousev:
     case tkmouseloc:
@@ -53,6 +48,13 @@ void notelook(int word) {
     case tkmousetext:
     case tkmouseobject:
     case tkmousechunk:
+        // A simulated click or drag replays the mouse: no hand is looked at.
+        if (!velevents::mousesource()) velevents::lookedathand();
+        break;
+    case tkmouseclick:
+    case tkclickh:
+    case tkclickv:
+    case tkclickloc:
     case tkshiftkey:
     case tkoptionkey:
     case tkcmdkey:
@@ -117,10 +119,10 @@ SInt16 mouseclick(fred* value) {
 }
 
 SInt16 mouseword(int word, fred* value) {
-    Point p{};
+    Point p = velevents::mousenow();
     {
         cardport port;
-        if (!replayedmouse(&p)) GetMouse(&p);
+        GlobalToLocal(&p);
     }
     if (word == tkmouseh) return longtonewfred(p.h, value);
     if (word == tkmousev) return longtonewfred(p.v, value);

@@ -256,9 +256,14 @@ UserWait::UserWait() { ++modalwaits; }
 UserWait::~UserWait() { --modalwaits; }
 
 bool buttonnow() {
-    if (replayed) return replayed->down();
+    if (replayed) return replayed->downnow ? replayed->downnow() : replayed->down();
     pump(0);
     return state().button;
+}
+
+Point mousenow() {
+    if (replayed) return replayed->wherenow ? replayed->wherenow() : replayed->where();
+    return state().mouse;
 }
 
 namespace {

@@ -175,6 +175,11 @@ void pump(UInt32 timeoutticks);
 struct MouseSource {
     bool (*down)();              // the button counts as down
     Point (*where)();            // the mouse, global; may advance a replayed path
+    // The button and the mouse as the replay stands, for a look in passing:
+    // the path is not moved on and a held button not let go by being asked
+    // (none: down and where, which then must not move anything either).
+    bool (*downnow)() = nullptr;
+    Point (*wherenow)() = nullptr;
 };
 void setmousesource(const MouseSource* source);
 const MouseSource* mousesource();
@@ -183,10 +188,13 @@ const MouseSource* mousesource();
 // loop (a dialog, an alert, an open menu) or a script's loop on the hand
 // holds a UserWait.
 bool waitingforuser();
-// The button as input waiting leaves it, for a look in passing (a script's
-// one look at the mouse): the input is taken in, but the look is no wait for
-// the user (a headless run plays no step to it).
+// The button and the mouse (global) for a look in passing (a script's look
+// at the mouse): the button takes in waiting input, the mouse is where the
+// input taken in last left it, and neither look is a wait for the user (a
+// headless run plays no step to it). A replayed mouse answers as it stands:
+// the look moves its path no further.
 bool buttonnow();
+Point mousenow();
 
 // What scripts looked at, counted by the words that read it: the user's hand
 // (the mouse, a click, the modifier keys) and what moves by itself (the
