@@ -195,6 +195,19 @@ on mouseUp
   put "popped [" & the result & "]"
 end mouseUp
 end script
+button 200 "Helper" rect 130 260 160 350
+script
+on mouseUp
+  get hand()
+  get hand()
+  get hand()
+  get hand()
+  put "helper" && it
+end mouseUp
+function hand
+  return the optionKey
+end hand
+end script
 button 200 "P" rect 130 110 150 250
 script
 on mouseUp v
@@ -229,7 +242,7 @@ end script
 )";
 
 // A card whose opening reads the mouse at one place three times and waits
-// on the clock.
+// on the clock, and whose closing reads the mouse three times.
 const char* const opensource = R"(window "W" rect 100 100 300 300
 background "B"
 card "C" background "B"
@@ -243,6 +256,31 @@ on openCard
   end repeat
   put "opened"
 end openCard
+on closeCard
+  get the mouseLoc
+  get the mouseLoc
+  get the mouseLoc
+  put "closed"
+end closeCard
+end script
+)";
+
+// A card whose first idle message waits on the clock, then quits.
+const char* const idlesource = R"(window "W" rect 100 100 300 300
+background "B"
+card "C" background "B"
+script
+on idle
+  global done
+  if done is empty then
+    put true into done
+    put the ticks into t
+    repeat until the ticks > t + 30
+    end repeat
+    put "idled"
+    quit
+  end if
+end idle
 end script
 )";
 
@@ -252,6 +290,7 @@ protected:
         dir = new testsupport::TempDir;
         build(mainsource, "Main.vl45");
         build(opensource, "Open.vl45");
+        build(idlesource, "Idle.vl45");
         testsupport::writesinewav(dir->path() / "tone.wav", 440, 22050, 1.0);
     }
     static void TearDownTestSuite() {
@@ -306,19 +345,27 @@ TEST_F(HeadlessRuns, HandlersEndAsInAWindowAndTakeNoStepMeantForLater) {
         {"a busy wait on a sound", "Main.vl45", "click 355 125\n", {}, true, "sound done\nexit 0\n"},
         {"the clocks agree across a wait", "Main.vl45", "click 455 125\n", {}, true, "10 10 10\nexit 0\n"},
         {"a wait until the seconds", "Main.vl45", "click 555 125\n", {}, true, "secs true\nexit 0\n"},
-        {"a busy wait in an opening left open", "Open.vl45", "", {"quit"}, false, "opened\nexit 0\n"},
+        {"a busy wait with steps left, no quit", "Main.vl45", "click 155 125\nclick 255 125\nkey q cmd\n", {},
+         false, "busy done\nmillis done\nexit 0\n"},
+        {"a busy wait in an opening left open", "Open.vl45", "", {"quit"}, false, "opened\nclosed\nexit 0\n"},
+        {"a busy wait in an idle handler left open", "Idle.vl45", "", {}, false, "idled\nexit 0\n"},
         // Reading the hand is no wait for the user, however often.
         {"reads of a click", "Main.vl45", "click 155 165\n", {}, true, "reads done\nexit 0\n"},
         {"three clicks read the mouse", "Main.vl45", "click 230 165\nclick 250 165\nclick 270 165\nwait 2\n", {},
          true, "up 1 130\nup 2 150\nup 3 170\nexit 0\n"},
         {"a cancel check in a work loop", "Main.vl45", "click 355 165\n", {}, true, "i 10\nexit 0\n"},
+        {"a helper that reads a key, called from four lines", "Main.vl45", "click 405 245\n", {}, true,
+         "helper up\nexit 0\n"},
         {"a statement that reads the mouse", "Main.vl45", "", {"readhand", "put \"after\""}, true,
          "read\nafter\nexit 0\n"},
-        {"an opening that reads the mouse, no steps", "Open.vl45", "", {}, true, "opened\nexit 0\n"},
+        {"an opening and a closing that read the mouse, no steps", "Open.vl45", "", {}, true,
+         "opened\nclosed\nexit 0\n"},
         {"a mouseDown handler sees the button held", "Main.vl45", "down 455 205\nup\n", {}, true,
          "mouse down\nexit 0\n"},
         // A key step lets go once its press was taken.
         {"listKey under a held arrow key", "Main.vl45", "key down\n", {}, true, "lk done\nexit 0\n"},
+        {"listKey under a held arrow key, no quit", "Main.vl45", "key down\nkey q cmd\n", {}, false,
+         "lk done\nexit 0\n"},
         // A sheet answers by itself once no step is left.
         {"an alert sheet", "Main.vl45", "click 455 165\n", {}, true, "sheet Yes\nexit 0\n"},
         {"a wait on a sheet's answer", "Main.vl45", "click 555 165\n", {}, true, "sheet Yes\nwaited Yes\nexit 0\n"},
