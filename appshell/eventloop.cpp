@@ -313,15 +313,14 @@ UInt32 busycursorframe() { return busyframe; }
 // the paint tools, externals, which may want idle time in their own ways).
 // Otherwise the loop sleeps until the first thing falls due: the "idle"
 // message (every idleTicks, while a handler of idle or mouseWithin was
-// seen), "mouseWithin" (every 30 ticks while the mouse rests in a part), the
-// blinking caret of a field, a text graphic or the message box, a tooltip
-// to show or take away; with nothing due, a minute. Input, posted events and
+// seen), "mouseWithin" (once its 30 ticks are past while the mouse rests in
+// a part), the blinking caret of a field, a text graphic or the message box,
+// a tooltip to show or take away; with nothing due, a minute. Input, posted events and
 // the Time Manager's timers end a sleep as soon as they come (WaitNextEvent),
 // and mouseEnter and mouseLeave follow the mouse's moves, which are input.
 namespace {
 
 constexpr UInt32 longestsleep = 3600;  // ticks: a minute
-constexpr UInt32 withinticks = 30;     // "mouseWithin" at most this often
 
 UInt32 passsleep(const mainglobalsrec& g, UInt32 now) {
     const UInt32 own = (g.curdrag || !g.suspended) ? (g.fgsleep & 0xFFFF) : (g.bgsleep & 0xFFFF);
@@ -332,7 +331,7 @@ UInt32 passsleep(const mainglobalsrec& g, UInt32 now) {
     const auto at = [&](UInt32 tick) { due = std::min(due, SInt32(tick - now) > 0 ? tick - now : 0); };
     if (nullhandlerseen) {
         at(g.nextidle);
-        if (g.mousespot >= 0 && g.allowmousewithin) due = std::min(due, withinticks);
+        if (g.mousespot >= 0 && g.allowmousewithin) at(mousewithindue());
     }
     // The open field and the open text graphic are text engine records: each
     // blinks when due and tells the ticks to its next blink.

@@ -4,6 +4,7 @@
 #include "clipboard/clipboardservices.h"
 #include "commands/capabilities.h"
 #include "commands/textbinding.h"
+#include "commands/userwait.h"
 #include "externals/aeserve.h"
 #include "externals/externalservices.h"
 #include "files/dialogs.h"
@@ -20,6 +21,7 @@
 #include "platform/cfprefs.h"
 #include "platform/clock.h"
 #include "platform/eventhandlers.h"
+#include "platform/events.h"
 #include "platform/fonts.h"
 #include "platform/gestalt.h"
 #include "platform/memory.h"
@@ -565,6 +567,8 @@ void prepareglobals(int argc, char** argv) {
     mainglobals.pluginhost = 0;
     mainglobals.creator = kPlayerCreator;
     FlushEvents(everyEvent, 0);
+    // A script's loop on the user's hand, once no user can come, ends the run.
+    velevents::setnouser(endifnousercomes);
     showthemecursor(kThemeArrowCursor);
     getenviron();
     logstep("environ");

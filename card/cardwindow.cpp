@@ -97,6 +97,15 @@ bool partunder(Point where, Handle* list, SInt16* index) {
 // The tick after which the next "mouseWithin" may go out.
 UInt32 deltime = 0;
 
+} // namespace
+
+UInt32 mousewithindue() {
+    const UInt32 within = deltime + 1;
+    return SInt32(mainglobals.nexttrack - within) > 0 ? mainglobals.nexttrack : within;
+}
+
+namespace {
+
 void track(Handle list, SInt16 index, UInt16 serial) {
     mainglobals.mousespot = index;
     mainglobals.mouselist = list;

@@ -70,6 +70,9 @@ Point backgroundsize(const windloc& location);
 // and anchors the parts, another non-zero one only anchors); codes above 5
 // do nothing.
 void runedit(SInt16 code, UInt32 arg, WindowRef window);
+// The tick from which the mouse resting in the part it is in gets its next
+// "mouseWithin" (at most one every 30 ticks), for the event loop's sleep.
+UInt32 mousewithindue();
 
 // Redraws the card of the window named by the location (or only the
 // rectangle, grown by 3 on every side), from anywhere: the current record

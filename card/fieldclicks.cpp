@@ -364,8 +364,7 @@ SInt16 fieldclick(Handle parts, SInt16 n, Point where, SInt16 sender) {
 }
 
 SInt16 mousechunk(SInt16 which, fred* result) {
-    Point mouse;
-    GetGlobalMouse(&mouse);
+    const Point mouse = velevents::mousenow();
     WindowRef window;
     windloc w{};
     if (FindWindow(mouse, &window) != inContent || !getwind(window, &w) || w.tool != toolbrowse)

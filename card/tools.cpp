@@ -113,7 +113,14 @@ Point mousenow() {
         });
     return src.sender == sourceclick ? src.startpt : src.movept;
 }
-const velevents::MouseSource replay{replaydown, replaywhere};
+// The replay as it stands, for a look in passing: a button held for the
+// next question stays held.
+bool replayheld() { return stilldown() != 0 || src.holding; }
+Point replaynow() {
+    const Point p = mousenow();
+    return Point{SInt16(p.v + src.toglobal.v), SInt16(p.h + src.toglobal.h)};
+}
+const velevents::MouseSource replay{replaydown, replaywhere, replayheld, replaynow};
 
 void pstring(const std::string& text, Str255 out) {
     out[0] = UInt8(std::min<size_t>(text.size(), 255));
@@ -736,12 +743,6 @@ Point getmouse(Point* where) {
     }
     if (where) *where = p;
     return p;
-}
-
-bool replayedmouse(Point* where) {
-    if (velevents::mousesource() != &replay || src.sender == sourcemouse) return false;
-    *where = mousenow();
-    return true;
 }
 
 SInt16 stilldown() {

@@ -27,10 +27,6 @@ void takeprojectlists(const windloc& w);
 Point getmouse(Point* where);
 // 1 while the button counts as down by the current source.
 SInt16 stilldown();
-// While a simulated click or drag replays the mouse: true, with where its
-// path is now in *where (card coordinates), not moved on by being asked (a
-// script's look at the mouse), as getmouse moves it.
-bool replayedmouse(Point* where);
 
 // The browse click on part n of the list: fields first go to the field
 // click; buttons, graphics and locked fields are tracked until the release.

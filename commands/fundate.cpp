@@ -4,6 +4,7 @@
 #include "foundation/atom.h"
 #include "foundation/errors.h"
 #include "foundation/tokens.h"
+#include "platform/events.h"
 #include "platform/textutils.h"
 
 namespace {
@@ -38,6 +39,7 @@ SInt16 fundate(hier*, atom* atoms, const UInt8*, Handle, SInt32* count, fred* va
     if (SInt16 err = dateform(atoms, tkdate, &c, &form)) return err;
     UInt32 now;
     GetDateTime(&now);
+    velevents::lookedatclock();
     Str255 s;
     DateString(now, form == tklong ? longDate : form == tkabbreviated ? abbrevDate : shortDate, s);
     *count = c;
@@ -50,6 +52,7 @@ SInt16 funtime(hier*, atom* atoms, const UInt8*, Handle, SInt32* count, fred* va
     if (SInt16 err = dateform(atoms, tktime, &c, &form)) return err;
     UInt32 now;
     GetDateTime(&now);
+    velevents::lookedatclock();
     Str255 s;
     TimeString(now, form == tklong, s);
     *count = c;

@@ -5,7 +5,6 @@
 
 #include "appshell/eventloop.h"
 #include "card/mousechunk.h"
-#include "card/tools.h"
 #include "commands/funforms.h"
 #include "commands/userwait.h"
 #include "commands/sysfun.h"
@@ -26,7 +25,6 @@
 #include "shell/project.h"
 #include "state/mainglobals.h"
 
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -37,18 +35,12 @@ bool gotclick = false;
 
 SInt16 updown(bool down, fred* value) { return textonewfred(down ? "down" : "up", value); }
 
-// How a word looks at the user's hand: not at all; through a call that takes
-// in input itself (the button, a pending click); or at the state the input
-// taken in last left (where the mouse is, the modifier keys).
-enum class handread { none, takesin, state };
-
-handread readofhand(int word) {
+// What a word looks at: the user's hand, or what moves by itself (the
+// clocks, the sound), which a script's loop that waits tells apart
+// (velevents::looppass).
+void notelook(int word) {
     switch (word) {
     case tkmouse:
-    case tkmouseclick:
-    case tkclickh:
-    case tkclickv:
-    case tkclickloc: return handread::takesin;
     case tkmouseh:
     case tkmousev:
     case tkmouseloc:
@@ -56,55 +48,24 @@ handread readofhand(int word) {
     case tkmousetext:
     case tkmouseobject:
     case tkmousechunk:
+        // A simulated click or drag replays the mouse: no hand is looked at.
+        if (!velevents::mousesource()) velevents::lookedathand();
+        break;
+    case tkmouseclick:
+    case tkclickh:
+    case tkclickv:
+    case tkclickloc:
     case tkshiftkey:
     case tkoptionkey:
     case tkcmdkey:
-    case tkcontrolkey: return handread::state;
-    default: return handread::none;
+    case tkcontrolkey: velevents::lookedathand(); break;
+    case tkticks:
+    case tkseconds:
+    case tkmillisecond:
+    case tksound: velevents::lookedatclock(); break;
+    default: break;
     }
 }
-
-// The places (the word's atoms) the scripts of the current run looked at the
-// hand from, the latest few.
-struct looknotes {
-    static constexpr int kept = 8;
-    UInt32 run = 0;
-    const atom* places[kept]{};
-    int next = 0;
-};
-looknotes looks;
-
-// True when the script looks at the hand again from a place it looked from
-// before in this run: it polls (a wait or a loop on the hand).
-bool polls(const atom* place) {
-    const UInt32 run = interp().messages.runs;
-    if (looks.run != run) looks = looknotes{.run = run};
-    for (const atom* p : looks.places)
-        if (p == place) return true;
-    looks.places[looks.next] = place;
-    looks.next = (looks.next + 1) % looknotes::kept;
-    return false;
-}
-
-
-// A script's look at the user's hand. A look that polls waits for the user:
-// it takes in input as a tracking loop does, so that a headless run plays
-// its next step to it while the handler runs (the button's and a pending
-// click's look take it in themselves, within the scope). A single look
-// reads the hand as the input left it.
-class handlook {
-public:
-    handlook(const atom* place, handread read) {
-        // A simulated click or drag replays the mouse: no hand is looked at.
-        if (read == handread::none || velevents::mousesource() || !polls(place)) return;
-        endifnousercomes();
-        waiting_.emplace();
-        if (read == handread::state) velevents::pump(0);
-    }
-
-private:
-    std::optional<velevents::UserWait> waiting_;
-};
 
 // The port of the current card window, made current while alive.
 struct cardport {
@@ -158,10 +119,10 @@ SInt16 mouseclick(fred* value) {
 }
 
 SInt16 mouseword(int word, fred* value) {
-    Point p{};
+    Point p = velevents::mousenow();
     {
         cardport port;
-        if (!replayedmouse(&p)) GetMouse(&p);
+        GlobalToLocal(&p);
     }
     if (word == tkmouseh) return longtonewfred(p.h, value);
     if (word == tkmousev) return longtonewfred(p.v, value);
@@ -261,14 +222,14 @@ SInt16 funzero(hier* path, atom* atoms, const UInt8* text, Handle vars, SInt32* 
         }
     }
     if (mainglobals.curwind.plugin && restricted(call.word)) return errrestrictedfunction;
-    const handlook look(atoms, readofhand(call.word));
+    notelook(call.word);
     SInt16 err;
     switch (call.word) {
     case tkaudiodriververs:
     case tkaudioplaymode:
     case tkaudiostatus:
     case tkaudiotrackcount: return errprinter;
-    case tkmouse: err = updown(Button(), value); break;
+    case tkmouse: err = updown(velevents::buttonnow(), value); break;
     case tkmouseh:
     case tkmousev:
     case tkmouseloc: err = mouseword(call.word, value); break;

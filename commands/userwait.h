@@ -1,5 +1,5 @@
-// A script that waits for the user: a poll of the hand, a movie played
-// until a click.
+// A script that waits for the user: a loop on the user's hand, a movie
+// played until a click.
 #pragma once
 
 // Ends the run once a headless run's input has ended with a quit (every

@@ -1,7 +1,8 @@
 // The wait command: a pause of ticks, seconds or milliseconds, or until a
 // condition holds. Every pass of a wait asks the host once, so scripted input
 // and the headless clock move on and a waiting player sleeps instead of
-// spinning.
+// spinning; a timed wait sleeps the whole rest at once (on the run's own
+// clock it passes at once) when nothing needs servicing meanwhile.
 #include "commands/syscom.h"
 
 #include "appshell/eventloop.h"
@@ -13,6 +14,7 @@
 #include "foundation/tokens.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/sound.h"
 #include "platform/timemanager.h"
 #include "script/eval.h"
 #include "script/operands.h"
@@ -43,6 +45,13 @@ private:
     UInt32 served_ = TickCount();
 };
 
+// How long a wait with that many ticks left may sleep at once: the whole
+// rest (input, posted events and timers end a sleep early), but no more than
+// the 5 ticks between two services while sound or movies play.
+UInt32 sleepfor(UInt32 left) {
+    return velsound::playing || mainglobals.moviecount ? std::min<UInt32>(left, 5) : left;
+}
+
 // Waits until the tick count reaches end; at least one pass is made.
 SInt16 waitticks(SInt32 count) {
     const UInt32 end = TickCount() + UInt32(count);
@@ -50,8 +59,9 @@ SInt16 waitticks(SInt32 count) {
     waitservices services;
     for (;;) {
         if (SInt16 err = services.pass(TickCount())) return err;
-        if (!forward || SInt32(end - TickCount()) <= 0) return 0;
-        velevents::pump(1);
+        const SInt32 left = SInt32(end - TickCount());
+        if (!forward || left <= 0) return 0;
+        velevents::pump(sleepfor(UInt32(left)));
     }
 }
 
@@ -68,7 +78,7 @@ SInt16 waitmilliseconds(SInt32 count) {
         if (end - now > tickmicroseconds) {
             if (count > 16)
                 if (SInt16 err = services.pass(UInt32(now / tickmicroseconds))) return err;
-            velevents::pump(1);
+            velevents::pump(sleepfor(UInt32(std::min<UInt64>((end - now) / tickmicroseconds, 0x7FFFFFFF))));
         } else if (velclock::mode() == velclock::Mode::manual) {
             // The manual clock moves by whole ticks only.
             Delay(1, nullptr);
@@ -77,9 +87,11 @@ SInt16 waitmilliseconds(SInt32 count) {
 }
 
 // wait until/while: the condition again and again, without a pause but with
-// the host asked for waiting input each pass.
+// the host asked for waiting input each pass; a condition on the user's hand
+// waits for the user (velevents::looppass).
 SInt16 waitcondition(hier* path, atom* a, const UInt8* text, Handle vars, bool until) {
     for (;;) {
+        const velevents::Looks looks = velevents::looks();
         fred value{};
         SInt32 used = 0;
         if (SInt16 err = expression(path, a, text, vars, &used, &value)) return err;
@@ -95,7 +107,7 @@ SInt16 waitcondition(hier* path, atom* a, const UInt8* text, Handle vars, bool u
         servicemedia(now);
         if (!flag) return 0;
         serveevents();
-        velevents::pump(0);
+        if (!velevents::looppass(looks)) velevents::pump(0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/cursors.h"
 #include "platform/eventhandlers.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
@@ -32,12 +33,14 @@
 
 namespace {
 
-// The sheets up: each with its parent, the handler on the parent and its time-out timer.
+// The sheets up: each with its parent, the handler on the parent, its
+// time-out timer and the timer that answers it when no user can come.
 struct Sheet {
     DialogRef dialog;
     WindowRef parent;
     EventHandlerRef handler{};
     EventLoopTimerRef timer{};
+    EventLoopTimerRef alone{};
 };
 std::vector<Sheet> sheets;
 
@@ -92,6 +95,7 @@ void finishsheet(DialogRef dialog, ControlRef button) {
     }
     if (title.empty()) return;
     FlushEvents(everyEvent, 0);
+    if (done.alone) RemoveEventLoopTimer(done.alone);
     sheets.erase(sheets.begin() + (s - sheets.data()));
     if (done.handler) RemoveEventHandler(done.handler);
     if (IsValidWindowPtr(done.parent)) SetWRefCon(done.parent, 0);
@@ -125,6 +129,25 @@ void sheetTimer(EventLoopTimerRef timer, EventLoopIdleTimerMessage message, void
     finishsheet(dialog, button);
 }
 
+// Once no input can come (a headless run whose steps are done), the sheets
+// answer for the user as a modal alert does: each with the button
+// alertlog::answer names when a person could press it, else its cancel
+// button.
+void answersheetsalone() {
+    if (sheets.empty() || !velhost::noinputtocome()) return;
+    std::vector<DialogRef> up;
+    for (const Sheet& s : sheets) up.push_back(s.dialog);
+    for (const DialogRef dialog : up) {
+        ControlRef button;
+        if (sheetof(dialog) && GetDialogItemAsControl(dialog, answeralone(dialog), &button) == noErr)
+            finishsheet(dialog, button);
+    }
+}
+
+// Looks whether the user can still come, from when the user's idle time
+// has begun: a handler that waits for a sheet's answer gets it.
+void sheetAlone(EventLoopTimerRef, EventLoopIdleTimerMessage, void*) { answersheetsalone(); }
+
 bool usableparent(WindowRef w) {
     if (!w || !IsValidWindowPtr(w) || !IsWindowVisible(w)) return false;
     WindowModality modality;
@@ -150,6 +173,9 @@ OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata
 }
 
 Boolean sheetevent(EventRecord* event) {
+    // The last event that can come (the quit of a headless run whose steps
+    // are done) finds the sheets answered.
+    answersheetsalone();
     if (sheets.empty() || !event) return false;
     if (event->what != mouseDown && event->what != updateEvt && event->what != keyDown && event->what != autoKey)
         return false;
@@ -233,6 +259,8 @@ SInt16 showalert(ConstStr255Param message, ConstStr255Param explanation, SInt16 
                 const UInt32 timer = s.timer.id;
                 SetWindowProperty(GetDialogWindow(d), FOUR_CHAR_CODE("MDOx"), FOUR_CHAR_CODE("timr"), 4, &timer);
             }
+            // Two ticks of the user's idle time, then looks every half second.
+            (void)InstallEventLoopIdleTimer(GetMainEventLoop(), 2 / 60.0, 0.5, sheetAlone, nullptr, &s.alone);
             sheets.push_back(s);
         } else {
             sheet = 0;

@@ -87,6 +87,10 @@ enum class DialogDrag { byloop, byfilter };
 // scripted input has ended) the item is the one alertlog::answer names.
 void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* item,
                         DialogDrag drag = DialogDrag::byloop);
+// The item a dialog or sheet answers for a user who cannot come: the one
+// alertlog::answer names when a person could press it, else its live cancel
+// button.
+SInt16 answeralone(DialogRef dialog);
 // The standard filter of answer and ask (callback slot 265).
 Boolean PdialogRTstdialog(DialogRef dialog, EventRecord* event, SInt16* item);
 // The plain modal filter (callback slot 14).

@@ -470,17 +470,6 @@ bool defaultlive(DialogRef dialog) {
     return GetControlHilite(c) == 0 && IsControlActive(c);
 }
 
-// The item a dialog answers for a user who cannot come: the one it is told
-// to (noinput) when a person could press it; when that button is hidden or
-// disabled (OK before anything is chosen), the cancel button a person could
-// press instead.
-SInt16 answeralone(DialogRef dialog) {
-    ControlRef c = controlof(dialog, noinput);
-    const bool pressable = !c || (IsControlVisible(c) && GetControlHilite(c) == 0 && IsControlActive(c));
-    if (pressable || !cancelitemlive(dialog)) return noinput;
-    return GetDialogCancelItem(dialog);
-}
-
 // The keys of the standard filters: Option-Return is the dialog's, Command
 // keys edit (Command-period cancels unless nocancel), Escape presses a live
 // cancel button (item 2), Return and Enter a live default button.
@@ -512,6 +501,17 @@ Boolean standardkeys(DialogRef dialog, EventRecord* event, SInt16* item, bool no
 }
 
 } // namespace
+
+// The item a dialog answers for a user who cannot come: the one it is told
+// to (noinput) when a person could press it; when that button is hidden or
+// disabled (OK before anything is chosen), the cancel button a person could
+// press instead.
+SInt16 answeralone(DialogRef dialog) {
+    ControlRef c = controlof(dialog, noinput);
+    const bool pressable = !c || (IsControlVisible(c) && GetControlHilite(c) == 0 && IsControlActive(c));
+    if (pressable || !cancelitemlive(dialog)) return noinput;
+    return GetDialogCancelItem(dialog);
+}
 
 void MovableModalDialog(DialogRef dialog, ModalFilterProcPtr filter, SInt16* item, DialogDrag drag) {
     SInt16 dummy = 0;

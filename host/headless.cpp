@@ -94,6 +94,7 @@ void HeadlessHost::present(std::span<const Rect> rects) {
 }
 
 bool HeadlessHost::pump(UInt32 timeoutticks) {
+    followifleftopen();
     if (script_.empty()) {
         // What the script left held is let go.
         if (velevents::buttondown()) {
@@ -106,22 +107,16 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
             holdmodifiers(0);
             return true;
         }
-        if (sleepwhenended_ || quitbegun_) {
-            // Left open: the pump sleeps as long as it may wait, and the
-            // clock follows the real time that passed since it last did,
-            // also when the pump may not wait.
-            using std::chrono::steady_clock;
-            if (!followed_) followed_ = steady_clock::now();
+        // Left open, the clock follows real time: the pump sleeps as long as
+        // it may wait.
+        if (following_) {
             if (timeoutticks > 0) sleep(timeoutticks);
-            const auto passed = (steady_clock::now() - *followed_) / tickduration;
-            *followed_ += passed * tickduration;
-            velclock::advance(UInt32(passed));
             return false;
         }
         velclock::advance(std::max(step_, timeoutticks));
         return false;
     }
-    if (busy_ && busy_()) {
+    if (busy_ && busy_() && !playablewhilebusy()) {
         velclock::advance(std::max(step_, timeoutticks));
         return false;
     }
@@ -133,13 +128,59 @@ bool HeadlessHost::pump(UInt32 timeoutticks) {
         velclock::advance(now);
         front.amount = SInt32(left - now);
         if (front.amount <= 0) script_.pop_front();
+        followifleftopen();
+        return false;
+    }
+    if (front.kind == Step::Kind::up && moved_ && velevents::buttondown()) {
+        // The hand lets go where it moved to: the look after the move still
+        // finds the button down.
+        moved_ = false;
+        velclock::advance(step_);
         return false;
     }
     Step s = std::move(front);
     script_.pop_front();
     velclock::advance(step_);
+    moved_ = s.kind == Step::Kind::move && velevents::buttondown();
     deliver(s);
+    followifleftopen();
     return true;
+}
+
+bool HeadlessHost::playablewhilebusy() const {
+    // A key struck lets go once the player has taken its press, whatever
+    // the handlers the press started do meanwhile (a listKey repeats while
+    // the key is held).
+    const Step& front = script_.front();
+    return front.kind == Step::Kind::keyup && !velevents::waiting(keyDownMask | autoKeyMask);
+}
+
+bool HeadlessHost::inputended() const {
+    return script_.empty() || (script_.size() == 1 && script_.front().kind == Step::Kind::quit);
+}
+
+void HeadlessHost::setsleepwhenended(bool sleep) {
+    sleepwhenended_ = sleep;
+    if (!sleep && following_) {
+        // Back to the run's own clock, from where real time took it.
+        following_ = false;
+        velclock::setmode(velclock::Mode::manual);
+    }
+    followifleftopen();
+}
+
+void HeadlessHost::followifleftopen() {
+    if (following_ && !script_.empty()) {
+        // Steps came (a test gives more): they play on the run's own clock.
+        following_ = false;
+        velclock::setmode(velclock::Mode::manual);
+    }
+    if (following_ || !script_.empty()) return;
+    // A quit that began keeps the run's clock while its handlers run; a
+    // player still running after them was kept open.
+    if (!sleepwhenended_ && !(quitbegun_ && !(busy_ && busy_()))) return;
+    following_ = true;
+    velclock::setmode(velclock::Mode::followed);
 }
 
 void HeadlessHost::wake() {
@@ -157,7 +198,9 @@ void HeadlessHost::sleep(UInt32 ticks) {
 }
 
 void HeadlessHost::pollcancel() {
-    if (script_.empty()) return;
+    // A command-period is a step like any other: it comes once the handlers
+    // of the step before have finished, or while they wait for the user.
+    if (script_.empty() || (busy_ && busy_())) return;
     const Step& s = script_.front();
     if (s.kind != Step::Kind::keydown || !(s.modifiers & cmdKey) || s.character != '.') return;
     Step cancel = std::move(script_.front());
@@ -452,8 +495,13 @@ bool HeadlessHost::load(std::string_view text, const std::filesystem::path& base
         } else if (verb == "wheel" && (n == 4 || n == 5) && numbers(1, 3)) {
             if (n == 5 && w[4] != "horizontal") return fail("bad wheel");
             wheel(pt(nums[0], nums[1]), nums[2], n == 5 ? 0 : 1, mods);
-        } else if (verb == "wait" && n == 2 && numbers(1, 1) && nums[0] >= 0) {
-            wait(UInt32(nums[0]));
+        } else if (verb == "wait" && n == 2) {
+            // A wait is as long as written, up to the longest a wait can be.
+            SInt64 ticks = -1;
+            const auto [end, err] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), ticks);
+            if (err != std::errc() || end != w[1].data() + w[1].size() || ticks < 0 || ticks > 0x7FFFFFFF)
+                return fail("a wait is 0 to 2147483647 ticks: \"" + std::string(line) + "\"");
+            wait(UInt32(ticks));
         } else if (verb == "screenshot" && n == 2) {
             std::filesystem::path p(w[1]);
             screenshot((p.is_relative() ? base / p : p).string());

@@ -1,24 +1,28 @@
 // The headless host: the screen lives in memory only, input comes from a
-// script, and the clock is the manual clock: each pump delivers at most one
-// step of the script and moves the clock one step (a tick by default); a pump
-// that would wait for input when none is left moves the clock by the whole
-// wait instead. A wait step of N ticks lets N ticks pass pump by pump (a
-// pump moves the clock by its timeout, at least a tick, at most what is left
-// of the wait), so the event loop runs meanwhile. Runs are therefore the
-// same every time. When the script runs out while the mouse button or
-// modifier keys are down, they are released, so that no tracking loop waits
-// for ever. With a busy test set, no step is delivered while it answers
-// true (the player's handlers are running): the clock moves, the steps
-// wait, and the cancel test still finds a command-period that is next.
-// A player left open after its steps (the program without --quit) sleeps
-// once they have run out: a pump that may wait then waits that long in real
-// time, or until it is woken (Host::wake: an event posted from elsewhere, a
-// signal, a change of the mount table), and from then on every pump moves
-// the clock by the real time that passed since the one before (a pump that
-// may not wait too), so that the clock follows real time; only a Delay
-// still moves it at once. Tests leave that off, so that their waits pass at
-// once. A player still running once a quit began (its project refused the
-// quit) sleeps in the same way.
+// script, and the clock is the run's own (velclock's manual mode): each pump
+// delivers at most one step of the script and moves the clock one step (a
+// tick by default); a pump that would wait for input when none is left
+// moves the clock by the whole wait instead. A wait step of N ticks lets N
+// ticks pass pump by pump (a pump moves the clock by its timeout, at least a
+// tick, at most what is left of the wait), so the event loop runs meanwhile.
+// Runs are therefore the same every time. When the script runs out while
+// the mouse button or modifier keys are down, they are released, so that no
+// tracking loop waits for ever. With a busy test set, no step is delivered
+// while it answers true (the player's handlers are running and none waits
+// for the user): the clock moves by the pump's timeout, the steps wait, and
+// the cancel test takes in nothing either; only the release of a key whose
+// press the player has taken comes meanwhile, as a key struck lets go
+// whatever its handlers do. A release of the button right after a move of
+// the held mouse comes one pump later, so that a tracking loop looks at the
+// mouse's last place before it finds the button up.
+// A player left open after its steps (the program without --quit) lets its
+// clock follow real time from where it stands once they have run out
+// (velclock's followed mode): a pump that may wait then sleeps that long in
+// real time, or until it is woken (Host::wake: an event posted from
+// elsewhere, a signal, a change of the mount table). Tests leave that off,
+// so that their waits pass at once. A player still running once a quit
+// began and its handlers ended (its project refused the quit) follows real
+// time in the same way.
 #pragma once
 
 #include "platform/host.h"
@@ -29,7 +33,6 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,14 +77,15 @@ public:
     std::string offered(std::string_view type);
     void settitle(std::string_view utf8) override { title_ = std::string(utf8); }
     void bringtofront() override;
-    bool inputended() const override { return script_.empty(); }
+    // No step is left but a quit.
+    bool inputended() const override;
     bool quitplayed() const override { return quitplayed_ && script_.empty(); }
     void pollcancel() override;
     void wake() override;
     // Steps wait while busy() answers true.
     void setbusy(std::function<bool()> busy) { busy_ = std::move(busy); }
-    // Whether pumps sleep in real time once the steps have run out.
-    void setsleepwhenended(bool sleep) { sleepwhenended_ = sleep; }
+    // Whether the clock follows real time once the steps have run out.
+    void setsleepwhenended(bool sleep);
 
     // --- the script -----------------------------------------------------------------
     void add(Step step) { script_.push_back(std::move(step)); }
@@ -141,6 +145,10 @@ public:
 
 private:
     void deliver(Step& step);
+    // Whether the front step may come while the player is busy.
+    bool playablewhilebusy() const;
+    // Once the steps have run out in a player left open, the clock follows real time.
+    void followifleftopen();
     // Sleeps at most that many ticks, less when woken.
     void sleep(UInt32 ticks);
     static constexpr auto tickduration =
@@ -160,8 +168,8 @@ private:
     // project refused the quit) and sleeps as one left open does.
     bool quitbegun_ = false;
     bool quitplayed_ = false;  // a quit step was played
-    // Left open: the real time up to which the clock has followed it.
-    std::optional<std::chrono::steady_clock::time_point> followed_;
+    bool following_ = false;   // the clock follows real time
+    bool moved_ = false;       // the last step played moved the held mouse
     std::mutex wakelock_;
     std::condition_variable woken_;
     bool wakes_ = false;  // a wake came since the last sleep

@@ -2,6 +2,7 @@
 
 #include "host/headless.h"
 #include "host/sdlhost.h"
+#include "platform/clock.h"
 #include "platform/navigation.h"
 #include "platform/screen.h"
 #include "platform/screenstart.h"
@@ -86,6 +87,8 @@ std::unique_ptr<Host> choose(const Options& options, std::string* error) {
     }
     if (!host) {
         auto h = std::make_unique<HeadlessHost>();
+        // The run's own clock starts with the run, so that one run is like the next.
+        velclock::set(0);
         h->setfinalscreenshot(options.screenshot);
         if (!options.script.empty()) {
             std::ifstream in(options.script);

@@ -254,6 +254,35 @@ const MouseSource* mousesource() { return replayed; }
 bool waitingforuser() { return mousewaits > 0 || modalwaits > 0; }
 UserWait::UserWait() { ++modalwaits; }
 UserWait::~UserWait() { --modalwaits; }
+
+bool buttonnow() {
+    if (replayed) return replayed->downnow ? replayed->downnow() : replayed->down();
+    pump(0);
+    return state().button;
+}
+
+Point mousenow() {
+    if (replayed) return replayed->wherenow ? replayed->wherenow() : replayed->where();
+    return state().mouse;
+}
+
+namespace {
+void (*nouser)() = nullptr;
+}
+
+namespace detail {
+constinit Looks looked{};
+
+bool handpass(const Looks& atstart) {
+    const velhost::Host* host = velhost::current();
+    if (host && host->quitplayed() && looked.clock == atstart.clock && nouser) nouser();
+    const UserWait waiting;
+    pump(0);
+    return true;
+}
+} // namespace detail
+
+void setnouser(void (*procedure)()) { nouser = procedure; }
 } // namespace velevents
 
 Boolean Button() {

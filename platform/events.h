@@ -175,15 +175,56 @@ void pump(UInt32 timeoutticks);
 struct MouseSource {
     bool (*down)();              // the button counts as down
     Point (*where)();            // the mouse, global; may advance a replayed path
+    // The button and the mouse as the replay stands, for a look in passing:
+    // the path is not moved on and a held button not let go by being asked
+    // (none: down and where, which then must not move anything either).
+    bool (*downnow)() = nullptr;
+    Point (*wherenow)() = nullptr;
 };
 void setmousesource(const MouseSource* source);
 const MouseSource* mousesource();
 // True while the user is waited for, not a handler: Button, StillDown or
 // WaitMouseUp takes in input (a tracking loop waits on the hand), or a modal
-// loop (a dialog, an alert) or a script polling the hand holds a UserWait.
+// loop (a dialog, an alert, an open menu) or a script's loop on the hand
+// holds a UserWait.
 bool waitingforuser();
+// The button and the mouse (global) for a look in passing (a script's look
+// at the mouse): the button takes in waiting input, the mouse is where the
+// input taken in last left it, and neither look is a wait for the user (a
+// headless run plays no step to it). A replayed mouse answers as it stands:
+// the look moves its path no further.
+bool buttonnow();
+Point mousenow();
+
+// What scripts looked at, counted by the words that read it: the user's hand
+// (the mouse, a click, the modifier keys) and what moves by itself (the
+// clock, a sound playing).
+struct Looks {
+    UInt32 hand = 0;
+    UInt32 clock = 0;
+};
+namespace detail {
+extern constinit Looks looked;
+bool handpass(const Looks& atstart);
+} // namespace detail
+inline Looks looks() { return detail::looked; }
+inline void lookedathand() { ++detail::looked.hand; }
+inline void lookedatclock() { ++detail::looked.clock; }
+// The end of a pass of a script's loop that only a change can end (repeat
+// forever, until or while; wait until or while), given the looks at the
+// pass's start. A pass that looked at the hand waits for the user, as a
+// tracking loop does: the input is taken in as the user's (a headless run
+// plays its next step to it). When no user can come any more (the input
+// ended with a quit) and the pass looked at nothing that moves by itself,
+// nothing can end the loop: the procedure set by setnouser runs (it ends the
+// run). True when the pass looked at the hand.
+inline bool looppass(const Looks& atstart) {
+    return detail::looked.hand != atstart.hand && detail::handpass(atstart);
+}
+void setnouser(void (*procedure)());
+
 // Held by a loop while it waits for the user: a modal loop for an answer,
-// a command for a click, a script's look at the hand that polls it.
+// a command for a click, a script's loop on the hand.
 class UserWait {
 public:
     UserWait();

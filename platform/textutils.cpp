@@ -1,6 +1,7 @@
 // Text utilities: the Mac Roman table and everything derived from it.
 #include "platform/textutils.h"
 
+#include "platform/clock.h"
 #include "platform/datetexts.h"
 
 #include <algorithm>
@@ -498,7 +499,7 @@ void GetDateTime(UInt32* secs) {
         *secs = fixeddatetime;
         return;
     }
-    *secs = UInt32(UnixToMacSeconds(SInt64(std::time(nullptr))));
+    *secs = UInt32(UnixToMacSeconds(velclock::unixseconds()));
 }
 
 void SecondsToDate(UInt32 secs, DateTimeRec* d) {

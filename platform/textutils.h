@@ -99,7 +99,8 @@ struct LongDateRec {
 };
 using LongDateTime = SInt64;
 
-// Seconds since midnight, 1 January 1904, local time.
+// Seconds since midnight, 1 January 1904, local time, on the player's one
+// clock (velclock::unixseconds): a run on its own clock has its own date.
 void GetDateTime(UInt32* secs);
 // Tests pin the clock that GetDateTime reads; 0 returns to the host's time.
 void SetDateTimeForTesting(UInt32 secs);

@@ -82,10 +82,6 @@ struct interpcontext {
         SInt32 leveltop = -1;
         // Depth of the sends in progress from the event loop.
         SInt16 sending = 0;
-        // The runs of scripts begun: a send made while no script ran (a
-        // message from the event loop, a launch statement, a line of the
-        // message box) begins one.
-        UInt32 runs = 0;
         Handle mehand{}; // reference of the object whose script runs ("me")
         // One byte per command token 2001..2223 and per function token
         // 3001..3203: 1 once a tokenized script has an "on" (a "function")

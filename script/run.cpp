@@ -939,6 +939,7 @@ OSErr blockrun::dorepeat(atom* a, atom** next) {
         if (at->token == tkeach) return doforeach(a, at, next);
     }
     repeatrec r{};
+    r.looks = velevents::looks();
     switch (at->token) {
     case tkendofline:
         r.resume = a;
@@ -1131,10 +1132,15 @@ OSErr blockrun::doendrepeat(atom* a, atom** next) {
         tick_ = now;
     }
     notetick(tick_);
+    velclock::work();
     repeatrec& r = repeats()[interp().stacks.repeattop];
     if (r.step == 0) {
+        // A loop that only a change ends: a pass that looked at the user's
+        // hand waits for the user.
+        const velevents::Looks looks = r.looks;
         --interp().stacks.repeattop;
         *next = r.resume;
+        (void)velevents::looppass(looks);
         return 0;
     }
     if (r.chunk != 0) {

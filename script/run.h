@@ -3,6 +3,7 @@
 
 #include "foundation/atom.h"
 #include "foundation/fred.h"
+#include "platform/events.h"
 #include "platform/mactypes.h"
 #include "script/context.h"
 
@@ -48,6 +49,7 @@ struct repeatrec {
     atom* resume;      // step 0: the "repeat" atom; else the first atom of the body
     Handle container;  // for each: the container variable's value handle
     SInt32 chunk;      // for each: the chunk type 8001-8004; 0 otherwise
+    velevents::Looks looks;  // step 0: what scripts had looked at when the pass began
 };
 
 // The stacks grow and shrink by this many records.

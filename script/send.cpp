@@ -783,7 +783,6 @@ OSErr sendmes(hier* path, atom* message, const UInt8* text, Handle vars, fred* v
     pollevents();
     if (nostack(stackneeded)) return errstack;
     const bool pushed = mode != sendstatement;
-    if (interp().messages.leveltop < 0) ++interp().messages.runs;
     level* top;
     if (pushed) {
         top = pushlevel(vars, text, path, message, UInt8(mode));

@@ -114,19 +114,26 @@ public:
     MenuRef title() const { return title_; }
     bool entered() const { return entered_; }
 
-    // Runs the tracking: the button is down (or, when it is up already, the
-    // menus stay open until a click: one on an item chooses it; one elsewhere,
-    // a key, or the end of all input closes them with nothing chosen).
-    // Answers the open menu and item chosen. The open menus wait for the
-    // user, as a dialog does, so scripted input reaches them.
+    // Runs the tracking: the button is down, and a release over an item the
+    // mouse moved to chooses it. Released where it was pressed (a quick
+    // click: the mouse has not moved since the menus opened), or up already
+    // when they opened (a script's pop-up after the click that ran it), the
+    // menus stay open until a click: one on an item chooses it; one
+    // elsewhere, a key, or the end of all input closes them with nothing
+    // chosen, and the click or key goes no further. Answers the open menu and
+    // item chosen. The open menus wait for the user, as a dialog does, so
+    // scripted input reaches them.
     std::pair<Menu*, MenuItemIndex> run() {
         const velevents::UserWait waiting;
-        bool sticky = false, clickedagain = false;
+        Point opened;
+        GetGlobalMouse(&opened);
+        bool sticky = !velevents::tracking(), clickedagain = false, moved = false;
         for (;;) {
             velscreen::update();
             velevents::pump(1);
             Point p;
             GetGlobalMouse(&p);
+            if (p.h != opened.h || p.v != opened.v) moved = true;
             if (sticky) {
                 // No click can come without a host, or once its input has ended.
                 if (velhost::Host* host = velhost::current(); !host || host->inputended()) return {nullptr, 0};
@@ -154,9 +161,11 @@ public:
             follow(p);
             if (velevents::tracking()) continue;
             velevents::endtracking();
-            if (Open* o = chosen()) return {&o->menu(), o->hot()};
-            bool ontitle = fromthebar_ ? velmenus::titleat(p) == title_ : open_.empty() || !entered_;
-            if (!clickedagain && !entered_ && ontitle && !open_.empty()) {
+            const bool still = !moved && !clickedagain;
+            if (!still)
+                if (Open* o = chosen()) return {&o->menu(), o->hot()};
+            bool ontitle = fromthebar_ ? velmenus::titleat(p) == title_ : open_.empty() || !entered_ || still;
+            if (!clickedagain && (still || !entered_) && ontitle && !open_.empty()) {
                 sticky = true;
                 continue;
             }

@@ -564,7 +564,7 @@ TEST_F(Demo, AnEditedFieldKeepsItsLines) {
         {"a character typed and taken back", click + "type x\nkey backspace\n", click, ""},
         {"a return typed and taken back", click + "key return\nkey backspace\n", click, ""},
         {"the insertion point moved and back", click + "key right\nkey left\n", click, ""},
-        {"a range dragged over", "drag 290 190 330 218 steps 10\nwait 5\n", "", "select char 2 to 40 of card field 1"},
+        {"a range dragged over", "drag 290 190 330 218 steps 10\nwait 5\n", "", "select char 2 to 41 of card field 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);

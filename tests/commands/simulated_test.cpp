@@ -154,36 +154,44 @@ TEST(SimulatedInThePlayer, TheFirstClickIsASingleClick) {
 
 // The player run headless: a drag on the card sends "mouseStillDown" at its
 // start point, then at each step of the drag speed (at once at the end point
-// with speed 0), and a handler that looks at the mouse meanwhile finds it
-// there without moving it on, as often as it looks.
+// with speed 0), and a handler that looks at the mouse meanwhile (where it
+// is, what lies under it) finds it there without moving it on.
 TEST(SimulatedInThePlayer, ADragOnTheCardStillsDownAtEachStep) {
     testsupport::TempDir dir;
-    prepareglobals(0, nullptr);
-    ASSERT_EQ(projectbuilder::write(dir / "Drag.orig",
-                                    projectbuilder::onecard({}, "on mouseDown\r  global trail\r  put empty into trail\r"
-                                                                "end mouseDown\r"
-                                                                "on mouseStillDown\r  global trail\r  get the mouseH\r"
-                                                                "  put the mouseLoc & \";\" after trail\r"
-                                                                "end mouseStillDown\r"
-                                                                "on mouseUp\r  global trail\r  put trail\rend mouseUp\r")),
-              noErr);
-    releaseglobals();
     const struct {
+        const char* look;
         const char* speed;
         const char* printed;
     } cases[] = {
-        {"0", "10,10;110,10;\nexit 0\n"},
-        {"50", "10,10;60,10;110,10;\nexit 0\n"},
-        {"25", "10,10;35,10;60,10;85,10;110,10;\nexit 0\n"},
+        {"the mouseH", "0", "10,10;110,10;"},
+        {"the mouseH", "50", "10,10;60,10;110,10;"},
+        {"the mouseH", "25", "10,10;35,10;60,10;85,10;110,10;"},
+        {"the mouseChar", "25", "10,10;35,10;60,10;85,10;110,10;"},
+        {"the mouseChunk", "25", "10,10;35,10;60,10;85,10;110,10;"},
+        {"the mouseText", "25", "10,10;35,10;60,10;85,10;110,10;"},
+        {"the mouseObject", "25", "10,10;35,10;60,10;85,10;110,10;"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.speed);
-        std::filesystem::copy_file(dir / "Drag.orig", dir / "Drag.vl45",
-                                   std::filesystem::copy_options::overwrite_existing);
+        SCOPED_TRACE(std::string(c.look) + " " + c.speed);
+        // The look twice, then where the mouse is.
+        const std::string look = c.look;
+        std::filesystem::remove(dir / "Drag.vl45");
+        prepareglobals(0, nullptr);
+        ASSERT_EQ(projectbuilder::write(dir / "Drag.vl45",
+                                        projectbuilder::onecard({}, "on mouseDown\r  global trail\r"
+                                                                    "  put empty into trail\rend mouseDown\r"
+                                                                    "on mouseStillDown\r  global trail\r  get " +
+                                                                        look + "\r  get " + look +
+                                                                        "\r  put the mouseLoc & \";\" after trail\r"
+                                                                        "end mouseStillDown\r"
+                                                                        "on mouseUp\r  global trail\r  put trail\r"
+                                                                        "end mouseUp\r")),
+                  noErr);
+        releaseglobals();
         EXPECT_EQ(testsupport::runheadless(dir.path(), {"--messages", "Drag.vl45",
                                                         std::string("set the dragSpeed to ") + c.speed,
                                                         "drag from 10,10 to 110,10"}),
-                  c.printed);
+                  std::string(c.printed) + "\nexit 0\n");
     }
 }
 

@@ -443,7 +443,8 @@ TEST_F(Controls, TrackingTables) {
         // A sticky bevel stays down; a push button changes nothing but answers its part.
         {"sticky", pt(140, 78), {}, 0, nullptr, 10, "", 1},
         {"push", pt(140, 20), {}, 0, record, 10, "10:0", 0},
-        {"push, then off", pt(140, 20), {pt(140, 60)}, 0, record, 0, "10:0 0:0", 0},
+        // The hand lets go where it moved to one look later.
+        {"push, then off", pt(140, 20), {pt(140, 60)}, 0, record, 0, "10:0 0:0 0:0", 0},
         {"triangle", pt(470, 236), {}, 0, nullptr, 4, "", 1},
         {"custom half", pt(510, 360), {}, 0, nullptr, 1, "", 0},
     };

@@ -52,7 +52,8 @@ TEST_F(Input, ScriptsReadFromText) {
         {"# comment\n\nclick 1 2 hyper", "line 3: cannot read \"click 1 2 hyper\""},
         {"key nosuchkey", "line 1: unknown key nosuchkey"},
         {"drag 1 2 3 4 steps x", "line 1: bad drag"},
-        {"wait -3", "line 1: cannot read \"wait -3\""},
+        {"wait -3", "line 1: a wait is 0 to 2147483647 ticks: \"wait -3\""},
+        {"wait 2147483648", "line 1: a wait is 0 to 2147483647 ticks: \"wait 2147483648\""},
         {"wheel 1 2 3 sideways", "line 1: bad wheel"},
     };
     for (const Bad& b : bad) {

@@ -156,28 +156,28 @@ TEST_F(Loop, LockMenusWaitsForTheFront) {
 // The loop sleeps its own time (fgsleep in front, bgsleep behind) while
 // something needs null events at that rate (a drag here), never less, and
 // otherwise until the first thing falls due: "idle" (while a handler of idle
-// or mouseWithin was seen), "mouseWithin" while the mouse rests in a part;
-// with nothing due, a minute.
+// or mouseWithin was seen), the next "mouseWithin" while the mouse rests in
+// a part (here the mouse's next tracking pass); with nothing due, a minute.
 TEST_F(Loop, TheWaitSleepsUntilSomethingIsDue) {
     prepare();
     struct Case {
         bool hadevent, front, dragging, nullhandler;
-        UInt32 idlein;  // ticks until "idle" is due
-        bool within;    // the mouse rests in a part
+        UInt32 idlein;    // ticks until "idle" is due
+        UInt32 withinin;  // the mouse rests in a part: ticks until it is tracked again (0: in none)
         UInt32 sleep;
     };
     const Case cases[] = {
-        {true, true, false, true, 0, false, 0},        // right after an event
-        {false, true, false, true, 0, false, 2},       // "idle" due at every pass: the foreground sleep
-        {false, true, false, true, 45, false, 45},     // until "idle" is due
-        {false, true, false, true, 500, true, 30},     // "mouseWithin" every 30 ticks
-        {false, true, false, false, 45, true, 3600},   // no handler of either: nothing is due
-        {false, false, false, true, 0, false, 50},     // background sleep
-        {false, false, false, true, 45, false, 50},    // never shorter than the background sleep
-        {false, false, false, true, 90, false, 90},
-        {false, false, false, false, 0, false, 3600},
-        {false, false, true, true, 45, false, 2},      // a drag sleeps the foreground time even behind
-        {false, false, true, false, 0, false, 2},
+        {true, true, false, true, 0, 0, 0},         // right after an event
+        {false, true, false, true, 0, 0, 2},        // "idle" due at every pass: the foreground sleep
+        {false, true, false, true, 45, 0, 45},      // until "idle" is due
+        {false, true, false, true, 900, 500, 500},  // until "mouseWithin" is due
+        {false, true, false, false, 45, 500, 3600}, // no handler of either: nothing is due
+        {false, false, false, true, 0, 0, 50},      // background sleep
+        {false, false, false, true, 45, 0, 50},     // never shorter than the background sleep
+        {false, false, false, true, 90, 0, 90},
+        {false, false, false, false, 0, 0, 3600},
+        {false, false, true, true, 45, 0, 2},       // a drag sleeps the foreground time even behind
+        {false, false, true, false, 0, 0, 2},
     };
     const bool seen = nullhandlerseen;
     for (const Case& c : cases) {
@@ -187,13 +187,14 @@ TEST_F(Loop, TheWaitSleepsUntilSomethingIsDue) {
         mainglobals.curdrag = c.dragging ? DragRef(1) : DragRef();
         nullhandlerseen = c.nullhandler;
         mainglobals.nextidle = TickCount() + c.idlein;
-        mainglobals.mousespot = c.within ? 0 : -1;
+        mainglobals.mousespot = c.withinin ? 0 : -1;
+        mainglobals.nexttrack = TickCount() + c.withinin;
         mainglobals.allowmousewithin = 1;
         looppass pass;
         pass.hadevent = c.hadevent;
         eventpass(pass);
         EXPECT_EQ(pass.sleep, c.sleep) << c.hadevent << c.front << c.dragging << c.nullhandler << " " << c.idlein
-                                       << c.within;
+                                       << c.withinin;
     }
     nullhandlerseen = seen;
     mainglobals.mousespot = -1;
