@@ -162,8 +162,8 @@ TEST(TwoPlayers, APlayerAskedToQuitAnswersThenQuits) {
 
 // A player whose file chooser is up, in its window under a virtual X
 // server, is still found by its name: another's send reaches it at once,
-// and the event is run once the chooser is done. The sender stays until
-// then (the user of an event's sender is checked when it is run).
+// and the event is run once the chooser is done. The sender stays until then
+// (the user of an event's sender is checked when it is run).
 TEST(TwoPlayers, APlayerWhoseFileChooserIsUpIsFoundByItsName) {
     privatebus bus;
     if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
@@ -172,7 +172,9 @@ TEST(TwoPlayers, APlayerWhoseFileChooserIsUpIsFoundByItsName) {
     testsupport::XvfbServer server;
     if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
     testsupport::TempDir dir, temporary;
-    writeproject(dir.path() / "Alpha.vl45", "on hello\r  put \"hello\"\rend hello\r");
+    writeproject(dir.path() / "Alpha.vl45",
+                 "on hello\r  put \"hello\"\rend hello\r"
+                 "on choose\r  put \"choosing\"\r  answer file \"Pick\"\r  put \"chosen\"\rend choose\r");
     writeproject(dir.path() / "Beta.vl45", "");
     std::vector<std::pair<std::string, std::string>> environment = {
         {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temporary.path().string()}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
@@ -180,8 +182,7 @@ TEST(TwoPlayers, APlayerWhoseFileChooserIsUpIsFoundByItsName) {
     int alphaout = -1;
     const pid_t alpha = testsupport::startplayer(
         dir.path(),
-        {"--messages", "--program-name", "Alpha", "Alpha.vl45", "put \"choosing\"", "answer file \"Pick\"",
-         "put \"chosen\""},
+        {"--messages", "--program-name", "Alpha", "Alpha.vl45", "choose"},
         &alphaout, environment);
     ASSERT_GT(alpha, 0);
     std::string sent, chosen, heard;
@@ -197,8 +198,14 @@ TEST(TwoPlayers, APlayerWhoseFileChooserIsUpIsFoundByItsName) {
         if (beta > 0) sent = testsupport::waitforline(betaout, "result", 30);
         const testsupport::PlayerWindow window(server.display(), alpha, dir / "shot.png");
         if (window.found()) window.keys("Escape");
-        chosen = testsupport::waitforline(alphaout, "chosen", 30);
-        if (!chosen.empty()) heard = testsupport::waitforline(alphaout, "hello", 30);
+        // The two lines that follow: the handler that asked goes on, and the
+        // event runs at the next look at the bus (a poll of the handler's
+        // sends, or the main loop's).
+        std::vector<std::string> after{testsupport::waitforline(alphaout, "", 30)};
+        if (!after[0].empty()) after.push_back(testsupport::waitforline(alphaout, "", 30));
+        std::sort(after.begin(), after.end());
+        chosen = after.front();
+        if (after.size() > 1) heard = after.back();
         if (beta > 0) {
             ::kill(beta, SIGTERM);
             EXPECT_EQ(testsupport::ending(beta, 60), "exit 0");
