@@ -6,6 +6,7 @@
 // classic buttons highlight while the mouse is over them, native controls go
 // through the controls' own tracking with PtoolRTtrackbtn as their action.
 #include "card/tools.h"
+#include "foundation/eventqueue.h"
 
 #include "appshell/eventloop.h"
 #include "card/cardwindow.h"
@@ -195,7 +196,9 @@ void invalinterior() {
 // the mouse's.
 Point releasepoint() {
     EventRecord up{};
-    if (src.sender == sourcemouse && getnextevent(mUpMask, &up)) {
+    // A click the main loop took from the internal queue (one that came
+    // while the shell waited) has its release queued there behind it.
+    if (src.sender == sourcemouse && (fetchinternalevent(mUpMask, &up) || getnextevent(mUpMask, &up))) {
         Point p = up.where;
         GlobalToLocal(&p);
         return p;

@@ -16,7 +16,6 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/files.h"
-#include "platform/host.h"
 #include "platform/memory.h"
 #include "platform/textutils.h"
 #include "render/renderservices.h"
@@ -58,11 +57,29 @@ std::string versionanswer(bool restricted, bool project, UInt32 format) {
     return s + (restricted ? std::string("1.0") : std::string(velmoraversion) + " Player");
 }
 
+// What arrives while the shell waits for its command: each event is put on
+// the internal queue as it comes, where the platform's own handlers (the
+// wheel, contextual clicks) put theirs, so that the main loop takes them all
+// later in the order they came. What one look brought in goes on together
+// (a click's press and release). Updates are made, not arriving, and the
+// internal queue's own wake-ups stay behind.
+void queuearrivals(UInt32 sleep) {
+    constexpr EventMask arriving = EventMask(everyEvent & ~updateMask);
+    EventRecord event;
+    bool took = WaitNextEvent(arriving, &event, sleep, RgnHandle{});
+    while (took && event.what != nullEvent) {
+        if (event.what != keyUp || event.message != internalqueuewakeup)
+            (void)PostEventToInternalQueue(&event);  // a node that cannot be had drops the event
+        took = GetNextEvent(arriving, &event);
+    }
+}
+
 // The output of a command the shell runs, read as a blocking read of a
 // whole buffer reads it (until the buffer is full, the output ends or a read
-// fails), but waiting in slices that answer what other programs ask of the
-// player meanwhile: the command may itself ask for the clipboard the player
-// holds, and would wait for the player as the player waits for it.
+// fails), but waiting in slices that take in what arrives meanwhile
+// (queuearrivals) and answer what other programs ask of the player: the
+// command may itself ask for the clipboard the player holds, and would wait
+// for the player as the player waits for it.
 struct pipereader {
     int fd;
     bool ended = false;
@@ -73,7 +90,7 @@ struct pipereader {
             pollfd p{fd, POLLIN, 0};
             const int ready = ::poll(&p, 1, 20);
             if (ready == 0) {
-                if (velhost::Host* host = velhost::current()) host->serveothers();
+                queuearrivals(0);
                 continue;
             }
             if (ready < 0) break;  // a signal: the read fails, as a blocking one would
@@ -302,9 +319,7 @@ close:
         char buffer[16384];
         pipereader reader{fileno(pipe)};
         while (true) {
-            EventRecord event;
-            if (WaitNextEvent(everyEvent, &event, 1, RgnHandle{}) && event.what != nullEvent)
-                (void)PostEventToInternalQueue(&event);
+            queuearrivals(1);
             std::size_t n = reader.read(buffer, sizeof buffer);
             if (n > 0) {
                 do output.append(buffer, n);

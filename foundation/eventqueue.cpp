@@ -53,6 +53,20 @@ int FetchEventFromInternalQueue(EventRecord* event) {
     return 1;
 }
 
+int fetchinternalevent(EventMask mask, EventRecord* event) {
+    InternalQueueEntry* before = nullptr;
+    for (InternalQueueEntry* e = head(); e; before = e, e = e->next) {
+        if (e->event.what >= 16 || !(mask & (1u << e->event.what))) continue;
+        if (event) *event = e->event;
+        if (before) before->next = e->next;
+        else sethead(e->next);
+        if (tail() == e) settail(before);
+        delete e;
+        return 1;
+    }
+    return 0;
+}
+
 namespace {
 bool aborting = false;
 // The ticks after which isabort and isclick look again.

@@ -22,6 +22,11 @@ struct InternalQueueEntry {
 // empty (the record is left alone).
 int FetchEventFromInternalQueue(EventRecord* event);
 
+// Copies the oldest event of the mask out and frees its node: 1; or 0 when
+// none is queued. For a click taken from the queue, whose release was
+// queued behind it.
+int fetchinternalevent(EventMask mask, EventRecord* event);
+
 // The user-cancel poll, made at most once every 30 ticks: now is the current
 // tick count, or 0 to read it. Answers 0 (go on), 48 (user abort) or 37
 // (memory short while turning tracing on).

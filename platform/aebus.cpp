@@ -195,6 +195,16 @@ void connection::pump(int waitms) {
     }
 }
 
+void connection::answernames() {
+    if (!s_->bus) return;
+    const std::size_t held = s_->held.size();
+    if (!dbus_connection_read_write(s_->bus, 0)) return;
+    while (dbus_connection_dispatch(s_->bus) == DBUS_DISPATCH_DATA_REMAINS) {
+    }
+    if (s_->held.size() > held) velwakeups::wakesoon();
+    if (s_->watched >= 0) velwakeups::rearm(s_->watched);
+}
+
 void connection::flush() {
     if (s_->bus) dbus_connection_flush(s_->bus);
 }
@@ -387,18 +397,29 @@ connection* chosen = nullptr;
 
 void setplayer(connection* c) { chosen = c; }
 
+namespace {
+// The player's connection to the session bus, made at the first use of player().
+std::unique_ptr<connection>& own() {
+    static std::unique_ptr<connection> made;
+    return made;
+}
+} // namespace
+
 connection* player() {
     if (chosen) return chosen;
-    static std::unique_ptr<connection> own;
     static bool tried = false;
     if (!tried) {
         tried = true;
         if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-            own = std::make_unique<connection>(std::string(), long(getpid()));
-            if (!own->connected()) own.reset();
+            own() = std::make_unique<connection>(std::string(), long(getpid()));
+            if (!own()->connected()) own().reset();
         }
     }
-    return own.get();
+    return own().get();
+}
+
+void answerplayernames() {
+    if (connection* c = chosen ? chosen : own().get()) c->answernames();
 }
 
 } // namespace velaebus

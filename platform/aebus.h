@@ -40,6 +40,13 @@ public:
     // From the first pump on, a call arriving wakes the host's wait
     // (platform/wakeups), so a sleeping event loop serves it at once.
     void pump(int waitms);
+    // Reads what has come without serving it: a peer asking the player's
+    // name is answered, events and the replies of queued sends are held for
+    // pump (a wait that must not end on them is woken once when one comes).
+    // For every wait of the player, the main loop's or another's (a dialog's,
+    // a file chooser's), so that others find the player by its name while
+    // its events wait for the main loop.
+    void answernames();
     // Writes what waits to go out (the replies of the calls served) to the
     // bus before it returns.
     void flush();
@@ -70,6 +77,8 @@ private:
 
 // The player's own connection (made on first use; null without a bus).
 connection* player();
+// answernames on the player's connection, once it has been made (this makes none).
+void answerplayernames();
 // Makes c the player's connection instead (null: back to the session bus's);
 // the caller keeps it alive while it is in use.
 void setplayer(connection* c);

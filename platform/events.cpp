@@ -2,6 +2,7 @@
 
 #include "platform/helptags.h"
 
+#include "platform/aebus.h"
 #include "platform/drag.h"
 
 #include "platform/host.h"
@@ -132,6 +133,10 @@ Boolean WaitNextEvent(EventMask eventMask, EventRecord* theEvent, UInt32 sleep, 
     EventRecord scratch;
     EventRecord* e = theEvent ? theEvent : &scratch;
     UInt32 start = TickCount();
+    // Other programs find the player by its name in every wait, whatever
+    // loop waits (a dialog's, a file chooser's): the name is answered here,
+    // and the events they send wait for the main loop.
+    velaebus::answerplayernames();
     // A wake of the watcher (a call from another program, say) ends the wait
     // with a null event, so that the loop looks at what woke it: a wake that
     // came since the last wait ended too, between the loop's look and this

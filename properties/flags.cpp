@@ -428,6 +428,15 @@ SInt16 arrowroom(const spot& s) {
     return width;
 }
 
+// A toggling or sticky bevel button's control takes the hilite as its value
+// when it is built: its control goes, so that the drawing that follows
+// builds it again with the flags as they are now.
+void flushtogglingbevel(spot& s) {
+    if (s.style != stylebevel) return;
+    const SInt16 behaviour = getBevelBtnBehavior(&s);
+    if (behaviour == 256 || behaviour == 512) lowflushpart(&s, true);
+}
+
 SInt16 setpartflag(objread& ref, UInt16 word, bool on) {
     windloc& w = ref.location;
     Handle list = ref.partlist;
@@ -464,6 +473,7 @@ SInt16 setpartflag(objread& ref, UInt16 word, bool on) {
         s.flags = withbit(s.flags, b->bit, false, on);
         if (background && (s.flags & spotownhilite))
             if (SInt16 err = writecardhilites(w, list, index, s)) return err;
+        flushtogglingbevel(s);
         break;
     case tkcantmodify:
         if (bitstate(spotoptions(s), optionreadonly, false) == on) break;
@@ -542,12 +552,8 @@ SInt16 setpartflag(objread& ref, UInt16 word, bool on) {
                              (word == tkautohilite && s.style == stylecheckbox) ||
                              (word == tkautobackground && s.style == styleradio) ||
                              (word == tkshowname && (s.style == 220 || s.style == 221));
-        if (rebuild) {
-            flush = true;
-        } else if (s.style == stylebevel) {
-            const SInt16 behaviour = getBevelBtnBehavior(&s);
-            if (behaviour == 256 || behaviour == 512) lowflushpart(&s, true);
-        }
+        if (rebuild) flush = true;
+        else flushtogglingbevel(s);
         break;
     }
     }

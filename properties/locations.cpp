@@ -10,6 +10,7 @@
 #include "commands/move.h"
 #include "foundation/convert.h"
 #include "foundation/errors.h"
+#include "foundation/nomemory.h"
 #include "foundation/texthand.h"
 #include "foundation/tokens.h"
 #include "platform/host.h"
@@ -402,9 +403,22 @@ SInt16 setloc(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16 word
         if (!inlist()) return errnopart;
         if (SInt16 err = newrect()) return err;
     }
+    // A bitmap gets a pixel buffer of its new size: the memory for it is
+    // asked for first, and a bitmap that could not get it keeps its old
+    // rectangle and pixels.
+    const bool bitmap = part.style == stylebitmap;
+    if (bitmap) {
+        SInt32 size = 0, rowbytes = 0;
+        calcsizewidth(&r, &size, &rowbytes, spotcolorflag(part) ? 8 : 1);
+        if (nomemory(std::int64_t(rowbytes) * (SInt32(r.bottom) - r.top))) return errnomemory;
+    }
     Rect before{};
     calcspot(ref.partlist, ref.partindex, &before);
     mapspot(ref.partlist, ref.partindex, &r, 1);
+    if (bitmap) {
+        const Rect now = loadentry<spot>(ref.partlist, ref.partindex).rect;
+        if (!EqualRect(&now, &r)) return errnomemory;
+    }
     if (ref.location.proj && ref.partowner) noteerr(changevir(ref.location.proj, SInt32(ref.partowner)));
     // A text graphic being edited is put down before it is drawn at its new
     // place, so that its editing record's drawing stays nowhere behind.

@@ -37,10 +37,12 @@ protected:
     }
     // A run of a fresh copy with the steps after the statements: what it
     // printed and wrote to the terminal, and how it ended.
-    std::string run(const std::string& steps, const std::vector<std::string>& statements) {
+    // environment: assignments put before the player's command.
+    std::string run(const std::string& steps, const std::vector<std::string>& statements,
+                    const std::string& environment = {}) {
         std::filesystem::copy_file(dir / "Run.orig", dir / "Run.vl45", std::filesystem::copy_options::overwrite_existing);
         std::ofstream(dir / "steps.txt") << steps;
-        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 timeout -k 10 120 '" +
+        std::string command = "cd '" + dir.path().string() + "' && ASAN_OPTIONS=detect_leaks=0 " + environment + " timeout -k 10 120 '" +
                               testsupport::playerprogram().string() + "' --headless --quit --messages --script steps.txt Run.vl45";
         for (const std::string& s : statements) command += " '" + s + "'";
         return testsupport::runcommand(command + " 2>&1; echo \"exit $?\"");
@@ -147,6 +149,28 @@ TEST_F(SessionChanges, ABitmapMovedWhileOpenPaintsAtItsNewPlace) {
                   {"choose brush tool", "set the fillFore to 256"}),
               "openPaint\nclosePaint\nopenPaint\nclosePaint\nexit 0\n");
     EXPECT_GT(inked("shot.png", 452, 327, 478, 353), 100);
+}
+
+// A bitmap given a new rectangle gets a pixel buffer of that size: one the
+// memory cannot hold (under a limit of 300 MB, a 64000 by 64000 bitmap) fails
+// with 37 and keeps its rectangle; one that fits takes the new rectangle.
+TEST_F(SessionChanges, ABitmapTooLargeForTheMemoryKeepsItsRectangle) {
+    const struct {
+        const char* rect;
+        const char* printed;
+    } rows[] = {
+        {"-32000,-32000,32000,32000", "openPaint\nclosePaint\nerror 37 50,50,149,129\nexit 0\n"},
+        {"10,10,300,200", "openPaint\nclosePaint\nset 10,10,300,200\nexit 0\n"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.rect);
+        build(paintproject("", "", std::string("    try\n      set the rect of card graphic 1 to ") + r.rect +
+                                       "\n      put \"set\" && the rect of card graphic 1\n    catch e\n"
+                                       "      put \"error\" && e && the rect of card graphic 1\n    end try\n"));
+        EXPECT_EQ(run("drag 150 150 250 230\nwait 90\n", {"choose brush tool", "set the fillFore to 256", "set the allowEmptyPaint to true"},
+                      "VELMORA_MEMORY_LIMIT=300000000"),
+                  r.printed);
+    }
 }
 
 // A "closePaint" handler that goes to another card: the painting ends once,

@@ -5,9 +5,11 @@
 #include "platform/aliases.h"
 #include "platform/appleevents.h"
 #include "tests/support/playerprocess.h"
+#include "tests/support/playerwindow.h"
 #include "tests/support/privatebus.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/xvfbserver.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,66 @@ TEST(TwoPlayers, APlayerAskedToQuitAnswersThenQuits) {
             ::close(betaout);
         }
     }
+}
+
+// A player whose file chooser is up, in its window under a virtual X
+// server, is still found by its name: another's send reaches it at once,
+// and the event is run once the chooser is done. The sender stays until then
+// (the user of an event's sender is checked when it is run).
+TEST(TwoPlayers, APlayerWhoseFileChooserIsUpIsFoundByItsName) {
+    privatebus bus;
+    if (bus.address().empty()) GTEST_SKIP() << "no dbus-daemon";
+    if (testsupport::runcommand("command -v xdotool 2>/dev/null").empty())
+        GTEST_FAIL() << "xdotool is needed (tools/setup.sh installs it)";
+    testsupport::XvfbServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb cannot start here";
+    testsupport::TempDir dir, temporary;
+    writeproject(dir.path() / "Alpha.vl45",
+                 "on hello\r  put \"hello\"\rend hello\r"
+                 "on choose\r  put \"choosing\"\r  answer file \"Pick\"\r  put \"chosen\"\rend choose\r");
+    writeproject(dir.path() / "Beta.vl45", "");
+    std::vector<std::pair<std::string, std::string>> environment = {
+        {"XDG_RUNTIME_DIR", ""}, {"TMPDIR", temporary.path().string()}, {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+        {"DISPLAY", server.display()}, {"WAYLAND_DISPLAY", ""}, {"SDL_AUDIODRIVER", "dummy"}, {"VELMORA_HOST", "sdl"}};
+    int alphaout = -1;
+    const pid_t alpha = testsupport::startplayer(
+        dir.path(),
+        {"--messages", "--program-name", "Alpha", "Alpha.vl45", "choose"},
+        &alphaout, environment);
+    ASSERT_GT(alpha, 0);
+    std::string sent, chosen, heard;
+    if (testsupport::waitforline(alphaout, "choosing") == "choosing" && testsupport::waitforidle(alpha)) {
+        environment.back().second = "";
+        int betaout = -1;
+        const pid_t beta = testsupport::startplayer(
+            dir.path(),
+            {"--headless", "--messages", "--program-name", "Beta", "Beta.vl45",
+             "send \"hello\" to program \"Alpha\" without reply", "put \"result [\" & the result & \"]\""},
+            &betaout, environment);
+        EXPECT_GT(beta, 0);
+        if (beta > 0) sent = testsupport::waitforline(betaout, "result", 30);
+        const testsupport::PlayerWindow window(server.display(), alpha, dir / "shot.png");
+        if (window.found()) window.keys("Escape");
+        // The two lines that follow: the handler that asked goes on, and the
+        // event runs at the next look at the bus (a poll of the handler's
+        // sends, or the main loop's).
+        std::vector<std::string> after{testsupport::waitforline(alphaout, "", 30)};
+        if (!after[0].empty()) after.push_back(testsupport::waitforline(alphaout, "", 30));
+        std::sort(after.begin(), after.end());
+        chosen = after.front();
+        if (after.size() > 1) heard = after.back();
+        if (beta > 0) {
+            ::kill(beta, SIGTERM);
+            EXPECT_EQ(testsupport::ending(beta, 60), "exit 0");
+            ::close(betaout);
+        }
+    }
+    ::kill(alpha, SIGTERM);
+    EXPECT_EQ(testsupport::ending(alpha, 60), "exit 0");
+    ::close(alphaout);
+    EXPECT_EQ(sent, "result []") << "the sender did not find the player";
+    EXPECT_EQ(chosen, "chosen");
+    EXPECT_EQ(heard, "hello") << "the event was not run once the chooser was done";
 }
 
 // What another program on the bus gets back from a player: the direct

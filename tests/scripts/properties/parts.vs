@@ -99,6 +99,27 @@ set the currentValue of card button 1 of card 3 to 9
 go to card 3
 put the currentValue of card button 1 && the currentValue of card button 1 of card 1 into c -- expect c: 9 7
 
+--@ test togglingbevelvalue
+-- A toggling or sticky bevel is on or off with its hilite: its value follows
+-- the hilite a script sets, whether the bevel highlights itself or not.
+set the style of card button "OK" to bevel
+put bevelvalues("toggleButton", true) into x -- expect x: 1 0 1
+put bevelvalues("toggleButton", false) into x -- expect x: 1 0 1
+put bevelvalues("stickyButton", true) into x -- expect x: 1 0 1
+put bevelvalues("stickyButton", false) into x -- expect x: 1 0 1
+
+-- The values after the hilite set true, then false, then true.
+function bevelvalues behave, selfhilite
+  set the hilite of card button "OK" to false
+  set the autoHilite of card button "OK" to selfhilite
+  set the behavior of card button "OK" to behave
+  repeat with n = 1 to 3
+    set the hilite of card button "OK" to (n is not 2)
+    put the currentValue of card button "OK" & " " after got
+  end repeat
+  return word 1 to 3 of got
+end bevelvalues
+
 --@ test autowidth
 -- An auto-width push or bevel button takes the size its control asks for
 -- its title, and again when its text style changes.
