@@ -71,7 +71,7 @@ SInt16 convertdouble(fred* f, double* out) {
         break;
     }
     case fredstring:
-        if (SInt16 err = stringtodouble(f->str, &x)) return f->integer == fredquoted ? errnothandnumber : err;
+        if (SInt16 err = stringtodouble(f->str, &x)) return err;
         break;
     default:
         *out = 0;

@@ -239,9 +239,6 @@ SInt16 fredtofred(const fred* source, fred* destination) {
         d->dbl = source->dbl;
         return 0;
     case fredstring:
-        // The integer goes along: a quoted literal's mark (fredquoted) makes
-        // the copy the text handle that the literal stands for.
-        d->integer = source->integer;
         std::memmove(d->str, source->str, std::size_t(source->str[0]) + 1);
         return 0;
     case fredhand:

@@ -33,10 +33,6 @@ enum fredformat : SInt16 {
 };
 
 constexpr int fredinlinemax = 31;
-// The integer field of a short quoted literal kept inline (format 5): it
-// stands for the text handle (format 4) a literal is, so that a failed
-// conversion to a number gives the error of format 4.
-constexpr SInt32 fredquoted = 0x71756F74;
 
 struct fred {
     UInt16 kind;

@@ -149,21 +149,6 @@ bool emptytext(const fred* f) {
     return false;
 }
 
-// A quoted literal's text without its quotes: kept inside the value when it
-// is short, marked as the text handle it stands for.
-SInt16 quotedliteral(const atom* a, const UInt8* text, fred* value) {
-    const UInt8* chars = nullptr;
-    const SInt32 length = atomchars(a, text, &chars);
-    if (length < 2 || chars[length - 1] != '"' || length - 2 > fredinlinemax) return quotetonewfred(a, text, value);
-    *value = fred{};
-    value->kind = fredowned;
-    value->format = fredstring;
-    value->integer = fredquoted;
-    value->str[0] = UInt8(length - 2);
-    std::memcpy(value->str + 1, chars + 1, std::size_t(length - 2));
-    return 0;
-}
-
 // The number an integer or double value holds; false for any other format.
 inline bool heldnumber(const fred* f, double* out) {
     if (f->format == freddouble) {
@@ -474,7 +459,7 @@ OSErr factor(hier* h, atom* tokens, const UInt8* text, Handle vars, SInt32* coun
     const UInt16 t0 = tokens[0].token;
     if (t0 == tkvariable) return fastfindvars(tokens, text, vars, value);
     if (t0 >= tkfirstconstant && t0 <= tklastconstant) return constant(tokens, count, value);
-    if (t0 == tkstring) return quotedliteral(tokens, text, value);
+    if (t0 == tkstring) return quotetonewfred(tokens, text, value);
     if (t0 == tknumber) return numberliteral(tokens, text, value);
     // A call of a handler written with parentheses: a word no branch of
     // otherfactor takes before the call.

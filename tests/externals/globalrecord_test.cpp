@@ -1,6 +1,6 @@
 // The global record as external code finds it in the player: through the
 // exported symbol and through 'glbl' 128, with the start values of what it
-// reads there, and the exported initparameters.
+// reads there, and the entry points it finds there by name.
 #include "appshell/startup.h"
 #include "state/mainglobals.h"
 #include "tests/externals/bundlefolder.h"
@@ -91,4 +91,20 @@ TEST(GlobalRecordInThePlayer, ExternalCodeReadsTheStartValues) {
     EXPECT_EQ(line, "called 5");
     EXPECT_TRUE(std::getline(printed, line));
     EXPECT_EQ(line, "exit 0");
+}
+
+// External code finds doscript by name in the player, as it finds
+// initparameters; with no scripting component to run the text, it answers 1.
+TEST(GlobalRecordInThePlayer, ExternalCodeFindsDoscriptByName) {
+    testsupport::TempDir dir;
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(projectbuilder::write(dir / "Doscript.vl45", projectbuilder::onecard({})), noErr);
+    releaseglobals();
+    bundlefolder::make(dir / "xt.bundle", "XFcn", "xt", VELMORA_TESTEXTERNAL);
+    const std::string command = "cd '" + dir.path().string() +
+                                "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                                testsupport::playerprogram().string() + "' --headless --quit --messages Doscript.vl45 " +
+                                "'load external \"" + (dir / "xt.bundle").string() + "\"' " +
+                                "'put xt(\"doscript\", \"beep\")'";
+    EXPECT_EQ(testsupport::runcommand(command + " 2>/dev/null; echo \"exit $?\""), "1\nexit 0\n");
 }

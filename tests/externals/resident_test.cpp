@@ -251,6 +251,70 @@ TEST(ResidentInThePlayer, SlotThirtyEightAnswersOnlyWholeNumbers) {
               expected + "exit 0\n");
 }
 
+// A quoted literal reaches external code as an owned text in a handle
+// (format 4, integer 0), short or long, and so does a variable given one.
+TEST(ResidentInThePlayer, QuotedLiteralsArriveAsTextHandles) {
+    testsupport::TempDir dir;
+    const std::filesystem::path bundle = bundlefolder::make(dir / "Resident.bundle", "XRtn", "xres", VELMORA_TESTRESIDENT);
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(pb::write(dir / "Values.vl45",
+                        pb::onecard({}, "function viavariable\r  put \"ab\" into v\r  return xres(\"values\", v)\r"
+                                        "end viavariable\r")),
+              noErr);
+    releaseglobals();
+    const struct {
+        const char* expression;
+        const char* answer;
+    } cases[] = {
+        {"xres(\"values\", \"ab\", \"\")", "4/0 4/0"},
+        {"xres(\"values\", \"thirty-one characters of text..\")", "4/0"},
+        {"xres(\"values\", \"thirty-two characters of text...\")", "4/0"},
+        {"viavariable()", "4/0"},
+        {"xres(\"values\", true)", "2/1"},
+    };
+    std::string statements = "'load external \"" + bundle.string() + "\"'", expected;
+    for (const auto& c : cases) {
+        statements += " 'put " + std::string(c.expression) + "'";
+        expected += std::string(c.answer) + "\n";
+    }
+    EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() +
+                                      "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                                      testsupport::playerprogram().string() + "' --headless --quit --messages Values.vl45 " +
+                                      statements + " 2>/dev/null; echo \"exit $?\""),
+              expected + "exit 0\n");
+}
+
+// Engine entry 186 writes a double with 15 significant digits whatever its
+// magnitude, and "Overflow" where the point would lie too far out either way.
+TEST(ResidentInThePlayer, EntryWritesDoublesWithFifteenSignificantDigits) {
+    testsupport::TempDir dir;
+    const std::filesystem::path bundle = bundlefolder::make(dir / "Resident.bundle", "XRtn", "xres", VELMORA_TESTRESIDENT);
+    prepareglobals(0, nullptr);
+    ASSERT_EQ(pb::write(dir / "Doubles.vl45", pb::onecard({}, "")), noErr);
+    releaseglobals();
+    const struct {
+        const char* number;
+        const char* text;
+    } cases[] = {
+        {"3.33333333333333333e-11", "0.0000000000333333333333333"},
+        {"1e-16", "0.0000000000000001"},
+        {"-2.5", "-2.5"},
+        {"123456789012345678", "123456789012346000"},
+        {"1e-300", "Overflow"},
+        {"1e300", "Overflow"},
+    };
+    std::string statements = "'load external \"" + bundle.string() + "\"'", expected;
+    for (const auto& c : cases) {
+        statements += " 'put xres(\"doubletostring\", \"" + std::string(c.number) + "\")'";
+        expected += std::string(c.text) + "\n";
+    }
+    EXPECT_EQ(testsupport::runcommand("cd '" + dir.path().string() +
+                                      "' && VELMORA_EXTERNALS=allow ASAN_OPTIONS=detect_leaks=0 timeout 60 '" +
+                                      testsupport::playerprogram().string() + "' --headless --quit --messages Doubles.vl45 " +
+                                      statements + " 2>/dev/null; echo \"exit $?\""),
+              expected + "exit 0\n");
+}
+
 // External code reads a text record's property through the engine entry
 // table with (creator, tag, buffer size, actual size or null, buffer,
 // record): the item is copied whole into a buffer that holds it, refused

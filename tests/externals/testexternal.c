@@ -22,6 +22,8 @@
  *   "glbl", offset             whether the data of the handle at the offset
  *                  (the record's 'glbl' 128) begins with the record's address
  *   "initparameters"           calls the player's exported initparameters
+ *   "doscript", text           runs the text through the player's exported
+ *                  doscript: answers its result, or "missing"
  * When VELMORA_TEST_LOADMARK names a file, loading the code appends a line
  * "loaded" to it: the tests of consent see whether any of it ran. */
 #define _GNU_SOURCE
@@ -168,6 +170,13 @@ void main(VLXCmdBlock *b) {
         void (*reset)(void) = (void (*)(void))dlsym(RTLD_DEFAULT, "_Z14initparametersv");
         if (reset) reset();
         answer(b, reset ? "called" : "missing");
+    } else if (!strcmp(what, "doscript")) {
+        /* short doscript(const char *), a function of C++ linkage */
+        char text[32];
+        short (*run)(const char *) = (short (*)(const char *))dlsym(RTLD_DEFAULT, "_Z8doscriptPKc");
+        if (run) snprintf(text, sizeof text, "%d", (int)run(arg(b, 1)));
+        else snprintf(text, sizeof text, "missing");
+        answer(b, text);
     } else if (!strcmp(what, "setglobal")) {
         pstr(s1, arg(b, 1));
         b->request = xreqsetglobal;

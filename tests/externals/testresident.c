@@ -20,6 +20,12 @@
  *   "send", message        answers the status of slot 18 (no target)
  *   "decode", word, list   answers slot 21
  *   "format"               answers the length slot 20 leaves from a long text
+ *   "values", ...          answers the format and integer field of each
+ *                          further argument's script value, as "format/integer"
+ *                          joined by spaces
+ *   "doubletostring", ...  reads each further argument as a C double and
+ *                          answers what engine entry 186 writes of it,
+ *                          joined by "|"
  *   "gaddr"                answers slot 52's answers for forms -1 and 2
  *   "window", floating     makes a visible window (slot 0) and answers it
  *   "position", window, offset   moves it (slot 6) and answers slot 7
@@ -37,6 +43,7 @@
 #include "externals/velmora_external.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 typedef void (*getparamstring)(int16_t, unsigned char *, VLXRtnBlock *);
@@ -226,6 +233,29 @@ void main(VLXRtnBlock *b) {
         ((void (*)(unsigned char *, const char *, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t))
              b->procs[vlPFormatString])(dest, "%s", (intptr_t)longtext, 0, 0, 0, 0, 0);
         snprintf(out, sizeof out, "%d", dest[0]);
+    } else if (!strcmp(what, "values")) {
+        /* A script value: u16 kind, i16 format, i32 integer, ... (56 bytes). */
+        unsigned i;
+        for (i = 1; i < b->argcount; ++i) {
+            const unsigned char *v = (const unsigned char *)vlDeref(b->args) + 56 * i;
+            int16_t format;
+            int32_t integer;
+            memcpy(&format, v + 2, 2);
+            memcpy(&integer, v + 4, 4);
+            snprintf(out + strlen(out), sizeof out - strlen(out), "%s%d/%d", i > 1 ? " " : "", (int)format,
+                     (int)integer);
+        }
+    } else if (!strcmp(what, "doubletostring")) {
+        intptr_t g = 0, p = 0, spare = 0;
+        unsigned i;
+        ((void (*)(int16_t, intptr_t *, intptr_t *, intptr_t *, VLXRtnBlock *))b->procs[vlPGetGAddr])(2, &g, &p, &spare, b);
+        for (i = 1; p && i < b->argcount; ++i) {
+            char a[256], text[256];
+            arg(b, (int)i, a);
+            ((void (*)(double, unsigned char *))((void **)p)[186])(strtod(a, NULL), s1);
+            cstr(text, s1);
+            snprintf(out + strlen(out), sizeof out - strlen(out), "%s%s", i > 1 ? "|" : "", text);
+        }
     } else if (!strcmp(what, "gaddr")) {
         intptr_t g = 0, p = 0, spare = 7;
         typedef void (*gaddr)(int16_t, intptr_t *, intptr_t *, intptr_t *, VLXRtnBlock *);
