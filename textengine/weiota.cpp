@@ -479,6 +479,9 @@ Boolean HandleClickIota(Point, UInt16 modifiers, UInt32, Handle object) {
         return true;
     }
     if (!WETrackLink(object)) return false;
+    // A handler that ran while the link followed the mouse (a movie's) may
+    // have closed the field: the click ends there.
+    if (mainglobals.fieldwe != d.objectOwner) return true;
     const Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
     if (!target) return false;
     sendtoopenfield(repeated ? "doubleClickFieldObject" : "clickFieldObject", openfieldindex(d.objectDataHandle),
