@@ -1,18 +1,22 @@
-// Handlers that change the field of an interactive session while it runs:
+// Handlers that change the object of an interactive session while it runs:
 // the player run headless through its event loop, with input steps, on a
 // project whose handlers delete the field (or a part below it, or the card),
 // go to another card, or change the field's style or allowObjects in the
 // middle of a text drag, a wheel turn, a click on a field object, or the
-// embedding of a picture or a link. Each run ends as a run ends, the session
-// ended with its field; in the sanitizer build no memory fault is reported.
+// embedding of a picture or a link; that delete a part being grabbed, or a
+// part below it; that make a window being dragged again. Each run ends as a run ends,
+// the session ended with its object; in the sanitizer build no memory fault
+// is reported.
 #include "appshell/startup.h"
 #include "platform/images.h"
+#include "platform/movies/media.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/testsupport.h"
 #include "tools/makedemo/demobuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -297,6 +301,60 @@ TEST_F(Sessions, FindGoesOnFromAMatchInItsOwnField) {
                        "put the foundChunk && the short name of this card"}),
                   std::string(c.printed) + "exit 0\n");
     }
+}
+
+// A part grabbed with the mouse ("grab me with message" from its
+// "mouseDown") whose "mouseStillDown" handler deletes a part below it,
+// deletes the part or goes to another card: the grab follows the part where
+// it is and ends when it is gone, never moving the part that took its place
+// in the list nor marking a card no longer shown as changed.
+TEST_F(Sessions, AGrabFollowsItsPartAndEndsWhenItIsGone) {
+    const std::string cards = "card \"C1\" background \"B\"\n"
+                              "button 200 \"Below\" rect 10 10 30 60\n"
+                              "button 200 \"G\" rect 50 50 80 120\n"
+                              "script\non mouseDown\n  grab me with message\nend mouseDown\nend script\n"
+                              "button 200 \"Above\" rect 150 10 170 60\n"
+                              "card \"C2\" background \"B\"\n";
+    const std::string ending = "on scriptError e\n  put \"error\" && e\nend scriptError\n"
+                               "on closeWindow\n  put \"end\" && the short name of this card\n"
+                               "  repeat with i = 1 to the number of card buttons\n"
+                               "    put the short name of card button i && the rect of card button i\n"
+                               "  end repeat\nend closeWindow\n";
+    // G ends 80 to the right of where it began and 60 lower.
+    const action actions[] = {
+        {"nothing", "get 1", "end C1\nBelow 10,10,60,30\nG 130,110,200,140\nAbove 10,150,60,170\n"},
+        {"a part below deleted", "delete card button \"Below\"", "end C1\nG 130,110,200,140\nAbove 10,150,60,170\n"},
+        {"deleted", "delete card button \"G\"", "end C1\nBelow 10,10,60,30\nAbove 10,150,60,170\n"},
+        {"another card", "go next card", "end C2\n"},
+    };
+    for (const action& a : actions) {
+        SCOPED_TRACE(a.what);
+        EXPECT_EQ(run(firsttime("mouseStillDown", a.statement, true, 2) + ending, cards,
+                      "drag 180 160 260 220 steps 10\nwait 2\n", {}),
+                  std::string("mouseStillDown\n") + a.ending + "exit 0\n");
+    }
+}
+
+// A window dragged by its title bar while a movie plays in it: the movie's
+// callback, sent while the drag redraws the window, sets the window's style,
+// which makes the window again. The drag ends with the window it held.
+TEST_F(Sessions, AWindowDragEndsWhenAHandlerMakesTheWindowAgain) {
+    const int width = 16, height = 12;
+    auto movie = velmovies::writer::create((dir / "clip.mov").string(), width, height);
+    ASSERT_TRUE(movie);
+    const std::vector<std::uint32_t> frame(std::size_t(width * height), 0xFF336699);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(movie->addframe(frame.data(), 20));
+    ASSERT_TRUE(movie->finish());
+    const std::string script = "on movieCallBack\n  put \"movieCallBack\" && the mouse\n"
+                               "  set the style of window \"W\" to \"scrolling\"\n"
+                               "end movieCallBack\n"
+                               "on startit\n  play movie \"" + (dir / "clip.mov").string() +
+                               "\" with controller within 10,10,60,50\n  put it into m\n"
+                               "  get movie(m, set, callbackTime, \"1\")\n  get movie(m, set, allowCallbacks, true)\n"
+                               "  get movie(m, start)\nend startit\n";
+    // The title bar lies just above the content, at 100,100 on the screen.
+    EXPECT_EQ(run(script, "card \"C1\" background \"B\"\n", "drag 200 90 300 200 steps 60\nwait 2\n", {"startit"}),
+              "movieCallBack down\nexit 0\n");
 }
 
 }  // namespace
