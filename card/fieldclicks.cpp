@@ -218,14 +218,15 @@ bool fieldobjectclick(Handle parts, SInt16 n, SInt16* status) {
         // link's data is its display text.
         const bool released = WETrackLink(object);
         // While the link followed the mouse a handler (a movie's) may have
-        // taken the field's record away: the click ends there.
+        // deleted the field, or a part before it, or taken its record away:
+        // the click goes to the field where it is, and ends when it is gone.
         Handle list{};
         SInt16 index = -1;
-        if (!record.temporary && !held.holds(record.we, &list, &index)) return true;
+        if (record.temporary ? !held.find(&list, &index) : !held.holds(record.we, &list, &index)) return true;
         const Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
         if (released && target) {
             ++mainglobals.objclickcount;
-            *status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, target,
+            *status = SInt16(clickfieldobject(list, index, mainglobals.clickobject, iota.id, iota.kind, target,
                                               GetLinkType(data) == FOUR_CHAR_CODE("TLnk") ? Handle(iota.data)
                                                                                           : Handle()));
         }

@@ -495,6 +495,9 @@ Boolean WETrackLink(Handle object) {
     if (!readiota(d.objectDataHandle, &iota)) return false;
     const UInt32 link = linkkind(iota);
     if (link != linkText && link != linkImage) return false;
+    // A movie's handler, run while the link follows the mouse, may delete
+    // the field: the link is drawn from its record until the tracking ends.
+    const recordhold hold(d.objectOwner);
     viewclip clip(d.objectOwner);
     return link == linkImage ? TrackImageLink(d.objectDataHandle, object) : TrackTextLink(d.objectDataHandle, object);
 }

@@ -4,7 +4,8 @@
 // go to another card, or change the field's style or allowObjects in the
 // middle of a text drag, a wheel turn, a click on a field object, or the
 // embedding of a picture or a link; that delete a part being grabbed, or a
-// part below it; that make a window being dragged again. Each run ends as a run ends,
+// part below it; that make a window being dragged again; that delete the
+// field of a link held down. Each run ends as a run ends,
 // the session ended with its object; in the sanitizer build no memory fault
 // is reported.
 #include "appshell/startup.h"
@@ -60,6 +61,24 @@ protected:
         std::vector<std::string> arguments{"--messages", "--script", "steps.txt", "Run.vl45"};
         arguments.insert(arguments.end(), statements.begin(), statements.end());
         return testsupport::runheadless(dir.path(), arguments);
+    }
+
+    // A project script whose "startit" plays a short movie with a callback
+    // at its first frame, and whose "movieCallBack" says so and runs the
+    // action.
+    std::string movie(const std::string& action) {
+        const int width = 16, height = 12;
+        auto clip = velmovies::writer::create((dir / "clip.mov").string(), width, height);
+        EXPECT_TRUE(clip);
+        if (!clip) return {};
+        const std::vector<std::uint32_t> frame(std::size_t(width * height), 0xFF336699);
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(clip->addframe(frame.data(), 20));
+        EXPECT_TRUE(clip->finish());
+        return "on movieCallBack\n  put \"movieCallBack\" && the mouse\n  " + action + "\nend movieCallBack\n" +
+               "on startit\n  play movie \"" + (dir / "clip.mov").string() +
+               "\" with controller within 10,10,60,50\n  put it into m\n"
+               "  get movie(m, set, callbackTime, \"1\")\n  get movie(m, set, allowCallbacks, true)\n"
+               "  get movie(m, start)\nend startit\n";
     }
 
     testsupport::TempDir dir;
@@ -339,22 +358,42 @@ TEST_F(Sessions, AGrabFollowsItsPartAndEndsWhenItIsGone) {
 // callback, sent while the drag redraws the window, sets the window's style,
 // which makes the window again. The drag ends with the window it held.
 TEST_F(Sessions, AWindowDragEndsWhenAHandlerMakesTheWindowAgain) {
-    const int width = 16, height = 12;
-    auto movie = velmovies::writer::create((dir / "clip.mov").string(), width, height);
-    ASSERT_TRUE(movie);
-    const std::vector<std::uint32_t> frame(std::size_t(width * height), 0xFF336699);
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(movie->addframe(frame.data(), 20));
-    ASSERT_TRUE(movie->finish());
-    const std::string script = "on movieCallBack\n  put \"movieCallBack\" && the mouse\n"
-                               "  set the style of window \"W\" to \"scrolling\"\n"
-                               "end movieCallBack\n"
-                               "on startit\n  play movie \"" + (dir / "clip.mov").string() +
-                               "\" with controller within 10,10,60,50\n  put it into m\n"
-                               "  get movie(m, set, callbackTime, \"1\")\n  get movie(m, set, allowCallbacks, true)\n"
-                               "  get movie(m, start)\nend startit\n";
+    const std::string script = movie("set the style of window \"W\" to \"scrolling\"");
     // The title bar lies just above the content, at 100,100 on the screen.
     EXPECT_EQ(run(script, "card \"C1\" background \"B\"\n", "drag 200 90 300 200 steps 60\nwait 2\n", {"startit"}),
               "movieCallBack down\nexit 0\n");
+}
+
+// A link of a locked field pressed and held while a movie plays: the
+// movie's callback, sent while the link follows the mouse, deletes the field
+// or a field before it. The click goes to the field where it is, and ends
+// when it is gone, never to the field that took its place.
+TEST_F(Sessions, ALinkHeldWhileAHandlerRunsIsClickedInItsOwnField) {
+    const std::string cards = "card \"C1\" background \"B\"\n"
+                              "field 300 \"A\" rect 10 10 40 100 font 21 size 12 text \"a\"\n"
+                              "field 300 \"F\" rect 50 50 250 300 font 21 size 12 text \"x\"\n"
+                              "field 300 \"G\" rect 260 10 290 100 font 21 size 12 text \"g\"\n";
+    const std::vector<std::string> statements = {"set the allowObjects of card field \"F\" to true",
+                                                 "set the rtfText of card field \"F\" to " + rtf(1),
+                                                 "set the lockText of card field \"F\" to true", "startit"};
+    const struct {
+        const char* what;
+        const char* action;
+        const char* printed;
+    } cases[] = {
+        {"nothing", "get 1", "clickFieldObject F\nend 3\n"},
+        {"a field before it deleted", "delete card field \"A\"", "clickFieldObject F\nend 2\n"},
+        {"the field deleted", "delete card field \"F\"", "end 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = movie(c.action) +
+                                    "on clickFieldObject\n  put \"clickFieldObject\" && the short name of the target\n"
+                                    "end clickFieldObject\n"
+                                    "on closeWindow\n  put \"end\" && the number of card fields\nend closeWindow\n";
+        EXPECT_EQ(run(script, cards, "wait 2\ndown 160 157\nwait 60\nup\nwait 2\n", statements),
+                  std::string("movieCallBack down\n") + c.printed + "exit 0\n");
+    }
 }
 
 }  // namespace
