@@ -6,6 +6,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/mousechunk.h"
+#include "card/sessionpart.h"
 #include "foundation/variables.h"
 #include "platform/events.h"
 #include "platform/quickdraw.h"
@@ -38,6 +39,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +199,7 @@ void clicktexts(Handle parts, SInt16 n, Point where) {
 bool fieldobjectclick(Handle parts, SInt16 n, SInt16* status) {
     if (!mainglobals.clickobject) return false;
     spot part = getspot(parts, n);
+    const sessionpart held(mainglobals.curwind.window, parts, n);
     clickrecord record(parts, n, part);
     Handle object;
     if (!record.we || !WEGetObjectByIndex(record.we, SInt32(mainglobals.clickobject), &object)) return false;
@@ -213,10 +216,17 @@ bool fieldobjectclick(Handle parts, SInt16 n, SInt16* status) {
     } else if (iota.kind == FOUR_CHAR_CODE("HLnk")) {
         // Tracked first: a link let go of elsewhere sends nothing. A text
         // link's data is its display text.
+        const bool released = WETrackLink(object);
+        // While the link followed the mouse a handler (a movie's) may have
+        // deleted the field, or a part before it, or taken its record away:
+        // the click goes to the field where it is, and ends when it is gone.
+        Handle list{};
+        SInt16 index = -1;
+        if (record.temporary ? !held.find(&list, &index) : !held.holds(record.we, &list, &index)) return true;
         const Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
-        if (WETrackLink(object) && target) {
+        if (released && target) {
             ++mainglobals.objclickcount;
-            *status = SInt16(clickfieldobject(parts, n, mainglobals.clickobject, iota.id, iota.kind, target,
+            *status = SInt16(clickfieldobject(list, index, mainglobals.clickobject, iota.id, iota.kind, target,
                                               GetLinkType(data) == FOUR_CHAR_CODE("TLnk") ? Handle(iota.data)
                                                                                           : Handle()));
         }
@@ -226,8 +236,80 @@ bool fieldobjectclick(Handle parts, SInt16 n, SInt16* status) {
     return true;
 }
 
+namespace {
+
+bool announcement(const WEFieldObjectMessage& m) { return std::strcmp(m.name, "newFieldObject") == 0; }
+
+// The announcements held back while a text is read into a field, each with
+// its field held by its ID and copies of its texts.
+struct heldannouncement {
+    sessionpart field;
+    WEFieldObjectMessage message;
+};
+std::vector<heldannouncement> heldback;
+int holdingback = 0;
+
+void forget(heldannouncement& a) {
+    for (Handle& h : a.message.texts)
+        if (h) DisposeHandle(h), h = Handle();
+}
+
+// The insertion goes on into the field the owner words name: a handler
+// that deleted a part below the field moves it, one that deleted the field
+// or went elsewhere ends the announcements of the insertion.
+void followowner(const WEFieldObjectMessage& m, const sessionpart& field) {
+    if (mainglobals.newobjdata != m.parts || mainglobals.newobjkind != m.part ||
+        mainglobals.newobjextra != m.window.id)
+        return;
+    Handle list{};
+    SInt16 index = -1;
+    if (field.find(&list, &index)) {
+        mainglobals.newobjdata = list;
+        mainglobals.newobjkind = index;
+    } else {
+        mainglobals.newobjdata = Handle();
+        mainglobals.newobjkind = 0;
+        mainglobals.newobjextra = 0;
+    }
+}
+
+} // namespace
+
+heldannouncements::heldannouncements() { ++holdingback; }
+
+heldannouncements::~heldannouncements() {
+    if (--holdingback > 0) return;
+    std::vector<heldannouncement> due;
+    due.swap(heldback);
+    for (heldannouncement& a : due) {
+        Handle list{};
+        SInt16 index = -1;
+        if (!dropped_ && a.field.find(&list, &index)) {
+            a.message.parts = list;
+            a.message.part = index;
+            (void)sendfieldobject(a.message);  // a failed handler is reported as a script error
+        }
+        forget(a);
+    }
+}
+
+void heldannouncements::drop() {
+    dropped_ = true;
+    for (heldannouncement& a : heldback) forget(a);
+    heldback.clear();
+}
+
 OSErr sendfieldobject(const WEFieldObjectMessage& m) {
     if (mainglobals.lockmessages) return 0;
+    const sessionpart field(m.window, m.parts, m.part);
+    if (holdingback && announcement(m)) {
+        heldannouncement a{field, m};
+        a.message.texts[0] = a.message.texts[1] = Handle();
+        for (int i = 0; i < 2; ++i)
+            if (Handle h = m.texts[i]; h && HandToHand(&h) == noErr) a.message.texts[i] = h;
+        heldback.push_back(a);
+        return 0;
+    }
     char head[128];
     if (m.kind)
         std::snprintf(head, sizeof head, "%s %lu, %lu, \"%c%c%c%c\"", m.name, static_cast<unsigned long>(m.index),
@@ -273,9 +355,10 @@ OSErr sendfieldobject(const WEFieldObjectMessage& m) {
     if (stop) DisposeHandle(stop);
     if (atoms) DisposeHandle(atoms);
     dumpvars(vars);
+    if (announcement(m)) followowner(m, field);
     // A new object is announced from inside the engine, which has no one to
     // tell: its handler's error goes to the script error path.
-    if (err > 0 && std::strcmp(m.name, "newFieldObject") == 0) {
+    if (err > 0 && announcement(m)) {
         doerror(SInt16(err));
         return 0;
     }
@@ -338,12 +421,20 @@ SInt16 fieldclick(Handle parts, SInt16 n, Point where, SInt16 sender) {
         Rect area;
         calcspot(parts, n, &area);
         drawedit(&w, &area);
+        const sessionpart held(w.window, parts, n);
         const SInt16 status = scrollclick(parts, where, nullptr);
-        mainglobals.fieldidx = -1;
-        if (!textfield(getspot(parts, n)) || getspot(parts, n).textrec != mainglobals.fieldwe.id)
-            if (mainglobals.fieldwe) WEDispose(mainglobals.fieldwe);
-        mainglobals.fieldwe = WEReference();
-        mainglobals.fieldspots = Handle();
+        // The record goes unless the part keeps it; a handler of
+        // "scrollField" may have deleted or changed the part, or closed it
+        // (and opened another).
+        if (mainglobals.fieldidx == n && mainglobals.fieldspots == parts) {
+            const WEReference we = mainglobals.fieldwe;
+            mainglobals.fieldidx = -1;
+            Handle list{};
+            SInt16 index = -1;
+            if (we && !held.holds(we, &list, &index)) WEDispose(we);
+            mainglobals.fieldwe = WEReference();
+            mainglobals.fieldspots = Handle();
+        }
         if (mainglobals.allowfieldredraw) drawedit(&w, nullptr);
         mainglobals.scrollingfield = 0;
         return status;

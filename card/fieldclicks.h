@@ -31,3 +31,22 @@ void clearclicks();
 [[nodiscard]] OSErr sendfieldobject(const WEFieldObjectMessage& message);
 // Makes sendfieldobject the engine's sender of field object messages (start-up).
 void installfieldobjectsender();
+
+// While one lives, the "newFieldObject" messages wait, each with its field
+// held by its ID: they go when the last one ends, each to its field where it
+// is then (none when it is gone). A text read into a field (rich text, a
+// merge) is read into a record of its own, which goes into the part once
+// the read is over: its objects are announced once they are the field's,
+// and no handler runs while the part is being rewritten. drop forgets those
+// waiting (the read failed: the field keeps its text).
+class heldannouncements {
+public:
+    heldannouncements();
+    ~heldannouncements();
+    heldannouncements(const heldannouncements&) = delete;
+    heldannouncements& operator=(const heldannouncements&) = delete;
+    void drop();
+
+private:
+    bool dropped_ = false;
+};

@@ -3,6 +3,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldclicks.h"
+#include "card/sessionpart.h"
 #include "clipboard/textdrag.h"
 #include "commands/findservices.h"
 #include "foundation/flush.h"
@@ -40,8 +41,11 @@ SInt32 globwas = 0;
 constexpr OSType zizi = FOUR_CHAR_CODE("ZIZI");
 constexpr UInt32 allowdragflag = 0x10000;
 
+// The open field is part of the list, which a caller took before a
+// handler may have closed it or opened another.
 bool openvalid(Handle parts) {
-    return parts && mainglobals.fieldidx >= 0 && mainglobals.fieldidx < spotcount(parts) && mainglobals.fieldwe;
+    return parts && parts == mainglobals.fieldspots && mainglobals.fieldidx >= 0 &&
+           mainglobals.fieldidx < spotcount(parts) && mainglobals.fieldwe;
 }
 
 bool tracking(WEReference we) {
@@ -319,7 +323,8 @@ bool wheelopenfield(Handle parts, SInt32 delta, SInt32 step) {
 
 void PobjRTwescrollcallbackproc(WEReference we) {
     const Handle parts = mainglobals.fieldspots;
-    if (!openvalid(parts)) return;
+    // Only the open field's record moves the open field's bar.
+    if (!openvalid(parts) || we != mainglobals.fieldwe) return;
     PortGuard port(WEGetPort(we));
     lockscreen();
     const bool clicking = tracking(we);
@@ -426,6 +431,14 @@ SInt16 scrollclick(Handle parts, Point where, SInt16* clicked) {
     Rect ruler, bar;
     rulercontrolrect(&part, &ruler);
     const EventRecord event = mainglobals.event;
+    // An embedded object's handler, or a drop of the dragged text, may close
+    // or delete the field, or change it: the click ends with it.
+    const sessionpart held(mainglobals.fieldwind, parts, n);
+    auto stillopen = [&] {
+        Handle list{};
+        SInt16 index = -1;
+        return held.holds(we, &list, &index) && mainglobals.fieldwe == we && list == parts && index == n;
+    };
     auto textclick = [&]() -> std::pair<bool, SInt16> {
         mainglobals.objclickcount = 0;
         // A press in the selection of a field that allows dragging drags the
@@ -437,14 +450,17 @@ SInt16 scrollclick(Handle parts, Point where, SInt16* clicked) {
         }
         WEClick(where, event.modifiers, event.when, we);
         if (clicked) *clicked = 1;
-        if (mainglobals.objclickresult || mainglobals.objclickcount == 1) {
+        const bool open = stillopen();
+        if (mainglobals.objclickresult || mainglobals.objclickcount == 1 || !open) {
             const SInt16 result = mainglobals.objclickresult;
             mainglobals.objclickresult = 0;
             mainglobals.objclickcount = 0;
             if (clicked) *clicked = 0;
-            const UInt32 now = TickCount();
-            dclick(where, now);
-            derefas<WERec>(we)->clickTime = now;
+            if (open) {
+                const UInt32 now = TickCount();
+                dclick(where, now);
+                derefas<WERec>(we)->clickTime = now;
+            }
             return {true, result};
         }
         mainglobals.objclickcount = 0;
@@ -481,8 +497,11 @@ SInt16 scrollclick(Handle parts, Point where, SInt16* clicked) {
             }
             ValidWindowRect(mainglobals.curwind.window, &interior);
         }
-        if (globscroll) return SInt16(sendscrollfield(parts, n));
-        return 0;
+        if (!globscroll) return 0;
+        const SInt16 status = SInt16(sendscrollfield(parts, n));
+        // Its handler may have taken the field away: the click went nowhere.
+        if (clicked && !stillopen()) *clicked = 0;
+        return status;
     }
     if (mainglobals.fieldflag1278) return 0;
     dclick(where, event.when);

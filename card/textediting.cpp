@@ -3,6 +3,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldclicks.h"
+#include "card/sessionpart.h"
 #include "foundation/system.h"
 #include "platform/events.h"
 #include "platform/memory.h"
@@ -63,14 +64,22 @@ SInt16 scrollbarclick(Handle parts, SInt16 n, Point where, SInt16* textclick) {
         putspot(parts, n, part);
     }
     redrawfield(parts, n);
+    // Handlers of "scrollField" and "editText" may delete or change the
+    // part: it is found again after each.
+    const sessionpart held(w.window, parts, n);
+    Handle list = parts;
+    SInt16 index = n;
     SInt16 status = we ? scrollclick(parts, where, textclick) : 0;
-    if (!status && *textclick) status = SInt16(edittext(parts, n));
-    // The record of a list field was made for the click alone.
-    if (we && islist(&part) && part.textrec != we.id) WEDispose(we);
-    mainglobals.fieldwe = WEReference();
-    mainglobals.fieldspots = Handle();
-    mainglobals.fieldidx = -1;
-    if (mainglobals.allowfieldredraw && n < spotcount(parts)) redrawfield(parts, n);
+    if (!status && *textclick && held.find(&list, &index)) status = SInt16(edittext(list, index));
+    // The record of a list field was made for the click alone. A handler
+    // that closed the field has put it away, and may have opened another.
+    if (mainglobals.fieldwe == we) {
+        if (we && islist(&part) && part.textrec != we.id) WEDispose(we);
+        mainglobals.fieldwe = WEReference();
+        mainglobals.fieldspots = Handle();
+        mainglobals.fieldidx = -1;
+    }
+    if (mainglobals.allowfieldredraw && held.find(&list, &index)) redrawfield(list, index);
     return status;
 }
 

@@ -6,6 +6,7 @@
 #include "card/fieldscrollbar.h"
 #include "card/mouse.h"
 #include "card/scrollbars.h"
+#include "card/sessionpart.h"
 #include "commands/findservices.h"
 #include "foundation/eventqueue.h"
 #include "foundation/flush.h"
@@ -200,15 +201,19 @@ void HandleFakeMouseWheelEvent() {
         lowclipup();
         Point pt = event.where;
         GlobalToLocal(&pt);
-        Handle list;
+        Handle list{};
         SInt16 index = -1;
         const bool onpart = partat(pt, &list, &index);
+        const sessionpart held(window, list, index);
         char text[64];
         std::snprintf(text, sizeof text, "mouseWheel %s, %d", axis == 1 ? "vertical" : "horizontal", int(delta));
         const OSErr status = onpart ? spotsend(0, list, index, message(text).data(), window)
                                     : cardsend(message(text).data(), 0, window);
         reporterror(status);
-        if (status == statpass) {
+        // The handler may have deleted the part, or one below it, or gone
+        // elsewhere: the part is found again, and when it is gone the wheel
+        // ends here.
+        if (status == statpass && (!onpart || held.find(&list, &index))) {
             bool scrolled = false;
             if (onpart && axis == 1 && IsValidWindowPtr(window)) {
                 const spot s = getspot(list, index);

@@ -69,7 +69,10 @@ struct inwindow {
         }
     }
     ~inwindow() {
-        mainglobals.curwind = saved;
+        // A handler run meanwhile (a new object's) may have shown another
+        // card in the current window: its record then stays as that left it.
+        if (saved.window != mainglobals.curwind.window || mainglobals.curwind.windstamp == saved.windstamp)
+            mainglobals.curwind = saved;
         if (port) SetPort(port);
     }
 };
@@ -93,6 +96,8 @@ void pastefield() {
     mainglobals.newobjdata = Handle();
     mainglobals.newobjkind = 0;
     mainglobals.newobjextra = 0;
+    // A new object's handler may have closed or deleted the field.
+    if (mainglobals.fieldwe != we) return;
     WESelView(we);
     updatefieldbar();
 }

@@ -5,6 +5,7 @@
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
 #include "card/fieldscrollbar.h"
+#include "card/sessionpart.h"
 #include "clipboard/dragfavorites.h"
 #include "clipboard/draghandlers.h"
 #include "clipboard/draghilite.h"
@@ -608,8 +609,14 @@ bool receivetext(WindowRef window, DragRef drag, dropped kind) {
     } else if (gather(drag, rich, targetpart, target, insertion, &t) != noErr || GetHandleSize(t.text) == 0) {
         return finish();
     }
+    // The field is held by its ID: a handler of "mouseDrop" (or of the
+    // messages of closing and opening fields below) may delete it, delete
+    // another part of its list, change it or go elsewhere. Then the drop is
+    // the handler's, and ends.
+    const sessionpart held(open ? mainglobals.fieldwind : window, list, index);
+    auto holds = [&](WEReference we) { return held.holds(we, &list, &index); };
     const dropverdict verdict = askfield(list, index, insertion, window, !picture || rawpicture);
-    if (open && (mainglobals.fieldwe != target || mainglobals.fieldidx != index)) {
+    if (!holds(target) || (open && (mainglobals.fieldwe != target || mainglobals.fieldidx != index))) {
         taken = true;
         return finish();
     }
@@ -627,8 +634,9 @@ bool receivetext(WindowRef window, DragRef drag, dropped kind) {
         weAdjustInsertPtForMove(&insertion);
     }
     if (!open) {
-        (void)putdownfield();
-        if (putupfield(window, list, index) != noErr || !mainglobals.fieldwe) {
+        (void)putdownfield();  // its handler's error was reported; the drop goes on when the field is still there
+        if (!held.find(&list, &index) || putupfield(window, list, index) != noErr || !holds(mainglobals.fieldwe) ||
+            mainglobals.fieldidx != index || mainglobals.fieldspots != list) {
             if (action) (void)WEEndAction(weAKDrag, target);
             return finish();
         }
@@ -655,6 +663,12 @@ bool receivetext(WindowRef window, DragRef drag, dropped kind) {
         if (rich) setParsingRTF(true);
         err = WEInsertFormattedText(bytes.data(), SInt32(bytes.size()), t.styles, t.soup, t.paras, t.rulers, field);
         if (rich) setParsingRTF(false);
+    }
+    // A new object's handler may have taken the field away.
+    if (!holds(field) || mainglobals.fieldwe != field) {
+        if (action) (void)WEEndAction(weAKDrag, target);
+        taken = true;
+        return finish();
     }
     if (!err) {
         if (kind == dropped::text) {

@@ -128,6 +128,16 @@ void removeframe() {
     interp().find.rect = Rect{32767, 32767, -32768, -32768};
 }
 
+// The field of the match shown, in the part list searched: found by its ID,
+// its index kept (false when it is gone).
+bool shownfield(spot* s) {
+    SInt16 at = -1;
+    if (getspotbyid(interp().find.hand, partfield, interp().find.id, &at) != 0 || !getspot(interp().find.hand, at, s))
+        return false;
+    interp().find.off = at;
+    return true;
+}
+
 // The current card, after the shown match when there is one.
 void findcurrent(const UInt8* search, SInt32 searchlength, SInt16 mode) {
     const windloc& w = mainglobals.curwind;
@@ -137,9 +147,12 @@ void findcurrent(const UInt8* search, SInt32 searchlength, SInt16 mode) {
         interp().find.incard = 0;
         const bool incard = was == 1 && interp().find.hand && interp().find.hand == w.cardspots;
         const bool inback = was == 2 && interp().find.hand && interp().find.hand == w.backspots;
-        if (incard || inback) {
-            spot s;
-            if (!getspot(interp().find.hand, interp().find.off, &s) || !searchable(s)) return;
+        spot s;
+        // The field of the match shown, found by its ID: a script may have
+        // deleted it, or a part before it, since. Without it the card is
+        // searched from its first field.
+        if ((incard || inback) && shownfield(&s)) {
+            if (!searchable(s)) return;
             if (matchfield(s, interp().find.beg + 1, search, searchlength, mode)) {
                 interp().find.incard = was;
                 return;
@@ -227,6 +240,7 @@ void showmatch() {
     interp().find.hand = interp().find.incard == 1 ? w.cardspots : w.backspots;
     spot s;
     if (!getspot(interp().find.hand, interp().find.off, &s)) return;
+    interp().find.id = s.id;
 
     const bool framed = showfound(interp().find.hand, interp().find.off, interp().find.beg,
                                   interp().find.end, &interp().find.rect);

@@ -2,6 +2,7 @@
 // button is held. Every pass asks the host once, so an idle drag sleeps.
 #include "appshell/eventloop.h"
 #include "card/cardwindow.h"
+#include "card/sessionpart.h"
 #include "commands/move.h"
 #include "commands/syscom.h"
 #include "foundation/atom.h"
@@ -151,6 +152,19 @@ SInt16 grabpart(hier* path, atom* a, const UInt8* text, Handle vars) {
     }
     if (!atend(a->token)) return errextrawords;
     const UInt16 serial = mainglobals.layerserial;
+    // A handler run while the part is held ("mouseStillDown", a movie's
+    // callback) may delete it or a part below it, re-layer it, go to another
+    // card or close the window: the part is found again by its ID after each
+    // pass, and the grab ends when it is gone.
+    const sessionpart held(ref.location.window, ref.partlist, ref.partindex);
+    auto stillthere = [&] {
+        Handle list{};
+        SInt16 index = -1;
+        if (!held.find(&list, &index)) return false;
+        ref.partlist = list;
+        ref.partindex = index;
+        return true;
+    };
     PortGuard portguard(GetWindowPort(ref.location.window));
     const Point origin = mainglobals.event.where;
     Point last = origin;
@@ -158,6 +172,7 @@ SInt16 grabpart(hier* path, atom* a, const UInt8* text, Handle vars) {
     static const UInt8 stilldown[] = "\x0EmouseStillDown";
     while (StillDown()) {
         pass.service();
+        if (!stillthere()) return 0;
         const Point now = mouseglobal();
         if (now.h == last.h && now.v == last.v) {
             velevents::pump(1);
@@ -173,8 +188,9 @@ SInt16 grabpart(hier* path, atom* a, const UInt8* text, Handle vars) {
         mapspot(ref.partlist, ref.partindex, &r, 0);
         if (message && mainglobals.layerserial == serial) {
             const SInt16 status = spotsend(0, ref.partlist, ref.partindex, stilldown, ref.location.window);
-            SetPort(GetWindowPort(ref.location.window));
             if (status > 0) return status;
+            if (!stillthere()) return 0;
+            SetPort(GetWindowPort(ref.location.window));
             if (status == statexittop) mapspot(ref.partlist, ref.partindex, &previous, 0);
         }
         if (SInt16 err = changevir(ref.location.proj, SInt32(ref.partowner))) return err;

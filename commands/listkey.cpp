@@ -3,6 +3,7 @@
 // 90 ticks); in scrolling list fields home, end, page up and down and the
 // arrow keys move, the arrows repeating while their key is held.
 #include "card/cardwindow.h"
+#include "card/sessionpart.h"
 #include "commands/syscom.h"
 #include "files/dialogs.h"
 #include "foundation/convert.h"
@@ -220,13 +221,22 @@ SInt16 comlistkey(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (key[0] == 0) return 0;
     const ListHandle list = fieldlist(part);
     const bool scrolling = part.style == scrollinglist;
+    // A held arrow key repeats after "clickList", whose handler may delete
+    // the field (or a part below it) or change it: the field is found again.
+    const sessionpart held(window, ref.partlist, ref.partindex);
+    objread at = ref;
     for (int pass = 0;; ++pass) {
         bool changed = false, moved = false;
         if (!keyaction(list, key[1], scrolling, &changed, &moved)) return 0;
-        if (changed || moved) redraw(ref, changed);
+        if (changed || moved) redraw(at, changed);
         if (changed) {
             static const UInt8 clicklist[] = "\x09" "clickList";
-            if (OSErr status = spotsend(0, ref.partlist, ref.partindex, clicklist, window)) return SInt16(status);
+            if (OSErr status = spotsend(0, at.partlist, at.partindex, clicklist, window)) return SInt16(status);
+            Handle parts{};
+            SInt16 index = -1;
+            if (!held.find(&parts, &index) || fieldlist(getspot(parts, index)) != list) return 0;
+            at.partlist = parts;
+            at.partindex = index;
         }
         const UInt16 vkey = arrowkey(key[1]);
         if (!vkey || !scrolling || !heldafter(vkey, pass == 0 ? 10 : 2)) return 0;

@@ -3,6 +3,7 @@
 // into a container.
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/fieldclicks.h"
 #include "commands/putting.h"
 #include "commands/syscom.h"
 #include "files/filelayer.h"
@@ -394,8 +395,11 @@ SInt16 comRTFmerge(hier* path, atom* atoms, const UInt8* text, Handle vars) {
     if (tofile) return writefile(filepath, package, rtf);
 
     if (intopart) {
+        // The objects of the merged text are announced once it is the field's.
+        heldannouncements announced;
         const SInt16 err = intofield(path, atoms + destat, text, vars, rtf);
         saved.restore();
+        if (err) announced.drop();
         return err;
     }
     objread r{};

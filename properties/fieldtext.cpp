@@ -7,6 +7,7 @@
 
 #include "card/cardwindow.h"
 #include "card/fieldactivation.h"
+#include "card/fieldclicks.h"
 #include "foundation/plists.h"
 #include "commands/putting.h"
 #include "externals/extdata.h"
@@ -466,9 +467,7 @@ SInt16 putfieldcopy(target& t, Handle contents, Handle altlist) {
     return 0;
 }
 
-} // namespace
-
-SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+SInt16 fieldtextto(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     target t;
     if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
     // Each source is read with the reference given back, then resolved again.
@@ -698,7 +697,7 @@ SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt1
     return pututil(&container, &value, putinto);
 }
 
-SInt16 setrtftext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+SInt16 rtftextto(hier* h, atom* tokens, const UInt8* text, Handle vars) {
     target t;
     if (SInt16 err = resolve(h, tokens, text, vars, &t)) return err;
     t.held.release();
@@ -717,6 +716,25 @@ SInt16 setrtftext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16)
     storepart(t);
     redraw(t, true);
     return 0;
+}
+
+} // namespace
+
+// A text read into a field goes into a record of its own, packed into the
+// part when the read is over: the objects it brings are announced to the
+// field once they are its own, when the part has been written back.
+SInt16 setfieldtext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldannouncements announced;
+    const SInt16 err = fieldtextto(h, tokens, text, vars);
+    if (err) announced.drop();
+    return err;
+}
+
+SInt16 setrtftext(hier* h, atom* tokens, const UInt8* text, Handle vars, UInt16) {
+    heldannouncements announced;
+    const SInt16 err = rtftextto(h, tokens, text, vars);
+    if (err) announced.drop();
+    return err;
 }
 
 } // namespace props

@@ -33,13 +33,16 @@ struct interpcontext {
         Rect rect{32767, 32767, -32768, -32768};
         WindowRef wind{}; // the window the frame is drawn in, 0 when none
         // The match shown: its start and end in the field's text, the index of
-        // its field in the part list searched (hand), the field kind a search
-        // is held to (0 any; 4 card, 5 background, with give naming the field),
-        // the object serial the match was found under (a change clears it), and
-        // whether it lies in a card field (1) or a background field (2).
+        // its field in the part list searched (hand) and the field's ID (a
+        // script may delete the field, or one before it, meanwhile), the field
+        // kind a search is held to (0 any; 4 card, 5 background, with give
+        // naming the field), the object serial the match was found under (a
+        // change clears it), and whether it lies in a card field (1) or a
+        // background field (2).
         SInt32 beg = 0;
         SInt32 end = 0;
         SInt16 off = 0;
+        UInt32 id = 0;
         SInt16 look = 0;
         formpart give{};
         SInt16 bail = 0;

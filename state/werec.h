@@ -201,6 +201,11 @@ struct WERec {
     // within the double-click time reaches its handler as a repeated one,
     // although it is no repeat for the selection (clickOffset is -1 then).
     SInt32 objectClickOffset;
+    // The calls working on the record that may run a script's handler
+    // meanwhile (recordhold, textengine/weprivate.h), and whether WEDispose
+    // came while one ran: the record then goes when the last of them ends.
+    UInt16 holds;
+    UInt8 disposelater;
 };
 #pragma pack(pop)
 

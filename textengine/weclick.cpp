@@ -63,6 +63,9 @@ UInt16 WEGetClickCount(WEReference we) {
 void WEClick(Point hitPoint, UInt16 modifiers, UInt32 clickTime, WEReference we) {
     WERec* r = werec(we);
     if (!r) return;
+    // An object's click handler, or a drop of the dragged selection, may
+    // delete the field.
+    const recordhold hold(we);
     WEStopInlineSession(we);
     r = werec(we);
     if (r->flags & weFCaretVisible) _WEBlinkCaret(we);

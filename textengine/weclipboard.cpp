@@ -164,6 +164,7 @@ bool unicodekeepsmore(SInt16 temp) {
 OSErr WEPaste(WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    const recordhold hold(we);  // a new object's handler may delete the field
     if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
     WEStopInlineSession(we);
     const SInt16 temp = wefeature(r, weFUseTempMem) ? 2 : 0;

@@ -429,6 +429,7 @@ OSErr _WEReceiveDragItem(DragRef drag, DragItemRef item, SInt32 offset, WERefere
 OSErr WEReceiveDrag(DragRef drag, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    const recordhold hold(we);  // a new object's handler may delete the field
     PortGuard guard(recordport(r));
     WEStopInlineSession(we);
     r = werec(we);

@@ -20,7 +20,9 @@ inline SInt32 roundfix(Fixed f) { return SInt32((SInt64(f) + 0x8000) >> 16); }
 
 inline Fixed fixmul(Fixed a, Fixed b) { return Fixed((SInt64(a) * b) >> 16); }
 
-GrafPtr privateport() {
+} // namespace
+
+GrafPtr weprivateport() {
     static GWorldPtr world;
     if (!world || !IsValidPort(world)) {
         const Rect bounds{0, 0, 1, 1};
@@ -29,14 +31,12 @@ GrafPtr privateport() {
     return world;
 }
 
-} // namespace
-
 // --- text environment --------------------------------------------------------------------
 
 GrafPtr wemeasureport(WERec* r) {
     if (r && r->port && IsValidPort(r->port)) return r->port;
     if (GrafPtr current = GetQDPort(); current && IsValidPort(current)) return current;
-    return privateport();
+    return weprivateport();
 }
 
 void _WESaveQDEnvironment(GrafPtr port, WEQDEnvironment* saved) {

@@ -479,6 +479,9 @@ Boolean HandleClickIota(Point, UInt16 modifiers, UInt32, Handle object) {
         return true;
     }
     if (!WETrackLink(object)) return false;
+    // A handler that ran while the link followed the mouse (a movie's) may
+    // have closed the field: the click ends there.
+    if (mainglobals.fieldwe != d.objectOwner) return true;
     const Handle target = iota.alts ? getaltdata(iota.alts, 300) : Handle();
     if (!target) return false;
     sendtoopenfield(repeated ? "doubleClickFieldObject" : "clickFieldObject", openfieldindex(d.objectDataHandle),
@@ -492,6 +495,9 @@ Boolean WETrackLink(Handle object) {
     if (!readiota(d.objectDataHandle, &iota)) return false;
     const UInt32 link = linkkind(iota);
     if (link != linkText && link != linkImage) return false;
+    // A movie's handler, run while the link follows the mouse, may delete
+    // the field: the link is drawn from its record until the tracking ends.
+    const recordhold hold(d.objectOwner);
     viewclip clip(d.objectOwner);
     return link == linkImage ? TrackImageLink(d.objectDataHandle, object) : TrackTextLink(d.objectDataHandle, object);
 }

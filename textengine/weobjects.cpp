@@ -480,6 +480,7 @@ Handle _WEObjectSentinel(WERec* r) {
 }
 
 OSErr _WEInsertObjectAtOffset(SInt32 offset, FlavorType kind, Handle data, Point size, WEReference we) {
+    const recordhold hold(we);  // the new object's handler may delete the field
     if (OSErr err = _WEInsertText(offset, &objectchar, 1, we)) return err;
     Handle object;
     if (OSErr err = _WENewObject(kind, data, offset, we, &object)) return err;

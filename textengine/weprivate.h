@@ -27,6 +27,23 @@ inline bool wefeature(const WERec* r, int bit) { return (r->features >> bit) & 1
 // Bit 18 of the reference: the field allows embedded objects.
 inline bool weallowsobjects(const WERec* r) { return (r->refCon >> 18) & 1; }
 
+// Held by a call that works on the record while a script's handler may run:
+// an embedded object's click or new handler, a drag's drop. A handler may
+// delete the field whose record it is; WEDispose then waits until the last
+// hold ends, so that the call finishes its work on the record, which is no
+// longer the field's. The caller learns that from the field, not from the
+// record (werecord.cpp).
+class recordhold {
+public:
+    explicit recordhold(WEReference we);
+    ~recordhold();
+    recordhold(const recordhold&) = delete;
+    recordhold& operator=(const recordhold&) = delete;
+
+private:
+    WEReference we_;
+};
+
 // --- utilities (werecord.cpp) ----------------------------------------------------
 // Option 1 clears the block; option 2 asks for temporary memory first.
 [[nodiscard]] OSErr _WEAllocate(Size size, SInt16 options, Handle* h);
@@ -176,6 +193,8 @@ struct WEQDEnvironment {
 // The port the record measures and draws in (a private measuring port when
 // the record has none).
 GrafPtr wemeasureport(WERec* r);
+// The engine's own one-pixel port, where nothing drawn is seen.
+GrafPtr weprivateport();
 void _WESaveQDEnvironment(GrafPtr port, WEQDEnvironment* saved);
 void _WERestoreQDEnvironment(const WEQDEnvironment* saved);
 // Sets the current port's font, face and size to a style's.

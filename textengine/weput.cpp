@@ -24,6 +24,7 @@ OSErr WEPut(SInt32 start, SInt32 end, const void* text, SInt32 count, UInt32 enc
             SInt32 flavorCount, const FourCharCode* flavorTypes, const Handle* flavorHandles, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    const recordhold hold(we);  // a new object's handler may delete the field
     WEStopInlineSession(we);
     if (start == -1) start = r->selStart;
     if (end == -1) end = r->selEnd;
@@ -247,6 +248,7 @@ OSErr WEInsertFormattedText(const void* text, SInt32 length, Handle styl, Handle
 OSErr WEInsertObject(FlavorType kind, Handle data, Point size, WEReference we) {
     WERec* r = werec(we);
     if (!r) return nilHandleErr;
+    const recordhold hold(we);  // the new object's handler may delete the field
     if (wefeature(r, weFReadOnly)) return weReadOnlyErr;
     // The redraw below may make the record's port current; the caller's
     // port is the record's again afterwards.

@@ -367,6 +367,15 @@ OSErr WENew(const LongRect* destRect, const LongRect* viewRect, UInt32 features,
 void WEDispose(WEReference we) {
     WERec* r = werec(we);
     if (!r) return;
+    // A handler run from inside a call on the record (its field deleted by
+    // a click's or a new object's handler, or by a drop's): the call goes on
+    // with the record, which goes when the last such call ends.
+    if (r->holds) {
+        r->disposelater = 1;
+        // No longer the field's: it draws where nothing is seen.
+        r->port = weprivateport();
+        return;
+    }
     _WEForgetAction(&r->undoStack);
     _WEForgetAction(&werec(we)->redoStack);
     r = werec(we);
@@ -394,6 +403,17 @@ void WEDispose(WEReference we) {
 }
 
 SInt32 wecount() { return livecount; }
+
+recordhold::recordhold(WEReference we) : we_(we) {
+    if (WERec* r = werec(we)) ++r->holds;
+    else we_ = WEReference();
+}
+
+recordhold::~recordhold() {
+    WERec* r = werec(we_);
+    if (!r || !r->holds) return;
+    if (--r->holds == 0 && r->disposelater) WEDispose(we_);
+}
 
 OSErr _WERegisterWithTSM(WEReference we) {
     WERec* r = werec(we);

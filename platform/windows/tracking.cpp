@@ -115,6 +115,8 @@ void DragWindow(WindowRef window, Point startPt, const Rect* boundsRect) {
         if (top < bar) OffsetRect(&proposed, 0, SInt16(bar - top));
         Rect current = boundschanging(*w, original, previous, proposed,
                                       kWindowBoundsChangeUserDrag | kWindowBoundsChangeOriginChanged);
+        // The handler of the change may have closed the window.
+        if (!find(window)) return;
         current = qd::makerect(current.top, current.left, current.top + (w->content.bottom - w->content.top),
                                current.left + (w->content.right - w->content.left));
         if (current == w->content) return;
