@@ -466,3 +466,78 @@ TEST_F(Highlights, OpeningAWindowRedrawsOnlyTheWindowsWhoseHighlightChanges) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace cardtest;
+
+// A card of a field and a button whose handlers change them in loops.
+class ScreenFlushes : public HeadlessCardWorld {
+protected:
+    void SetUp() override {
+        HeadlessCardWorld::SetUp();
+        auto& parts = tour.windows[0].cards[0].parts;
+        parts.push_back(pb::part{2, 1, "F", "", "hello", 0});
+        parts.push_back(pb::part{1, 2, "B", "", "", 0});
+        addhandler("One",
+                   "on changetext\r  repeat with i = 1 to 40\r    put i into card field \"F\"\r  end repeat\r"
+                   "end changetext\r"
+                   "on changehilite\r  repeat 41 times\r"
+                   "    set the hilite of card button \"B\" to not the hilite of card button \"B\"\r"
+                   "  end repeat\rend changehilite\r");
+        ASSERT_EQ(opentour(), 0);
+        const Rect places[] = {{10, 10, 40, 200}, {60, 10, 90, 100}};
+        for (SInt16 i = 0; i < 2; ++i) {
+            spot s = getspot(mainglobals.curwind.cardspots, i);
+            s.rect = places[i];
+            putspot(mainglobals.curwind.cardspots, i, s);
+        }
+        Rect all;
+        GetWindowPortBounds(mainglobals.curwind.window, &all);
+        InvalWindowRect(mainglobals.curwind.window, &all);
+        settle();
+    }
+    // The event loop's passes until no event is left.
+    static void settle() {
+        looppass pass;
+        do {
+            pass.hadevent = true;  // no sleep
+            eventpass(pass);
+        } while (pass.hadevent);
+    }
+    // How many of the rectangles presented since the last call meet part n.
+    int presentedover(SInt16 n) {
+        Rect r = getspot(mainglobals.curwind.cardspots, n).rect;
+        const Point topleft = toglobal(Point{r.top, r.left}), bottomright = toglobal(Point{r.bottom, r.right});
+        r = Rect{topleft.v, topleft.h, bottomright.v, bottomright.h};
+        int count = 0;
+        for (const Rect& p : host->takepresented()) {
+            Rect both;
+            if (SectRect(&p, &r, &both)) ++count;
+        }
+        return count;
+    }
+};
+
+// Drawing flushes a window at most once a thirtieth of a second, and the
+// statements of a handler flush what waits at most once a tick: a handler
+// that changes a field's text or a button's highlight forty times within
+// one tick shows them on the screen at most twice, not at every change. The
+// last change shows once the event loop has run.
+TEST_F(ScreenFlushes, ChangesInAHandlerLoopShowAtMostTwiceATick) {
+    const struct {
+        const char* handler;
+        SInt16 part;
+    } cases[] = {{"changetext", 0}, {"changehilite", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        velclock::advance(10);
+        host->takepresented();
+        ASSERT_EQ(run(c.handler), 0);
+        EXPECT_LE(presentedover(c.part), 2);
+        settle();
+        EXPECT_FALSE(QDIsPortBufferDirty(GetWindowPort(mainglobals.curwind.window)));
+    }
+}
+
+} // namespace
