@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
+#include "tools/makedemo/demobuilder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -226,6 +227,40 @@ TEST(AlertSheets, TheTimeOutWaitsUntilTheUserIsIdle) {
         ASSERT_EQ(std::sscanf(out.c_str(), "sheetButton Q after %d", &after), 1) << c.name << ": " << out;
         EXPECT_GE(after, c.lastinput + 120) << c.name;
         EXPECT_LE(after, c.lastinput + 120 + 10) << c.name;
+    }
+}
+
+// The player headless: closing the window that shows a sheet takes the sheet
+// down with it, unanswered. What lay under the sheet takes the click and the
+// key that come next, and no "sheetButton" comes, neither of the click, nor
+// of the key, nor of the sheet's time-out.
+TEST(AlertSheets, ClosingTheWindowTakesItsSheetDown) {
+    testsupport::TempDir dir;
+    // Two projects whose windows lie over each other, content at 100,100.
+    const std::string card =
+        "on mouseUp\r  put the short name of this window && \"mouseUp\"\rend mouseUp\r"
+        "on returnKey\r  put the short name of this window && \"returnKey\"\rend returnKey\r"
+        "on sheetButton t\r  put the short name of this window && \"sheetButton\" && t\rend sheetButton\r";
+    for (const char* name : {"Under", "Over"}) {
+        const std::string text = std::string("project\nwindow \"") + name +
+                                 "\" rect 100 100 300 400\nbackground \"B\"\ncard \"C\" background \"B\"\nscript\n" +
+                                 card + "end script\n";
+        demo::source source;
+        std::string error;
+        ASSERT_TRUE(demo::parse(text, &source, &error)) << error;
+        prepareglobals(0, nullptr);
+        const bool built = demo::build(source, dir / (std::string(name) + ".vl45"), &error);
+        releaseglobals();
+        ASSERT_TRUE(built) << error;
+    }
+    for (const char* timeout : {"", " time out after 1 second"}) {
+        SCOPED_TRACE(timeout);
+        // The sheet hangs at the top of the content, across its middle.
+        std::ofstream(dir / "steps.txt") << "wait 10\nclick 250 110\nwait 10\nkey return\nwait 120\n";
+        const std::string out = testsupport::runheadless(
+            dir.path(), {"--messages", "--script", "steps.txt", "Under.vl45", "Over.vl45",
+                         std::string("alert sheet \"Go on?\" with \"P\" or \"Q\"") + timeout, "close window \"Over\""});
+        EXPECT_EQ(out, "Under mouseUp\nUnder returnKey\nexit 0\n");
     }
 }
 
