@@ -535,6 +535,7 @@ TEST_F(ScreenFlushes, ChangesInAHandlerLoopShowAtMostTwiceATick) {
         host->takepresented();
         ASSERT_EQ(run(c.handler), 0);
         EXPECT_LE(presentedover(c.part), 2);
+        velclock::advance(1);  // the main loop flushes what waits a tick later
         settle();
         EXPECT_FALSE(QDIsPortBufferDirty(GetWindowPort(mainglobals.curwind.window)));
     }

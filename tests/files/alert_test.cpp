@@ -6,6 +6,7 @@
 
 #include "appshell/startup.h"
 #include "platform/clock.h"
+#include "platform/images.h"
 #include "platform/screen.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
@@ -238,9 +239,9 @@ TEST(AlertSheets, ClosingTheWindowTakesItsSheetDown) {
     testsupport::TempDir dir;
     // Two projects whose windows lie over each other, content at 100,100.
     const std::string card =
-        "on mouseUp\r  put the short name of this window && \"mouseUp\"\rend mouseUp\r"
-        "on returnKey\r  put the short name of this window && \"returnKey\"\rend returnKey\r"
-        "on sheetButton t\r  put the short name of this window && \"sheetButton\" && t\rend sheetButton\r";
+        "on mouseUp\n  put the short name of this window && \"mouseUp\"\nend mouseUp\n"
+        "on returnKey\n  put the short name of this window && \"returnKey\"\nend returnKey\n"
+        "on sheetButton t\n  put the short name of this window && \"sheetButton\" && t\nend sheetButton\n";
     for (const char* name : {"Under", "Over"}) {
         const std::string text = std::string("project\nwindow \"") + name +
                                  "\" rect 100 100 300 400\nbackground \"B\"\ncard \"C\" background \"B\"\nscript\n" +
@@ -253,14 +254,19 @@ TEST(AlertSheets, ClosingTheWindowTakesItsSheetDown) {
         releaseglobals();
         ASSERT_TRUE(built) << error;
     }
-    for (const char* timeout : {"", " time out after 1 second"}) {
+    for (const char* timeout : {"", " time out 1"}) {
         SCOPED_TRACE(timeout);
-        // The sheet hangs at the top of the content, across its middle.
-        std::ofstream(dir / "steps.txt") << "wait 10\nclick 250 110\nwait 10\nkey return\nwait 120\n";
+        // The sheet hung at the top of the content, across its middle and
+        // wider than the window: at 60,150 the desktop shows again.
+        std::filesystem::remove(dir / "shot.png");
+        std::ofstream(dir / "steps.txt") << "wait 10\nscreenshot shot.png\nclick 250 110\nwait 10\nkey return\nwait 120\n";
         const std::string out = testsupport::runheadless(
             dir.path(), {"--messages", "--script", "steps.txt", "Under.vl45", "Over.vl45",
                          std::string("alert sheet \"Go on?\" with \"P\" or \"Q\"") + timeout, "close window \"Over\""});
         EXPECT_EQ(out, "Under mouseUp\nUnder returnKey\nexit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        EXPECT_EQ(images::PixelView(shot).row(150)[60] & 0xFFFFFF, velscreen::desktopcolor & 0xFFFFFF);
     }
 }
 
