@@ -480,9 +480,9 @@ protected:
         parts.push_back(pb::part{2, 1, "F", "", "hello", 0});
         parts.push_back(pb::part{1, 2, "B", "", "", 0});
         addhandler("One",
-                   "on changetext\r  repeat with i = 1 to 40\r    put i into card field \"F\"\r  end repeat\r"
+                   "on changetext\r  repeat with i = 1 to 40\r    get the mouseH\r    put i into card field \"F\"\r  end repeat\r"
                    "end changetext\r"
-                   "on changehilite\r  repeat 41 times\r"
+                   "on changehilite\r  repeat 41 times\r    get the mouseH\r"
                    "    set the hilite of card button \"B\" to not the hilite of card button \"B\"\r"
                    "  end repeat\rend changehilite\r");
         ASSERT_EQ(opentour(), 0);
@@ -519,12 +519,21 @@ protected:
     }
 };
 
+// The hand, read once a pass by the loops above: each fifth reading moves
+// the clock a tick on, so that forty passes take eight ticks.
+int readings = 0;
+const velevents::MouseSource ticking{[] { return false; },
+                                     [] {
+                                         if (++readings % 5 == 0) velclock::advance(1);
+                                         return Point{0, 0};
+                                     }};
+
 // Drawing flushes a window at most once a thirtieth of a second, and the
 // statements of a handler flush what waits at most once a tick: a handler
-// that changes a field's text or a button's highlight forty times within
-// one tick shows them on the screen at most twice, not at every change. The
-// last change shows once the event loop has run.
-TEST_F(ScreenFlushes, ChangesInAHandlerLoopShowAtMostTwiceATick) {
+// that changes a field's text or a button's highlight forty times in eight
+// ticks shows them on the screen about once a tick, not at every change.
+// The last change shows once the event loop has run.
+TEST_F(ScreenFlushes, ChangesInAHandlerLoopShowAtMostOnceATick) {
     const struct {
         const char* handler;
         SInt16 part;
@@ -533,8 +542,10 @@ TEST_F(ScreenFlushes, ChangesInAHandlerLoopShowAtMostTwiceATick) {
         SCOPED_TRACE(c.handler);
         velclock::advance(10);
         host->takepresented();
+        velevents::setmousesource(&ticking);
         ASSERT_EQ(run(c.handler), 0);
-        EXPECT_LE(presentedover(c.part), 2);
+        velevents::setmousesource(nullptr);
+        EXPECT_LE(presentedover(c.part), 8 + 2);
         velclock::advance(1);  // the main loop flushes what waits a tick later
         settle();
         EXPECT_FALSE(QDIsPortBufferDirty(GetWindowPort(mainglobals.curwind.window)));
