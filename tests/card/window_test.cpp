@@ -472,10 +472,10 @@ namespace {
 using namespace cardtest;
 
 // A card of a field and a button whose handlers change them in loops.
-class ScreenFlushes : public HeadlessCardWorld {
+class ScreenFlushes : public Highlights {
 protected:
     void SetUp() override {
-        HeadlessCardWorld::SetUp();
+        Highlights::SetUp();
         auto& parts = tour.windows[0].cards[0].parts;
         parts.push_back(pb::part{2, 1, "F", "", "hello", 0});
         parts.push_back(pb::part{1, 2, "B", "", "", 0});
@@ -496,14 +496,6 @@ protected:
         GetWindowPortBounds(mainglobals.curwind.window, &all);
         InvalWindowRect(mainglobals.curwind.window, &all);
         settle();
-    }
-    // The event loop's passes until no event is left.
-    static void settle() {
-        looppass pass;
-        do {
-            pass.hadevent = true;  // no sleep
-            eventpass(pass);
-        } while (pass.hadevent);
     }
     // How many of the rectangles presented since the last call meet part n.
     int presentedover(SInt16 n) {
