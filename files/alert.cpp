@@ -44,7 +44,19 @@ struct Sheet {
 };
 std::vector<Sheet> sheets;
 
+// Forgets the sheets taken down with their window (closing the window takes
+// its sheet down without a button): their handler and time-out go too.
+void forgetgone() {
+    std::erase_if(sheets, [](const Sheet& s) {
+        if (IsValidDialog(s.dialog)) return false;
+        if (s.handler) RemoveEventHandler(s.handler);
+        if (s.timer) RemoveEventLoopTimer(s.timer);
+        return true;
+    });
+}
+
 Sheet* sheetof(DialogRef d) {
+    forgetgone();
     for (Sheet& s : sheets)
         if (s.dialog == d) return &s;
     return nullptr;
@@ -173,6 +185,7 @@ OSStatus mySheetHandler(EventHandlerCallRef call, EventRef event, void* userdata
 }
 
 Boolean sheetevent(EventRecord* event) {
+    forgetgone();
     // The last event that can come (the quit of a headless run whose steps
     // are done) finds the sheets answered.
     answersheetsalone();

@@ -65,24 +65,27 @@ std::size_t base64decode(std::string_view coded, std::span<UInt8> out) {
     while (start < coded.size() && (coded[start] == ' ' || coded[start] == '\t')) ++start;
     std::size_t end = start;
     while (end < coded.size() && sixbits(coded[end]) != notinalphabet) ++end;
-    std::size_t run = end - start;
+    const std::size_t run = end - start;
 
-    // Three bytes per whole group of four; a last, shorter group gives one
-    // byte for one or two characters and two bytes for three.
-    std::size_t count = run / 4 * 3;
-    switch (run % 4) {
-    case 1: case 2: count += 1; break;
-    case 3: count += 2; break;
-    default: break;
-    }
+    // The characters of the groups of four, the last group's taken from
+    // what follows the run; past the text's end (its NUL and beyond) they
+    // read as "not in the alphabet".
+    auto value = [&](std::size_t at) { return at < coded.size() ? sixbits(coded[at]) : notinalphabet; };
+
+    // Three bytes per group of four begun; when the run ends inside a
+    // group, one byte fewer, or two when the third character of that group
+    // is not in the alphabet. A run that ends one character into its last
+    // group so keeps two bytes when the character after the one that ended
+    // it is in the alphabet.
+    std::size_t count = (run + 3) / 4 * 3;
+    if (run % 4) count -= value(start + run / 4 * 4 + 2) == notinalphabet ? 2 : 1;
     count = std::min(count, out.size());
 
     std::size_t written = 0;
     for (std::size_t at = start; written < count; at += 4) {
-        // Characters past the run read as "not in the alphabet" (64); only the
-        // bits that reach a kept byte matter.
+        // Only the low bits of a value that reach a kept byte matter.
         UInt8 v[4];
-        for (std::size_t k = 0; k < 4; ++k) v[k] = at + k < end ? sixbits(coded[at + k]) : notinalphabet;
+        for (std::size_t k = 0; k < 4; ++k) v[k] = value(at + k);
         const UInt8 group[3] = {UInt8(v[0] << 2 | v[1] >> 4), UInt8(v[1] << 4 | v[2] >> 2),
                                 UInt8(v[2] << 6 | v[3])};
         for (std::size_t k = 0; k < 3 && written < count; ++k) out[written++] = group[k];

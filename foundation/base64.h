@@ -25,8 +25,12 @@ int HTUU_encode(const unsigned char* bufin, unsigned int nbytes, char* bufcoded)
 // Decodes a NUL-terminated Base64 text into bufplain, writing at most
 // outbufsize bytes, and returns the number of bytes produced. Leading blanks
 // and tabs are skipped; the first byte outside the alphabet ("=", a line
-// break, a blank, the end) ends the input. An output of the text's length
-// plus 2 is always large enough.
+// break, a blank, the end) ends the input. A last group the run leaves short
+// is read on into what follows (characters outside the alphabet, the end
+// included, read as 64, of which the bit arithmetic keeps the low bits), and
+// gives one byte less than three, or two less when its third character is
+// outside the alphabet. An output of the text's length plus 2 is always
+// large enough.
 int HTUU_decode(const char* bufcoded, unsigned char* bufplain, int outbufsize);
 
 // The same two codecs over sized buffers: the end of the view counts as the

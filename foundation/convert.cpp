@@ -17,12 +17,16 @@ void setpstring(StringPtr out, std::string_view s) {
     std::memcpy(out + 1, s.data(), s.size());
 }
 
-// The text of a fred in text form, read as a short string.
+// The text of a fred in text form, read as a short string: a text handle,
+// also one kept inline, without its trailing NULs.
 void textof(const fred* f, StringPtr out) {
-    if (f->format == fredstring)
-        stringtostring(f->str, out);
-    else
+    if (f->format != fredstring) {
         handtostring(f->text, out);
+        return;
+    }
+    stringtostring(f->str, out);
+    if (f->integer == fredinlinehand)
+        while (out[0] > 0 && out[out[0]] == 0) --out[0];
 }
 
 } // namespace
@@ -64,15 +68,14 @@ SInt16 convertdouble(fred* f, double* out) {
     case fredlong:
         x = f->integer;
         break;
-    case fredhand: {
+    case fredhand:
+    case fredstring: {
         Str255 s;
-        handtostring(f->text, s);
-        if (stringtodouble(s, &x)) return errnothandnumber;
+        textof(f, s);
+        if (SInt16 err = stringtodouble(s, &x))
+            return f->format == fredhand || f->integer == fredinlinehand ? errnothandnumber : err;
         break;
     }
-    case fredstring:
-        if (SInt16 err = stringtodouble(f->str, &x)) return err;
-        break;
     default:
         *out = 0;
         return errnotnumber;
@@ -118,6 +121,8 @@ void fredtotext(const fred* f, StringPtr out) {
 
 SInt16 fredtotexthand(const fred* f, Handle* out) {
     if (f->format == fredhand) return handtonewh(f->text, out);
+    // A text handle kept inline is copied whole, as the handle would be.
+    if (f->format == fredstring && f->integer == fredinlinehand) return stringtonewh(f->str, out);
     Str255 s;
     fredtotext(f, s);
     return stringtonewh(s, out);

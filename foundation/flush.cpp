@@ -3,6 +3,7 @@
 
 #include "foundation/system.h"
 #include "platform/appearance.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -160,11 +161,12 @@ void GetRidOfThatSheetNow(windloc* location) {
     location->flags &= ~UInt16(1);
     const WindowRef window = location->window;
     if (!window || !IsValidWindowPtr(window)) return;
-    // Until dialogs exist, the reference constant names the sheet's window.
-    const WindowRef sheet = WindowRef(GetWRefCon(window));
-    if (sheet && IsValidWindowPtr(sheet)) {
-        HideSheetWindow(sheet);
-        DisposeWindow(sheet);
+    // The reference constant names the sheet's dialog; the dialog goes with
+    // its window.
+    const DialogRef sheet = DialogRef(UInt32(GetWRefCon(window)));
+    if (const WindowRef w = GetDialogWindow(sheet); w && IsValidWindowPtr(w)) {
+        HideSheetWindow(w);
+        DisposeDialog(sheet);
     }
     SetWRefCon(window, 0);
 }

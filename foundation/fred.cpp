@@ -239,6 +239,9 @@ SInt16 fredtofred(const fred* source, fred* destination) {
         d->dbl = source->dbl;
         return 0;
     case fredstring:
+        // The integer goes along: the mark of a text handle kept inline
+        // (fredinlinehand) makes the copy that handle too.
+        d->integer = source->integer;
         std::memmove(d->str, source->str, std::size_t(source->str[0]) + 1);
         return 0;
     case fredhand:

@@ -33,6 +33,11 @@ enum fredformat : SInt16 {
 };
 
 constexpr int fredinlinemax = 31;
+// The integer field of a short text kept inline (format 5) where the value
+// is a text handle (format 4): the result of a join. It is
+// read as that handle is: as a short string without its trailing NULs, and a
+// failed conversion to a number gives the error of format 4.
+constexpr SInt32 fredinlinehand = 0x71756F74;
 
 struct fred {
     UInt16 kind;

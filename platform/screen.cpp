@@ -181,6 +181,36 @@ void compose(ScreenState& s, const Rect& area, std::span<const velscreen::Layer*
         eachrect(shows[i], [&](const Rect& r) { layers[i]->paint(r, canvas); });
 }
 
+// Composes the marked areas from what the layers hold there now and presents
+// them through the host.
+void showmarked(ScreenState& s) {
+    if (s.dirty.empty()) return;
+    std::vector<Rect> rects;
+    s.dirty.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+            Rect r = qd::makerect(top, xs[i], bottom, xs[i + 1]);
+            // Rows that share their columns join the rectangle above them.
+            if (!rects.empty() && rects.back().bottom == r.top && rects.back().left == r.left &&
+                rects.back().right == r.right)
+                rects.back().bottom = r.bottom;
+            else
+                rects.push_back(r);
+        }
+    });
+    s.dirty = qd::Region();
+    const std::vector<const velscreen::Layer*> layers = alllayers(s);
+    std::vector<qd::Region> shows;
+    for (const Rect& r : rects) compose(s, r, layers, shows);
+    if (velhost::Host* host = velhost::current()) {
+        if (rects.size() > presentlimit) {
+            Rect all = rects.front();
+            for (const Rect& r : rects) all = qd::unionrect(all, r);
+            rects.assign(1, all);
+        }
+        host->present(rects);
+    }
+}
+
 inline UInt32 blendpixel(UInt32 src, UInt32 dst, unsigned alpha) {
     unsigned inv = 255 - alpha;
     auto mix = [&](int shift) {
@@ -232,7 +262,7 @@ OSStatus DisableScreenUpdates() {
 
 OSStatus EnableScreenUpdates() {
     ScreenState& s = state();
-    if (s.holds > 0 && --s.holds == 0) velscreen::update();
+    if (s.holds > 0 && --s.holds == 0) showmarked(s);
     return noErr;
 }
 
@@ -374,31 +404,7 @@ void update(bool beforesleep) {
     s.updating = true;
     for (auto& f : s.flushers) f(beforesleep);
     s.updating = false;
-    if (s.dirty.empty()) return;
-    std::vector<Rect> rects;
-    s.dirty.forbands([&](int top, int bottom, std::span<const SInt16> xs) {
-        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-            Rect r = qd::makerect(top, xs[i], bottom, xs[i + 1]);
-            // Rows that share their columns join the rectangle above them.
-            if (!rects.empty() && rects.back().bottom == r.top && rects.back().left == r.left &&
-                rects.back().right == r.right)
-                rects.back().bottom = r.bottom;
-            else
-                rects.push_back(r);
-        }
-    });
-    s.dirty = qd::Region();
-    const std::vector<const velscreen::Layer*> layers = alllayers(s);
-    std::vector<qd::Region> shows;
-    for (const Rect& r : rects) compose(s, r, layers, shows);
-    if (velhost::Host* host = velhost::current()) {
-        if (rects.size() > presentlimit) {
-            Rect all = rects.front();
-            for (const Rect& r : rects) all = qd::unionrect(all, r);
-            rects.assign(1, all);
-        }
-        host->present(rects);
-    }
+    showmarked(s);
 }
 
 void copypixels(Canvas& out, const Rect& area, const UInt32* src, SInt32 srcrowpixels, int left, int top,

@@ -29,7 +29,9 @@ Boolean GetGray(GDHandle device, const RGBColor* backGround, RGBColor* foreGroun
 // pixels are those of the main device's pixel map.
 BitMap* GetQDGlobalsScreenBits(BitMap* screenBits);
 // Screen updates stay on hold (nesting) until as many EnableScreenUpdates
-// calls; then every change shows at once.
+// calls; then every change marked meanwhile (a window flushed, moved, shown
+// or hidden) shows at once. Windows are not flushed by it: what a window
+// drew and did not flush waits for its flush.
 OSStatus DisableScreenUpdates();
 OSStatus EnableScreenUpdates();
 

@@ -188,7 +188,8 @@ inline double roundresult(double x) {
     return roundfraction(x);
 }
 
-// L & R, or L && R, R given as its text: the result replaces L.
+// L & R, or L && R, R given as its text: the result replaces L. A join
+// makes a text handle; a short one is kept inline, marked as that handle.
 SInt16 jointext(fred* left, textview r, bool space) {
     textview l = astext(left);
     SInt32 total = l.length + r.length + (space ? 1 : 0);
@@ -197,6 +198,7 @@ SInt16 jointext(fred* left, textview r, bool space) {
         if (space) s[++s[0]] = ' ';
         std::memcpy(s + 1 + s[0], r.chars, std::size_t(r.length));
         s[0] = UInt8(total);
+        left->integer = fredinlinehand;
         return 0;
     }
     if (left->format == fredstring) formatfred(left, fredhand);
@@ -222,6 +224,7 @@ SInt16 concatenate(fred* left, fred* right, bool space) {
             if (length >= 0) {
                 if (space) s[at] = ' ';
                 s[0] = UInt8(at + length);
+                left->integer = fredinlinehand;
                 return 0;
             }
         }

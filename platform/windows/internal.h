@@ -69,6 +69,9 @@ struct Window final : velscreen::Layer {
     // screen painted the window since (paint), so that the flush finds what
     // changed against what the screen holds.
     mutable PixelVector shown;
+    // Added to the port's dirty region (content coordinates, as update):
+    // shown by the next flush, not before.
+    qd::Region dirty;
     GWorldPtr port;             // the content
     GWorldPtr frameport;        // the whole buffer, 0,0 at its top-left
     bool inupdate = false;

@@ -137,6 +137,11 @@ Boolean updatesource(EventMask mask, EventRecord* e, bool) {
 // looked at: what lies outside stays as last flushed, to be found by a later
 // flush.
 void flushwindow(Window& w, const qd::Region* within = nullptr) {
+    if (!w.dirty.empty()) {
+        if (shown(w) && !w.collapsed)
+            velscreen::invalidate(qd::sect(qd::offset(w.dirty, w.content.left, w.content.top), qd::Region(w.content)));
+        w.dirty = qd::Region();
+    }
     int width = w.content.right - w.content.left, height = w.content.bottom - w.content.top;
     if (width <= 0 || height <= 0) return;
     std::size_t count = std::size_t(width) * std::size_t(height);
@@ -1262,6 +1267,7 @@ Boolean QDIsPortBuffered(CGrafPtr port) { return fromport(port) != nullptr; }
 Boolean QDIsPortBufferDirty(CGrafPtr port) {
     Window* w = fromport(port);
     if (!w) return false;
+    if (!w->dirty.empty()) return true;
     int width = w->content.right - w->content.left, height = w->content.bottom - w->content.top;
     if (w->shown.size() != std::size_t(width) * std::size_t(height)) return true;
     int offh = w->content.left - w->bufrect.left, offv = w->content.top - w->bufrect.top;
@@ -1278,8 +1284,9 @@ void QDAddRectToDirtyRegion(CGrafPtr port, const Rect* bounds) {
     Rect portbounds;
     GetPortBounds(port, &portbounds);
     Rect r = *bounds;
-    OffsetRect(&r, SInt16(w->content.left - portbounds.left), SInt16(w->content.top - portbounds.top));
-    if (shown(*w)) velscreen::invalidate(qd::sectrect(r, w->content));
+    OffsetRect(&r, SInt16(-portbounds.left), SInt16(-portbounds.top));
+    r = qd::sectrect(r, qd::makerect(0, 0, w->content.bottom - w->content.top, w->content.right - w->content.left));
+    if (!qd::emptyrect(r)) w->dirty = qd::unite(w->dirty, qd::Region(r));
 }
 
 void QDAddRegionToDirtyRegion(CGrafPtr port, RgnHandle region) {

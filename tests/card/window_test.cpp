@@ -466,3 +466,82 @@ TEST_F(Highlights, OpeningAWindowRedrawsOnlyTheWindowsWhoseHighlightChanges) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace cardtest;
+
+// A card of a field and a button whose handlers change them in loops.
+class ScreenFlushes : public Highlights {
+protected:
+    void SetUp() override {
+        Highlights::SetUp();
+        auto& parts = tour.windows[0].cards[0].parts;
+        parts.push_back(pb::part{2, 1, "F", "", "hello", 0});
+        parts.push_back(pb::part{1, 2, "B", "", "", 0});
+        addhandler("One",
+                   "on changetext\r  repeat with i = 1 to 40\r    get the mouseH\r    put i into card field \"F\"\r  end repeat\r"
+                   "end changetext\r"
+                   "on changehilite\r  repeat 41 times\r    get the mouseH\r"
+                   "    set the hilite of card button \"B\" to not the hilite of card button \"B\"\r"
+                   "  end repeat\rend changehilite\r");
+        ASSERT_EQ(opentour(), 0);
+        const Rect places[] = {{10, 10, 40, 200}, {60, 10, 90, 100}};
+        for (SInt16 i = 0; i < 2; ++i) {
+            spot s = getspot(mainglobals.curwind.cardspots, i);
+            s.rect = places[i];
+            putspot(mainglobals.curwind.cardspots, i, s);
+        }
+        Rect all;
+        GetWindowPortBounds(mainglobals.curwind.window, &all);
+        InvalWindowRect(mainglobals.curwind.window, &all);
+        settle();
+    }
+    // How many of the rectangles presented since the last call meet part n.
+    int presentedover(SInt16 n) {
+        Rect r = getspot(mainglobals.curwind.cardspots, n).rect;
+        const Point topleft = toglobal(Point{r.top, r.left}), bottomright = toglobal(Point{r.bottom, r.right});
+        r = Rect{topleft.v, topleft.h, bottomright.v, bottomright.h};
+        int count = 0;
+        for (const Rect& p : host->takepresented()) {
+            Rect both;
+            if (SectRect(&p, &r, &both)) ++count;
+        }
+        return count;
+    }
+};
+
+// The hand, read once a pass by the loops above: each fifth reading moves
+// the clock a tick on, so that forty passes take eight ticks.
+int readings = 0;
+const velevents::MouseSource ticking{[] { return false; },
+                                     [] {
+                                         if (++readings % 5 == 0) velclock::advance(1);
+                                         return Point{0, 0};
+                                     }};
+
+// Drawing flushes a window at most once a thirtieth of a second, and the
+// statements of a handler flush what waits at most once a tick: a handler
+// that changes a field's text or a button's highlight forty times in eight
+// ticks shows them on the screen about once a tick, not at every change.
+// The last change shows once the event loop has run.
+TEST_F(ScreenFlushes, ChangesInAHandlerLoopShowAtMostOnceATick) {
+    const struct {
+        const char* handler;
+        SInt16 part;
+    } cases[] = {{"changetext", 0}, {"changehilite", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handler);
+        velclock::advance(10);
+        host->takepresented();
+        velevents::setmousesource(&ticking);
+        ASSERT_EQ(run(c.handler), 0);
+        velevents::setmousesource(nullptr);
+        EXPECT_LE(presentedover(c.part), 8 + 2);
+        velclock::advance(1);  // the main loop flushes what waits a tick later
+        settle();
+        EXPECT_FALSE(QDIsPortBufferDirty(GetWindowPort(mainglobals.curwind.window)));
+    }
+}
+
+} // namespace

@@ -6,9 +6,11 @@
 
 #include "appshell/startup.h"
 #include "platform/clock.h"
+#include "platform/images.h"
 #include "platform/screen.h"
 #include "tests/support/playerprocess.h"
 #include "tests/support/projectbuilder.h"
+#include "tools/makedemo/demobuilder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -226,6 +228,45 @@ TEST(AlertSheets, TheTimeOutWaitsUntilTheUserIsIdle) {
         ASSERT_EQ(std::sscanf(out.c_str(), "sheetButton Q after %d", &after), 1) << c.name << ": " << out;
         EXPECT_GE(after, c.lastinput + 120) << c.name;
         EXPECT_LE(after, c.lastinput + 120 + 10) << c.name;
+    }
+}
+
+// The player headless: closing the window that shows a sheet takes the sheet
+// down with it, unanswered. What lay under the sheet takes the click and the
+// key that come next, and no "sheetButton" comes, neither of the click, nor
+// of the key, nor of the sheet's time-out.
+TEST(AlertSheets, ClosingTheWindowTakesItsSheetDown) {
+    testsupport::TempDir dir;
+    // Two projects whose windows lie over each other, content at 100,100.
+    const std::string card =
+        "on mouseUp\n  put the short name of this window && \"mouseUp\"\nend mouseUp\n"
+        "on returnKey\n  put the short name of this window && \"returnKey\"\nend returnKey\n"
+        "on sheetButton t\n  put the short name of this window && \"sheetButton\" && t\nend sheetButton\n";
+    for (const char* name : {"Under", "Over"}) {
+        const std::string text = std::string("project\nwindow \"") + name +
+                                 "\" rect 100 100 300 400\nbackground \"B\"\ncard \"C\" background \"B\"\nscript\n" +
+                                 card + "end script\n";
+        demo::source source;
+        std::string error;
+        ASSERT_TRUE(demo::parse(text, &source, &error)) << error;
+        prepareglobals(0, nullptr);
+        const bool built = demo::build(source, dir / (std::string(name) + ".vl45"), &error);
+        releaseglobals();
+        ASSERT_TRUE(built) << error;
+    }
+    for (const char* timeout : {"", " time out 1"}) {
+        SCOPED_TRACE(timeout);
+        // The sheet hung at the top of the content, across its middle and
+        // wider than the window: at 60,150 the desktop shows again.
+        std::filesystem::remove(dir / "shot.png");
+        std::ofstream(dir / "steps.txt") << "wait 10\nscreenshot shot.png\nclick 250 110\nwait 10\nkey return\nwait 120\n";
+        const std::string out = testsupport::runheadless(
+            dir.path(), {"--messages", "--script", "steps.txt", "Under.vl45", "Over.vl45",
+                         std::string("alert sheet \"Go on?\" with \"P\" or \"Q\"") + timeout, "close window \"Over\""});
+        EXPECT_EQ(out, "Under mouseUp\nUnder returnKey\nexit 0\n");
+        images::PixelBuffer shot;
+        ASSERT_EQ(images::readpng(testsupport::readfile(dir / "shot.png"), shot), noErr);
+        EXPECT_EQ(images::PixelView(shot).row(150)[60] & 0xFFFFFF, velscreen::desktopcolor & 0xFFFFFF);
     }
 }
 

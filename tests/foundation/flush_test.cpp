@@ -2,6 +2,7 @@
 #include "foundation/flush.h"
 
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 #include "platform/events.h"
 #include "platform/quickdraw.h"
 #include "platform/screen.h"
@@ -115,15 +116,24 @@ TEST_F(Flushing, PenVisibility) {
 
 TEST_F(Flushing, ASheetIsTakenDownOnce) {
     WindowRef w = cardwindow(100);
-    WindowRef sheet = cardwindow(20);
+    const DialogRef sheet = veldialogs::newdialog(kSheetWindowClass, Rect{0, 0, 80, 200}, "", {});
+    const WindowRef sheetwindow = GetDialogWindow(sheet);
+    ASSERT_EQ(ShowSheetWindow(sheetwindow, w), noErr);
     SetWRefCon(w, SRefCon(sheet.id));
     windloc location{};
     location.window = w;
     location.flags = 1;
     GetRidOfThatSheetNow(&location);
     EXPECT_EQ(copy(location.flags), 0);
-    EXPECT_FALSE(IsValidWindowPtr(sheet));
+    EXPECT_FALSE(IsValidDialog(sheet));
+    EXPECT_FALSE(IsValidWindowPtr(sheetwindow));
     EXPECT_EQ(GetWRefCon(w), 0);
+    // Without the flag nothing is taken down.
+    const DialogRef other = veldialogs::newdialog(kSheetWindowClass, Rect{0, 0, 80, 200}, "", {});
+    SetWRefCon(w, SRefCon(other.id));
+    GetRidOfThatSheetNow(&location);
+    EXPECT_TRUE(IsValidDialog(other));
+    DisposeDialog(other);
 }
 
 } // namespace

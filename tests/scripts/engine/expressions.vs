@@ -204,6 +204,25 @@ put 1 + "abc" into x -- expect error: 9
 --@ test quotedliteralnegated
 put - "abc" into x -- expect error: 9
 
+--@ test joinsreadwithouttheirtrailingnuls
+-- a join is a text handle, short or long: read as a number, a whole number
+-- or a boolean it is read without its trailing NULs, which the text keeps
+put numToChar(0) into z
+put ("5" & z) + 1 into x -- expect x: 6
+put (numToChar(53) & z & z) + 0 into x -- expect x: 5
+put ("" & 2 & z) * 3 into x -- expect x: 6
+put ("5" & z) < 10 into x -- expect x: true
+put char ("2" & z) of "abc" into x -- expect x: b
+put item ("3" & z & z) of "a,b,c" into x -- expect x: c
+put not ("true" & z) into x -- expect x: false
+put not ("False" & z) into x -- expect x: true
+put "4" & z into v
+put v + 1 into x -- expect x: 5
+put length("5" & z) into x -- expect x: 2
+
+--@ test joinwithanulinside
+put ("5" & numToChar(0) & "1") + 1 into x -- expect error: 9
+
 --@ test shortandlongliterals
 put "a" * "a long text that is held in a handle, not inline" into x -- expect error: 9
 

@@ -58,6 +58,16 @@ put encode("ab") into x -- expect x: YWI=
 put decode("SGVsbG8sIFdvcmxkIQ==") into x -- expect x: Hello, World!
 put decode("YWJj" & return & "ZGVm") into x -- expect x: abc
 put decode(encode("")) into x -- expect x: 
+-- a last group the text leaves short is read on past the character that
+-- ends it: one or two characters into the group give one byte, and a run one
+-- character into its group gives two when what follows the end is Base64
+put stringToHex(decode("Q")) into x -- expect x: 44
+put stringToHex(decode("Q=")) into x -- expect x: 44
+put stringToHex(decode("Q=A")) into x -- expect x: 4400
+put stringToHex(decode("Q-Z")) into x -- expect x: 4406
+put stringToHex(decode("QUJDR=A")) into x -- expect x: 4142434400
+put stringToHex(decode("QQ=A")) into x -- expect x: 41
+put stringToHex(decode("QUJ=A")) into x -- expect x: 4142
 
 --@ test digest
 put digest("") into x -- expect x: d41d8cd98f00b204e9800998ecf8427e
