@@ -136,7 +136,10 @@ function(velmora_pch_holder holder)
   if(NOT VELMORA_PCH)
     return()
   endif()
-  add_library(${holder} OBJECT ${CMAKE_SOURCE_DIR}/cmake/precompiled.cpp)
+  # The holder's only source is written into the build folder, empty.
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${holder}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled headers' own source: no code.\n")
+  add_library(${holder} OBJECT ${source})
   target_precompile_headers(${holder} PRIVATE ${ARGN})
 endfunction()
 
