@@ -9,6 +9,7 @@ function(velmora_subsystem folder)
   set(target velmora_${folder})
   add_library(${target} STATIC ${sources})
   target_link_libraries(${target} PUBLIC velmora_options velmora_thirdparty)
+  velmora_precompiled(${target})
   set(VELMORA_LIBRARIES ${VELMORA_LIBRARIES} ${target} PARENT_SCOPE)
 endfunction()
 
@@ -24,6 +25,7 @@ function(velmora_test_folder folder)
   velmora_test_unity(test_${name})
   target_link_libraries(test_${name} PRIVATE velmora_all velmora_testsupport velmora_testmain GTest::gtest GTest::gmock)
   velmora_test_options(test_${name})
+  velmora_precompiled(test_${name})
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELMORA_TEST=1;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp" TIMEOUT 600)
 endfunction()
@@ -123,4 +125,35 @@ function(velmora_test_unity target)
   # A file inside a batch is not the compiler's main file, so gcc would
   # report the fixtures that use types of the file's anonymous namespace.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# velmora_pch_holder(holder headers...): an object library that only
+# precompiles the headers, for the targets of one set of compiler flags to
+# share (velmora_precompiled). The caller links it as those targets link, so
+# that the header is compiled with their flags; a compiler given a header
+# made with other flags reads the headers as text instead.
+function(velmora_pch_holder holder)
+  if(NOT VELMORA_PCH)
+    return()
+  endif()
+  # The holder's only source is written into the build folder, empty.
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${holder}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled headers' own source: no code.\n")
+  add_library(${holder} OBJECT ${source})
+  target_precompile_headers(${holder} PRIVATE ${ARGN})
+endfunction()
+
+# velmora_precompiled(target): the target's C++ sources start with the
+# precompiled standard headers of its kind: the tests' (velmora_pch_tests,
+# with the test framework) for test code, the player's otherwise.
+function(velmora_precompiled target)
+  if(NOT VELMORA_PCH)
+    return()
+  endif()
+  get_target_property(test ${target} VELMORA_TEST_CODE)
+  if(test)
+    target_precompile_headers(${target} REUSE_FROM velmora_pch_tests)
+  else()
+    target_precompile_headers(${target} REUSE_FROM velmora_pch_player)
+  endif()
 endfunction()
