@@ -13,7 +13,10 @@
  *
  * The player exports a few handle calls for external code (vlNewHandle,
  * vlDisposeHandle, vlGetHandleSize, vlSetHandleSize, vlDeref): a handle's
- * address from vlDeref is valid until the next call into the player. */
+ * address from vlDeref is valid until the next call into the player. The
+ * byte-order converters of stored records, resources and clipboard flavors
+ * (endianswap..., mySwapFloat, mySwapFixed, flipourscrapformats; C++
+ * linkage) are exported too, for code that reads or writes those forms. */
 #ifndef VELMORA_EXTERNAL_H
 #define VELMORA_EXTERNAL_H
 
