@@ -27,7 +27,8 @@ function(velmora_test_folder folder)
   velmora_test_options(test_${name})
   velmora_precompiled(test_${name})
   add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELMORA_TEST=1;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp" TIMEOUT 600)
+  # A test binary under the sanitizers on a small, busy machine runs several times as long as the plain one.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VELMORA_TEST=1;VELMORA_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELMORA_BINARY_DIR=${CMAKE_BINARY_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tools/lsan.supp" TIMEOUT 1200)
 endfunction()
 
 # Test code compares fields of packed records with GoogleTest macros, which
