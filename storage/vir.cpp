@@ -102,6 +102,23 @@ void refuse(starfile* sf, virentry* refused, OSErr err) {
     }
 }
 
+// A file opened for writing may have been locked since by another program:
+// the file held open would still take the write, but what the running
+// command changed is given up once the lock is found (droplocked). The lock
+// is asked before a command's change to the record id is written, so that
+// no record of a command is written while others of its changes are given
+// up. The refusal when the record's own change was given up; 0 when it is
+// to be written.
+OSErr lockedbefore(starfile* sf, SInt32 id) {
+    const virentry* e = find(sf, id);
+    if (sf->readonly || !e || !e->changed || !e->changedat || !islocked(sf)) return noErr;
+    const OSErr refusal = refusalof(sf);
+    droplocked(sf);
+    // Telling the user may have let the cache move: the entry is found again.
+    e = find(sf, id);
+    return e && e->changed ? OSErr(noErr) : refusal;
+}
+
 void link(starfile* sf) {
     sf->next = mainglobals.projlist;
     mainglobals.projlist = sf;
@@ -271,6 +288,14 @@ OSErr putvir(starfile* sf, SInt32 id) {
         return noErr;
     }
     // The last user gives back a changed record: it is written now.
+    if (OSErr err = lockedbefore(sf, id)) {
+        if ((e = find(sf, id))) {
+            e->usecount = 0;
+            (void)drop(sf, e);  // one that cannot be freed stays
+        }
+        return err;
+    }
+    if (!(e = find(sf, id))) return errnotcached;
     if (OSErr err = writeentry(sf, e)) {
         WriteBackWatch::tell(err, e->changedat);
         if (!writerefused(err)) return err;
@@ -288,6 +313,8 @@ OSErr savevir(starfile* sf, SInt32 id) {
     if (!sf) return errnoproject;
     virentry* e = find(sf, id);
     if (!e || !e->changed) return noErr;
+    if (OSErr err = lockedbefore(sf, id)) return err;
+    if (!(e = find(sf, id)) || !e->changed) return noErr;
     const OSErr err = writeentry(sf, e);
     if (writerefused(err)) refuse(sf, e, err);
     return err;

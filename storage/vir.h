@@ -44,10 +44,15 @@
 // record that only the player's own bookkeeping changed (ChangesAsOf(0))
 // and that cannot be written keeps its stored form, which still reads: its
 // changes are given up, the failure is noted and told to the user
-// (tellunsaved), and the write answers success.
+// (tellunsaved), and the write answers success. Before a command's change
+// is written, a project opened for writing is asked whether it was locked
+// since (islocked): a lock found then gives up that command's changes
+// (droplocked), none of them written, and a record whose change was given
+// up answers the refusal (108, or 70), leaving the cache as above.
 [[nodiscard]] OSErr putvir(starfile* sf, SInt32 id);
-// Writes a changed record and keeps it taken; a write the project refuses
-// is given up as putvir says (the record leaves the cache once given back).
+// Writes a changed record and keeps it taken; a write the project refuses,
+// or a lock found first, is given up as putvir says (the record leaves the
+// cache once given back).
 [[nodiscard]] OSErr savevir(starfile* sf, SInt32 id);
 // Replaces a changed record taken once by its stored form; the caller uses
 // the new record. On an error the old record stays, still changed.

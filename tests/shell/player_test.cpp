@@ -1285,17 +1285,11 @@ TEST_F(Player, ARenameInAReadOnlyProjectIsToldOnceByItsError) {
         }
 }
 
-// In a project nobody may write (opened read-only, also for root, who could
-// write it, as for another user), a change whose write the project refuses
-// (the directory entry of a renamed card, background, window or menu, or of
-// a renumbered card or background; a deleted menu) fails its statement with
-// the locked file's error and is not kept: the object answers its old name
-// and number at once, and after the window has left its card, and the
-// deleted menu stays in the menu bar.
-// Other changes live in memory only, until the window leaves the card; what
-// a locked project does not take (a new card, a sort, a deletion) is not
-// made. The file stays as it was.
-TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
+// Three cards named First, Second and Third with a field each (its text the
+// card's name), of the background Back in the window Main, and the menu
+// Mine; the project's handlers attempt (a statement: "ok" or its error) and
+// look (what a change may touch, on one line).
+void namedcards(const fs::path& file) {
     prepareglobals(0, nullptr);
     projectbuilder::project p;
     p.script = "on attempt what\r  try\r    do what\r    put \"ok\"\r  catch e\r    put \"error\" && e\r  end try\r"
@@ -1318,8 +1312,22 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
     }
     p.windows = {w};
     p.menus = {{100, "Mine", "", {}}};
-    ASSERT_EQ(projectbuilder::write(dir / "Whole.vl45", p), noErr);
+    ASSERT_EQ(projectbuilder::write(file, p), noErr);
     releaseglobals();
+}
+
+// In a project nobody may write (opened read-only, also for root, who could
+// write it, as for another user), a change whose write the project refuses
+// (the directory entry of a renamed card, background, window or menu, or of
+// a renumbered card or background; a deleted menu) fails its statement with
+// the locked file's error and is not kept: the object answers its old name
+// and number at once, and after the window has left its card, and the
+// deleted menu stays in the menu bar.
+// Other changes live in memory only, until the window leaves the card; what
+// a locked project does not take (a new card, a sort, a deletion) is not
+// made. The file stays as it was.
+TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
+    ASSERT_NO_FATAL_FAILURE(namedcards(dir / "Whole.vl45"));
     const std::string before = "3,Second,First,Back,Main,Mine,,40,10,Second,300,200,1\n";
     const struct {
         const char* what;
@@ -1356,6 +1364,43 @@ TEST_F(Player, ARefusedChangeToAReadOnlyProjectIsNotKept) {
             EXPECT_EQ(out, answer + (answer.find('\n') + 1 == answer.size() ? before : "") + before + "exit 0\n");
             EXPECT_TRUE(testsupport::readfile(dir / "ReadOnly.vl45") == testsupport::readfile(dir / "Whole.vl45"))
                 << "the file was written";
+        }
+}
+
+// A project made read-only by another program while the player has it open
+// (a shell command of the project, allowed to run), whoever runs it: a
+// rename made after that fails its statement with the locked file's error,
+// and nothing of it is written, neither the object's record nor its
+// directory entry. In a later run the object is found by its old name, and
+// the file is as it was.
+TEST_F(Player, ARenameRefusedByAProjectLockedWhileOpenIsNotWrittenInPart) {
+    ASSERT_NO_FATAL_FAILURE(namedcards(dir / "Whole.vl45"));
+    ASSERT_EQ(run("--headless --quit Whole.vl45"), "exit 0\n");
+    const char* const objects[] = {"card 2", "this card", "this background", "this window", "menu 1"};
+    const std::string found = "put the number of card \"Second\" & \",\" & the number of card \"First\" & \",\" & "
+                              "the short name of background \"Back\" & \",\" & the short name of window \"Main\" & "
+                              "\",\" & the short name of menu \"Mine\"";
+    for (const std::string& as : lockedusers())
+        for (const char* object : objects) {
+            SCOPED_TRACE(std::string(object) + (as.empty() ? "" : ", as another user"));
+            fs::remove(dir / "Locked.vl45");
+            fs::copy_file(dir / "Whole.vl45", dir / "Locked.vl45");
+            if (!as.empty()) {
+                fs::permissions(dir.path(), fs::perms::all);
+                fs::permissions(temporary.path(), fs::perms::all);
+                ASSERT_EQ(::chown((dir / "Locked.vl45").c_str(), 65534, 65534), 0);
+            }
+            const std::string out =
+                run(std::string("--headless --quit --messages Locked.vl45 'get shell(\"chmod 444 Locked.vl45\")' 'attempt \"set the name of ") +
+                        object + " to NameA\"' look",
+                    " 2>/dev/null", "VELMORA_EXTERNALS=allow " + as);
+            if (!as.empty() && out == "exit 126\n") break;  // the player cannot run as another user here
+            EXPECT_EQ(out, "error 108\n3,Second,First,Back,Main,Mine,,40,10,Second,300,200,0\nexit 1\n");
+            EXPECT_TRUE(testsupport::readfile(dir / "Locked.vl45") == testsupport::readfile(dir / "Whole.vl45"))
+                << "the file was written";
+            fs::permissions(dir / "Locked.vl45", fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(run("--headless --quit --messages Locked.vl45 '" + found + "'"),
+                      "2,1,Back,Main,Mine\nexit 0\n");
         }
 }
 
