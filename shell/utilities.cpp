@@ -17,7 +17,10 @@
 #include "shell/windowlist.h"
 #include "storage/fieldtext.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -184,7 +187,8 @@ void calcsizewidth(const Rect* rect, SInt32* size, SInt32* rowbytes, SInt16 dept
     case 32: *rowbytes = width * 4; break;
     default: *rowbytes = ((width + 15) & ~15) / 8; break;
     }
-    *size = *rowbytes * height;
+    // A size past what 32 bits hold asks for more memory than there can be.
+    *size = SInt32(std::min<std::int64_t>(std::int64_t(*rowbytes) * height, INT32_MAX));
 }
 
 void hilitemoovs(WindowRef window) {

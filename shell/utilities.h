@@ -80,7 +80,8 @@ void forgetclicks();
 // --- depths and pixel buffers -------------------------------------------------------------
 SInt16 getdepth();
 SInt16 defclutid();
-// Row bytes and size of a pixel buffer of the rectangle's width and height.
+// Row bytes and size of a pixel buffer of the rectangle's width and height
+// (a size past 32 bits is given as the largest, which no memory holds).
 void calcsizewidth(const Rect* rect, SInt32* size, SInt32* rowbytes, SInt16 depth);
 
 void hilitemoovs(WindowRef window);
